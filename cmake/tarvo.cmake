@@ -1,0 +1,49 @@
+# Helpers that keep each folder's CMakeLists.txt to a few lines.
+#
+# tarvo_library(NAME <lib> DIRS <folders...> [EXCLUDE <folders...>] [DEPS <libs...>])
+#   A static library from every .cpp under DIRS (recursively), leaving out
+#   EXCLUDE folders and any apps/ folder (program entry points).
+# tarvo_program(NAME <PROGRAM> SOURCE <main.cpp> DEPS <libs...>)
+#   A thin executable over its libraries.
+# tarvo_test(NAME <test> DIRS <folders...> DEPS <libs...>)
+#   A GoogleTest executable from every .cpp under DIRS, registered with CTest.
+
+function(tarvo_library)
+  cmake_parse_arguments(A "" "NAME" "DIRS;EXCLUDE;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  list(FILTER srcs EXCLUDE REGEX "/apps/")
+  foreach(x ${A_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${x}/")
+  endforeach()
+  add_library(${A_NAME} STATIC ${srcs})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(A_DEPS)
+    target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+function(tarvo_program)
+  cmake_parse_arguments(A "" "NAME;SOURCE" "DEPS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCE})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+endfunction()
+
+function(tarvo_test)
+  cmake_parse_arguments(A "" "NAME" "DIRS;DEPS" ${ARGN})
+  set(srcs)
+  foreach(d ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
+  add_executable(${A_NAME} ${srcs})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${A_NAME} PRIVATE
+    TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TARVO_PROGRAM_DIR="${CMAKE_BINARY_DIR}/TARVOCOMPONENTS")
+  gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TARVO_UI=console")
+endfunction()
