@@ -30,6 +30,10 @@ function(tarvo_program)
   cmake_parse_arguments(A "" "NAME;SOURCE" "DEPS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCE})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  # Every program gets the windowed user interface when it was built.
+  if(TARGET tarvo_ui)
+    target_link_libraries(${A_NAME} PRIVATE tarvo_ui)
+  endif()
 endfunction()
 
 function(tarvo_test)
@@ -39,6 +43,13 @@ function(tarvo_test)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
     list(APPEND srcs ${found})
   endforeach()
+  if(NOT srcs)
+    # A test folder whose sources are still being written.
+    # A placeholder keeps the folder's other commands (add_dependencies) valid.
+    message(STATUS "${A_NAME}: no test sources yet, skipped")
+    add_custom_target(${A_NAME})
+    return()
+  endif()
   add_executable(${A_NAME} ${srcs})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${A_NAME} PRIVATE

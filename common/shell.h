@@ -33,6 +33,10 @@ struct ProgramSettings {
   bool flush_denormals = false;
   bool log_name_from_part = false;    // SKEDNET: "skednet" + argument 3 + ".log"
   EndRule end_rule = EndRule::SelfEnding;
+  // The zone tools hide the file field and the parameter-file button.
+  bool file_field_visible = true;
+  // Buttons of the "Another instance" box (the program ends whichever is pressed).
+  platform::ui::Buttons instance_box_buttons = platform::ui::Buttons::Ok;
 };
 
 // The settings of a deliverable by name ("TARVO", "SKEDNET", "CENFLOW", "LOSMERGE",
@@ -44,7 +48,7 @@ struct LogFile {
   std::FILE* file = nullptr;
   int fd = -1;
   std::string path;
-  void write_line(std::string_view line);  // appends CR LF-free "\n"-ended line, flushed
+  void write_line(std::string_view line);  // appends the line with "\n", flushed
   void close();
 };
 
@@ -77,15 +81,39 @@ void WRITEMESSAGE(SHELLGLOBALS& g, std::string_view text);
 // returns exit_code from the process.
 struct ProgramEnd {
   int exit_code;
+  // Ends only the run routine; the shell then applies the program's end rule
+  // (the model keeps its window, the path builder shows its error box).
+  bool run_only = false;
 };
 
+// Exit codes of the batch programs.
+inline constexpr int kExitNormal = 0;
+inline constexpr int kExitFatal = 1;       // a fatal error ended the run
+inline constexpr int kExitCancelled = 2;   // Cancel or the window closed
+inline constexpr int kExitLocked = 3;      // the log is held by another instance
+inline constexpr int kExitNoDialog = 9;    // the window could not be created
+
+// Ends the program from inside its run routine (files close as the stack unwinds).
+[[noreturn]] inline void end_program(int exit_code) { throw ProgramEnd{exit_code}; }
+
 // A fatal error: the message to the list and log, a task-modal box (title
-// "Error" unless given), RUNSTATUS = 9, and the program ends with exit code 1
-// (the model keeps its window, as its end rule says).
+// "Error" unless given), RUNSTATUS = 9, and the run ends (ProgramEnd with
+// run_only): the program then ends with exit code 1, except that the model
+// keeps its window as its end rule says.
 [[noreturn]] void fatal_error(SHELLGLOBALS& g, std::string_view text,
                               std::string_view box_title = "Error");
 // A box titled "Warning" (or the title given) with an OK button; the text is also logged.
 void warning_box(SHELLGLOBALS& g, std::string_view text, std::string_view box_title = "Warning");
+
+// Writes a line to the log as it stands, without numbering ("Started" and the
+// like).
+void write_log_line(SHELLGLOBALS& g, std::string_view line);
+
+// Cancel (control 2 and closing the window): sets CANCELFLAG and ends the
+// program unless a run that stops at its own checkpoints is under way.
+void RUNCANCEL(SHELLGLOBALS& g);
+// The parameter-file button (control 1004): open-file dialog, answer to 1006.
+void OPENPARM(SHELLGLOBALS& g);
 
 // Tests CANCELFLAG at a run routine's checkpoint.
 inline bool cancelled(const SHELLGLOBALS& g) { return g.CANCELFLAG != 0; }
@@ -93,7 +121,8 @@ inline bool cancelled(const SHELLGLOBALS& g) { return g.CANCELFLAG != 0; }
 using RunRoutine = std::function<void(SHELLGLOBALS&)>;
 
 // The program entry: window, log lock, command line, automatic run or modal
-// wait, end-of-run rule. Returns the process exit code (0 after a normal end).
+// wait, end-of-run rule. Returns the process exit code: kExitNormal, or
+// kExitFatal, kExitCancelled, kExitLocked or kExitNoDialog as they say.
 int WinMain(const ProgramSettings& settings, int argc, char** argv, const RunRoutine& RUNIT);
 
 }  // namespace common

@@ -23,6 +23,7 @@ enum class ControlKind {
   Static,
   GroupBox,
   Picture,
+  DatePicker,  // always holds a valid date; a new one shows today
 };
 
 // One control of a dialog template; place and size in dialog units.
@@ -48,8 +49,9 @@ struct DialogTemplate {
 };
 
 enum class Icon { None, Error, Warning, Information, Question };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Answer { Ok, Cancel, Yes, No };
+// The first button of each set is the default.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 // Called with the identifier of the control that fired.
 using Callback = std::function<void(int control_id)>;
@@ -74,6 +76,7 @@ class Dialog {
   virtual void set_enabled(int id, bool on) = 0;
   virtual bool enabled(int id) const = 0;
   virtual void set_visible(int id, bool on) = 0;
+  virtual bool visible(int id) const = 0;
 
   // List and combo boxes; entries are counted from 0.
   virtual void list_add(int id, const std::string& text) = 0;
@@ -83,6 +86,12 @@ class Dialog {
   virtual std::string list_item(int id, int index) const = 0;
   virtual int list_selection(int id) const = 0;  // -1 when none
   virtual void set_list_selection(int id, int index) = 0;
+
+  // Date pickers. A date that does not exist (month 13, 31 February) leaves
+  // the picker as it was and gives false. The base forms keep the date as
+  // the control's "YYYYMMDD" text; a picker without one holds today.
+  virtual bool set_date(int id, int year, int month, int day);
+  virtual void date(int id, int& year, int& month, int& day) const;
 
   // One callback per control; closing the window fires kCancelId.
   virtual void on(int id, Callback callback) = 0;
@@ -110,6 +119,7 @@ class Backend {
 };
 
 // The backend chosen by TARVO_UI ("console" or "qt"), else by the presence of a display.
+// Created on first use; lives until the process ends.
 Backend& backend();
 // Replaces the backend (tests).
 void set_backend(std::unique_ptr<Backend> b);

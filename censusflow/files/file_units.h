@@ -1,0 +1,56 @@
+// Files addressed by unit number, as the census extraction addresses them.
+// Text lines are written with CR LF and read whole, with a trailing CR
+// removed. Unit 0 is standard error.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace censusflow {
+
+// Status codes of a failed open.
+inline constexpr int kStatusMissing = 29;  // the file does not exist
+inline constexpr int kStatusOpenFailed = 30;
+
+// The path of an existing file: the path itself, or, when it is missing, the
+// one whose folder and file names match it without regard to letter case.
+// Returns the path unchanged when neither exists.
+std::string find_input_file(const std::string& path);
+
+class FileUnits {
+ public:
+  FileUnits() = default;
+  FileUnits(const FileUnits&) = delete;
+  FileUnits& operator=(const FileUnits&) = delete;
+  ~FileUnits();
+
+  // 0, or kStatusMissing / kStatusOpenFailed with the system's text in message.
+  int open_read(int unit, const std::string& path, std::string& message);
+  // Creates the file or replaces its content. A staged file is written under
+  // a temporary name beside it and takes its own name only when closed, so
+  // that an interrupted run leaves the previous file, never a partial one.
+  int open_write(int unit, const std::string& path, std::string& message, bool staged = false);
+  // Closing a unit that is not open does nothing.
+  void close(int unit);
+  bool is_open(int unit) const;
+  const std::string& path(int unit) const;
+
+  void write_line(int unit, std::string_view text);
+  void write_bytes(int unit, const void* data, std::size_t size);
+  // The next whole line without its line end; false at the end of the file.
+  bool read_line(int unit, std::string& line);
+
+ private:
+  struct Unit {
+    std::FILE* file = nullptr;
+    std::string path;
+    std::string staged_path;  // the temporary name while a staged file is written
+  };
+  std::map<int, Unit> units_;
+  char* line_buffer_ = nullptr;
+  std::size_t line_capacity_ = 0;
+};
+
+}  // namespace censusflow

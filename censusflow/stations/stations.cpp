@@ -1,0 +1,79 @@
+#include "censusflow/stations/stations.h"
+
+#include "censusflow/files/fileop.h"
+#include "censusflow/run/cenflow_run.h"
+#include "censusflow/util/fixed_columns.h"
+#include "common/distance.h"
+#include "common/fortran_format.h"
+#include "common/text.h"
+
+namespace censusflow {
+
+void STATIONZONE(SETUP& s) {
+  auto qualifies = [](const STATIONRECORD& st, int slot) {
+    const bool pnr = st.USEFLG == 2 || st.USEFLG == 4;
+    const bool in_use = slot == 1 || slot == 3 ? st.USEFLG > 0 : pnr;
+    return in_use && (slot <= 2 || st.NEWSTA != 1);
+  };
+  for (int slot = 1; slot <= 4; ++slot) {
+    for (ZONERECORD& z : s.ZONE) {
+      float best = 1000000.0f;
+      int best_station = 0;
+      for (int i = 1; i <= s.NSTATION(); ++i) {
+        const STATIONRECORD& st = s.STATION[i - 1];
+        if (!qualifies(st, slot)) continue;
+        const float d = static_cast<float>(common::LL2D(z.YCOORD, z.XCOORD, st.YCOORD, st.XCOORD));
+        if (d < best) {  // a NaN never replaces the best
+          best = d;
+          best_station = i;
+        }
+      }
+      z.NEARSTATION[slot - 1] = best_station;
+      z.NEARESTDISTANCE[slot - 1] = best;
+    }
+  }
+}
+
+void read_stations_and_nearest(CenflowRun& run) {
+  SETUP& s = run.s;
+  run.log("");
+  run.log("Determining nearest station for each tract, block group or zone...");
+  FILEOP(run, s.files.station, kInput, kOpenRead, {kStderr, kLog});
+  const std::string file = run.IOFILENAME;
+  run.log("");
+  run.log("Station Coordinate File");
+  std::string header = common::format_a("Station", 26) + common::format_a("X-Coord", 20) +
+                       common::format_a("Y-Coord", 20) + " New";
+  for (int g = 1; g <= 10; ++g) header += " LINE" + common::format_i(g, 2, 2);
+  run.log(header);
+  s.STATION.clear();
+  std::string line;
+  long line_number = 0;
+  while (run.units.read_line(kInput, line)) {
+    ++line_number;
+    if (s.NSTATION() == kMaxStations) {
+      const std::string msg = "Error! Too many stations in " + file + " (Limit=" +
+                              std::to_string(kMaxStations) + "). Program abnormal stop.";
+      run.log(msg);
+      fatal_box(run, msg);
+    }
+    const LinePlace at{file, line_number};
+    STATIONRECORD st;
+    st.SIDNO = column_int(run, at, line, 1, 10);
+    st.XCOORD = column_real(run, at, line, 11, 30);
+    st.YCOORD = column_real(run, at, line, 31, 50);
+    st.STATNAME = column_text(line, 51, 70);
+    st.USEFLG = column_int(run, at, line, 71, 73);
+    st.NEWSTA = column_int(run, at, line, 74, 76);
+    st.TIME.fill(-1.0f);
+    s.STATION.push_back(st);
+    std::string listing = fmt_i(s.NSTATION(), 5) + " " + st.STATNAME + fmt_f(st.XCOORD, 20, 2) +
+                          fmt_f(st.YCOORD, 20, 2) + " " + fmt_i(st.NEWSTA, 3);
+    for (int t = 0; t < 10; ++t) listing += fmt_f(st.TIME[t], 7, 1);
+    run.log(listing);
+  }
+  FILEOP(run, s.files.station, kInput, kClose, {kStderr, kLog});
+  STATIONZONE(s);
+}
+
+}  // namespace censusflow

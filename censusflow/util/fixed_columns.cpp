@@ -1,0 +1,113 @@
+#include "censusflow/util/fixed_columns.h"
+
+#include <cmath>
+#include <limits>
+
+#include "censusflow/files/fileop.h"
+#include "common/fortran_format.h"
+#include "common/text.h"
+
+namespace censusflow {
+
+std::string column_text(std::string_view line, int first, int last) {
+  const std::size_t width = static_cast<std::size_t>(last - first + 1);
+  std::string out(width, ' ');
+  const std::size_t begin = static_cast<std::size_t>(first - 1);
+  if (begin < line.size()) {
+    const std::size_t n = std::min(width, line.size() - begin);
+    out.replace(0, n, line.substr(begin, n));
+  }
+  return out;
+}
+
+std::string conversion_error_text(const LinePlace& at, int first, int last, std::string_view text) {
+  return "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +
+         ", columns " + std::to_string(first) + "-" + std::to_string(last) + " (\"" +
+         common::trim(text) + "\") do not hold a number. Abnormal Stop!";
+}
+
+void conversion_error(CenflowRun& run, const LinePlace& at, int first, int last,
+                      std::string_view text) {
+  const std::string msg = conversion_error_text(at, first, last, text);
+  if (run.units.is_open(kLog)) run.log(msg);
+  fatal_box(run, msg);
+}
+
+std::int32_t column_int(CenflowRun& run, const LinePlace& at, std::string_view line, int first,
+                        int last) {
+  const std::string text = column_text(line, first, last);
+  const auto v = common::read_i(text);
+  if (!v || *v > std::numeric_limits<std::int32_t>::max() ||
+      *v < std::numeric_limits<std::int32_t>::min())
+    conversion_error(run, at, first, last, text);
+  return static_cast<std::int32_t>(*v);
+}
+
+namespace {
+
+// The plain forms ([sign] digits [. digits], blanks anywhere) without a
+// detour through text: digits kept as a whole number below 2^53 and divided
+// by an exact power of ten, which rounds correctly. Anything else is left to
+// the general reader.
+bool fast_decimal(std::string_view field, int implied, double& value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::int64_t mantissa = 0;
+  int digits = 0, decimals = 0;
+  bool negative = false, sign = false, point = false;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      mantissa = mantissa * 10 + (c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if ((c == '-' || c == '+') && !sign && digits == 0 && !point) {
+      sign = true;
+      negative = c == '-';
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) {
+    if (sign || point) return false;
+    value = 0.0;
+    return true;
+  }
+  if (!point) decimals = implied;
+  value = static_cast<double>(mantissa) / kPow10[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
+}  // namespace
+
+double column_double(CenflowRun& run, const LinePlace& at, std::string_view line, int first,
+                     int last, int decimals) {
+  const std::size_t begin = static_cast<std::size_t>(first - 1);
+  if (begin < line.size()) {
+    double fast = 0.0;
+    if (fast_decimal(line.substr(begin, static_cast<std::size_t>(last - first + 1)), decimals, fast))
+      return fast;
+  } else {
+    return 0.0;
+  }
+  const std::string text = column_text(line, first, last);
+  const auto v = common::read_f(text, decimals);
+  if (!v) conversion_error(run, at, first, last, text);
+  return *v;
+}
+
+float column_real(CenflowRun& run, const LinePlace& at, std::string_view line, int first, int last) {
+  const double d = column_double(run, at, line, first, last, 0);
+  if (std::fabs(d) > std::numeric_limits<float>::max())
+    conversion_error(run, at, first, last, column_text(line, first, last));
+  return static_cast<float>(d);
+}
+
+std::string fmt_i(long long v, int w) { return common::format_i(v, w); }
+std::string fmt_f(double v, int w, int d) { return common::format_f(v, w, d); }
+
+}  // namespace censusflow

@@ -1,0 +1,40 @@
+// Cutting fields from fixed-column lines. A short line reads as padded with
+// blanks. A numeric field that does not hold a number ends the run with a
+// message naming the file, the line and the columns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace censusflow {
+
+struct CenflowRun;
+
+// Columns first..last (from 1) of line, blank-padded to their width.
+std::string column_text(std::string_view line, int first, int last);
+
+// Where a line came from, for the conversion-error message.
+struct LinePlace {
+  std::string_view file;
+  long line_number = 0;
+};
+
+std::int32_t column_int(CenflowRun& run, const LinePlace& at, std::string_view line, int first,
+                        int last);
+float column_real(CenflowRun& run, const LinePlace& at, std::string_view line, int first, int last);
+// A real with `decimals` implied decimals when written without a point.
+double column_double(CenflowRun& run, const LinePlace& at, std::string_view line, int first,
+                     int last, int decimals = 0);
+
+// The conversion-error message.
+std::string conversion_error_text(const LinePlace& at, int first, int last, std::string_view text);
+[[noreturn]] void conversion_error(CenflowRun& run, const LinePlace& at, int first, int last,
+                                   std::string_view text);
+
+// Right-aligned integer in w columns (asterisks when too wide).
+std::string fmt_i(long long v, int w);
+// Fixed point, d decimals, right-aligned in w columns (asterisks when too wide).
+std::string fmt_f(double v, int w, int d);
+
+}  // namespace censusflow

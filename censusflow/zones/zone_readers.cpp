@@ -1,0 +1,118 @@
+#include "censusflow/zones/zone_readers.h"
+
+#include <array>
+
+#include "censusflow/files/fileop.h"
+#include "censusflow/run/cenflow_run.h"
+#include "censusflow/util/fixed_columns.h"
+#include "common/text.h"
+
+namespace censusflow {
+
+bool is_clone_value(std::string_view value) {
+  const std::string v = common::rtrim(value);
+  return !v.empty() && v.find_first_not_of(' ') != std::string::npos && v.back() != ',';
+}
+
+void read_district_table(CenflowRun& run) {
+  SETUP& s = run.s;
+  run.log("");
+  run.log("Reading district data file...");
+  FILEOP(run, s.files.district, kInput, kOpenRead, {kStderr, kLog});
+  const std::string file = run.IOFILENAME;
+  std::string line;
+  long line_number = 0;
+  while (run.units.read_line(kInput, line)) {
+    ++line_number;
+    const int county = column_int(run, {file, line_number}, line, 19, 23);
+    const std::string zone = column_text(line, 24, 30);
+    if (!is_clone_value(column_text(line, 84, 95))) continue;
+    for (ZONERECORD& z : s.ZONE)
+      if (z.COUNTYFIPS == county && z.ZONEID == zone) z.CLONEFLAG = true;
+  }
+  FILEOP(run, s.files.district, kInput, kClose, {kStderr, kLog});
+  run.both("");
+  run.both("List of zones that are to be replaced by clones during growth factoring");
+  int count = 0;
+  for (const ZONERECORD& z : s.ZONE) {
+    if (!z.CLONEFLAG) continue;
+    run.both("     " + fmt_i(z.COUNTYFIPS, 6) + z.ZONEID);
+    ++count;
+  }
+  if (count == 0) run.both("No zones to be replaced by clones");
+}
+
+void WORKERSAUTOS(CenflowRun& run) {
+  SETUP& s = run.s;
+  const std::string file = run.units.path(kInput);
+  run.log("processing part i");
+  std::string line;
+  long line_number = 0;
+  std::array<std::int32_t, 6> WTOT{}, WHOME{};
+  while (run.units.read_line(kInput, line)) {
+    ++line_number;
+    const LinePlace at{file, line_number};
+    const std::int32_t county = column_int(run, at, line, 1, 6);
+    const std::string zone_as_read = column_text(line, 8, 14);
+    std::string echo = fmt_i(county, 6) + " " + zone_as_read + " ";
+    for (int k = 0; k < 6; ++k) {
+      WTOT[k] = column_int(run, at, line, 17 + 20 * k, 25 + 20 * k);
+      WHOME[k] = column_int(run, at, line, 27 + 20 * k, 35 + 20 * k);
+      echo += " " + fmt_i(WTOT[k], 9) + " " + fmt_i(WHOME[k], 9);
+    }
+    run.log(echo);
+    const std::string zone = common::pad(common::trim(zone_as_read), 7);
+    const std::array<std::int32_t, 4> diff{
+        WTOT[1] - WHOME[1], WTOT[2] - WHOME[2],
+        (WTOT[3] - WHOME[3]) + (WTOT[4] - WHOME[4]) + (WTOT[5] - WHOME[5]), WTOT[0] - WHOME[0]};
+    for (int zi = 1; zi <= s.NZONE(); ++zi) {
+      ZONERECORD& z = s.ZONE[zi - 1];
+      if (z.CTPPZONE != zone || z.COUNTYFIPS != county) continue;
+      run.log(" zone nu=" + fmt_i(zi, 10));
+      std::string workers = " workers ";
+      for (int k = 0; k < 4; ++k) {
+        z.WORKERS[k] = static_cast<std::int32_t>(static_cast<float>(diff[k]) * z.PRODSHARE);
+        workers += fmt_i(z.WORKERS[k], 10);
+      }
+      run.log(workers);
+    }
+  }
+}
+
+void EMPLOYMENTDENSITY(CenflowRun& run) {
+  SETUP& s = run.s;
+  const std::string file = run.units.path(kInput);
+  std::string line;
+  long line_number = 0;
+  while (run.units.read_line(kInput, line)) {
+    ++line_number;
+    const LinePlace at{file, line_number};
+    const std::int32_t county = column_int(run, at, line, 1, 6);
+    const std::string zone = common::pad(common::trim(column_text(line, 8, 14)), 7);
+    const std::int32_t a = column_int(run, at, line, 17, 25);
+    const std::int32_t b = column_int(run, at, line, 27, 35);
+    for (ZONERECORD& z : s.ZONE) {
+      if (z.CTPPZONE != zone || z.COUNTYFIPS != county) continue;
+      z.EMPLOYEES = static_cast<std::int32_t>(static_cast<float>(a - b) * z.ATTRSHARE);
+      z.ZONEEMPDEN = static_cast<float>(z.EMPLOYEES) / z.LANDAREA;
+    }
+  }
+}
+
+void read_clipped_part12(CenflowRun& run) {
+  SETUP& s = run.s;
+  for (int part = 1; part <= 2; ++part) {
+    run.log("");
+    run.log(part == 1 ? " Reading clipped CTPP Part 1 tables..." : "Reading clipped CTPP Part 2 tables...");
+    for (int k = 1; k <= s.NUMCTPP12; ++k) {
+      run.log("Reading file " + fmt_i(k, 3) + " of " + fmt_i(s.NUMCTPP12, 3));
+      const std::string& clip = part == 1 ? s.files.CLIP1FILE[k - 1] : s.files.CLIP2FILE[k - 1];
+      FILEOP(run, clip, kInput, kOpenRead, {kStderr, kLog});
+      if (part == 1) WORKERSAUTOS(run);
+      else EMPLOYMENTDENSITY(run);
+      FILEOP(run, clip, kInput, kClose, {kStderr, kLog});
+    }
+  }
+}
+
+}  // namespace censusflow

@@ -1,0 +1,25 @@
+// Control-file lines: "key=value", one setting a line. A line whose first
+// character is '!' or '*' is a comment; a line without '=' after its first
+// character is skipped. The key is upper-cased with every blank removed; the
+// value is the text after the first '=' as given (without a line-end CR).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+struct ControlLine {
+  std::string key;    // "WALKSPEED"
+  std::string value;  // " 3.0"
+  int line_number = 0;  // from 1, in the file read
+};
+
+std::optional<ControlLine> parse_control_line(std::string_view line);
+
+// Every setting line of a file, in file order; nullopt when it cannot be read.
+std::optional<std::vector<ControlLine>> read_control_file(const std::string& path);
+
+}  // namespace common

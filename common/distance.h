@@ -1,0 +1,20 @@
+// Great-circle distance between latitude/longitude points in decimal degrees.
+#pragma once
+
+namespace common {
+
+// Earth radius in miles of the shell's distance (the zone tools use 3958.76).
+inline constexpr double kShellEarthRadiusMiles = 3963.0;
+
+// True when the points are to be treated as one: the absolute latitude and
+// longitude differences sum to at most 0.000001 (single precision), or any
+// coordinate is exactly 0 (a missing location).
+bool LLSAME(float lat1, float lon1, float lat2, float lon2);
+
+// Miles between the points; 0 when LLSAME holds. The cosine of the central
+// angle is clamped to [-1, 1], so nearly equal or antipodal points give a
+// number, never NaN.
+double LL2D(float lat1, float lon1, float lat2, float lon2,
+            double radius_miles = kShellEarthRadiusMiles);
+
+}  // namespace common

@@ -1,0 +1,183 @@
+#include "common/fortran_format.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace common {
+
+namespace {
+
+std::string fit(const std::string& s, int w) {
+  if (w <= 0) return s;
+  const auto width = static_cast<std::size_t>(w);
+  if (s.size() > width) return std::string(width, '*');
+  return std::string(width - s.size(), ' ') + s;
+}
+
+std::string special(double v) {
+  if (std::isnan(v)) return "NaN";
+  return v < 0 ? "-Inf" : "Inf";
+}
+
+// The text with blanks removed.
+std::string squeeze(std::string_view field) {
+  std::string s;
+  s.reserve(field.size());
+  for (char c : field)
+    if (c != ' ' && c != '\t') s.push_back(c);
+  return s;
+}
+
+bool digits(const std::string& s, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  return i > start;
+}
+
+// Decimal ties round away from zero, as a planner rounds by hand (the C
+// library would round them to even). `e` selects the exponent form; `digits`
+// counts the decimals printed.
+double nudge_ties(double v, int digits, bool e) {
+  char buf[600];
+  const int n = std::snprintf(buf, sizeof buf, e ? "%.*e" : "%.*f", digits + 25, v);
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) return v;
+  const char* p = std::strchr(buf, '.');
+  if (!p) return v;
+  p += 1 + digits;
+  if (*p != '5') return v;
+  for (const char* q = p + 1; *q >= '0' && *q <= '9'; ++q)
+    if (*q != '0') return v;
+  return std::nextafter(v, v < 0 ? -HUGE_VAL : HUGE_VAL);
+}
+
+}  // namespace
+
+std::string format_i(std::int64_t value, int w, int m) {
+  const bool neg = value < 0;
+  // Magnitude without overflow for the most negative value.
+  const auto mag = neg ? static_cast<std::uint64_t>(-(value + 1)) + 1u : static_cast<std::uint64_t>(value);
+  std::string d = std::to_string(mag);
+  if (m > 0 && d.size() < static_cast<std::size_t>(m)) d.insert(0, static_cast<std::size_t>(m) - d.size(), '0');
+  if (m == 0 && value == 0 && w > 0) d = "0";
+  return fit((neg ? "-" : "") + d, w);
+}
+
+std::string format_f(double value, int w, int d) {
+  if (d < 0) d = 0;
+  if (!std::isfinite(value)) return fit(special(value), w);
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", d, nudge_ties(value, d, false));
+  if (n < 0 || n >= static_cast<int>(sizeof buf)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
+  std::string s(buf, static_cast<std::size_t>(n));
+  // A value that rounds to zero carries no sign.
+  if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+  if (w > 0 && s.size() > static_cast<std::size_t>(w)) {
+    // The zero before the point is optional.
+    const std::size_t z = s[0] == '-' ? 1 : 0;
+    if (s.size() > z + 1 && s[z] == '0' && s[z + 1] == '.') s.erase(z, 1);
+  }
+  return fit(s, w);
+}
+
+std::string format_e(double value, int w, int d) {
+  if (d < 1) d = 1;
+  if (!std::isfinite(value)) return fit(special(value), w);
+  std::string mant;
+  int exp10 = 0;
+  bool neg = std::signbit(value) && value != 0.0;
+  if (value == 0.0) {
+    mant = std::string(static_cast<std::size_t>(d), '0');
+  } else {
+    char buf[512];
+    // d significant digits: d.ddd e x  ->  0.dddd e (x+1)
+    std::snprintf(buf, sizeof buf, "%.*e", d - 1, nudge_ties(std::fabs(value), d - 1, true));
+    std::string s(buf);
+    const std::size_t e = s.find('e');
+    for (std::size_t i = 0; i < e; ++i)
+      if (s[i] != '.') mant.push_back(s[i]);
+    exp10 = std::atoi(s.c_str() + e + 1) + 1;
+  }
+  char ebuf[16];
+  const int aexp = std::abs(exp10);
+  if (aexp <= 99) std::snprintf(ebuf, sizeof ebuf, "E%c%02d", exp10 < 0 ? '-' : '+', aexp);
+  else if (aexp <= 999) std::snprintf(ebuf, sizeof ebuf, "%c%03d", exp10 < 0 ? '-' : '+', aexp);
+  else return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
+  std::string s = std::string(neg ? "-" : "") + "0." + mant + ebuf;
+  if (w > 0 && s.size() > static_cast<std::size_t>(w)) {
+    const std::size_t z = neg ? 1 : 0;
+    s.erase(z, 1);  // drop the optional leading zero
+  }
+  return fit(s, w);
+}
+
+std::string format_a(std::string_view text, int w) {
+  if (w <= 0) return std::string(text);
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() >= width) return std::string(text.substr(0, width));
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+std::string format_text(std::string_view text, int w) {
+  const auto width = static_cast<std::size_t>(w < 0 ? 0 : w);
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+std::optional<std::int64_t> read_i(std::string_view field) {
+  const std::string s = squeeze(field);
+  if (s.empty()) return 0;
+  std::size_t i = 0;
+  if (s[0] == '+' || s[0] == '-') ++i;
+  if (!digits(s, i) || i != s.size()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno == ERANGE) return std::nullopt;
+  return static_cast<std::int64_t>(v);
+}
+
+std::optional<double> read_f(std::string_view field, int d) {
+  std::string s = squeeze(field);
+  if (s.empty()) return 0.0;
+  std::size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  const bool int_digits = digits(s, i);
+  bool point = false, frac_digits = false;
+  if (i < s.size() && s[i] == '.') {
+    point = true;
+    ++i;
+    frac_digits = digits(s, i);
+  }
+  if (!int_digits && !frac_digits) return std::nullopt;
+  const std::size_t mant_end = i;
+  long exponent = 0;
+  if (i < s.size()) {
+    std::size_t j = i;
+    if (s[j] == 'E' || s[j] == 'e' || s[j] == 'D' || s[j] == 'd' || s[j] == 'Q' || s[j] == 'q') ++j;
+    else if (s[j] != '+' && s[j] != '-') return std::nullopt;
+    const std::size_t sign_at = j;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    else if (sign_at == i) return std::nullopt;  // a bare sign must follow the mantissa
+    const std::size_t ds = j;
+    if (!digits(s, j) || j != s.size()) return std::nullopt;
+    errno = 0;
+    exponent = std::strtol(s.c_str() + ds, nullptr, 10);
+    if (errno == ERANGE || exponent > 100000) exponent = 100000;
+    if (s[sign_at] == '-') exponent = -exponent;
+  }
+  if (!point && d > 0) exponent -= d;
+  std::string text = s.substr(0, mant_end) + "e" + std::to_string(exponent);
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE && std::isinf(v)) return std::nullopt;
+  if (!std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace common

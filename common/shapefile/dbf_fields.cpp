@@ -1,0 +1,108 @@
+// dBASE records and named fields of an open slot.
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "common/shapefile/shape_bytes.h"
+#include "common/shapefile/shapefile.h"
+
+namespace common::shapefile {
+
+using common::format_i;
+
+namespace {
+
+constexpr std::size_t kFieldNameLength = 11;
+constexpr std::size_t kNumberTextLength = 20;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The name as it is compared: its first 11 characters, cut at a NUL, without
+// trailing blanks.
+std::string_view comparable_name(std::string_view name) {
+  name = name.substr(0, kFieldNameLength);
+  name = name.substr(0, name.find('\0'));
+  const std::size_t last = name.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+// The first 20 characters of the field, ready for a number edit.
+std::string number_text(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
+                        int s) {
+  std::string text = GETDBFFIELDC(reader, name, buffer, s);
+  if (text.size() > kNumberTextLength) text.resize(kNumberTextLength);
+  if (reader.limits.nul_to_blank_in_numbers)
+    for (char& c : text)
+      if (c == '\0') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+std::int64_t dbf_record_offset(const SHAPESLOT& slot, std::int64_t rec) {
+  return static_cast<std::int64_t>(slot.SHAPEDBFHEADERLENGTH) +
+         (rec - 1) * static_cast<std::int64_t>(slot.SHAPEDBFRECL);
+}
+
+void GETDBFRECORD(SHAPEREADER& reader, std::string& buffer, int s, std::int64_t rec) {
+  const SHAPESLOT& slot = reader.slot(s);
+  const ShapeFile& dbf = slot.SHAPEUNIT[2];
+  if (!dbf.is_open()) throw ShapeError("Shapefile slot not open: " + format_i(s, 3));
+  if (rec < 1 || rec > slot.SHAPEDBFNREC)
+    throw ShapeError("dBASE record out of range: " + format_i(s, 3) + format_i(rec, 15) +
+                     format_i(slot.SHAPEDBFNREC, 15));
+  buffer.resize(static_cast<std::size_t>(slot.SHAPEDBFRECL));
+  if (!dbf.read_at(dbf_record_offset(slot, rec), buffer.data(), buffer.size()))
+    throw ShapeError("Corrupt dBASE record " + std::to_string(rec) + " in " + dbf.path());
+}
+
+int dbf_field_number(const SHAPESLOT& slot, std::string_view name) {
+  const std::string_view wanted = comparable_name(name);
+  if (wanted.empty()) return 0;
+  for (std::size_t f = 0; f < slot.SHAPEDBFFIELDNAME.size(); ++f)
+    if (same_name(comparable_name(slot.SHAPEDBFFIELDNAME[f]), wanted)) return static_cast<int>(f + 1);
+  return 0;
+}
+
+std::string GETDBFFIELDC(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
+                         int s) {
+  const SHAPESLOT& slot = reader.slot(s);
+  const int f = dbf_field_number(slot, name);
+  if (f == 0) return std::string();
+  const auto begin = static_cast<std::size_t>(slot.SHAPEDBFFIELDCOLBEG[static_cast<std::size_t>(f - 1)]);
+  const auto end = static_cast<std::size_t>(slot.SHAPEDBFFIELDCOLEND[static_cast<std::size_t>(f - 1)]);
+  if (end < begin) return std::string();
+  std::string text(end - begin + 1, ' ');
+  for (std::size_t col = begin; col <= end && col <= buffer.size(); ++col) text[col - begin] = buffer[col - 1];
+  return text;
+}
+
+std::int32_t GETDBFFIELDI(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
+                          int s) {
+  // Not an integer, or beyond 32 bits: 0, as a blank field.
+  const std::optional<std::int64_t> v = read_i(number_text(reader, name, buffer, s));
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) return 0;
+  return static_cast<std::int32_t>(*v);
+}
+
+double GETDBFFIELDR(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
+                    int s) {
+  // Not a number: 0, as a blank field.
+  double value = read_f(number_text(reader, name, buffer, s), 0).value_or(0.0);
+  if (!reader.limits.real_result_64bit) {
+    // A value beyond the 32-bit range would become infinite.
+    if (std::abs(value) > 3.4028234663852886e38) return 0.0;
+    value = static_cast<double>(static_cast<float>(value));
+  }
+  return value;
+}
+
+}  // namespace common::shapefile

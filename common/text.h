@@ -1,0 +1,18 @@
+// Fixed-length text helpers: the programs keep blank-padded texts, so
+// trailing blanks never matter in comparisons and are trimmed when joining.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace common {
+
+std::string_view rtrim_view(std::string_view s);  // trailing blanks removed
+std::string rtrim(std::string_view s);
+std::string trim(std::string_view s);  // leading and trailing blanks removed
+// Cut to `width` characters or padded with blanks to it.
+std::string pad(std::string_view s, std::size_t width);
+// Equal when equal after blank padding to the same length.
+bool same_text(std::string_view a, std::string_view b);
+
+}  // namespace common

@@ -1,0 +1,273 @@
+"""Self-check of a generated sample project: every file parses in the layout
+its reader expects, and the files agree with each other."""
+
+import csv
+import filecmp
+import glob
+import os
+import subprocess
+import sys
+
+import shapefile as shp
+
+CHECKS_RUN = [0]
+
+
+class Checker:
+    def __init__(self):
+        self.problems = []
+
+    def check(self, condition, message):
+        CHECKS_RUN[0] += 1
+        if not condition:
+            self.problems.append(message)
+        return condition
+
+
+def _lines(path):
+    data = open(path, "rb").read()
+    return data.decode("latin-1").split("\r\n")[:-1] if data.endswith(b"\r\n") else None
+
+
+def check_layer(c, stem, shape_type, required, count=None):
+    try:
+        stype, shapes = shp.read_layer(stem)
+        fields, rows = shp.read_dbf(stem + ".dbf")
+    except (OSError, shp.LayerError) as e:
+        c.check(False, "%s: %s" % (stem, e))
+        return [], [], []
+    name = os.path.basename(stem)
+    c.check(stype == shape_type, "%s: shape type %d, expected %d" % (name, stype, shape_type))
+    c.check(len(shapes) == len(rows), "%s: %d shapes but %d dBASE records" % (name, len(shapes), len(rows)))
+    if count is not None:
+        c.check(len(rows) == count, "%s: %d records, expected %d" % (name, len(rows), count))
+    names = [f[0] for f in fields]
+    for r in required:
+        c.check(r in names, "%s: no field %s" % (name, r))
+    for k, (box, parts, pts) in enumerate(shapes):
+        if shape_type == shp.POLYGON and not (pts and pts[0] == pts[-1]):
+            c.check(False, "%s: record %d is not a closed ring" % (name, k + 1))
+            break
+    return fields, rows, shapes
+
+
+def check_ctpp(c, inputs, summary, tracts):
+    p3 = _lines(inputs + "CA_ctpp3_sumlv140.dat")
+    if not c.check(p3 is not None, "CTPP Part 3 table: not CR LF text"):
+        return
+    c.check(all(len(line) == 1990 for line in p3), "CTPP Part 3 table: a line is not 1990 columns")
+    c.check(len(p3) == summary["census_flow_lines"], "CTPP Part 3 table: line count differs from the flows drawn")
+    jobs, workers = {}, {}
+    for line in p3:
+        try:
+            val = [int(line[99 + 9 * n: 108 + 9 * n]) for n in range(32)]
+            mtt = [int(line[918 + 9 * n: 927 + 9 * n]) for n in range(32)]
+            att = [int(line[1638 + 11 * n: 1649 + 11 * n]) for n in range(32)]
+            res = (int(line[12:18]), line[35:42].strip())
+            work = (int(line[50:56]), line[73:80].strip())
+        except ValueError:
+            c.check(False, "CTPP Part 3 table: a number field does not read in line " + line[:60].strip())
+            return
+        rows = [val[8 * r: 8 * r + 8] for r in range(4)]
+        ok = all(rows[r][0] == sum(rows[r][1:]) for r in range(4)) and all(
+            rows[0][m] == rows[1][m] + rows[2][m] + rows[3][m] for m in range(8))
+        # aggregate / mean time of row 1 gives the workers back (means columns 2-7)
+        for m in range(1, 7):
+            if mtt[4 * m]:
+                ok = ok and att[4 * m] * 10 == rows[0][m] * mtt[4 * m]
+        if not c.check(ok, "CTPP Part 3 table: inconsistent worker table in line " + line[:60].strip()):
+            return
+        workers[res] = workers.get(res, 0) + rows[0][0]
+        jobs[work] = jobs.get(work, 0) + rows[0][0]
+    p1 = _lines(inputs + "CA_ctpp1_t030_t046.dat")
+    p2 = _lines(inputs + "CA_ctpp2_t001_t017.dat")
+    if not c.check(p1 is not None and p2 is not None, "CTPP Part 1/2 tables: not CR LF text"):
+        return
+    try:
+        _check_parts_1_2(c, p1, p2, workers, jobs, tracts)
+    except ValueError:
+        c.check(False, "CTPP Part 1/2 tables: a number field does not read")
+
+
+def _check_parts_1_2(c, p1, p2, workers, jobs, tracts):
+    # the study area's tracts: CTPP Part 1 workers and Part 2 jobs are the sums of their flows
+    seen1, seen2 = 0, 0
+    for line in p1:
+        key = (int(line[8:14]), line[31:38].strip())
+        if line[5:8] == "140" and key in tracts:
+            seen1 += 1
+            c.check(int(line[4103:4112]) == workers.get(key, 0), "CTPP Part 1 table: workers of %s differ from its flows" % (key,))
+    for line in p2:
+        key = (int(line[8:14]), line[31:38].strip())
+        if line[5:8] == "140" and key in tracts:
+            seen2 += 1
+            c.check(int(line[440:449]) == jobs.get(key, 0), "CTPP Part 2 table: workers at %s differ from flows to it" % (key,))
+    c.check(seen1 == seen2 == len(tracts), "CTPP Part 1/2 tables: %d and %d tract lines for %d tracts" % (seen1, seen2, len(tracts)))
+
+
+def _read_csv(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        return list(csv.DictReader(f))
+
+
+def check_feed(c, folder):
+    name = os.path.basename(folder.rstrip("/"))
+    routes = {r["route_id"]: r for r in _read_csv(folder + "routes.txt")}
+    stops = {s["stop_id"]: s for s in _read_csv(folder + "stops.txt")}
+    services = {r["service_id"] for r in _read_csv(folder + "calendar.txt")}
+    trips = {}
+    for t in _read_csv(folder + "trips.txt"):
+        c.check(t["route_id"] in routes, "%s: trip %s names an unknown route" % (name, t["trip_id"]))
+        c.check(t["service_id"] in services, "%s: trip %s names an unknown service" % (name, t["trip_id"]))
+        trips[t["trip_id"]] = t
+    last = {}
+    bad = 0
+    weekday_first, weekday_last = 24 * 60, 0
+    for st in _read_csv(folder + "stop_times.txt"):
+        trip, stop = st["trip_id"], st["stop_id"]
+        if trip not in trips or stop not in stops:
+            bad += 1
+            continue
+        h, m, s = (int(x) for x in st["departure_time"].split(":"))
+        t = h * 60 + m + s / 60
+        seq = int(st["stop_sequence"])
+        if trip in last and (seq <= last[trip][0] or t < last[trip][1]):
+            bad += 1
+        last[trip] = (seq, t)
+        if trips[trip]["service_id"] == "WKDY":
+            weekday_first, weekday_last = min(weekday_first, t), max(weekday_last, t)
+    c.check(bad == 0, "%s: %d stop times name unknown trips or stops or go backwards" % (name, bad))
+    c.check(set(last) == set(trips), "%s: a trip has no stop times" % name)
+    c.check(weekday_first <= 6 * 60 and weekday_last >= 22 * 60,
+            "%s: weekday service runs only %.0f to %.0f minutes" % (name, weekday_first, weekday_last))
+    if os.path.exists(folder + "pnr.txt"):
+        lots = _read_csv(folder + "pnr.txt")
+        c.check(lots and all(k in lots[0] for k in ("PNRName", "Latitude", "Longitude", "PNRType")),
+                "%s: pnr.txt lacks a required column" % name)
+    if os.path.exists(folder + "editlist.txt"):
+        lines = open(folder + "editlist.txt").read().splitlines()
+        c.check(lines[0].upper().startswith("COMMAND"), "%s: edit list has no header record" % name)
+        for line in lines[1:]:
+            if line.startswith("!"):
+                continue
+            fields = line.split(",")
+            if fields[0].upper() == "EXCLUDEROUTE":
+                c.check(fields[1] in routes, "%s: edit list excludes unknown route %s" % (name, fields[1]))
+    return stops
+
+
+def guarded(c, what, fn, *args):
+    """Runs one section; a file too malformed to parse is reported, not a crash."""
+    try:
+        return fn(*args)
+    except (OSError, KeyError, ValueError, IndexError, TypeError) as e:
+        c.check(False, "%s: cannot be read (%s: %s)" % (what, type(e).__name__, e))
+        return None
+
+
+def check_project(project, summary):
+    c = Checker()
+    guarded(c, "project", _check_project, c, project, summary)
+    return c.problems
+
+
+def _check_project(c, project, summary):
+    inp = project + "Inputs/"
+    params = _lines(project + "SampleMetro.ctl")
+    if c.check(params is not None, "parameter file: not CR LF text"):
+        c.check(len(params) == 679, "parameter file: %d lines, not 679" % len(params))
+        keys = [line.split("=", 1)[0] for line in params]
+        c.check(len(set(keys)) == len(keys), "parameter file: a key occurs twice")
+        c.check("UNLLNKRATIO=    1.4000" in params, "parameter file: numbers not in the editor's form")
+
+    _, tract_rows, _ = check_layer(c, inp + "TR06_d00", shp.POLYGON,
+                                   ["STATE", "COUNTY", "TRACT", "LSAD", "LSAD_TRANS", "POP2000", "EMP2000"],
+                                   summary["tracts"])
+    check_layer(c, inp + "CensusBlocks_CA", shp.POLYGON, ["STATE", "COUNTY", "TRACT", "BLOCK"], summary["blocks"])
+    agency_fields, agency_rows, _ = check_layer(c, inp + "MPO6921TAZPopEmp", shp.POLYGON,
+                                                ["TAZ", "POP00", "EMP00", "POP20", "EMP20", "POP28", "EMP28",
+                                                 "POP38", "EMP38", "POP48", "EMP48"], summary["agency_zones"])
+    station_fields, station_rows, _ = check_layer(
+        c, inp + "TARVOStations", shp.POINT,
+        ["TARVOTYPE", "STATIONSEQ", "STATION", "STAT_CODE", "STAT_GRP", "GRP_NAME", "DAILYBOARD",
+         "STOP_ID1", "STOP_ID2", "STOP_ID3", "STOP_ID4", "NEWSTATION", "FAREZONE"], summary["stations"])
+    c.check(all(f[2] == 25 for f in station_fields if f[0].startswith("STOP_ID")),
+            "station shapefile: stop id fields are not 25 wide")
+
+    guarded(c, "census tables", check_ctpp, c, inp, summary, {(6000 + int(r[1]), r[2]) for r in tract_rows})
+
+    feed_stops = {}
+    for folder, suffix in (("Exist", None), ("NoBuild", None), ("Build", "A"), ("Project", "P")):
+        stops = guarded(c, "GTFS feed " + folder, check_feed, c, inp + folder + "/") or {}
+        if suffix:
+            feed_stops[suffix] = stops
+    # every station's stop ids name a stop of the feed with that suffix
+    names = [f[0] for f in station_fields]
+    for row in station_rows:
+        for k in range(1, 5):
+            sid = row[names.index("STOP_ID%d" % k)]
+            if sid:
+                stop, _, suffix = sid.partition("&")
+                c.check(stop in feed_stops.get(suffix, {}), "station %s: stop %s not in its feed" % (row[3], sid))
+
+    district = _lines(inp + "TR_District.ASC")
+    if c.check(district is not None, "district table: not CR LF text"):
+        c.check(all(len(line) == 95 for line in district), "district table: a record is not 95 columns")
+        tract_keys = {"06" + r[1] + r[2] + " " for r in tract_rows}
+        c.check({line[18:30] for line in district} == tract_keys, "district table: keys differ from the tracts")
+        c.check(sum(1 for line in district if line[:18].strip()) >= 10, "district table: fewer than 10 named districts")
+
+    n = summary["agency_zones"]
+    lines = _lines(inp + "TARVO_PATH_Auto_Skim.csv")
+    if c.check(lines is not None and len(lines) == n * n, "auto skim: not one line per agency zone pair"):
+        taz = {int(r[0]) for r in agency_rows}
+        sample = lines[:: max(1, len(lines) // 500)]
+        c.check(all(len(line.split(",")) == 10 for line in sample), "auto skim: a line has not 10 values")
+        c.check(all(int(line.split(",")[0]) in taz and int(line.split(",")[1]) in taz for line in sample),
+                "auto skim: a zone number is not an agency zone")
+
+    special = _read_csv(inp + "TARVO_Imported_Trip_Tables.csv")
+    keys = {"06" + r[1] + r[2] for r in tract_rows}
+    c.check(special and len(special[0]) == 74, "special markets: header has not 74 columns")
+    c.check(all(s["PRODZONE"] in keys and s["ATTRZONE"] in keys for s in special),
+            "special markets: a zone key is not a tract")
+    c.check(all(float(s["CURR-0CAR-HBO-TRN"]) <= float(s["CURR-0CAR-HBO-TOT"]) for s in special),
+            "special markets: transit trips above total trips")
+
+    penalty = _lines(project + "OutputData/STOP_Project_Penalty.txt")
+    c.check(penalty is not None and len(penalty[0].split(",")) == 13, "project penalty file: header has not 13 columns")
+
+    # control files: every feed folder they name exists and every part has its file
+    parts = sorted(glob.glob(project + "Scratch/Skednet*.ctl"))
+    c.check(len(parts) == 18, "control files: %d path-builder files, not 18" % len(parts))
+    for path in parts:
+        for line in _lines(path):
+            if line.startswith("GTFRoot="):
+                c.check(os.path.isdir(line[8:]), "%s: feed folder %s missing" % (os.path.basename(path), line[8:]))
+    env = dict(line.split("=", 1) for line in _lines(project + "Scratch/sample_environment.txt"))
+    for name in ("TARVOZoneFile1", "TARVOStationFile", "TARVOMPOZoneFile", "TARVOBlockFile1", "TARVOAutoSkimFile"):
+        c.check(os.path.exists(env.get(name, "")), "environment: %s names a missing file" % name)
+    for name in ("Cenflow.ctl", "GrowCtl1.ctl", "GrowCtlS3.ctl", "TARVOCtl.ctl"):
+        c.check(os.path.exists(project + "Scratch/" + name), "control files: %s missing" % name)
+
+
+def check_deterministic(generator, tmp, seed):
+    """Two small projects from one seed, made by processes with different string
+    hashing, hold identical inputs (the control files differ only by folder)."""
+    c = Checker()
+    folders = []
+    for n in (1, 2):
+        folder = os.path.join(tmp, "same-seed-%d" % n)
+        env = dict(os.environ, PYTHONHASHSEED=str(n))
+        subprocess.run([sys.executable, generator, "--size", "small", "--seed", str(seed), folder],
+                       check=True, env=env, stdout=subprocess.DEVNULL)
+        folders.append(folder)
+    differ = []
+    for root, _, files in os.walk(os.path.join(folders[0], "Inputs")):
+        for name in files:
+            a = os.path.join(root, name)
+            b = os.path.join(folders[1], os.path.relpath(a, folders[0]))
+            if not (os.path.exists(b) and filecmp.cmp(a, b, shallow=False)):
+                differ.append(os.path.relpath(a, folders[0]))
+    c.check(not differ, "the same seed gave different files: " + ", ".join(sorted(differ)[:5]))
+    return c.problems

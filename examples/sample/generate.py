@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Generates the sample project: a synthetic metropolitan area with every
+input the suite reads, and the control files the menu would write.
+
+    generate.py [--seed N] FOLDER     write the project into FOLDER
+    generate.py [--seed N] --check    generate into a temporary folder and
+                                      check that every file parses
+
+The same seed always gives the same files.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import census          # noqa: E402
+import controls        # noqa: E402
+import inputs          # noqa: E402
+import parameters      # noqa: E402
+import transit         # noqa: E402
+from region import Region   # noqa: E402
+
+PROJECT_FOLDERS = ["Inputs", "Logfiles", "GTFOutput", "GTFOutput/PK_TR_EXST", "GTFOutput/OP_TR_EXST",
+                   "GTFOutput/PK_TR_NOBL", "GTFOutput/OP_TR_NOBL", "GTFOutput/PK_TR_BLD-", "GTFOutput/OP_TR_BLD-",
+                   "Districts", "OutputData", "Stops", "Skims", "Scratch", "Reports"]
+CTPP_NAMES = ("CA_ctpp1_t030_t046.dat", "CA_ctpp2_t001_t017.dat", "CA_ctpp3_sumlv140.dat")
+PARAMETER_FILE = "SampleMetro.ctl"
+
+
+def park_and_ride(lines):
+    """Lots at the outer ends of the given rail lines: (name, xy, type, cost)."""
+    lots = []
+    for route in lines:
+        for stop in (route.stops[0], route.stops[-1]):
+            if stop.id not in ("CBD", "GRCBD"):
+                lots.append((stop.name + " Lot", (stop.xy[0] + 0.05, stop.xy[1] + 0.05), 1, 0.0))
+    return lots
+
+
+def write_feeds(inp, network):
+    """The four GTFS file sets.  Returns stops and trips per scenario."""
+    existing = [network.blue, network.gold] + network.buses
+    nobuild = existing + [network.nobuild_bus]
+    better = {"103": transit.BUS_HEADWAYS_BETTER, "112": transit.BUS_HEADWAYS_BETTER}
+    counts = {}
+    counts["Exist"] = transit.write_feed(inp + "Exist/", "SMT", existing)
+    counts["NoBuild"] = transit.write_feed(inp + "NoBuild/", "SMT", nobuild, better)
+    counts["Build"] = transit.write_feed(inp + "Build/", "SMT", nobuild, better)
+    counts["Project"] = transit.write_feed(inp + "Project/", "SMT", [network.green])
+    for folder in ("Exist/", "NoBuild/", "Build/"):
+        transit.write_pnr(inp + folder, park_and_ride([network.blue, network.gold]))
+    transit.write_pnr(inp + "Project/", park_and_ride([network.green]))
+    parallel = network.parallel_bus()
+    transit.write_editlist(inp + "Build/", [
+        "! the west radial is replaced by the Green Line in the build scenario",
+        "EXCLUDEROUTE,%s" % parallel.id,
+    ])
+    return {
+        "EXST": counts["Exist"],
+        "NOBL": counts["NoBuild"],
+        "BLD-": tuple(a + b for a, b in zip(counts["Build"], counts["Project"])),
+    }, existing
+
+
+SIZES = {"full": (20, 20, 18, 17), "small": (10, 10, 9, 9)}   # tract grid, agency-zone grid
+
+
+def generate(folder, seed, size="full"):
+    project = os.path.abspath(folder).rstrip("/") + "/"
+    for sub in PROJECT_FOLDERS:
+        os.makedirs(project + sub, exist_ok=True)
+    inp = project + "Inputs/"
+    rng = random.Random(seed)
+
+    nx, ny, anx, any_ = SIZES[size]
+    region = Region(rng, nx, ny, anx, any_)
+    network = transit.Network()
+    region.rail_station_points = [s.xy for s in network.blue.stops + network.gold.stops]
+    flows = census.make_flows(region, rng)
+    region.fill_agency_data()
+    census.write_tables(inp, region, flows, CTPP_NAMES)
+
+    inputs.write_tract_layer(inp + "TR06_d00", region)
+    inputs.write_block_layer(inp + "CensusBlocks_CA", region)
+    inputs.write_agency_layer(inp + "MPO%sTAZPopEmp" % parameters.MPO_CODE, region)
+    stations = inputs.stations_of(network)
+    inputs.write_station_layer(inp + "TARVOStations", stations)
+    key_zones = inputs.write_district_table(inp + "TR_District", region)
+    inputs.write_auto_skim(inp + "TARVO_PATH_Auto_Skim.csv", region)
+    inputs.write_fares(inp + "TARVO_fare_structure.ctl")
+    inputs.write_special_markets(inp + "TARVO_Imported_Trip_Tables.csv", region)
+    feed_counts, counted_routes = write_feeds(inp, network)
+    inputs.write_route_counts(inp + "Route_Counts.txt", counted_routes, rng)
+    yeardef = inputs.year_definitions()
+    inputs.write_year_definitions(inp + "TARVOYearDef.ctl", yeardef)
+    inputs.write_project_penalty(project + "OutputData/STOP_Project_Penalty.txt", stations)
+    params = parameters.write_parameter_file(project + PARAMETER_FILE)
+    controls.write_all(project, params, yeardef, key_zones)
+
+    summary = {
+        "tracts": len(region.tracts), "blocks": len(region.blocks), "agency_zones": len(region.agency_zones),
+        "census_zone_pairs": sum(1 for f in flows if f.res_county // 1000 == 6 and f.res_county % 1000 != 17
+                                 and f.work_county % 1000 != 17),
+        "census_flow_lines": len(flows),
+        "workers": sum(t.workers for t in region.tracts),
+        "stations": len(stations),
+    }
+    for code, (nstops, ntrips, nstoptimes) in feed_counts.items():
+        summary["stops_" + code] = nstops
+        summary["trips_" + code] = ntrips
+        summary["stop_times_" + code] = nstoptimes
+    with open(project + "Scratch/sample_summary.txt", "w") as f:
+        for k, v in summary.items():
+            f.write("%s=%s\n" % (k, v))
+    return project, summary
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Generate the sample project.")
+    ap.add_argument("folder", nargs="?", help="project folder to write")
+    ap.add_argument("--seed", type=int, default=20240515)
+    ap.add_argument("--size", choices=sorted(SIZES), default="full",
+                    help="full: about 400 tracts and 300 agency zones; small: 100 and 81")
+    ap.add_argument("--check", action="store_true", help="generate into a temporary folder and check every file")
+    ap.add_argument("--keep", action="store_true", help="with --check: keep the temporary folder")
+    args = ap.parse_args(argv)
+    if args.check:
+        import checks
+        tmp = tempfile.mkdtemp(prefix="sample-project-")
+        try:
+            project, summary = generate(os.path.join(tmp, "Sample Project"), args.seed, args.size)
+            problems = checks.check_project(project, summary)
+            problems += checks.check_deterministic(os.path.abspath(__file__), tmp, args.seed)
+            for p in problems:
+                print("FAIL: " + p)
+            print("%d passed, %d failed" % (checks.CHECKS_RUN[0] - len(problems), len(problems)))
+            return 1 if problems else 0
+        finally:
+            if args.keep:
+                print("kept " + tmp)
+            else:
+                shutil.rmtree(tmp, ignore_errors=True)
+    if not args.folder:
+        ap.error("give a project folder, or --check")
+    project, summary = generate(args.folder, args.seed, args.size)
+    print("Sample project written to " + project)
+    for k, v in summary.items():
+        print("  %-20s %s" % (k, v))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

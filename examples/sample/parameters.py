@@ -1,0 +1,100 @@
+"""The project parameter file of the sample, in the editor's 679-line order,
+and the values that the control-file templates take from it."""
+
+RUN_TITLE = "Sample Metro Green Line Alternatives Analysis"
+SYSTEM_NAME = "Sample Metro Transit"
+MPO_CODE = "6921"
+MPO_NAME = "6921 (CA-Sample Metro [Sample Metro Council of Governments])"
+GEOGRAPHY = "TR"
+WALKCONTYPE = "01"
+
+# File sets: (entry number, folder, suffix).  Column 0 of page 1 carries the
+# rail-and-bus feed of each scenario (entries 1, 5, 9), column 1 the project
+# feed, which only the build scenario uses (entry 10).
+FILE_SETS = {1: "Exist/", 5: "NoBuild/", 9: "Build/", 10: "Project/"}
+COLUMN_SUFFIX = {0: "A", 1: "P", 2: "", 3: ""}
+
+NUMBER_KEYS = [
+    ("TARVOHBOHBW1", 1.098), ("TARVOHBOHBW2", 0.535), ("TARVOHBOHBW3", 0.503),
+    ("TARVONHBHB1", 0.199), ("TARVONHBHB2", 0.193), ("TARVONHBHB3", 0.234),
+    ("FGTYPE0FACTOR", 0.0), ("FGOTHERFACTOR", 1.0),
+]
+TEXT_CODES = [("GROUPCALIBTYPE", "06"), ("CTPPCALIBTYPE", "01"), ("WALKCONTYPE", WALKCONTYPE)]
+NUMBER_KEYS_2 = [
+    ("HBWTOTRATIO", 0.4), ("UNLLNKRATIO", 1.4), ("XFRBALANCE", 1.0), ("PNRPENALTY", 0.0),
+    ("AUTOTIMEFACTOR", 1.0), ("AUTOTIMECONSTANT", 0.0), ("PNRDENSITYFACTOR", 1.0),
+    ("PNRBUSPENFACTOR", 1.0), ("WALKPENFACTOR", 1.0), ("KNRUSEFACTOR", 1.0),
+    ("TARVOHBWGEN1", 1.64), ("TARVOHBWGEN2", 1.43), ("TARVOHBWGEN3", 1.54),
+    ("TARVOHBOGEN1", 6.58), ("TARVOHBOGEN2", 5.65), ("TARVOHBOGEN3", 6.04),
+    ("TARVONHBGEN1", 3.45), ("TARVONHBGEN2", 3.26), ("TARVONHBGEN3", 3.68),
+]
+LINK_KEYS = ["TARVO%sLINK%d" % (p, k) for p in ("HBW", "HBO", "NHB") for k in range(1, 5)]
+FLAG_KEYS = ["ProjectTripType", "251FGRule", "251FGPathType", "251StrictFreq", "251IGNORPCONSTANTSPNR",
+             "251AUTOTIMEPNRRULE", "251FUTUREAUTOPNRRULE", "251SHORTPNRAUTORULE"]
+# The advanced settings in the editor's order: park-and-ride density and
+# short-trip tables, district-constant limits (Min and max alternate per
+# purpose), low-share settings, biases and the last five factors.
+ADVANCED_KEYS = (
+    ["251PNRDensity%d1" % i for i in range(1, 8)] + ["251PNRDensity%d2" % i for i in range(1, 8)]
+    + ["251PNRMaxDen", "251PNRMaxShr", "251PNRCircMatters", "251PNRBackMatters", "251CIRCUITYTHRESHOLD",
+       "251CIRCUITYMINIMUM", "251CIRCUITYTTFACTOR", "251CAPSUMTRNCONST"]
+    + ["251PNRSHORTPEN%d1" % i for i in range(1, 5)] + ["251PNRSHORTPEN%d2" % i for i in range(1, 5)]
+    + ["251%s%d%s" % (p, c, s) for c in range(3) for p in ("HBW", "HBO", "NHB")
+       for s in ("CarMinConst", "carMaxConst")]
+    + ["251%dCar%s" % (c, s) for c in range(3)
+       for s in ("LowShareP", "LowShareA", "LowShareMultP", "LowShareMultA", "LeastCalTrips")]
+    + ["251%d%sBiasMinutes" % (c, m) for c in range(3) for m in ("Bus", "FGB")]
+    + ["251G4GFactorLimitBound", "251KNRConstMultFGO", "251KNRConstMultFGB", "251AutoTimeBeginAc",
+       "251LongAutoTimeFac"])
+
+
+def number_text(value):
+    """A number as the editor's validation rewrites it: 10 columns, 4 decimals."""
+    return "%10.4f" % value
+
+
+def parameter_lines():
+    """(key, value) pairs in file order; values as they stand in the file."""
+    lines = [("RunTitle", RUN_TITLE), ("GeographyType", GEOGRAPHY), ("SystemName", SYSTEM_NAME),
+             ("DistrictName", "District"), ("StateCode(1)", "CA"), ("StateCode(2)", ""),
+             ("StateCode(3)", ""), ("StateNumber(1)", "06"), ("StateNumber(2)", "00"),
+             ("StateNumber(3)", "00"), ("MPOCODE", MPO_CODE), ("MPONAME", MPO_NAME), ("SuburbCBDFlag", "0")]
+    for n in range(1, 61):
+        column = (n - 1) % 4
+        first_page = n <= 12
+        values = [FILE_SETS.get(n, ""),
+                  COLUMN_SUFFIX[column] if first_page else "",
+                  "20240515" if first_page else "",
+                  "1" if first_page else "", "100" if first_page else "",
+                  "1" if first_page else "", "100" if first_page else "",
+                  "1" if first_page else "", "100" if first_page else ""]
+        names = ["GTFFileDataPrefix", "GTFFileDataSuffix", "GTFCalendarDay", "RouteIDColumnsBeg",
+                 "RouteIDColumnsEnd", "TripIDColumnsBeg", "TripIDColumnsEnd", "StopIDColumnsBeg", "StopIDColumnsEnd"]
+        lines += [("%s(%d)" % (name, n), v) for name, v in zip(names, values)]
+    lines += [(k, number_text(v)) for k, v in NUMBER_KEYS]
+    lines += TEXT_CODES
+    lines += [(k, number_text(v)) for k, v in NUMBER_KEYS_2]
+    lines += [(k, "") for k in LINK_KEYS]
+    lines += [("TARVOOpMode", "1 (Synthetic)"), ("ImportTripFilename", "")]
+    lines += [(k, "0") for k in FLAG_KEYS]
+    for k in ADVANCED_KEYS:
+        fixed = k in ("251PNRDensity71", "251PNRSHORTPEN41")
+        lines.append((k, "99.00" if fixed else "-99.99"))
+    return lines
+
+
+def write_parameter_file(path):
+    lines = parameter_lines()
+    if len(lines) != 679:
+        raise AssertionError("parameter file has %d lines, not 679" % len(lines))
+    with open(path, "w", newline="") as f:
+        for key, value in lines:
+            f.write("%s=%s\r\n" % (key, value.rstrip(" ")))
+    return dict(lines)
+
+
+def left_adjusted(text):
+    """The model control file's left-adjusted form: leading blanks move behind."""
+    text = text.rstrip(" ")
+    stripped = text.lstrip(" ")
+    return stripped + " " * (len(text) - len(stripped))

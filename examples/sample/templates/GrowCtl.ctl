@@ -1,0 +1,10 @@
+GeographyType=${G}
+FactorFilename=${P}OutputData/${G}_TARVOGrowthFactors.asc
+InputZone2ZoneFilename=${P}OutputData/${G}_${LABEL}_Zone2Zone${CODE}.asc
+OutputZone2ZoneFilename=${P}OutputData/${G}_${LABEL}_Zone2ZoneY${YEAR}${CODE}.asc
+HomeDistrictFilename=${P}Inputs/${G}_${D}.asc
+WorkDistrictFilename=${P}Inputs/${G}_${D}.asc
+Balance=Attractions
+Printfile=${P}Reports/${G}_${LABEL}_Zone2ZoneY${YEAR}${CODE}.prn
+Scratchfile=${P}Scratch/YearscaleScratch.bin
+RunYearOption=${OPTION}

@@ -1,0 +1,149 @@
+#include "growth/control_file.h"
+
+#include <cstdio>
+
+#include "common/zonepair/fixed_field.h"
+#include "growth/text_lines.h"
+
+namespace growth {
+namespace fx = common::zonepair::fixed;
+
+namespace {
+
+constexpr std::size_t kFileNameLength = 600;
+
+std::string upper_noblank(std::string_view s) {
+  std::string out;
+  for (char ch : s) {
+    if (ch == ' ' || ch == '\0') continue;
+    out.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch);
+  }
+  return out;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+  return out;
+}
+
+bool blank(std::string_view s) { return fx::trim(s).empty(); }
+
+std::string file_name(const std::string& value) { return value.substr(0, std::min(value.size(), kFileNameLength)); }
+
+std::int16_t read_int16(const std::string& key, const std::string& value) {
+  auto v = fx::read_int(std::string_view(value).substr(0, std::min<std::size_t>(value.size(), 20)), INT16_MIN,
+                        INT16_MAX);
+  if (!v) throw Fatal{" Input conversion error: " + key + " value is not an integer: " + trimmed(value), {}};
+  return static_cast<std::int16_t>(*v);
+}
+
+}  // namespace
+
+void read_field_status(GrowthRun& run, const std::string& stem) {
+  std::string name = stem + "fieldstatus.txt";
+  const std::string again = " Re-run Cenflow and Losmerge and try again";
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) throw Fatal{" Unable to open field status file: " + name, again};
+  std::string line;
+  for (int n = 0; n < 72; ++n) {
+    if (!read_line(f, line)) {
+      std::fclose(f);
+      throw Fatal{" Premature end of field status file: " + name, again};
+    }
+    auto v = fx::read_int(cols(line, 3, 3), INT16_MIN, INT16_MAX);
+    if (!v) {
+      std::fclose(f);
+      throw Fatal{" Input conversion error in field status file: " + name + " line " + std::to_string(n + 1) +
+                      ": " + rtrimmed(line),
+                  {}};
+    }
+    run.c.FIELDSTATUS[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(*v);
+  }
+  std::fclose(f);
+}
+
+void apply_control_line(GrowthRun& run, const std::string& raw) {
+  std::string line = raw.substr(0, std::min<std::size_t>(raw.size(), 5000));
+  if (line.empty() || line[0] == '!' || line[0] == '*') return;
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos || eq == 0) return;
+  std::string key = upper_noblank(line.substr(0, eq)).substr(0, 100);
+  if (key.empty() || key[0] == '!') return;
+  std::string value = rtrimmed(line.substr(eq + 1)).substr(0, 1000);
+  ControlValues& c = run.c;
+
+  if (key == "GEOGRAPHYTYPE") {
+    if (value == "AC") c.BaseYearLabel = "Y2008";
+    if (value == "A2") c.BaseYearLabel = "Y2015";
+  } else if (key == "FACTORFILENAME") {
+    c.FACTORFILENAME = file_name(value);
+  } else if (key == "INPUTZONE2ZONEFILENAME") {
+    c.INPUTZONE2ZONEFILENAME = file_name(value);
+  } else if (key == "OUTPUTZONE2ZONEFILENAME") {
+    c.OUTPUTZONE2ZONEFILENAME = file_name(value);
+  } else if (key == "HOMEDISTRICTFILENAME") {
+    c.HOMEDISTRICTFILENAME = file_name(value);
+  } else if (key == "WORKDISTRICTFILENAME") {
+    c.WORKDISTRICTFILENAME = file_name(value);
+  } else if (key == "PRINTFILE") {
+    c.PRINTFILE = file_name(value);
+  } else if (key == "SCRATCHFILE") {
+    c.SCRATCHFILE = file_name(value);
+  } else if (key == "SPECIALMKTSOUTFILENAME") {
+    c.SPECIALMKTSOUTFILENAME = file_name(value);
+    if (!blank(c.SPECIALMKTSOUTFILENAME)) {
+      c.SPECIALMKTSOUTFILENAME = trimmed(c.SPECIALMKTSOUTFILENAME);
+      c.DOSPECIALMKTS = true;
+    }
+  } else if (key == "SPECIALMKTSINFILENAME") {
+    c.SPECIALMKTSINFILENAME = file_name(value);
+    if (!blank(c.SPECIALMKTSINFILENAME)) {
+      std::string stem = trimmed(c.SPECIALMKTSINFILENAME);
+      read_field_status(run, stem);
+      c.SPECIALMKTSINFILENAME = stem + ".bin";
+    }
+  } else if (key == "AUTODELAYBUSADJFRAC") {
+    auto v = fx::read_real(std::string_view(value).substr(0, std::min<std::size_t>(value.size(), 10)));
+    if (!v) {
+      throw Fatal{" AutoDelayBusAdjFrac not coded as a real number: " + fx::right(trimmed(value), 70), {}};
+    }
+    c.AUTODELAYBUSADJFRAC = static_cast<float>(*v);
+  } else if (key == "BALANCE") {
+    std::string v = upper_noblank(value);
+    if (v == "PRODUCTIONS") c.BALANCE = 1;
+    else if (v == "ATTRACTIONS") c.BALANCE = 2;
+    else if (v == "BOTH") c.BALANCE = 3;
+    else throw Fatal{"Balance control must equal Productions, Attractions, or Both", {}};
+  } else if (key == "SPECIALSESMOOTH") {
+    if (upper_noblank(value) == "SKIP") c.SPECIALSESMOOTH = true;
+  } else if (key == "FACTORLEVEL") {
+    if (upper_noblank(value) == "DISTRICT") c.FACTORLEVEL = 2;
+  } else if (key == "NSPECIALITERATIONS") {
+    c.NSPECIALITERATIONS = read_int16(key, value);
+  } else if (key == "RUNYEAROPTION") {
+    c.RUNYEAROPTION = read_int16(key, value);
+  } else if (key == "SPECIALMKTSONLY") {
+    if (upper(value) == "TRUE") c.SPECIALMKTSONLY = true;
+  } else if (key == "NITERATIONS") {
+    c.NITERATIONS = read_int16(key, value);
+  }
+}
+
+void read_control_file(GrowthRun& run) {
+  std::FILE* f = std::fopen(run.PARMFILENAME.c_str(), "rb");
+  if (!f) throw Fatal{" input control file not found :" + rtrimmed(run.PARMFILENAME), {}};
+  std::string line;
+  try {
+    while (read_line(f, line)) apply_control_line(run, line);
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  std::fclose(f);
+  if (run.c.RUNYEAROPTION < 1) run.c.RUNYEAROPTION = 1;
+  if (run.c.RUNYEAROPTION > 4) run.c.RUNYEAROPTION = 4;
+}
+
+}  // namespace growth

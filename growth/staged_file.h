@@ -1,0 +1,45 @@
+// An output written under a temporary name in its own folder and renamed
+// over the real name only once it is complete, so a failed run leaves the
+// previous file in place.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace growth {
+
+class StagedFile {
+ public:
+  StagedFile() = default;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile() { discard(); }
+
+  // Creates the temporary file beside final_path; false when it cannot be created.
+  bool open(const std::string& final_path);
+  bool is_open() const { return file_ != nullptr; }
+  std::FILE* get() const { return file_; }
+  const std::string& final_path() const { return final_; }
+  const std::string& temp_path() const { return temp_; }
+  // Changes the name the file will be put in place under.
+  void set_final_path(const std::string& path) { final_ = path; }
+  // Reopens the closed temporary file for reading from its start.
+  std::FILE* reopen_for_reading();
+
+  // Writes a text line ended by CR LF.
+  bool write_line(std::string_view line);
+  // Closes the file (checking the writes) without putting it in place.
+  bool close();
+  // Closes (if open) and renames over the final name; false on any failure.
+  bool commit();
+  // Closes and removes the temporary file, if any.
+  void discard();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string final_, temp_;
+  bool failed_ = false;
+};
+
+}  // namespace growth

@@ -1,0 +1,157 @@
+#include "growth/table_files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <strings.h>
+
+#include "growth/text_lines.h"
+
+namespace growth {
+using common::zonepair::TableForm;
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Copies a text file line by line without trailing blanks (each line taken
+// as its first 5000 characters).
+bool copy_lines(std::FILE* in, StagedFile& out) {
+  std::string line;
+  while (read_line(in, line)) {
+    if (line.size() > 5000) line.resize(5000);
+    if (!out.write_line(rtrimmed(line))) return false;
+  }
+  return !std::ferror(in);
+}
+
+void copy_text_file(const std::string& from, StagedFile& to, const std::string& to_name,
+                    const std::string& missing_message, const std::string& invalid_message) {
+  std::FILE* in = std::fopen(find_case_insensitive(from).c_str(), "rb");
+  if (!in) throw Fatal{missing_message + rtrimmed(from), {}};
+  if (!to.open(to_name)) {
+    std::fclose(in);
+    throw Fatal{invalid_message + rtrimmed(to_name), {}};
+  }
+  bool ok = copy_lines(in, to);
+  std::fclose(in);
+  if (!ok || !to.close()) throw Fatal{invalid_message + rtrimmed(to_name), {}};
+}
+
+}  // namespace
+
+TableFiles::~TableFiles() {
+  if (input) std::fclose(input);
+}
+
+std::string strip_extension(const std::string& path) {
+  std::string p = trimmed(path);
+  std::size_t slash = p.find_last_of('/');
+  std::size_t dot = p.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
+  return p;
+}
+
+std::string find_case_insensitive(const std::string& path) {
+  if (path.empty() || exists(path)) return path;
+  std::size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return path;
+  std::string found = path;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+void prepare_table_names(GrowthRun& run) {
+  ControlValues& c = run.c;
+  TableFiles& t = run.t;
+  std::string input_name = find_case_insensitive(rtrimmed(c.INPUTZONE2ZONEFILENAME));
+  std::FILE* f = std::fopen(input_name.c_str(), "rb");
+  if (!f) throw Fatal{" input .dct file not found :" + rtrimmed(c.INPUTZONE2ZONEFILENAME), {}};
+  char head[20];
+  std::size_t n = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  if (n < sizeof head) {
+    throw Fatal{" input zone-to-zone table is too short to be read :" + rtrimmed(c.INPUTZONE2ZONEFILENAME), {}};
+  }
+  const bool binary = common::zonepair::is_placeholder_prefix(std::string_view(head, n));
+  const std::string in = strip_extension(c.INPUTZONE2ZONEFILENAME);
+  const std::string out = strip_extension(c.OUTPUTZONE2ZONEFILENAME);
+  t.OutputPlaceholderName = rtrimmed(c.OUTPUTZONE2ZONEFILENAME);
+  if (binary) {
+    t.form = TableForm::Binary;
+    t.CellLimit = 100000000.0f;
+    t.InputDictName = in + ".dcb";
+    c.INPUTZONE2ZONEFILENAME = in + ".bin";
+    t.InputStopListName = in + "STOPLIST.txt";
+    t.InputTripListName = in + "TRIPLIST.txt";
+    t.OutputDictName = out + ".dcb";
+    if (!c.SPECIALMKTSONLY) {
+      if (!t.placeholder.open(t.OutputPlaceholderName)) {
+        throw Fatal{" output .asc file not valid :" + t.OutputPlaceholderName, {}};
+      }
+    }
+    c.OUTPUTZONE2ZONEFILENAME = out + ".bin";
+    t.OutputStopListName = out + "STOPList.txt";
+    t.OutputTripListName = out + "TRIPList.txt";
+    if (t.placeholder.is_open()) {
+      t.placeholder.write_line(common::zonepair::kPlaceholderLine1);
+      t.placeholder.write_line(out + ".bin");
+      if (!t.placeholder.close()) throw Fatal{" output .asc file not valid :" + t.OutputPlaceholderName, {}};
+    }
+  } else {
+    t.form = TableForm::Text;
+    t.CellLimit = 99999.99f;
+    t.InputDictName = in + ".dct";
+    t.OutputDictName = out + ".dct";
+  }
+  run.message("Creating CTPP/Skim Table :" + trimmed(c.OUTPUTZONE2ZONEFILENAME));
+}
+
+void open_tables(GrowthRun& run) {
+  ControlValues& c = run.c;
+  TableFiles& t = run.t;
+  // A run for the special markets alone leaves the grown table, its
+  // dictionary and its lists exactly as they are.
+  if (c.SPECIALMKTSONLY) return;
+  copy_text_file(t.InputDictName, t.dictionary, t.OutputDictName, " input .dct file not found :",
+                 " output .dct file not valid :");
+  const bool binary = t.form == TableForm::Binary;
+  if (binary) {
+    copy_text_file(t.InputStopListName, t.stop_list, t.OutputStopListName, " input stop list file not found :",
+                   " output stop list file not valid :");
+    copy_text_file(t.InputTripListName, t.trip_list, t.OutputTripListName, " input trip list file not found :",
+                   " output trip list file not valid :");
+  }
+  const std::string in_name = rtrimmed(c.INPUTZONE2ZONEFILENAME);
+  t.input = std::fopen(find_case_insensitive(in_name).c_str(), "rb");
+  if (!t.input) throw Fatal{(binary ? " input .bin file not found :" : " input .asc file not found :") + in_name, {}};
+  std::setvbuf(t.input, nullptr, _IOFBF, 1 << 20);
+  const std::string out_name = rtrimmed(c.OUTPUTZONE2ZONEFILENAME);
+  if (!t.output.open(out_name)) {
+    throw Fatal{(binary ? " output .bin file not valid :" : " output .asc file not valid :") + out_name, {}};
+  }
+}
+
+void commit_grown_table(GrowthRun& run) {
+  TableFiles& t = run.t;
+  // The table first: a placeholder or dictionary never points at a missing table.
+  for (StagedFile* f : {&t.output, &t.dictionary, &t.stop_list, &t.trip_list, &t.placeholder}) {
+    if (f->temp_path().empty()) continue;
+    if (!f->commit()) throw Fatal{" unable to write or replace output file :" + f->final_path(), {}};
+  }
+}
+
+}  // namespace growth

@@ -1,0 +1,37 @@
+#include "growth/table_reader.h"
+
+#include "common/zonepair/fixed_field.h"
+#include "growth/text_lines.h"
+
+namespace growth {
+namespace zp = common::zonepair;
+namespace fx = common::zonepair::fixed;
+
+bool read_input_record(GrowthRun& run, InputRecord& r, long long record_no, int first_flow, bool* partial) {
+  std::FILE* f = run.t.input;
+  if (run.t.form == zp::TableForm::Binary) {
+    if (!zp::read_binary(f, r.rec, partial)) return false;
+    r.pkey.assign(r.rec.P_ZONE.data(), 12);
+    r.akey.assign(r.rec.A_ZONE.data(), 12);
+    for (int k = first_flow; k < 16; ++k)
+      r.jtw[static_cast<std::size_t>(k)] = r.rec.INFLOAT1[static_cast<std::size_t>(zp::fi::JTW_NM_0 + k)];
+    return true;
+  }
+  if (!read_line(f, r.line)) return false;
+  if (r.line.size() > 5000) r.line.resize(5000);
+  r.pkey = cols(r.line, 9, 12);
+  r.akey = cols(r.line, 25, 12);
+  for (int k = first_flow; k < 16; ++k) {
+    std::size_t col = zp::text_column_of_float(zp::fi::JTW_NM_0 + k);
+    auto v = fx::read_real(fx::columns(r.line, col, 8));
+    if (!v) {
+      throw Fatal{" error reading the flow in columns " + std::to_string(col) + "-" + std::to_string(col + 7) +
+                      " of record " + std::to_string(record_no) + " of " + rtrimmed(run.c.INPUTZONE2ZONEFILENAME),
+                  {}};
+    }
+    r.jtw[static_cast<std::size_t>(k)] = static_cast<float>(*v);
+  }
+  return true;
+}
+
+}  // namespace growth

@@ -1,0 +1,19 @@
+// Reading text lines whole, without their CR LF.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace growth {
+
+// The next line without its line end; false at the end of the file.
+bool read_line(std::FILE* f, std::string& line);
+// A copy without trailing blanks.
+std::string rtrimmed(std::string_view s);
+// A copy without leading and trailing blanks.
+std::string trimmed(std::string_view s);
+// Characters first..first+width-1 (from 1), blank-padded when the line is short.
+std::string cols(std::string_view line, std::size_t first, std::size_t width);
+
+}  // namespace growth

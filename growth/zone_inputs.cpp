@@ -1,0 +1,271 @@
+#include "growth/zone_inputs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "common/zonepair/fixed_field.h"
+#include "growth/text_lines.h"
+
+namespace growth {
+namespace fx = common::zonepair::fixed;
+
+std::string key12(std::string_view s) {
+  std::string k(s.substr(0, std::min<std::size_t>(s.size(), 12)));
+  k.resize(12, ' ');
+  return k;
+}
+
+void ZoneTable::resize(int count) {
+  ZoneCount = count;
+  std::size_t n = static_cast<std::size_t>(count) + 1;
+  ZoneID.resize(n);
+  ZoneProd.assign(n, {0, 0});
+  ZoneAttr.assign(n, {0, 0});
+  ZoneProdCurrent.assign(n, {0, 0});
+  ZoneAttrCurrent.assign(n, {0, 0});
+  ZoneDistrict.assign(n, {0, 0});
+  ZoneFactorDistrict.assign(n, {0, 0});
+  ZoneCloneGroup.assign(n, {0, 0});
+  ZoneLat.assign(n, {0, 0});
+  ZoneLon.assign(n, {0, 0});
+}
+
+int ZoneTable::find(std::string_view key) const {
+  std::string k = key12(key);
+  auto it = std::lower_bound(keys.begin(), keys.end(), k,
+                             [](const std::pair<std::string, int>& e, const std::string& v) { return e.first < v; });
+  if (it != keys.end() && it->first == k) return it->second;
+  return 0;
+}
+
+namespace {
+
+std::FILE* open_or_fail(const std::string& name, const std::string& message) {
+  std::FILE* f = std::fopen(rtrimmed(name).c_str(), "rb");
+  if (!f) throw Fatal{message + rtrimmed(name), {}};
+  return f;
+}
+
+double real_field(std::string_view line, std::size_t first, std::size_t width, const std::string& file,
+                  long line_no, std::FILE* f) {
+  auto v = fx::read_real(fx::columns(line, first, width));
+  if (!v) {
+    std::fclose(f);
+    throw Fatal{" error reading a number in columns " + std::to_string(first) + "-" +
+                    std::to_string(first + width - 1) + " of line " + std::to_string(line_no) + " of " +
+                    rtrimmed(file),
+                {}};
+  }
+  return *v;
+}
+
+}  // namespace
+
+void read_clone_records(GrowthRun& run) {
+  std::FILE* f = open_or_fail(run.c.WORKDISTRICTFILENAME, " work input district file not found :");
+  std::string line;
+  run.clones.clear();
+  while (read_line(f, line)) {
+    std::string text = cols(line, 84, 12);
+    if (fx::trim(text).empty()) continue;
+    if (static_cast<int>(run.clones.size()) >= kMaxCloneRecords) {
+      std::fclose(f);
+      throw Fatal{"too many clone records " + fx::format_i(kMaxCloneRecords, 8), {}};
+    }
+    run.clones.push_back({text, cols(line, 19, 12)});
+  }
+  std::fclose(f);
+}
+
+void read_growth_factors(GrowthRun& run) {
+  const std::string& name = run.c.FACTORFILENAME;
+  std::FILE* f = open_or_fail(name, " input factor file not found :");
+  const int r = run.c.RUNYEAROPTION;
+  struct Entry {
+    std::string id;
+    std::array<double, 8> v{};  // base P, run P, base A, run A, current P, run P, current A, run A
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<std::string, std::size_t> where;
+  std::string line;
+  long line_no = 0;
+  while (read_line(f, line)) {
+    ++line_no;
+    std::string id = cols(line, 1, 12);
+    double pb = real_field(line, 13, 14, name, line_no, f);
+    double pr = real_field(line, 14 * static_cast<std::size_t>(r) + 13, 14, name, line_no, f);
+    double pc = real_field(line, 27, 14, name, line_no, f);
+    double ab = real_field(line, 83, 14, name, line_no, f);
+    double ar = real_field(line, 14 * static_cast<std::size_t>(r) + 83, 14, name, line_no, f);
+    double ac = real_field(line, 97, 14, name, line_no, f);
+    std::array<double, 8> v = {pb, pr, ab, ar, pc, pr, ac, ar};
+    auto it = where.find(id);
+    if (it != where.end()) {
+      for (std::size_t i = 0; i < 8; ++i) entries[it->second].v[i] += v[i];
+      continue;
+    }
+    if (static_cast<int>(entries.size()) + 1 >= kMaxZoneEntries) {
+      std::fclose(f);
+      throw Fatal{" maximum number of factor zone records exceeded " + fx::format_i(kMaxZoneEntries, 10), {}};
+    }
+    where.emplace(id, entries.size());
+    entries.push_back({id, v});
+  }
+  std::fclose(f);
+  entries.push_back({std::string(kEndZone), {}});
+  ZoneTable& z = run.z;
+  z.resize(static_cast<int>(entries.size()));
+  z.keys.clear();
+  for (int i = 1; i <= z.ZoneCount; ++i) {
+    const Entry& e = entries[static_cast<std::size_t>(i - 1)];
+    z.ZoneID[i] = e.id;
+    z.ZoneProd[i] = {e.v[0], e.v[1]};
+    z.ZoneAttr[i] = {e.v[2], e.v[3]};
+    z.ZoneProdCurrent[i] = {e.v[4], e.v[5]};
+    z.ZoneAttrCurrent[i] = {e.v[6], e.v[7]};
+    z.keys.emplace_back(e.id, i);
+  }
+  std::sort(z.keys.begin(), z.keys.end());
+}
+
+namespace {
+
+// READFIELDC on a clone text: field 1 from its first character, field 2 from
+// the first non-blank after the first comma; each cut or padded to 12.
+std::string clone_field(const std::string& text, int n) {
+  std::string_view t = fx::rtrim(text);
+  std::size_t comma = t.find(',');
+  std::string f;
+  if (n == 1) {
+    f = std::string(t.substr(0, comma));
+  } else if (comma != std::string_view::npos) {
+    std::string_view rest = t.substr(comma + 1);
+    std::size_t s = rest.find_first_not_of(' ');
+    if (s != std::string_view::npos) {
+      rest = rest.substr(s);
+      f = std::string(rest.substr(0, rest.find(',')));
+    }
+  }
+  return key12(f);
+}
+
+int group_number(GrowthRun& run, const std::string& name) {
+  for (int g = 1; g <= run.NCloneGroups(); ++g)
+    if (run.CloneGroupName[static_cast<std::size_t>(g)] == name) return g;
+  if (run.NCloneGroups() >= kMaxCloneGroups) {
+    throw Fatal{"Too many clone groups, limit= " + fx::format_i(kMaxCloneGroups, 7), {}};
+  }
+  run.CloneGroupName.push_back(name);
+  return run.NCloneGroups();
+}
+
+std::string group_label(const GrowthRun& run, int g) {
+  return fx::format_i(g, 5) + "-" + (g > 0 ? run.CloneGroupName[static_cast<std::size_t>(g)] : std::string(12, ' '));
+}
+
+}  // namespace
+
+void form_clone_groups(GrowthRun& run) {
+  ZoneTable& z = run.z;
+  for (const CloneRecord& rec : run.clones) {
+    const std::string& T = rec.CloneText;
+    std::string contributed, contributor, used;
+    if (fx::rtrim(T).find(',') == std::string_view::npos) {
+      contributed = T;
+      contributor = T;
+      used = T;
+    } else {
+      contributed = clone_field(T, 1);
+      contributor = rec.CloneZone;
+      used = clone_field(T, 2);
+    }
+    if (!fx::trim(contributed).empty()) {
+      int g = group_number(run, contributed);
+      if (int zz = z.find(contributor)) z.ZoneCloneGroup[zz][0] = static_cast<std::int16_t>(g);
+    }
+    if (!fx::trim(used).empty()) {
+      int g = group_number(run, used);
+      if (int zz = z.find(rec.CloneZone)) z.ZoneCloneGroup[zz][1] = static_cast<std::int16_t>(g);
+    }
+  }
+  Report& rp = run.report;
+  rp.line(" ");
+  rp.line(" Clone Groups ");
+  rp.line(" no.    name");
+  rp.line("===== ============");
+  for (int g = 1; g <= run.NCloneGroups(); ++g)
+    rp.line(fx::format_i(g, 5) + " " + run.CloneGroupName[static_cast<std::size_t>(g)]);
+  rp.line(" ");
+  rp.line("End of Clone Group listing");
+  rp.line(" ");
+  rp.line(" ");
+  rp.line(" Assignment of TAZs to Clone Groups ");
+  rp.line("TAZ#    TAZID      Contributes to Group   Uses Group");
+  rp.line("===== ============ ==================== ====================");
+  for (int i = 1; i <= z.ZoneCount; ++i) {
+    auto g = z.ZoneCloneGroup[i];
+    if (g[0] == 0 && g[1] == 0) continue;
+    rp.line(fx::format_i(i, 5) + " " + z.ZoneID[i] + " " + group_label(run, g[0]) + "    " + group_label(run, g[1]));
+  }
+  rp.line(" ");
+  rp.line("End of assignment of TAZs to Clone Groups report");
+  rp.line(" ");
+}
+
+namespace {
+
+void read_district_file(GrowthRun& run, const std::string& name, const std::string& missing, int end) {
+  ZoneTable& z = run.z;
+  std::FILE* f = open_or_fail(name, missing);
+  std::string line;
+  long line_no = 0;
+  while (read_line(f, line)) {
+    ++line_no;
+    auto dv = fx::read_int(fx::columns(line, 31, 3));
+    if (!dv) {
+      std::fclose(f);
+      throw Fatal{" error reading the district in columns 31-33 of line " + std::to_string(line_no) + " of " +
+                      rtrimmed(name),
+                  {}};
+    }
+    long long d = *dv;
+    if (d <= 0 || d >= 100) d = 99;
+    double y = real_field(line, 34, 20, name, line_no, f);
+    double x = real_field(line, 54, 20, name, line_no, f);
+    if (d > z.ZoneCount) d = z.ZoneCount;
+    int zz = z.find(cols(line, 19, 12));
+    if (!zz) continue;
+    if (run.c.FACTORLEVEL == 2) z.ZoneFactorDistrict[zz][end] = static_cast<std::int16_t>(d);
+    z.ZoneDistrict[zz][end] = static_cast<std::int16_t>(d);
+    z.ZoneLat[zz][end] = static_cast<float>(y);
+    z.ZoneLon[zz][end] = static_cast<float>(x);
+    if (d > z.NDistricts && d < 99) z.NDistricts = static_cast<int>(d);
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+void read_district_files(GrowthRun& run) {
+  ZoneTable& z = run.z;
+  const int n = z.ZoneCount;
+  for (int i = 1; i <= n; ++i) {
+    z.ZoneFactorDistrict[i] = {static_cast<std::int16_t>(i), static_cast<std::int16_t>(i)};
+    if (run.c.FACTORLEVEL == 2) z.ZoneFactorDistrict[i][0] = static_cast<std::int16_t>(n);
+  }
+  z.NDistricts = 0;
+  read_district_file(run, run.c.HOMEDISTRICTFILENAME, " home input district file not found :", 0);
+  if (run.c.FACTORLEVEL == 2)
+    for (int i = 1; i <= n; ++i) z.ZoneFactorDistrict[i][1] = static_cast<std::int16_t>(n);
+  read_district_file(run, run.c.WORKDISTRICTFILENAME, " work input district file not found :", 1);
+}
+
+void renumber_districts(GrowthRun& run) {
+  ZoneTable& z = run.z;
+  for (int i = 1; i <= z.ZoneCount; ++i)
+    for (auto& d : z.ZoneDistrict[i])
+      if (d > z.NDistricts) d = static_cast<std::int16_t>(z.NDistricts + 1);
+}
+
+}  // namespace growth

@@ -1,0 +1,175 @@
+#include "pathbuilder/gtfs/feed_file.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "pathbuilder/csv/field_text.h"
+#include "pathbuilder/gtfs/fixed_format.h"
+
+namespace pathbuilder::gtfs {
+
+namespace {
+
+bool read_whole(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The same name in another case, in the same folder; empty when none.
+std::string find_any_case(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (iequal(e->d_name, name)) {
+      found = slash == std::string::npos ? std::string(e->d_name)
+                                         : path.substr(0, slash + 1) + e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+void split_lines(const std::string& text, std::vector<std::string_view>& lines) {
+  std::string_view all(text);
+  std::size_t pos = 0;
+  while (pos < all.size()) {
+    std::size_t nl = all.find('\n', pos);
+    std::size_t end = nl == std::string_view::npos ? all.size() : nl;
+    std::string_view line = all.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<TextFile> TextFile::open(const std::string& path) {
+  TextFile f;
+  f.path_ = path;
+  if (!read_whole(path, *f.text_)) {
+    std::string other = find_any_case(path);
+    if (other.empty() || !read_whole(other, *f.text_)) return std::nullopt;
+  }
+  split_lines(*f.text_, f.lines_);
+  return f;
+}
+
+TextFile TextFile::from_text(std::string text, std::string path) {
+  TextFile f;
+  f.path_ = std::move(path);
+  *f.text_ = std::move(text);
+  split_lines(*f.text_, f.lines_);
+  return f;
+}
+
+std::string feed_file_path(const FeedSettings& feed, std::string_view file_name) {
+  return std::string(trim(feed.FEEDROOT)) + std::string(file_name);
+}
+
+std::optional<TextFile> open_feed_file(GtfsIo& io, const FeedSettings& feed,
+                                       std::string_view file_name, std::string_view msg_prefix,
+                                       std::string_view report_prefix) {
+  std::string path = feed_file_path(feed, file_name);
+  io.message(std::string(msg_prefix) + path);
+  auto f = TextFile::open(path);
+  if (f && !report_prefix.empty()) io.to_report(std::string(report_prefix) + path);
+  return f;
+}
+
+void report_header(GtfsIo& io, std::string_view header, const std::vector<std::string>& names) {
+  io.to_report("header:" + std::string(header) + "<");
+  for (std::size_t i = 0; i < names.size(); ++i)
+    io.to_report("field" + fmt_i(static_cast<std::int64_t>(i) + 1, 2) + ":" + names[i]);
+}
+
+void report_field_index(GtfsIo& io, const std::vector<int>& fields) {
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    io.to_report("fieldindex " + fmt_i(static_cast<std::int64_t>(i) + 1, 5) + fmt_i(fields[i], 5));
+}
+
+std::vector<std::string> header_names(std::string_view header, int count) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    csvfields::FieldText f = csvfields::field_text(header, i);
+    std::string n;
+    for (char c : f.view()) {
+      if (c == ' ' || c == '\0') continue;
+      n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    names.push_back(std::move(n));
+  }
+  return names;
+}
+
+int find_column_exact(const std::vector<std::string>& names, std::string_view key) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == key) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int find_column_prefix_first(const std::vector<std::string>& names, std::string_view key) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i].compare(0, key.size(), key) == 0) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int find_column_prefix_last(const std::vector<std::string>& names, std::string_view key) {
+  int found = 0;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i].compare(0, key.size(), key) == 0) found = static_cast<int>(i) + 1;
+  return found;
+}
+
+std::string kept_id(std::string_view id, int beg, int end) {
+  if (end < beg || beg < 1) return {};
+  std::size_t b = static_cast<std::size_t>(beg - 1);
+  if (b >= id.size()) return {};
+  std::size_t n = std::min(id.size(), static_cast<std::size_t>(end)) - b;
+  std::string k(id.substr(b, n));
+  // left-justified
+  std::size_t first = k.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  k.erase(0, first);
+  return std::string(rtrim(k));
+}
+
+std::string_view rtrim(std::string_view s) {
+  std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
+std::string_view trim(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return rtrim(s.substr(b));
+}
+
+bool is_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
+
+}  // namespace pathbuilder::gtfs

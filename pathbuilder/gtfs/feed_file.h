@@ -1,0 +1,71 @@
+// Reading one text file of a feed: the whole file at once, split into lines
+// (a trailing CR is dropped, lines are never cut at a buffer length), with
+// the header's column names matched by name.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pathbuilder/gtfs/gtfs_io.h"
+#include "pathbuilder/gtfs/gtfs_settings.h"
+
+namespace pathbuilder::gtfs {
+
+class TextFile {
+ public:
+  // Reads path; when it does not exist, a file of the same name in any case
+  // in the same folder. nullopt when neither can be opened.
+  static std::optional<TextFile> open(const std::string& path);
+  // A file from text already in memory (tests).
+  static TextFile from_text(std::string text, std::string path = "");
+
+  const std::string& path() const { return path_; }
+  std::size_t line_count() const { return lines_.size(); }
+  std::string_view line(std::size_t i) const { return lines_[i]; }  // from 0
+  const std::vector<std::string_view>& lines() const { return lines_; }
+
+ private:
+  std::string path_;
+  // On the heap, so that the line views stay valid when the file is moved.
+  std::unique_ptr<std::string> text_ = std::make_unique<std::string>();
+  std::vector<std::string_view> lines_;
+};
+
+// Feed file name: the trimmed root followed by the file name.
+std::string feed_file_path(const FeedSettings& feed, std::string_view file_name);
+
+// The header field names of a line: the first `count` fields, upper-cased
+// with every blank removed.
+std::vector<std::string> header_names(std::string_view header, int count);
+
+// Field number (from 1) of the column whose cleaned name equals `key`
+// (exact) or begins with it (prefix); the first match for exact, the last
+// match for prefix columns; 0 when absent.
+int find_column_exact(const std::vector<std::string>& names, std::string_view key);
+int find_column_prefix_first(const std::vector<std::string>& names, std::string_view key);
+int find_column_prefix_last(const std::vector<std::string>& names, std::string_view key);
+
+// The kept part of an id: characters beg..end (from 1) of the text, empty
+// when end is before beg.
+std::string kept_id(std::string_view id, int beg, int end);
+
+// Opens a feed file: the progress message (msg_prefix + path) first; when it
+// opens, the report line (report_prefix + path). nullopt when it cannot be opened.
+std::optional<TextFile> open_feed_file(GtfsIo& io, const FeedSettings& feed,
+                                       std::string_view file_name, std::string_view msg_prefix,
+                                       std::string_view report_prefix);
+// The header listing of the report: "header:" line "<", and "field" I2 ":" name per field.
+void report_header(GtfsIo& io, std::string_view header, const std::vector<std::string>& names);
+// "fieldindex " with each known column's number and its field number (I5, I5).
+void report_field_index(GtfsIo& io, const std::vector<int>& fields);
+
+// Text without trailing blanks.
+std::string_view rtrim(std::string_view s);
+std::string_view trim(std::string_view s);
+bool is_blank(std::string_view s);
+
+}  // namespace pathbuilder::gtfs

@@ -1,0 +1,113 @@
+#include "pathbuilder/gtfs/routes.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "pathbuilder/gtfs/feed_file.h"
+#include "pathbuilder/gtfs/fixed_format.h"
+
+namespace pathbuilder::gtfs {
+
+namespace {
+
+constexpr std::string_view kLabel = "Route File";
+
+struct RouteColumns {
+  int id = 0, short_name = 0, long_name = 0, desc = 0, type = 0, new_route = 0;
+};
+
+RouteColumns match_route_columns(GtfsIo& io, std::string_view header) {
+  auto names = header_names(header, 10);
+  report_header(io, header, names);
+  RouteColumns c;
+  c.id = find_column_prefix_last(names, "ROUTE_ID");
+  c.short_name = find_column_exact(names, "ROUTE_SHORT_NAME");
+  c.long_name = find_column_exact(names, "ROUTE_LONG_NAME");
+  c.desc = find_column_exact(names, "ROUTE_DESC");
+  c.type = find_column_exact(names, "ROUTE_TYPE");
+  c.new_route = find_column_exact(names, "NEW_ROUTE");
+  report_field_index(io, {c.id, c.short_name, c.long_name, c.desc, c.type});
+  std::string missing;
+  auto need = [&](int col, std::string_view msg) {
+    if (col == 0) {
+      io.message(msg);
+      if (missing.empty()) missing = msg;
+    }
+  };
+  need(c.id, "***Error: No route_id field in route file");
+  need(c.short_name, "***Error: No route_short_name field in route file");
+  need(c.long_name, "***Error: No route_long_name field in route file");
+  need(c.type, "***Error: No route_type field in route file");
+  if (!missing.empty()) abort_run(io, missing);
+  return c;
+}
+
+void build_route_index(GtfsIo& io, GtfsTables& t) {
+  const std::size_t n = t.ROUTE.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  // Sort by code, then route number: the order of the (A10, I6) keys.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (t.ROUTE[a].code != t.ROUTE[b].code) return t.ROUTE[a].code < t.ROUTE[b].code;
+    return a < b;
+  });
+  t.ROUTEKEY.codes.clear();
+  t.ROUTEKEY.numbers.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    const IdCode& code = t.ROUTE[order[i]].code;
+    if (i > 0 && code == t.ROUTE[order[i - 1]].code) {
+      std::string msg = "***Error: Duplicate Route Key>" + code + "<";
+      io.message(msg);
+      io.to_report(msg);
+      io.to_report("Sorted route number " + fmt_i(static_cast<std::int64_t>(i) + 1, 6) + " " + code);
+      io.to_report("listing of all sorted routes");
+      for (std::size_t j = 0; j < n; ++j)
+        io.to_report(fmt_i(static_cast<std::int64_t>(j) + 1, 6) + ": " + t.ROUTE[order[j]].code +
+                     fmt_i(static_cast<std::int64_t>(order[j]) + 1, 6));
+      abort_run(io, msg);
+    }
+    t.ROUTEKEY.codes.push_back(code);
+    t.ROUTEKEY.numbers.push_back(static_cast<std::int64_t>(order[i]) + 1);
+  }
+}
+
+}  // namespace
+
+void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
+  for (int k = 1; k <= feed_count(s); ++k) {
+    const FeedSettings& fd = feed(s, k);
+    auto file = open_feed_file(io, fd, "routes.txt", "+Reading Route File: ", "Processing route file: ");
+    if (!file) fail(io, "Unable to open route file:" + feed_file_path(fd, "routes.txt"));
+    if (file->line_count() == 0) continue;
+    RouteColumns c = match_route_columns(io, file->line(0));
+    for (std::size_t li = 1; li < file->line_count(); ++li) {
+      std::string_view line = file->line(li);
+      if (is_blank(line)) continue;
+      if (t.ROUTE.size() >= static_cast<std::size_t>(kMaxRoutes))
+        fail(io, "***Error: Number of routes exceeds program dimensions" + fmt_i(kMaxRoutes, 5));
+      RouteRecord r;
+      r.suffix = fd.GTFROOTSUFFIXOF;
+      r.feed = k;
+      std::string id = kept_id(io.fieldc(line, c.id).view(), fd.ROUTEIDBEGCOL, fd.ROUTEIDENDCOL);
+      r.code = code_id(t.longnames, id, r.suffix);
+      if (r.code.empty()) fail(io, too_many_long_names_message());
+      r.long_name = std::string(rtrim(io.fieldc(line, c.long_name).view().substr(0, 40)));
+      r.short_name = std::string(rtrim(io.fieldc(line, c.short_name).view().substr(0, 40)));
+      if (r.short_name.empty()) r.short_name = r.long_name;
+      if (c.desc) r.desc = std::string(rtrim(io.fieldc(line, c.desc).view().substr(0, 40)));
+      r.route_type = io.fieldi(line, c.type, kLabel);
+      r.new_route = c.new_route && io.fieldc(line, c.new_route).view() == "1" ? 1 : 0;
+      if (r.route_type != mode_slot(r.route_type)) {
+        std::string msg = "***Warning: route_type " + std::to_string(r.route_type) + " of route " +
+                          GETORIGNAME(t.longnames, r.code) +
+                          " is outside 0-8; it uses the settings of route type 8 (Other)";
+        io.message(msg);
+        io.to_report(msg);
+      }
+      t.ROUTE.push_back(std::move(r));
+    }
+  }
+  build_route_index(io, t);
+}
+
+}  // namespace pathbuilder::gtfs

@@ -1,0 +1,213 @@
+#include "pathbuilder/gtfs/stop_times.h"
+
+#include <algorithm>
+
+#include "pathbuilder/gtfs/editlist_apply.h"
+#include "pathbuilder/gtfs/feed_file.h"
+#include "pathbuilder/gtfs/fixed_format.h"
+#include "pathbuilder/gtfs/frequencies.h"
+#include "pathbuilder/gtfs/routes.h"
+#include "pathbuilder/gtfs/stop_time_repair.h"
+#include "pathbuilder/gtfs/stops.h"
+
+namespace pathbuilder::gtfs {
+
+namespace {
+
+constexpr std::string_view kLabel = "Stop Time File";
+
+struct StopTimeColumns {
+  int trip = 0, arrival = 0, departure = 0, stop = 0, sequence = 0, pickup = 0, dropoff = 0;
+};
+
+StopTimeColumns match_columns(GtfsIo& io, std::string_view header) {
+  auto names = header_names(header, 10);
+  StopTimeColumns c;
+  c.trip = find_column_prefix_last(names, "TRIP_ID");
+  c.arrival = find_column_prefix_last(names, "ARRIVAL_TIME");
+  c.departure = find_column_prefix_last(names, "DEPARTURE_TIME");
+  c.stop = find_column_prefix_last(names, "STOP_ID");
+  c.sequence = find_column_prefix_last(names, "STOP_SEQUENCE");
+  c.pickup = find_column_prefix_last(names, "PICKUP_TYPE");
+  c.dropoff = find_column_prefix_last(names, "DROP_OFF_TYPE");
+  std::string missing;
+  auto need = [&](int col, std::string_view msg) {
+    if (col == 0) {
+      io.message(msg);
+      io.to_report(msg);
+      if (missing.empty()) missing = msg;
+    }
+  };
+  need(c.trip, "***Error: No trip_id field in stop_times file");
+  need(c.arrival, "***Error: No arrival_time field in stop_times file");
+  need(c.departure, "***Error: No departure_time field in stop_times file");
+  need(c.stop, "***Error: No stop_id field in stop_times file");
+  need(c.sequence, "***Error: No stop_sequence field in stop_times file");
+  if (!missing.empty()) abort_run(io, missing);
+  return c;
+}
+
+[[noreturn]] void missing_trip_case1(GtfsIo& io, const GtfsTables& t, int feed,
+                                     std::string_view trip_id, const IdCode& code) {
+  std::string msg = "***Error (case 1): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
+                    std::string(trip_id.substr(0, 20));
+  io.message(msg);
+  io.to_report(msg);
+  io.to_report(code);
+  io.to_report("Dump of trips in operational trip list");
+  for (std::size_t i = 0; i < t.TRIPKEY.codes.size(); ++i)
+    io.to_report(fmt_i(t.TRIPKEY.numbers[i], 10) + ":" + t.TRIPKEY.codes[i]);
+  io.to_report("Dump of trips in no-op trip list");
+  for (std::size_t i = 0; i < t.NOOPTRIP.size(); ++i)
+    io.to_report(fmt_i(static_cast<std::int64_t>(i) + 1, 10) + ":" + t.NOOPTRIP[i]);
+  abort_run(io, msg);
+}
+
+// Pass 1: the file read once; every usable line buffered.
+std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const FeedSettings& fd,
+                                                int feed, const std::string& path) {
+  io.message("+Reading Stop Time File for iteration 1: " + path);
+  io.checkpoint();
+  auto file = TextFile::open(path);
+  if (!file) fail(io, "Unable to open stop times file:" + path.substr(0, 50));
+  io.to_report("Processing stop time file: " + path);
+  std::vector<StopTimeEntry> entries;
+  if (file->line_count() == 0) return entries;
+  const StopTimeColumns c = match_columns(io, file->line(0));
+  const char sfx = fd.GTFROOTSUFFIXOF;
+  entries.reserve(file->line_count());
+  for (std::size_t li = 1; li < file->line_count(); ++li) {
+    const auto line_no = static_cast<std::int64_t>(li) + 1;
+    if (line_no % 10000 == 0) {
+      io.message("+Reading Stop Time File for iteration 1: " + path.substr(0, 60) + ", Record:" +
+                 fmt_i(line_no, 10));
+      io.checkpoint();
+    }
+    std::string_view line = file->line(li);
+    if (is_blank(line)) continue;
+    const csvfields::FieldText trip_id = io.fieldc(line, c.trip);
+    std::string arr(io.fieldc(line, c.arrival).view().substr(0, 12));
+    std::string dep(io.fieldc(line, c.departure).view().substr(0, 12));
+    if (arr.empty() && !dep.empty()) arr = dep;
+    if (dep.empty() && !arr.empty()) dep = arr;
+    StopTimeEntry e;
+    e.has_time = arr.empty() ? 0 : 1;
+    const csvfields::FieldText stop_id = io.fieldc(line, c.stop);
+    e.sequence = static_cast<std::uint32_t>(io.fieldi(line, c.sequence, kLabel));
+    if (c.pickup) e.pickup = static_cast<std::uint8_t>(io.fieldi(line, c.pickup, kLabel));
+    if (c.dropoff) e.dropoff = static_cast<std::uint8_t>(io.fieldi(line, c.dropoff, kLabel));
+
+    const std::string stop_kept = kept_id(stop_id.view(), fd.STOPIDBEGCOL, fd.STOPIDENDCOL);
+    const IdCode stop_code = lookup_code(t.longnames, stop_kept, sfx);
+    if (stop_code.empty()) {
+      std::string key = fmt_a(stop_kept, kIdLength) + sfx;
+      fail(io, "***Error: Long Stop_ID not found>" + key.substr(0, 60));
+    }
+    const std::string trip_kept = kept_id(trip_id.view(), fd.TRIPIDBEGCOL, fd.TRIPIDENDCOL);
+    const IdCode trip_code = lookup_code(t.longnames, trip_kept, sfx);
+    if (trip_code.empty())
+      fail(io, "***Error (case 2): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
+                   std::string(trip_id.view().substr(0, 20)));
+    const std::int64_t trip = t.TRIPKEY.find(trip_code);
+    if (trip == 0) {
+      if (std::binary_search(t.NOOPTRIP.begin(), t.NOOPTRIP.end(), trip_code)) continue;
+      missing_trip_case1(io, t, feed, trip_id.view(), trip_code);
+    }
+    if (t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code != trip_code)
+      fail(io, "***Error: trip match error " + fmt_i(trip, 5) + " " +
+                   t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code + trip_code);
+    const std::int64_t stop = t.STOPKEY.find(stop_code);
+    if (stop == 0)
+      fail(io, "*** stop tm error: stop not found: " + stop_code + " for trip " + trip_code +
+                   " out of " + fmt_i(t.NS(), 10) + " records");
+    if (!parse_gtfs_time(arr, e.arrival))
+      fail(io, " Illegal arrival time in stop time data file:>" + normalize_time_text(arr) + "<");
+    if (!parse_gtfs_time(dep, e.departure))
+      fail(io, " Illegal arrival time in stop time data file:>" + normalize_time_text(dep) + "<");
+    if (static_cast<std::int64_t>(entries.size()) >= kMaxFeedStopTimes)
+      fail(io, " Limit (" + fmt_i(kMaxFeedStopTimes, 10) +
+                   ") of usable stop_time records exceeded. Contact KVO for guidance");
+    e.stop = static_cast<std::int32_t>(stop);
+    e.trip = static_cast<std::int32_t>(trip);
+    e.line_no = static_cast<std::int32_t>(line_no);
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+bool mode_on(const GtfsLoadSettings& s, const TripRecord& tr) {
+  return s.MODEUSEFLAG[static_cast<std::size_t>(mode_slot(tr.route_type))] != 0;
+}
+
+}  // namespace
+
+void load_stop_times(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t, const Bands& bands) {
+  for (int f = 1; f <= feed_count(s); ++f) {
+    const FeedSettings& fd = feed(s, f);
+    const std::string path = feed_file_path(fd, "stop_times.txt");
+    const FeedEdits edits = feed_edits(t, f);
+
+    std::vector<StopTimeEntry> entries = read_feed_stop_times(io, t, fd, f, path);
+    // Pass 1's removal test only guards the ends of trips; nothing is dropped yet.
+    for (const StopTimeEntry& e : entries) {
+      if (!mode_on(s, t.TRIP[static_cast<std::size_t>(e.trip - 1)])) continue;
+      if (edits.any()) edit_removal_test(io, t, edits, e.trip, e.stop, e.arrival);
+    }
+    repair_and_interpolate(io, s, t, entries);
+
+    // Pass 2: each trip's first and last minute and the re-route marks.
+    io.message("+Reading Stop Time File for iteration 2: " + path);
+    io.checkpoint();
+    for (StopTimeEntry& e : entries) {
+      if (!e.has_time && (e.arrival > 9999.999f || e.arrival < -999.999f))
+        fail(io, "***ERROR Trip with no timepoints coded:" +
+                     t.TRIP[static_cast<std::size_t>(e.trip - 1)].trip_code);
+      TripRecord& tr = t.TRIP[static_cast<std::size_t>(e.trip - 1)];
+      if (!mode_on(s, tr)) continue;
+      if (edits.any() && edit_removal_test(io, t, edits, e.trip, e.stop, e.arrival) == EditKeep::Drop)
+        continue;
+      tr.first_min = std::min(tr.first_min, e.arrival);
+      tr.last_min = std::max(tr.last_min, e.departure);
+      if (edits.any()) edit_pass2_marks(t, edits, e.trip, e.stop, e.arrival);
+    }
+    edit_after_pass2(io, t, f);
+
+    // Pass 3: re-routes, the period window and the study bands; kept stop times appended.
+    io.message("+Reading Stop Time File for iteration 3: " + path);
+    io.checkpoint();
+    for (StopTimeEntry& e : entries) {
+      TripRecord& tr = t.TRIP[static_cast<std::size_t>(e.trip - 1)];
+      if (!mode_on(s, tr)) continue;
+      std::uint8_t pickup = e.pickup, dropoff = e.dropoff;
+      if (edits.any()) {
+        EditKeep keep = edit_removal_test(io, t, edits, e.trip, e.stop, e.arrival);
+        if (keep == EditKeep::Drop) continue;
+        if (keep == EditKeep::SkipStop) pickup = dropoff = 1;  // passes without serving the stop
+      }
+      float arrival = e.arrival, departure = e.departure;
+      if (!edit_pass3_reroute(io, s, t, bands, f, e.trip, arrival, departure, pickup, dropoff))
+        continue;
+      if (!s.PROCFULLDAY && tr.freq_mark != 1 &&
+          !(static_cast<float>(t.period_first) <= tr.last_min &&
+            static_cast<float>(t.period_last) >= tr.first_min))
+        continue;
+      const StopRecord& sr = t.STOP[static_cast<std::size_t>(e.stop - 1)];
+      if (s.BANDBUFFERDISTANCE > 0.0f && !in_bands(bands, sr.stop_lat, sr.stop_lon)) continue;
+      if (static_cast<std::int64_t>(t.stoptm.size()) >= kMaxStopTimes)
+        fail(io, "***Error: Number of stop times exceeds program dimensions" + fmt_i(kMaxStopTimes, 8));
+      StopTime rec;
+      rec.trip_no = e.trip;
+      rec.b_stop = e.stop;
+      rec.arr_tim = arrival;
+      rec.dep_nxt = departure;
+      rec.do_b = dropoff;
+      rec.pu_b = pickup;
+      rec.feed = static_cast<std::uint8_t>(f);
+      rec.recno = e.line_no;
+      t.stoptm.push_back(rec);
+      if (tr.freq_mark == 1) lower_frequency_reference(t, e.trip, departure);
+    }
+  }
+}
+
+}  // namespace pathbuilder::gtfs

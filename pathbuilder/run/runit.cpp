@@ -1,0 +1,88 @@
+#include "pathbuilder/run/runit.h"
+
+#include <new>
+
+#include "common/text.h"
+#include "pathbuilder/control/stop_penalties.h"
+#include "pathbuilder/gtfs/gtfs.h"
+#include "pathbuilder/output/report_files.h"
+#include "pathbuilder/output/skim_set_files.h"
+#include "pathbuilder/run/run_error.h"
+
+namespace pathbuilder {
+
+namespace {
+
+void open_outputs(RunState& r) {
+  auto& s = r.settings;
+  open_report_files(r.io, s, r.BANNER, r.units);
+  if (s.PENALTYGIVEN)
+    r.PENALTY = read_penalty_file(r.io, in_control_dir(s.STOP_PROJECT_PENALTY, r.CONTROLDIR), r.units);
+  open_skim_set_files(r.io, s, r.units);
+  open_path_file(r.io, s, r.BANNER, r.units);
+}
+
+void read_inputs(RunState& r) {
+  auto& io = r.io;
+  auto& t = r.tables;
+  auto& s = r.settings;
+  const RUNSETTINGS& gs = s;
+
+  gtfs::read_edit_lists(io, gs, t);
+  gtfs::read_service_days(io, gs, t);
+  read_zone_centroids(io, s, r.centroids);
+  gtfs::compute_period_window(io, gs, t, r.centroids.person);
+
+  gtfs::read_routes(io, gs, t);
+  gtfs::sort_not_operated(io, t);
+  gtfs::read_trips(io, gs, t);
+
+  gtfs::read_frequencies(io, gs, t);
+  gtfs::read_transfers(io, gs, t);
+  gtfs::build_trip_index(io, t);
+  gtfs::expand_frequency_trips(io, gs, t);
+  gtfs::build_stop_table(io, gs, t, centroid_points(r.centroids.CENTROID));
+  r.max_fare_zone = apply_stop_penalties(io, r.PENALTY, t);
+  gtfs::resolve_transfer_stops(io, t);
+  if (s.PERSON_TRIPS || s.BANDSFROMSTOPS) gtfs::revise_bands_from_stops(io, gs, t, r.centroids.BAND);
+  read_fare_structure(io, s, in_control_dir(s.TARVO_FARE_STRUCTURE, r.CONTROLDIR), t, r.fares, r.units);
+
+  gtfs::load_stop_times(io, gs, t, r.centroids.BAND);
+  gtfs::generate_frequency_stop_times(io, gs, t);
+  // Fare-file errors end the run here at the latest, never in the search.
+  if (io.INPUTOK != 1) {
+    const std::string msg = "***Errors during input data entry, no paths processed ";
+    io.message(msg);
+    io.to_report(msg);
+    error_exit(io, msg);
+  }
+}
+
+}  // namespace
+
+void run_phases(RunState& r) {
+  open_outputs(r);
+  read_inputs(r);
+  // The network, the search and the skim records are not part of this build.
+  r.io.to_report(kSearchNotBuilt);
+  r.io.message(kSearchNotBuilt);
+  error_exit(r.io, kSearchNotBuilt);
+}
+
+void RUNIT(common::SHELLGLOBALS& g) {
+  RunState r(g);
+  try {
+    start_run(r);
+    read_control_file(r);
+    run_phases(r);
+  } catch (const gtfs::RunError&) {
+    // The common error exit: messages are shown; the files close here.
+    g.RUNSTATUS = 9;
+  } catch (const std::bad_alloc&) {
+    r.io.message("Unable to allocate memory for the run's tables Contact KVO for assistance");
+    g.RUNSTATUS = 9;
+  }
+  r.units.close_all();
+}
+
+}  // namespace pathbuilder

@@ -1,0 +1,64 @@
+#include <fstream>
+
+#include "common/text.h"
+#include "pathbuilder/control/control_file.h"
+#include "pathbuilder/gtfs/date_time.h"
+#include "pathbuilder/run/run_error.h"
+#include "pathbuilder/run/runit.h"
+#include "resources/batch_window.h"
+
+namespace pathbuilder {
+
+namespace {
+
+std::int64_t pack_date(int y, int m, int d) { return gtfs::PACKTIMEQQ8(y, m, d, 0, 0, 0); }
+
+}  // namespace
+
+bool start_run(RunState& r) {
+  auto& g = r.g;
+  std::string field = g.dialog ? g.dialog->text(resources::kBatchFileField) : std::string();
+  if (common::trim(field).empty()) field = g.PARMFILENAME;
+  r.CONTROLFILE = common::rtrim(field);
+  // The menu writes the blanks of a path as "?".
+  for (char& c : r.CONTROLFILE)
+    if (c == '?') c = ' ';
+
+  r.BANNER = make_banner();
+  g.MESSAGECOUNT = 0;
+  r.io.checkpoint();
+  r.io.message(common::rtrim(r.BANNER));
+  r.io.message("Control file=" + r.CONTROLFILE);
+  const PathParts parts = split_path(r.CONTROLFILE);
+  r.CONTROLDIR = common::trim(parts.drive) + parts.folder;
+  r.io.checkpoint();
+  r.io.message("Directory " + r.CONTROLDIR);
+
+  r.settings = RUNSETTINGS{};
+  g.RUNSTARTED = 1;
+  set_default_roots(r.settings, r.CONTROLDIR);
+  r.PENALTY.clear();
+  return true;
+}
+
+void read_control_file(RunState& r) {
+  r.io.message("Reading Control File: " + r.CONTROLFILE.substr(0, 70));
+  std::ifstream in(r.CONTROLFILE, std::ios::binary);
+  if (!in) {
+    const std::string msg = "Control file cannot be opened: " + r.CONTROLFILE.substr(0, 50);
+    r.io.message(msg);
+    error_exit(r.io, msg);
+  }
+  std::string line;
+  try {
+    while (std::getline(in, line)) apply_control_line(r.settings, line, pack_date);
+    in.close();
+    finish_control_file(r.settings, r.CONTROLDIR);
+  } catch (const ControlError& e) {
+    for (const auto& m : e.messages) r.io.message(m);
+    error_exit(r.io, e.messages.empty() ? std::string() : e.messages.front());
+  }
+  r.io.checkpoint();
+}
+
+}  // namespace pathbuilder

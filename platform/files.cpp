@@ -1,0 +1,225 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Restores errno after cleanup calls that may change it.
+struct ErrnoKeeper {
+  int saved = errno;
+  ~ErrnoKeeper() { errno = saved; }
+};
+
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool copy_file(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    ErrnoKeeper k;
+    ::close(in);
+    return false;
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ErrnoKeeper k;
+    ::close(in);
+    return false;
+  }
+  std::vector<char> buf(1 << 16);
+  bool ok = true;
+  for (;;) {
+    const ssize_t r = ::read(in, buf.data(), buf.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    if (!write_all(out, buf.data(), static_cast<std::size_t>(r))) {
+      ok = false;
+      break;
+    }
+  }
+  ErrnoKeeper k;
+  ::close(in);
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    k.saved = errno;
+  }
+  return ok;
+}
+
+bool delete_file(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+int delete_matching(const std::string& pattern) {
+  const std::size_t slash = pattern.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return -1;
+  std::vector<std::string> victims;
+  while (dirent* e = ::readdir(dir)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (::fnmatch(name.c_str(), e->d_name, FNM_PERIOD) == 0) victims.push_back(folder + e->d_name);
+  }
+  ::closedir(dir);
+  int count = 0;
+  for (const auto& v : victims) {
+    struct stat st;
+    if (::lstat(v.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(v.c_str()) == 0) ++count;
+  }
+  return count;
+}
+
+bool rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool make_folder(const std::string& path) {
+  if (path.empty()) return true;
+  std::string partial;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    partial = path.substr(0, slash);
+    if (!partial.empty() && ::mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    pos = slash + 1;
+  }
+  if (!folder_exists(path)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool folder_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileStatus file_status(const std::string& path) {
+  FileStatus s;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    s.exists = true;
+    s.size = static_cast<std::int64_t>(st.st_size);
+    s.modified = st.st_mtime;
+  }
+  return s;
+}
+
+PathParts split_path(std::string_view path) {
+  PathParts p;
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string_view file = path;
+  if (slash != std::string_view::npos) {
+    p.folder = std::string(path.substr(0, slash + 1));
+    file = path.substr(slash + 1);
+  }
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) {
+    p.name = std::string(file);
+  } else {
+    p.name = std::string(file.substr(0, dot));
+    p.extension = std::string(file.substr(dot));
+  }
+  return p;
+}
+
+bool read_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+AtomicOutput::AtomicOutput(std::string target, bool binary) : target_(std::move(target)) {
+  const PathParts parts = split_path(target_);
+  std::string tmpl = parts.folder + "." + parts.name + parts.extension + ".XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemp(buf.data());
+  if (fd < 0) {
+    done_ = true;
+    return;
+  }
+  // mkstemp makes the file private; give it the permissions of a plain new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  temp_ = buf.data();
+  out_.open(temp_, std::ios::out | std::ios::trunc | (binary ? std::ios::binary : std::ios::openmode{}));
+  if (!out_.is_open()) {
+    ErrnoKeeper k;
+    ::unlink(temp_.c_str());
+    done_ = true;
+  }
+}
+
+AtomicOutput::~AtomicOutput() { discard(); }
+
+bool AtomicOutput::commit() {
+  if (done_) {
+    if (errno == 0) errno = EIO;
+    return false;
+  }
+  out_.flush();
+  const bool written = static_cast<bool>(out_);
+  out_.close();
+  if (!written || out_.fail()) {
+    const int e = errno ? errno : EIO;
+    discard();
+    errno = e;
+    return false;
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    const int e = errno;
+    discard();
+    errno = e;
+    return false;
+  }
+  done_ = true;
+  return true;
+}
+
+void AtomicOutput::discard() {
+  if (done_) return;
+  ErrnoKeeper k;
+  if (out_.is_open()) out_.close();
+  ::unlink(temp_.c_str());
+  done_ = true;
+}
+
+}  // namespace platform

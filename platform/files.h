@@ -1,0 +1,74 @@
+// File-system services: copy, delete, rename, folders, status, path parts,
+// whole-line reading and outputs that appear only when complete.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <fstream>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Each returns false on failure and leaves errno set.
+bool copy_file(const std::string& from, const std::string& to);  // replaces `to`
+bool delete_file(const std::string& path);  // true also when it did not exist
+// Deletes the files of one folder whose names match a wildcard ('*', '?',
+// "[...]"); the folder part of `pattern` is taken literally. Returns the count
+// deleted, or -1 when the folder cannot be read.
+int delete_matching(const std::string& pattern);
+bool rename_file(const std::string& from, const std::string& to);  // replaces `to`
+bool make_folder(const std::string& path);  // with parents; true if it exists
+bool file_exists(const std::string& path);  // a regular file (or link to one)
+bool folder_exists(const std::string& path);
+
+struct FileStatus {
+  bool exists = false;
+  std::int64_t size = 0;
+  std::time_t modified = 0;  // seconds since the epoch
+};
+FileStatus file_status(const std::string& path);
+
+// A path cut as the Windows run-time's splitpath does: drive (always empty
+// here), folder (with its trailing '/'), name, extension (with its '.').
+struct PathParts {
+  std::string drive;
+  std::string folder;
+  std::string name;
+  std::string extension;
+};
+PathParts split_path(std::string_view path);
+
+// std::getline that also drops a trailing CR, so files written with CR LF
+// read the same as files written with LF.
+bool read_line(std::istream& in, std::string& line);
+
+// An output written under a temporary name in the target's folder and renamed
+// onto the target by commit(); destroyed without commit() (an error, an
+// exception, Cancel) it removes the temporary and leaves any previous file.
+class AtomicOutput {
+ public:
+  explicit AtomicOutput(std::string target, bool binary = false);
+  ~AtomicOutput();
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+  bool is_open() const { return out_.is_open(); }
+  std::ofstream& stream() { return out_; }
+  const std::string& target() const { return target_; }
+  const std::string& temporary() const { return temp_; }
+  // Flushes, closes and renames; false (temporary removed, errno set) when
+  // any write or the rename failed.
+  bool commit();
+  // Gives up: removes the temporary.
+  void discard();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  std::ofstream out_;
+  bool done_ = false;
+};
+
+}  // namespace platform

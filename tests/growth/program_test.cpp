@@ -1,0 +1,64 @@
+// YEARSCALE as the menu runs it: one argument, the log in the folder named
+// by TARVOLogfileDirectory, the completion line last.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "fixture.h"
+
+namespace {
+
+const std::string Z1 = "170310000001", Z2 = "170310000002";
+
+int run_yearscale(const growth_test::Project& p, const std::string& arg) {
+  std::string cmd = "cd '" + p.dir.string() + "' && TARVO_UI=console TARVOLogfileDirectory='" + p.dir.string() +
+                    "/' '" TARVO_PROGRAM_DIR "/YEARSCALE' " + arg + " </dev/null >out.txt 2>err.txt";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void write_project(growth_test::Project& p) {
+  std::vector<growth_test::ZoneRow> zones = {{Z1, 100, 100, 150, 100, 100, 120, 1, 41.9f, -87.6f, ""},
+                                            {Z2, 100, 100, 150, 100, 100, 120, 2, 41.8f, -87.7f, ""}};
+  p.write_factors(zones);
+  p.write_districts(zones);
+  p.write_binary_table({growth_test::pair(Z1, Z2, 10, 10, 10), growth_test::pair(Z2, Z1, 5, 5, 5)});
+}
+
+}  // namespace
+
+TEST(YearscaleProgram, SucceedsThenAFailedRunKeepsTheLastGoodTable) {
+  growth_test::Project p;
+  write_project(p);
+  // A blank in the control file's name reaches the program as '?'.
+  p.write_control("z2z.asc", "grown.asc", {}, "grow ctl.ctl");
+  ASSERT_EQ(run_yearscale(p, "'" + p.path("grow?ctl.ctl") + "'"), 0) << growth_test::read_file(p.path("err.txt"));
+  auto log = growth_test::read_lines(p.path("yearscale.log"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "Started");
+  ASSERT_GE(log.back().size(), 22u);
+  EXPECT_EQ(log.back().substr(22, 20), "Yearscale Successful");
+  const std::string grown = growth_test::read_file(p.path("grown.bin"));
+  ASSERT_EQ(grown.size(), 2 * 1756u);
+
+  // The factor table goes missing: the run stops with its message, exits
+  // non-zero, and the grown table of the last run stays as it was.
+  std::filesystem::remove(p.path("factors.asc"));
+  EXPECT_NE(run_yearscale(p, "'" + p.path("grow?ctl.ctl") + "'"), 0);
+  log = growth_test::read_lines(p.path("yearscale.log"));
+  bool logged = false;
+  for (const auto& l : log) logged |= l.find(" input factor file not found :" + p.path("factors.asc")) != std::string::npos;
+  EXPECT_TRUE(logged);
+  EXPECT_NE(log.back().find("not found"), std::string::npos);
+  EXPECT_EQ(growth_test::read_file(p.path("grown.bin")), grown);
+  for (const auto& e : std::filesystem::directory_iterator(p.dir))
+    EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+
+  // No argument: the usage boxes, and a non-zero exit.
+  EXPECT_NE(run_yearscale(p, ""), 0);
+  std::string err = growth_test::read_file(p.path("err.txt"));
+  EXPECT_NE(err.find(" Need 2 arguments, got    1"), std::string::npos) << err;
+  EXPECT_NE(err.find("Usage: Yearscale.exe ctlfilename"), std::string::npos) << err;
+}

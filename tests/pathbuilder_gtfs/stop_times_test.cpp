@@ -1,0 +1,156 @@
+// Stop-time loading, repair and interpolation.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "scenario.h"
+
+namespace gtfs_test {
+namespace {
+
+using ::testing::FloatNear;
+using ::testing::Pointwise;
+
+const std::vector<std::string> kStops = {"S1,0", "S2,1", "S3,2", "S4,3"};
+
+TEST(StopTimes, TimeTexts) {
+  struct Case {
+    const char* text;
+    float minutes;
+  };
+  for (const Case& c : {Case{"7:05:00", 425}, Case{"25:30:00", 1530}, Case{"8:5:00", 485},
+                        Case{"12:5:00", 725}, Case{"07:05:30", 425.5f}, Case{"", 0}}) {
+    float m = -1;
+    EXPECT_TRUE(parse_gtfs_time(c.text, m)) << c.text;
+    EXPECT_FLOAT_EQ(m, c.minutes) << c.text;
+  }
+  float m;
+  EXPECT_FALSE(parse_gtfs_time("ab:cd:ef", m));
+  EXPECT_EQ(normalize_time_text("7:5:00"), "07:05:00");
+}
+
+TEST(StopTimes, LoadsLinesAndFillsBlankTimes) {
+  Scenario sc({"T1,R1"}, kStops);
+  sc.file("stop_times.txt",
+          "\xEF\xBB\xBFtrip_id,arrival_time,departure_time,stop_id,stop_sequence,drop_off_type\r\n"
+          "T1,7:05:00,7:06:00,S1,1,1\r\n"
+          "T1,,08:10:00,S2,2,0\r\n"
+          "\r\n"
+          "\"T1\",25:30:00,25:30:00,S3,3,0\r\n");
+  sc.load();
+  ASSERT_EQ(sc.h.t.stoptm.size(), 3u);
+  EXPECT_THAT(sc.arrivals("T1       A"), Pointwise(FloatNear(1e-4), std::vector<float>{425, 490, 1530}));
+  const StopTime& first = sc.h.t.stoptm[0];
+  EXPECT_FLOAT_EQ(first.dep_nxt, 426.0f);
+  EXPECT_EQ(first.do_b, 1);
+  EXPECT_EQ(first.pu_b, 0);  // no pickup_type column
+  EXPECT_EQ(first.recno, 2);
+  EXPECT_EQ(sc.h.t.stoptm[2].recno, 5);
+  EXPECT_EQ(sc.h.t.TRIP[0].first_min, 425.0f);
+  EXPECT_EQ(sc.h.t.TRIP[0].last_min, 1530.0f);
+}
+
+TEST(StopTimes, LoadFaults) {
+  struct Case {
+    std::vector<std::string> rows;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"T1,ab:cd:ef,ab:cd:ef,S1,1"}, " Illegal arrival time in stop time data file:>ab:cd:ef<"},
+      {{"T1,07:00:00,07:00:00,S9,1"}, "*** stop tm error: stop not found: S9       A for trip T1       A"},
+      {{"TX,07:00:00,07:00:00,S1,1"}, "***Error (case 1): missing trip in stop_time file # 1 id=TX"},
+      {{"T1,,,S1,1", "T1,,,S2,2"}, "***ERROR Trip with no timepoints coded:T1       A"},
+      {{"T1,10:00:00,10:00:00,S1,1", "T1,09:00:00,09:00:00,S2,2"},
+       "***Time errors in input stop file-- times out of order"},
+  };
+  for (const Case& c : cases) {
+    Scenario sc({"T1,R1"}, kStops);
+    sc.file("stop_times.txt", stop_times(c.rows));
+    EXPECT_EQ(sc.load_error().rfind(c.error, 0), 0u) << c.error;
+  }
+  Scenario sc({"T1,R1"}, kStops);
+  sc.file("stop_times.txt", "trip_id,arrival_time,stop_sequence\nT1,07:00:00,1\n");
+  EXPECT_EQ(sc.load_error(), "***Error: No departure_time field in stop_times file");
+  EXPECT_TRUE(sc.h.said("***Error: No stop_id field in stop_times file"));
+}
+
+TEST(StopTimes, NextDayTimesAreRepaired) {
+  Scenario sc({"T1,R1", "T2,R1"}, kStops);
+  sc.file("stop_times.txt",
+          stop_times({"T1,23:50:00,23:50:00,S1,1", "T1,00:10:00,00:10:00,S2,2", "T1,00:30:00,00:30:00,S3,3",
+                      // 00:00:00 is a given time like any other
+                      "T2,23:50:00,23:55:00,S1,1", "T2,00:00:00,00:00:00,S2,2",
+                      // a stop without time between 23:50 and 00:10, by distance halfway
+                      "T2,,,S3,3", "T2,00:10:00,00:10:00,S4,4"}));
+  sc.load();
+  EXPECT_THAT(sc.arrivals("T1       A"), Pointwise(FloatNear(1e-3), std::vector<float>{1430, 1450, 1470}));
+  EXPECT_THAT(sc.arrivals("T2       A"), Pointwise(FloatNear(1e-2), std::vector<float>{1430, 1440, 1445, 1450}));
+  EXPECT_EQ(std::count_if(sc.h.report.begin(), sc.h.report.end(),
+                          [](const std::string& l) { return l.rfind("***Next day time improperly coded", 0) == 0; }),
+            4);
+}
+
+TEST(StopTimes, MissingTimesAreInterpolatedByDistance) {
+  Scenario sc({"T1,R1", "T2,R1", "T3,R1"}, {"S1,0", "S2,1", "S3,3", "S4,2", "S5,4"});
+  sc.file("stop_times.txt",
+          stop_times({// between two times: 0, 1 and 3 miles
+                      "T1,10:00:00,10:00:00,S1,1", "T1,,,S2,2", "T1,10:12:00,10:12:00,S3,3",
+                      // before the first time, 5 minutes a mile: the first stop at 0 miles
+                      "T2,,,S1,1", "T2,,,S2,2", "T2,08:00:00,08:00:00,S4,3",
+                      // after the last time, out of sequence-number order in the file
+                      "T3,,,S5,30", "T3,11:40:00,11:40:00,S4,10", "T3,,,S3,20"}));
+  sc.load();
+  EXPECT_THAT(sc.arrivals("T1       A"), Pointwise(FloatNear(2e-3), std::vector<float>{600, 604, 612}));
+  EXPECT_THAT(sc.arrivals("T2       A"), Pointwise(FloatNear(2e-3), std::vector<float>{470, 475, 480}));
+  // In file order: S5 (2 miles past S4), S4, S3 (1 mile past S4).
+  EXPECT_THAT(sc.arrivals("T3       A"), Pointwise(FloatNear(2e-3), std::vector<float>{710, 700, 705}));
+}
+
+TEST(StopTimes, TripsAreKeptByServiceModeAndWindow) {
+  Scenario sc({"T1,R1", "T2,R2", "T3,R1"}, kStops);
+  sc.file("trips.txt", "route_id,service_id,trip_id\nR1,S,T1\nR2,S,T2\nR1,S,T3\nR1,NO,T4\n");
+  sc.file("calendar_dates.txt", "service_id,date,exception_type\nNO,20190101,1\n");
+  sc.h.s.FEED[0].CALENDARDAY = PACKTIMEQQ8(2019, 3, 5, 0, 0, 0);
+  sc.h.s.PROCFULLDAY = 0;
+  sc.h.s.PERIODSTART = 420;
+  sc.h.s.PERIODEND = 540;  // window 390 .. 550
+  sc.h.s.MODEUSEFLAG[2] = 0;
+  sc.file("stop_times.txt",
+          stop_times({"T1,06:00:00,06:00:00,S1,1", "T1,06:40:00,06:40:00,S2,2",  // ends in the window
+                      "T2,07:00:00,07:00:00,S1,1", "T2,07:10:00,07:10:00,S2,2",  // rail switched off
+                      "T3,05:00:00,05:00:00,S1,1", "T3,06:20:00,06:20:00,S2,2",  // before the window
+                      "T4,07:00:00,07:00:00,S1,1"}));                            // not run that day
+  sc.load();
+  EXPECT_EQ(sc.arrivals("T1       A").size(), 2u);
+  EXPECT_TRUE(sc.arrivals("T2       A").empty());
+  EXPECT_TRUE(sc.arrivals("T3       A").empty());
+  EXPECT_EQ(sc.h.t.stoptm.size(), 2u);
+}
+
+TEST(StopTimes, BandsDropStopsOutsideTheStudyRegion) {
+  Scenario sc({"T1,R1"}, kStops);
+  sc.h.s.BANDBUFFERDISTANCE = 0.5f;
+  for (LatBand& b : sc.bands) b = {north(-0.1f), north(1.5f), -75.1f, -74.9f};
+  sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2",
+                                        "T1,07:10:00,07:10:00,S3,3"}));
+  sc.load();
+  EXPECT_THAT(sc.arrivals("T1       A"), Pointwise(FloatNear(1e-4), std::vector<float>{420, 425}));
+}
+
+TEST(StopTimes, MovementsSpreadEqualTimes) {
+  Scenario sc({"T1,R1"}, kStops);
+  sc.file("stop_times.txt", stop_times({"T1,10:00:00,10:00:00,S1,1", "T1,10:00:00,10:00:00,S2,2",
+                                        "T1,10:00:00,10:00:00,S3,3", "T1,10:05:00,10:06:00,S4,4"}));
+  sc.load();
+  complete_movements(sc.h.t);
+  const auto& st = sc.h.t.stoptm;
+  EXPECT_THAT(sc.arrivals("T1       A"), Pointwise(FloatNear(1e-4), std::vector<float>{600, 600.01f, 600.02f, 605}));
+  EXPECT_EQ(st[0].a_stop, 0);
+  EXPECT_EQ(st[1].a_stop, st[0].b_stop);
+  EXPECT_FLOAT_EQ(st[1].dep_tim, 600.0f);
+  EXPECT_FLOAT_EQ(st[2].dep_tim, 600.01f);
+  EXPECT_EQ(sc.h.t.TRIP[0].first_pos, 1);
+  EXPECT_EQ(sc.h.t.TRIP[0].last_pos, 4);
+}
+
+}  // namespace
+}  // namespace gtfs_test

@@ -1,0 +1,126 @@
+#include "zonetools/catchmap/district_carryover.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "common/fortran_format.h"
+#include "common/shapefile/zone_tool_helpers.h"
+#include "common/text.h"
+#include "platform/byte_order.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "zonetools/shared/tool_messages.h"
+
+namespace zonetools::catchmap {
+
+namespace sf = common::shapefile;
+
+namespace {
+
+std::string columns(const std::string& line, std::size_t first, std::size_t width) {
+  return common::pad(first - 1 < line.size() ? line.substr(first - 1, width) : std::string(), width);
+}
+
+std::int16_t low16(std::int64_t v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFFu));
+}
+
+void add_row(common::SHELLGLOBALS& g, PREEXISTINGDISTRICTS& d, const std::string& key, DistrictRow row) {
+  if (static_cast<int>(d.rows.size()) + 1 > kMaxPreexistingDistricts)
+    tool_error(g, "Too many districts in preexisting database.  Limit= " +
+                      common::format_i(kMaxPreexistingDistricts, 7));
+  d.rows.push_back(std::move(row));
+  d.DISTRECID.push_back(common::pad(key, 12) + common::format_i(static_cast<std::int64_t>(d.rows.size()), 8));
+}
+
+// The District table's lines; false when it cannot be opened.
+bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::ostream& report,
+                         PREEXISTINGDISTRICTS& d) {
+  std::ifstream in(platform::find_input(path), std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (platform::read_line(in, line)) {
+    DistrictRow row;
+    row.DISTRECNAME = columns(line, 1, 18);
+    const std::string number = columns(line, 31, 3);
+    const auto district = common::read_i(number);
+    if (!district)
+      report << " Warning. District number >" << number << "< on line " << d.rows.size() + 1
+             << " is not an integer; read as 0\n";
+    row.DISTRECDIST = low16(district.value_or(0));
+    row.DISTRECCLONE = columns(line, 84, 12);
+    add_row(g, d, columns(line, 19, 12), std::move(row));
+  }
+  return true;
+}
+
+void read_earlier_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, PREEXISTINGDISTRICTS& d) {
+  sf::SHAPEOPEN(reader, 1);
+  std::string rec;
+  const std::int32_t n = reader.slot(1).SHAPENREC;
+  for (std::int32_t r = 1; r <= n; ++r) {
+    sf::GETDBFRECORD(reader, rec, 1, r);
+    DistrictRow row;
+    row.DISTRECDIST = low16(sf::GETDBFFIELDI(reader, "DISTRICT", rec, 1));
+    row.DISTRECCLONE = common::pad(sf::GETDBFFIELDC(reader, "CLONE_TAZ", rec, 1), 12);
+    row.DISTRECNAME = common::pad(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1), 18);
+    add_row(g, d, sf::GETDBFFIELDC(reader, "ST-CO-TAZ", rec, 1), std::move(row));
+  }
+  sf::SHAPECLOSE(reader, 1);
+}
+
+}  // namespace
+
+void load_preexisting_districts(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const std::string& district_file,
+                                const std::string& district_zone_base, std::ostream& report,
+                                PREEXISTINGDISTRICTS& d) {
+  const std::string table = platform::native_path(common::rtrim(district_file));
+  report << " Attempting to read: " << common::rtrim(district_file) << "\n";
+  d.table_opened = read_district_table(g, table, report, d);
+  if (d.table_opened && d.rows.empty()) {
+    // An empty table carries nothing; the planner's districts are then in the shapefile.
+    d.table_opened = false;
+    report << " District table holds no rows; the district-zone shapefile is read instead\n";
+    common::WRITEMESSAGE(g, "District table " + common::rtrim(district_file) +
+                                " holds no rows; districts are read from the district-zone shapefile");
+  }
+
+  std::string base = district_zone_base;
+  sf::STRIPDOTSHP(base);
+  reader.slot(1).SHAPEFILENAME = base;
+  report << " Attempting to read: " << base << ".shp\n";
+  if (!d.table_opened && platform::file_exists(platform::find_input(base + ".shp")))
+    read_earlier_shapefile(g, reader, d);
+
+  const std::size_t n = d.rows.size();
+  if (n == 0) {
+    report << "\nNo Pre-existing District Information Found\n";
+    return;
+  }
+  std::sort(d.DISTRECID.begin(), d.DISTRECID.end(), platform::BytesLess{});
+  d.DISTRECLOC.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    d.DISTRECLOC[i] = static_cast<std::int32_t>(std::stol(d.DISTRECID[i].substr(12, 8)));
+    d.DISTRECID[i].replace(12, 8, 8, ' ');
+  }
+  report << "\nSummary of Pre-Existing District Data\n";
+  report << "  ST-CO-TAZ   Rec#  CLONE TAZ   District District Name\n";
+  report << " ============  ==== ============ ======== ==================\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    const DistrictRow& row = d.rows[static_cast<std::size_t>(d.DISTRECLOC[i] - 1)];
+    report << ">" << d.DISTRECID[i].substr(0, 12) << "<" << common::format_i(d.DISTRECLOC[i], 5) << " "
+           << row.DISTRECCLONE << common::format_i(row.DISTRECDIST, 8) << " " << row.DISTRECNAME << "\n";
+  }
+  report << " \n";
+}
+
+const DistrictRow* lookup_district(const PREEXISTINGDISTRICTS& d, const std::string& key) {
+  if (d.DISTRECLOC.empty()) return nullptr;
+  const std::string wanted = common::pad(key, 12) + std::string(8, ' ');
+  auto it = std::lower_bound(d.DISTRECID.begin(), d.DISTRECID.end(), wanted, platform::BytesLess{});
+  if (it == d.DISTRECID.end() || *it != wanted) return nullptr;
+  const auto i = static_cast<std::size_t>(it - d.DISTRECID.begin());
+  return &d.rows[static_cast<std::size_t>(d.DISTRECLOC[i] - 1)];
+}
+
+}  // namespace zonetools::catchmap

@@ -1,0 +1,59 @@
+#include "zonetools/shared/tool_messages.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "common/text.h"
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+
+namespace zonetools {
+
+using platform::ui::Answer;
+using platform::ui::Buttons;
+using platform::ui::Icon;
+
+std::string env_field(const std::string& name, std::size_t width) {
+  return common::pad(platform::get_env(name), width);
+}
+
+std::string env_path(const std::string& value) { return platform::native_path(common::trim(value)); }
+
+std::string run_stamp(const std::tm& t, int milliseconds) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d     %02d:%02d:%02d.%03d", t.tm_mon + 1, t.tm_mday,
+                t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec, milliseconds);
+  return common::pad(buf, 35);
+}
+
+std::string run_stamp_now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+  const int ms = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  return run_stamp(local, ms);
+}
+
+void tool_error(common::SHELLGLOBALS& g, std::string_view text) {
+  g.TEXTMESSAGE = std::string(text);
+  g.RUNSTATUS = 9;
+  platform::ui::backend().message_box("Error", common::rtrim(text), Icon::Error, Buttons::Ok);
+  throw common::ProgramEnd{common::kExitFatal};
+}
+
+void tool_box(common::SHELLGLOBALS& g, std::string_view title, std::string_view text, bool error_icon) {
+  g.TEXTMESSAGE = std::string(text);
+  platform::ui::backend().message_box(std::string(title), common::rtrim(text),
+                                      error_icon ? Icon::Error : Icon::Warning, Buttons::Ok);
+}
+
+bool tool_question(common::SHELLGLOBALS& g, std::string_view text) {
+  g.TEXTMESSAGE = std::string(text);
+  return platform::ui::backend().message_box("Question", std::string(text), Icon::Question,
+                                             Buttons::YesNo) == Answer::Yes;
+}
+
+}  // namespace zonetools
