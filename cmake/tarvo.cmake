@@ -51,6 +51,8 @@ function(tarvo_test)
     return()
   endif()
   add_executable(${A_NAME} ${srcs})
+  # Test programs stay out of the components folder the menu starts programs from.
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${A_NAME} PRIVATE
     TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

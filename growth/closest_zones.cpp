@@ -9,18 +9,25 @@
 namespace growth {
 namespace fx = common::zonepair::fixed;
 
-double zone_distance(float a, float b, float c, float e) {
+namespace {
+
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
+// Sines and cosines of one point, computed once per zone for the n-squared search.
+struct Trig {
+  double ca, sa, cb, sb;
+  Trig(float lat, float lon)
+      : ca(std::cos(lat * kRad)), sa(std::sin(lat * kRad)), cb(std::cos(lon * kRad)), sb(std::sin(lon * kRad)) {}
+};
+
+double distance(float a, float b, const Trig& o, float c, float e, const Trig& t) {
   if (std::fabs(a - c) + std::fabs(b - e) <= 0.000001f || a * c * b * e == 0.0f) return 0.0;
-  constexpr double rad = 3.14159265358979323846 / 180.0;
-  const double A = a * rad, B = b * rad, C = c * rad, E = e * rad;
-  double v = std::cos(A) * std::cos(B) * std::cos(C) * std::cos(E) +
-             std::cos(A) * std::sin(B) * std::cos(C) * std::sin(E) + std::sin(A) * std::sin(C);
+  double v = o.ca * o.cb * t.ca * t.cb + o.ca * o.sb * t.ca * t.sb + o.sa * t.sa;
   // Rounding can carry the cosine of nearly equal points past 1.
   v = std::clamp(v, -1.0, 1.0);
-  return std::acos(v) / rad / 360.0 * 2.0 * static_cast<double>(3.14159f) * 3963.0;
+  return std::acos(v) / kRad / 360.0 * 2.0 * static_cast<double>(3.14159f) * 3963.0;
 }
 
-namespace {
 
 // Distance in hundredths of a mile as "F12.2" prints it, so equal printed
 // distances tie and go by zone position.
@@ -36,6 +43,8 @@ long long hundredths(double d) {
 
 }  // namespace
 
+double zone_distance(float a, float b, float c, float e) { return distance(a, b, Trig(a, b), c, e, Trig(c, e)); }
+
 void find_closest_zones(GrowthRun& run) {
   const ZoneTable& z = run.z;
   const int n = z.ZoneCount;
@@ -43,11 +52,17 @@ void find_closest_zones(GrowthRun& run) {
   run.NearZone.assign(static_cast<std::size_t>(n) + 1, std::array<int, 10>{});
   std::vector<std::pair<long long, int>> cand;
   cand.reserve(static_cast<std::size_t>(n));
+  std::vector<Trig> work_end;
+  work_end.reserve(static_cast<std::size_t>(n) + 1);
+  work_end.emplace_back(0.0f, 0.0f);
+  for (int j = 1; j <= n; ++j) work_end.emplace_back(z.ZoneLat[j][1], z.ZoneLon[j][1]);
   for (int i = 1; i <= n; ++i) {
     cand.clear();
+    const Trig origin(z.ZoneLat[i][0], z.ZoneLon[i][0]);
     for (int j = 1; j <= n; ++j) {
       if (j == i || (z.ZoneLat[j][1] == 0.0f && z.ZoneLon[j][1] == 0.0f)) continue;
-      double d = zone_distance(z.ZoneLat[i][0], z.ZoneLon[i][0], z.ZoneLat[j][1], z.ZoneLon[j][1]);
+      double d = distance(z.ZoneLat[i][0], z.ZoneLon[i][0], origin, z.ZoneLat[j][1], z.ZoneLon[j][1],
+                          work_end[static_cast<std::size_t>(j)]);
       cand.emplace_back(hundredths(d), j);
     }
     std::size_t take = std::min<std::size_t>(10, cand.size());

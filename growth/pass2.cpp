@@ -73,16 +73,13 @@ void move_to_run_year(GrowthRun& run, InputRecord& r, long long record_no) {
   const int y = run.c.RUNYEAROPTION;
   const float frac = run.c.AUTODELAYBUSADJFRAC;
   if (run.t.form == zp::TableForm::Binary) {
-    auto& rec = r.rec;
-    float dist = rec.YEAR[static_cast<std::size_t>(2 * (y - 1))];
-    float time = rec.YEAR[static_cast<std::size_t>(2 * (y - 1) + 1)];
-    rec.INFLOAT1[zp::fi::SKIM_AUTO_DIST] = dist;
-    rec.INFLOAT1[zp::fi::SKIM_AUTO_TIME] = time;
-    float delay = time - rec.YEAR[zp::yi::AutoTimeCurrent];
-    for (int b : kBusTimes) {
-      float& t = rec.INFLOAT1[static_cast<std::size_t>(b)];
-      t = adjust_bus_time(t, delay, frac);
-    }
+    auto& raw = r.raw;
+    float dist = zp::binary_year(raw, 2 * (y - 1));
+    float time = zp::binary_year(raw, 2 * (y - 1) + 1);
+    zp::set_binary_float(raw, zp::fi::SKIM_AUTO_DIST, dist);
+    zp::set_binary_float(raw, zp::fi::SKIM_AUTO_TIME, time);
+    float delay = time - zp::binary_year(raw, zp::yi::AutoTimeCurrent);
+    for (int b : kBusTimes) zp::set_binary_float(raw, b, adjust_bus_time(zp::binary_float(raw, b), delay, frac));
     return;
   }
   std::string& line = r.line;
@@ -130,7 +127,8 @@ void run_pass2(GrowthRun& run) {
     if (neg) ++negative;
     if (big) {
       ++over;
-      std::string head = binary ? std::string(r.rec.CITY_CODE.data(), 8) + r.pkey + "    " + r.akey : r.line;
+      std::string head = binary ? std::string(reinterpret_cast<const char*>(r.raw.data()), 8) + r.pkey + "    " + r.akey
+                                : r.line;
       head.resize(296, ' ');
       if (run.hooks.log_line) {
         run.hooks.log_line("Factoring error for record: " + head);
@@ -139,7 +137,7 @@ void run_pass2(GrowthRun& run) {
         run.hooks.log_line(values);
       }
     } else if (binary) {
-      for (std::size_t k = 0; k < 16; ++k) r.rec.INFLOAT1[zp::fi::JTW_NM_0 + k] = f[k];
+      for (std::size_t k = 0; k < 16; ++k) zp::set_binary_float(r.raw, zp::fi::JTW_NM_0 + static_cast<int>(k), f[k]);
     } else {
       for (std::size_t k = 0; k < 16; ++k)
         put_text(r.line, zp::text_column_of_float(zp::fi::JTW_NM_0 + static_cast<int>(k)), f[k]);
@@ -147,7 +145,7 @@ void run_pass2(GrowthRun& run) {
     if (run.c.RUNYEAROPTION > 1) move_to_run_year(run, r, count);
     bool ok;
     if (binary) {
-      ok = zp::write_binary(out, r.rec);
+      ok = std::fwrite(r.raw.data(), 1, r.raw.size(), out) == r.raw.size();
     } else {
       std::string line = r.line;
       line.resize(zp::kTextRecordLength, ' ');

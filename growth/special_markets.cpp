@@ -171,9 +171,13 @@ void read_and_allocate(GrowthRun& run, SpecialMarkets& sm) {
   const int G = run.NCloneGroups();
   allocate_goal_sums(run, sm);
   zp::SPECMKT4YRECORD r;
+  long long unknown = 0;
   while (zp::read_record(sm.input, r)) {
-    int p = z.find_or_end({r.P_ZONE.data(), 12});
-    int a = z.find_or_end({r.A_ZONE.data(), 12});
+    int p = z.find({r.P_ZONE.data(), 12});
+    int a = z.find({r.A_ZONE.data(), 12});
+    if (!p || !a) ++unknown;
+    if (!p) p = n;
+    if (!a) a = n;
     int g = z.ZoneCloneGroup[p][1];
     if (g >= 1 && g <= G) {
       if (!sm.CGSPECREADY)
@@ -197,6 +201,10 @@ void read_and_allocate(GrowthRun& run, SpecialMarkets& sm) {
       }
     }
     take_special_record(run, sm, r, p, a);
+  }
+  if (unknown > 0) {
+    run.message(" " + std::to_string(unknown) +
+                " special market records with a zone key not in the zone table were counted as zone 999999999999");
   }
 }
 

@@ -10,11 +10,10 @@ namespace fx = common::zonepair::fixed;
 bool read_input_record(GrowthRun& run, InputRecord& r, long long record_no, int first_flow, bool* partial) {
   std::FILE* f = run.t.input;
   if (run.t.form == zp::TableForm::Binary) {
-    if (!zp::read_binary(f, r.rec, partial)) return false;
-    r.pkey.assign(r.rec.P_ZONE.data(), 12);
-    r.akey.assign(r.rec.A_ZONE.data(), 12);
-    for (int k = first_flow; k < 16; ++k)
-      r.jtw[static_cast<std::size_t>(k)] = r.rec.INFLOAT1[static_cast<std::size_t>(zp::fi::JTW_NM_0 + k)];
+    if (!zp::read_binary_bytes(f, r.raw, partial)) return false;
+    r.pkey.assign(reinterpret_cast<const char*>(r.raw.data()) + 8, 12);
+    r.akey.assign(reinterpret_cast<const char*>(r.raw.data()) + 24, 12);
+    for (int k = first_flow; k < 16; ++k) r.jtw[static_cast<std::size_t>(k)] = zp::binary_float(r.raw, zp::fi::JTW_NM_0 + k);
     return true;
   }
   if (!read_line(f, r.line)) return false;

@@ -11,7 +11,7 @@ namespace growth {
 
 struct InputRecord {
   std::string line;                       // text form: the line as read
-  common::zonepair::ZONE2ZONERECORD rec;  // binary form: the record
+  common::zonepair::BinaryRecordBytes raw{};  // binary form: the packed record
   std::string pkey, akey;                 // 12-character zone keys
   std::array<float, 16> jtw{};            // JTW_NM_0 .. JTW_All_ALL
 };

@@ -211,11 +211,17 @@ class ConsoleDialog : public Dialog {
   // A user action on a control: ignored when it is disabled or hidden.
   bool fire(int id) {
     Control* k = find(id);
-    if (!k || !k->callback) return false;
+    const bool button = k && (k->kind == ControlKind::PushButton || k->kind == ControlKind::DefPushButton);
+    if (!k || (!k->callback && !button)) return false;
     if (!k->enabled || !k->visible) {
       std::fprintf(backend_.err(), "console: control %d is %s\n", id,
                    k->enabled ? "hidden" : "disabled");
       return false;
+    }
+    if (!k->callback) {
+      // A push button without a routine closes the dialog with its identifier.
+      end(id);
+      return true;
     }
     Callback cb = k->callback;  // the callback may replace itself
     cb(id);

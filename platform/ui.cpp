@@ -41,7 +41,7 @@ bool valid_date(int year, int month, int day) {
 
 bool Dialog::set_date(int id, int year, int month, int day) {
   if (!valid_date(year, month, day)) return false;
-  char buf[16];
+  char buf[48];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
   set_text(id, buf);
   return true;

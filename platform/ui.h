@@ -35,7 +35,11 @@ struct ControlTemplate {
   bool visible = true;
   bool enabled = true;
   // Free-form style words kept from the template ("sorted", "notify",
-  // "hscroll", "readonly", "multiline", "group", ...).
+  // "hscroll", "readonly", "multiline", "group", ...). The windowed backend
+  // also honours "number" (an edit taking digits only), "dropdownlist" (a
+  // combo box without an edit field; by default it has one) and "center" or
+  // "right" (static text alignment); "group" starts a radio-button group that
+  // runs to the next control that starts one.
   std::vector<std::string> styles;
 };
 

@@ -45,7 +45,7 @@ void name_project_files(const ControlValues& c, ProjectFiles& f) {
     f.SKIPFILE[k] = extract[k] == 0 ? 1 : 0;
   }
   auto clip = [&](const char* stem, int n) {
-    char num[8];
+    char num[16];
     std::snprintf(num, sizeof num, "%02d", n);
     const std::string name = std::string(stem) + num + ".clp";
     return f.PATH.empty() ? name : f.PATH + "Reports/" + name;

@@ -4,12 +4,9 @@
 #include <string>
 
 #include "common/fortran_format.h"
-#include "common/shapefile/shape_bytes.h"
 #include "common/shapefile/shapefile.h"
 
 namespace common::shapefile {
-
-using common::format_i;
 
 namespace {
 

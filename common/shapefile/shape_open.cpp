@@ -10,8 +10,6 @@
 
 namespace common::shapefile {
 
-using common::format_i;
-
 namespace {
 
 constexpr std::int64_t kMainHeaderBytes = 100;
@@ -52,8 +50,9 @@ void read_index(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
                      format_i(slot.SHAPENREC, 15) + format_i(reader.limits.max_records, 15));
 
   const std::size_t bytes = static_cast<std::size_t>(slot.SHAPENREC) * 8;
-  std::vector<unsigned char> raw(bytes);
-  if (!shx.read_at(kMainHeaderBytes, raw.data(), bytes))
+  std::vector<unsigned char> raw;
+  if (kMainHeaderBytes + static_cast<std::int64_t>(bytes) <= shx.size()) raw.resize(bytes);
+  if (raw.size() != bytes || !shx.read_at(kMainHeaderBytes, raw.data(), bytes))
     throw ShapeError("Shapefile index shorter than its header says: " + shx.path());
   slot.SHAPEINDEX.resize(static_cast<std::size_t>(slot.SHAPENREC));
   for (std::size_t k = 0; k < slot.SHAPEINDEX.size(); ++k) {

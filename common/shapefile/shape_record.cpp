@@ -8,8 +8,6 @@
 
 namespace common::shapefile {
 
-using common::format_i;
-
 namespace {
 
 constexpr std::int64_t kRecordHeaderBytes = 8;

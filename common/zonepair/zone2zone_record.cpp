@@ -62,6 +62,27 @@ bool write_binary(std::FILE* f, const ZONE2ZONERECORD& r) {
   return std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
 }
 
+float binary_float(const BinaryRecordBytes& b, int i) {
+  return get_f32(ConstBytes(b.data(), b.size()), byte_of_float(i) - 1);
+}
+
+void set_binary_float(BinaryRecordBytes& b, int i, float v) {
+  put_f32(Bytes(b.data(), b.size()), byte_of_float(i) - 1, v);
+}
+
+float binary_year(const BinaryRecordBytes& b, int i) {
+  return get_f32(ConstBytes(b.data(), b.size()), byte_of_year(i) - 1);
+}
+
+bool read_binary_bytes(std::FILE* f, BinaryRecordBytes& b, bool* partial) {
+  std::size_t n = std::fread(b.data(), 1, b.size(), f);
+  if (n != b.size()) {
+    if (partial) *partial = n != 0;
+    return false;
+  }
+  return true;
+}
+
 bool read_binary_at(std::FILE* f, long long n, ZONE2ZONERECORD& r) {
   if (n < 0 || ::fseeko(f, static_cast<off_t>(n) * static_cast<off_t>(kBinaryRecordLength), SEEK_SET) != 0) return false;
   return read_binary(f, r);

@@ -102,6 +102,14 @@ constexpr std::size_t text_column_of_stop_id(int i) { return 1609 + 10 * static_
 constexpr std::size_t byte_of_float(int i) { return 41 + 4 * static_cast<std::size_t>(i); }
 constexpr std::size_t byte_of_year(int i) { return 1689 + 4 * static_cast<std::size_t>(i); }
 
+// Single fields of a packed binary record, for readers that touch only a few.
+using BinaryRecordBytes = std::array<unsigned char, kBinaryRecordLength>;
+float binary_float(const BinaryRecordBytes& b, int i);            // INFLOAT1 value i (0-based)
+void set_binary_float(BinaryRecordBytes& b, int i, float v);
+float binary_year(const BinaryRecordBytes& b, int i);             // year value i (0-based)
+// Reads the next record's bytes; false at the end (a short last record sets *partial).
+bool read_binary_bytes(std::FILE* f, BinaryRecordBytes& b, bool* partial = nullptr);
+
 // An 8-column R value of the text form: 2 decimals (asterisks when too wide).
 std::string format_text_value(float v);
 

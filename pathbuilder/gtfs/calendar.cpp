@@ -85,15 +85,17 @@ bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists) {
   need(col_end, "***Error: No end-date field in calendar file");
   if (!missing.empty()) abort_run(io, missing);
 
-  TIMERECORD rec;
-  GMTIME8(fd.CALENDARDAY, rec);
+  // The service day's weekday (0 Sunday); counted on whole days, so that a
+  // day before 1970 still picks one of the seven columns.
+  const std::int64_t days = fd.CALENDARDAY / 86400 - (fd.CALENDARDAY % 86400 < 0 ? 1 : 0);
+  const int wday = static_cast<int>(((days + 4) % 7 + 7) % 7);
   for (std::size_t li = 1; li < file->line_count(); ++li) {
     std::string_view line = file->line(li);
     if (is_blank(line)) continue;
     std::string id = io.fieldc(line, col_id).str();
     std::int64_t start = packed_date(io, io.fieldc(line, col_start).view(), "calendar file");
     std::int64_t end = packed_date(io, io.fieldc(line, col_end).view(), "calendar file");
-    int runs = io.fieldi(line, col_day[rec.wday], "Calendar File");
+    int runs = io.fieldi(line, col_day[wday], "Calendar File");
     if (start <= fd.CALENDARDAY && fd.CALENDARDAY <= end && runs == 1)
       lists.add_day_type(id, fd.GTFROOTSUFFIXOF);
     else

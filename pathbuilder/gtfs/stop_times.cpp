@@ -76,6 +76,8 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   const StopTimeColumns c = match_columns(io, file->line(0));
   const char sfx = fd.GTFROOTSUFFIXOF;
   entries.reserve(file->line_count());
+  std::string last_trip_id(1, '\0');  // never a field's text
+  std::int64_t last_trip = 0;
   for (std::size_t li = 1; li < file->line_count(); ++li) {
     const auto line_no = static_cast<std::int64_t>(li) + 1;
     if (line_no % 10000 == 0) {
@@ -103,19 +105,26 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
       std::string key = fmt_a(stop_kept, kIdLength) + sfx;
       fail(io, "***Error: Long Stop_ID not found>" + key.substr(0, 60));
     }
-    const std::string trip_kept = kept_id(trip_id.view(), fd.TRIPIDBEGCOL, fd.TRIPIDENDCOL);
-    const IdCode trip_code = lookup_code(t.longnames, trip_kept, sfx);
-    if (trip_code.empty())
-      fail(io, "***Error (case 2): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
-                   std::string(trip_id.view().substr(0, 20)));
-    const std::int64_t trip = t.TRIPKEY.find(trip_code);
-    if (trip == 0) {
-      if (std::binary_search(t.NOOPTRIP.begin(), t.NOOPTRIP.end(), trip_code)) continue;
-      missing_trip_case1(io, t, feed, trip_id.view(), trip_code);
+    // The lines of one trip follow each other: its lookup is done once.
+    if (trip_id.view() != last_trip_id) {
+      last_trip_id.assign(trip_id.view());
+      const std::string trip_kept = kept_id(trip_id.view(), fd.TRIPIDBEGCOL, fd.TRIPIDENDCOL);
+      const IdCode trip_code = lookup_code(t.longnames, trip_kept, sfx);
+      if (trip_code.empty())
+        fail(io, "***Error (case 2): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
+                     std::string(trip_id.view().substr(0, 20)));
+      last_trip = t.TRIPKEY.find(trip_code);
+      if (last_trip == 0) {
+        if (!std::binary_search(t.NOOPTRIP.begin(), t.NOOPTRIP.end(), trip_code))
+          missing_trip_case1(io, t, feed, trip_id.view(), trip_code);
+      } else if (t.TRIP[static_cast<std::size_t>(last_trip - 1)].trip_code != trip_code) {
+        fail(io, "***Error: trip match error " + fmt_i(last_trip, 5) + " " +
+                     t.TRIP[static_cast<std::size_t>(last_trip - 1)].trip_code + trip_code);
+      }
     }
-    if (t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code != trip_code)
-      fail(io, "***Error: trip match error " + fmt_i(trip, 5) + " " +
-                   t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code + trip_code);
+    const std::int64_t trip = last_trip;
+    if (trip == 0) continue;  // not run on the service day
+    const IdCode& trip_code = t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code;
     const std::int64_t stop = t.STOPKEY.find(stop_code);
     if (stop == 0)
       fail(io, "*** stop tm error: stop not found: " + stop_code + " for trip " + trip_code +

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include "common/text.h"
@@ -44,7 +45,9 @@ bool start_run(RunState& r) {
 void read_control_file(RunState& r) {
   r.io.message("Reading Control File: " + r.CONTROLFILE.substr(0, 70));
   std::ifstream in(r.CONTROLFILE, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  // A folder opens as a stream on this system but holds no settings.
+  if (!in || std::filesystem::is_directory(r.CONTROLFILE, ec)) {
     const std::string msg = "Control file cannot be opened: " + r.CONTROLFILE.substr(0, 50);
     r.io.message(msg);
     error_exit(r.io, msg);

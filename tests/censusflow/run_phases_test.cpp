@@ -31,7 +31,7 @@ fs::path write_small_project(const std::string& name, const std::string& geo_in_
                zone_line({6037, "101200", 1, 0.5, {1, 1, 1}, 34.10, -118.30, "1012000", "  ", 500, 1000}),
                zone_line({6059, " 200100", 1, 2.0, {0, 0, 0}, 33.70, -117.80, "2001000", "  ", 800, 0}),
                zone_line({6059, "200200", 1, 2.0, {-0.2, 0.1, 0}, 33.70, -117.80, "2002000", "  ", 1, 1})});
-  write_lines(dir / "OutputData/StationData.asc",
+  write_lines(dir / "OutputData/stationdata.asc",
               {station_line(11, -118.25, 34.05, "Union", 1, 0),
                station_line(12, -118.30, 34.10, "Park and Ride", 2, 1),
                station_line(13, -117.80, 33.70, "Closed", 0, 0)});
@@ -195,6 +195,8 @@ TEST_F(SmallProject, JumpStartReadsTheEarlierClipFiles) {
   run_phases_on(dir);
   close();
   const auto before = fs::last_write_time(dir / "Reports/Clip3f01.clp");
+  // The station table was written in lower case: found all the same.
+  EXPECT_FALSE(fs::exists(dir / "OutputData/StationData.asc"));
   // The raw census files are gone; a jump-started run does not need them.
   fs::remove(dir / "Inputs/ctpp1.txt");
   fs::remove(dir / "Inputs/ctpp2.txt");

@@ -149,6 +149,33 @@ TEST(GrowthRun, ZoneLevelCloneZoneTakesItsGroupsPattern) {
     EXPECT_NE(report.find(s), std::string::npos) << s;
 }
 
+TEST(GrowthRun, TextTableKeepsRecordsTooLargeForItsColumns) {
+  Project p;
+  auto zs = zones();
+  for (auto& z : zs) z.emp_run = z.emp_base * 200000;  // attractions grow far past what 8 columns hold
+  p.write_factors(zs);
+  p.write_districts(zs);
+  p.write_text_table(pairs());
+  Recorder rec;
+  grow(p.write_control("z2zt.asc", "grownt.asc", {"FactorLevel=District"}), &rec);
+  auto in = growth_test::read_lines(p.path("z2zt.asc"));
+  auto out = growth_test::read_lines(p.path("grownt.asc"));
+  ASSERT_EQ(out.size(), in.size());
+  // Every record here would overflow: all keep their flows as read (columns 169-296), while
+  // the skims still move to the run year.
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    EXPECT_EQ(out[i].substr(168, 128), in[i].substr(168, 128)) << i;
+    EXPECT_EQ(out[i].substr(296, 16), "    8.00   16.00") << i;
+  }
+  ASSERT_EQ(rec.log.size(), 2 * in.size());
+  EXPECT_EQ(rec.log[0].substr(0, 28 + 36), "Factoring error for record: EXST    " + Z1 + "   0" + Z1);
+  EXPECT_EQ(rec.log[0].size(), 28u + 296u);
+  EXPECT_EQ(rec.log[1].size(), 20u + 16u * 18u);
+  ASSERT_EQ(rec.warnings.size(), 1u);
+  EXPECT_EQ(rec.warnings[0], "*** WARNING          8 records with more than 99,999 on a single interchange, likely problem "
+                             "with CTPP or MPO forecasts--look at log file");
+}
+
 TEST(GrowthRun, SpecialMarketsDirectCopyWritesTheOneYearTable) {
   Project p;
   p.write_factors(zones());
@@ -219,6 +246,10 @@ TEST(SpecialMarketFactoring, PassesReachTheGoals) {
   }
   std::sort(run.z.keys.begin(), run.z.keys.end());
   run.c.NSPECIALITERATIONS = 10;
+  // A pass copy left by an earlier run must play no part.
+  std::FILE* stale = std::fopen(p.path("sm.skr").c_str(), "wb");
+  std::fputs("stale", stale);
+  std::fclose(stale);
   growth::SpecialMarkets sm;
   sm.stem = p.path("sm");
   sm.table = std::make_unique<growth::StagedFile>();

@@ -106,22 +106,24 @@ TEST(SkednetProgram, RunsThroughTheStopTimesAndStopsWithAClearMessage) {
 TEST(SkednetProgram, FailuresEndTheRunWithTheirMessages) {
   struct Case {
     std::string extra, day;
-    bool missing_control;
+    std::string other_control;  // a path under the scratch folder run instead of the written control file
     std::vector<std::string> expected;
     bool report_written;
   };
   const std::vector<Case> cases = {
-      {"", "", true, {"Control file cannot be opened: "}, false},
-      {"Walk Speeed=3\r\n", "20190305", false,
+      {"", "", "none.ctl", {"Control file cannot be opened: "}, false},
+      {"", "", ".", {"Control file cannot be opened: "}, false},
+      {"Walk Speeed=3\r\n", "20190305", "",
        {"***Error: unrecognized control: Walk Speeed=3", "ss1>WALKSPEEED<"}, false},
-      {"", "20190309", false,
+      {"", "20190309", "",
        {"***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the parameter file."}, true},
-      {"TARVO_Fare_Structure=fares.ctl\r\n", "20190305", false,
+      {"TARVO_Fare_Structure=fares.ctl\r\n", "20190305", "",
        {"Unable to open TARVO_Fare_Structure file:"}, true},
   };
   for (const auto& c : cases) {
     Project p;
-    std::string ctl = c.missing_control ? p.scratch + "/none.ctl" : p.control(c.extra, c.day);
+    std::filesystem::create_directories(p.scratch);
+    std::string ctl = c.other_control.empty() ? p.control(c.extra, c.day) : p.scratch + "/" + c.other_control;
     EXPECT_NE(p.run(ctl), 0) << c.extra;
     const auto log = p.log_messages();
     for (const auto& m : c.expected) {

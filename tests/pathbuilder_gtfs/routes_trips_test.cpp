@@ -80,6 +80,17 @@ TEST(RoutesAndTrips, RouteFileFaults) {
   EXPECT_TRUE(h.reported("listing of all sorted routes"));
 }
 
+TEST(RoutesAndTrips, DuplicateTripKey) {
+  Harness h;
+  auto root = h.add_feed("a", 'A', kTuesday);
+  h.write(root, "routes.txt", kRoutes);
+  h.write(root, "calendar.txt", kCalendar);
+  h.write(root, "trips.txt", "route_id,service_id,trip_id\nR1,WK,T1\nR2,WK,T1\n");
+  load(h);
+  EXPECT_EQ(run_error([&] { build_trip_index(h.io, h.t); }),
+            "***Error: Duplicate Trip Key>T1       A<, Try new column settings");
+}
+
 TEST(RoutesAndTrips, RouteTypeAboveEightIsReportedOnce) {
   Harness h;
   auto root = h.add_feed("a", 'A');

@@ -217,7 +217,7 @@ TEST(DbfReader, NulsInNumbersPerDeliverable) {
   EXPECT_EQ(GETDBFFIELDI(catch_map, "POP", buffer, 3), 0);
 }
 
-TEST(DbfReader, TableWithoutFieldsOpens) {
+TEST(DbfReader, TablesWithoutFieldsOrRecordsOpen) {
   TempFolder tmp;
   const std::string stem = tmp.path("bare");
   shapefile_test::write_shp(stem, 1, {{1, {{{1, 1}}}}});
@@ -229,6 +229,13 @@ TEST(DbfReader, TableWithoutFieldsOpens) {
   EXPECT_EQ(GETDBFFIELDC(reader, "ANY", buffer, 3), "");
   EXPECT_EQ(GETDBFFIELDI(reader, "ANY", buffer, 3), 0);
   EXPECT_EQ(GETDBFFIELDR(reader, "ANY", buffer, 3), 0.0);
+
+  // A set without records opens too; its callers skip it.
+  shapefile_test::write_shp(stem, 5, {});
+  shapefile_test::write_dbf(stem, {{"ID", 'N', 4, 0}}, {});
+  SHAPEOPEN(reader, 3);
+  EXPECT_EQ(reader.slot(3).SHAPENREC, 0);
+  EXPECT_EQ(reader.slot(3).SHAPEDBFNREC, 0);
 }
 
 TEST(ShapeReader, FindsExtensionsInAnotherCaseAndReopensSlots) {

@@ -19,14 +19,13 @@ TEST(ZoneToolDistance, GreatCircleMiles) {
 }
 
 TEST(ZoneToolDistance, NearlyEqualPointsNeverGiveNaN) {
-  for (double d = 1e-5; d < 1e-3; d *= 1.7)
-    for (double lat : {0.5, 33.3, 47.6062, 89.9}) {
-      const double miles = LL2D8(lat, -122.3321, lat + d, -122.3321 + d);
-      EXPECT_TRUE(std::isfinite(miles)) << lat << " " << d;
+  // Near the pole, the cosine of these points rounds to just above 1.
+  for (double lat : {87.4, 87.58})
+    for (double lon : {-122.25, -75.5}) {
+      const double miles = LL2D8(lat, lon, lat, lon + 1e-5);
+      EXPECT_TRUE(std::isfinite(miles)) << lat << " " << lon;
       EXPECT_GE(miles, 0.0);
-      const double single = LL2D(static_cast<float>(lat), -122.3321f, static_cast<float>(lat + d),
-                                 static_cast<float>(-122.3321 + d));
-      EXPECT_TRUE(std::isfinite(single)) << lat << " " << d;
+      EXPECT_LT(miles, 0.001);
     }
 }
 

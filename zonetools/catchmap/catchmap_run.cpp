@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/shapefile/shape_error.h"
+#include "common/fortran_format.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
 #include "platform/files.h"

@@ -1,0 +1,98 @@
+#include "skimmerge/blocks/census_blocks.h"
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+
+#include "common/fortran_format.h"
+#include "common/text.h"
+#include "common/zonepair/fixed_field.h"
+#include "platform/files.h"
+
+namespace skimmerge {
+
+namespace {
+// First bytes of the binary fields and text columns touched here.
+constexpr std::size_t kBinPArea = 57, kBinAArea = 61, kBinPBlocks = 65, kBinABlocks = 69,
+                      kBinPPef = 73, kBinAPef = 77;
+constexpr std::size_t kColPArea = 73, kColAArea = 81, kColPBlocks = 89, kColABlocks = 97,
+                      kColPPef = 105, kColAPef = 113;
+}  // namespace
+
+void load_census_blocks(LOSMERGE& run) {
+  std::ifstream in(input_path(run.BLOCKFILENAME));
+  if (!in) fail(run, " Block input file not found: " + common::rtrim(run.BLOCKFILENAME));
+  std::vector<std::string> lines;
+  std::string line;
+  while (platform::read_line(in, line)) {
+    if (lines.size() == static_cast<std::size_t>(kMaxBlockRecords))
+      fail(run, " maximum number of block records exceeded " + iw(kMaxBlockRecords, 10));
+    lines.push_back(common::pad(line, 22));
+  }
+  std::sort(lines.begin(), lines.end());
+  auto& b = run.blocks;
+  b.keys.clear();
+  b.counts.clear();
+  b.keys.reserve(lines.size());
+  b.counts.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto n = common::read_i(std::string_view(lines[i]).substr(12, 10));
+    if (!n || *n < INT32_MIN || *n > INT32_MAX)
+      fail(run, " error reading block file, record:" + iw(static_cast<long long>(i + 1), 10) + "-" +
+                    lines[i].substr(11, 11));
+    b.keys.push_back(lines[i].substr(0, 12));
+    b.counts.push_back(static_cast<std::int32_t>(*n));
+  }
+  // No production zone looked up yet: the first record always looks up.
+  b.last_production.clear();
+  b.last_result = 0;
+}
+
+void fill_block_fields(LOSMERGE& run, RecordImage& rec, std::int64_t block_start) {
+  auto& b = run.blocks;
+  const std::string p(rec.p_zone());
+  if (b.last_production.empty() || p != b.last_production) {
+    b.last_production = p;
+    b.last_result = b.find(p);
+  }
+  const int i = b.last_result;
+  const int j = b.find(rec.a_zone());
+  using common::zonepair::fixed::format_i;
+  if (rec.form == TableForm::Text) {
+    if (i >= 1) {
+      const auto area = common::read_f(rec.columns(kColPArea, 8));
+      if (!area)
+        fail(run, " error reading scenario production area:" + iw(block_start, 10) + "-" +
+                      std::string(rec.columns(kColPArea, 8)));
+      const float n = static_cast<float>(b.counts[static_cast<std::size_t>(i - 1)]);
+      const float a = static_cast<float>(*area);
+      rec.put(kColPBlocks, format_i(b.counts[static_cast<std::size_t>(i - 1)], 8));
+      rec.put(kColPPef, f8_2(a > 0 ? n / a : a));
+    }
+    if (j >= 1) {
+      const auto area = common::read_f(rec.columns(kColAArea, 8));
+      if (!area)
+        fail(run, " error reading scenario attraction area:" + iw(block_start, 10) + "-" +
+                      std::string(rec.columns(kColAArea, 8)));
+      const float n = static_cast<float>(b.counts[static_cast<std::size_t>(j - 1)]);
+      const float a = static_cast<float>(*area);
+      rec.put(kColABlocks, format_i(b.counts[static_cast<std::size_t>(j - 1)], 8));
+      rec.put(kColAPef, f8_2(a > 0 ? n / a : 0.0f));
+    }
+    return;
+  }
+  if (i >= 1) {
+    const float n = static_cast<float>(b.counts[static_cast<std::size_t>(i - 1)]);
+    const float a = rec.f32(kBinPArea);
+    rec.set_f32(kBinPBlocks, n);
+    rec.set_f32(kBinPPef, a > 0 ? n / a : a);
+  }
+  if (j >= 1) {
+    const float n = static_cast<float>(b.counts[static_cast<std::size_t>(j - 1)]);
+    const float a = rec.f32(kBinAArea);
+    rec.set_f32(kBinABlocks, n);
+    rec.set_f32(kBinAPef, a > 0 ? n / a : a);
+  }
+}
+
+}  // namespace skimmerge

@@ -1,0 +1,87 @@
+#include "skimmerge/run/runit.h"
+
+#include <fstream>
+
+#include "common/text.h"
+#include "platform/paths.h"
+#include "skimmerge/autoskim/auto_skim.h"
+#include "skimmerge/blocks/census_blocks.h"
+#include "skimmerge/merge/transit_merge.h"
+#include "skimmerge/skims/skim_sets.h"
+#include "skimmerge/table/scenario_table.h"
+
+namespace skimmerge {
+
+namespace {
+
+std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
+
+// The status file holds one line; a file that cannot be written is passed over.
+void write_status(const LOSMERGE& run, const std::string& line) {
+  std::ofstream out(output_path(run.LOSMERGESTATUSFILENAME), std::ios::trunc);
+  if (out) out << line << "\n";
+}
+
+}  // namespace
+
+RunNames run_names(const std::vector<std::string>& args) {
+  RunNames n;
+  auto arg = [&](std::size_t i) { return i <= args.size() ? args[i - 1] : std::string(); };
+  n.SKIMPATH = common::rtrim(platform::question_to_blank(cut(arg(1), 300)));
+  n.SCENPATH = common::rtrim(platform::question_to_blank(cut(arg(3), 300)));
+  n.BASEBUILD = common::rtrim(cut(arg(6), 10));
+  n.GEOTYPE = common::pad(cut(arg(7), 2), 2);
+  n.SCENLABEL = common::rtrim(cut(arg(8), 200));
+  const std::string geo = common::rtrim(n.GEOTYPE);
+  n.SKIMROOT = common::rtrim(cut(arg(2), 300)) + geo + "_" + n.SCENLABEL + "_TARVO_Path_";
+  n.BLOCK = common::rtrim(cut(arg(5), 300)) + geo + "_CensusBlocksinTAZ";
+  n.SCEN = common::rtrim(cut(arg(4), 300)) + geo + "_" + n.SCENLABEL + "_";
+  return n;
+}
+
+std::string status_file_name(const LOSMERGE& run) {
+  const auto& n = run.names;
+  return n.SCENPATH + n.SCEN + "LosmergeStatus" + n.BASEBUILD + ".prn";
+}
+
+std::string table_text_name(const LOSMERGE& run) {
+  const auto& n = run.names;
+  return n.SCENPATH + n.SCEN + "Zone2Zone" + n.BASEBUILD + ".asc";
+}
+
+std::string block_file_name(const LOSMERGE& run) { return run.names.SCENPATH + run.names.BLOCK + ".asc"; }
+
+void RUNIT(common::SHELLGLOBALS& g) {
+  LOSMERGE run(g);
+  message(run, kBanner);
+  // The index grows with the table; its capacity is the largest table taken.
+  message(run, "Allocated scenario index space for " + iw(kScenIndexCapacity, 9) + " records");
+  if (g.args.size() != 8)
+    fail(run, " LOSMERGE needs 8 arguments, received " + std::to_string(g.args.size()) +
+                  "; Hit OK to return to the menu");
+  run.names = run_names(g.args);
+  run.LOSMERGESTATUSFILENAME = status_file_name(run);
+  write_status(run, "Losmerge Started");
+
+  run.BLOCKFILENAME = block_file_name(run);
+  load_census_blocks(run);
+  read_auto_equivalence(run);
+  load_auto_skim_in_memory(run);
+  prepare_skim_sets(run);
+
+  run.SCENFILENAME = table_text_name(run);
+  message(run, " scenfilename>" + run.SCENFILENAME + "<");
+  prepare_scenario_table(run);
+
+  SkimStreams streams;
+  open_skim_streams(run, streams);
+  prime_skim_streams(run, streams);
+  TRANSITMERGEPASS(run, streams);
+  finish_auto_skim(run);
+
+  message(run, "Losmerge Successful");
+  write_status(run, "Complete" + std::string(20, ' ') + iw(kScenIndexCapacity, 10));
+  g.RUNSTATUS = 0;
+}
+
+}  // namespace skimmerge

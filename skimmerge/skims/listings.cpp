@@ -1,0 +1,170 @@
+#include "skimmerge/skims/listings.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "common/fortran_format.h"
+#include "common/text.h"
+#include "common/zonepair/fixed_field.h"
+#include "platform/files.h"
+
+namespace skimmerge {
+
+namespace {
+
+std::string cols(const std::string& line, std::size_t first, std::size_t width) {
+  return std::string(common::zonepair::fixed::columns(line, first, width));
+}
+
+// Number of a listing line, 0 when outside 1..80000 or unreadable.
+int listing_number(const std::string& line) {
+  const auto n = common::read_i(cols(line, 1, 10));
+  if (!n || *n < 1 || *n > kMaxListNumber) return 0;
+  return static_cast<int>(*n);
+}
+
+template <typename T>
+T& entry(std::vector<T>& v, int n) {
+  if (static_cast<std::size_t>(n) > v.size()) v.resize(static_cast<std::size_t>(n));
+  return v[static_cast<std::size_t>(n - 1)];
+}
+
+std::string listing_name(const LOSMERGE& run, int s, std::string_view suffix) {
+  return common::rtrim(run.names.SKIMPATH) + common::rtrim(run.names.SKIMROOT) +
+         std::string(kSetCodes[static_cast<std::size_t>(s)]) + run.names.BASEBUILD + std::string(suffix);
+}
+
+std::string blank_nul(std::string s) {
+  std::replace(s.begin(), s.end(), '\0', ' ');
+  return s;
+}
+
+}  // namespace
+
+void read_stop_listing(StopTripDictionaries& d, int s, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  if (!platform::read_line(in, line)) return;  // header
+  auto& stops = d.stops[static_cast<std::size_t>(s)];
+  while (platform::read_line(in, line)) {
+    const int n = listing_number(line);
+    if (n == 0) continue;
+    auto& e = entry(stops, n);
+    e.id = common::pad(cols(line, 12, 10), 10);
+    e.idfull = common::pad(cols(line, 23, 25), 25);
+    e.name = common::pad(cols(line, 49, 40), 40);
+  }
+}
+
+void read_trip_listing(StopTripDictionaries& d, int s, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  if (!platform::read_line(in, line)) return;  // header
+  auto& trips = d.trips[static_cast<std::size_t>(s)];
+  while (platform::read_line(in, line)) {
+    const int n = listing_number(line);
+    if (n == 0) continue;
+    const auto mode = common::read_i(cols(line, 219, 2));
+    const auto begin = common::read_f(cols(line, 225, 10));
+    const auto end = common::read_f(cols(line, 236, 10));
+    const auto miles = common::read_f(cols(line, 247, 10));
+    // A line the path builder could not have written is not trusted.
+    if (!mode || *mode < -128 || *mode > 127 || !begin || !end || !miles) continue;
+    auto& e = entry(trips, n);
+    e.tripid = common::pad(cols(line, 12, 10), 10);
+    e.routeid = common::pad(cols(line, 59, 10), 10);
+    e.routeidfull = common::pad(cols(line, 70, 25), 25);
+    e.routename = compose_route_name(cols(line, 96, 40), cols(line, 137, 40), cols(line, 178, 40));
+    e.mode = static_cast<std::int8_t>(*mode);
+    e.begin = static_cast<float>(*begin);
+    e.end = static_cast<float>(*end);
+    e.mileage = static_cast<float>(*miles);
+  }
+}
+
+std::string compose_route_name(std::string a, std::string b, std::string c) {
+  std::string name = "-";
+  for (std::string* t : {&a, &b, &c}) {
+    const std::string text = common::trim(blank_nul(*t));
+    if (text.empty()) continue;
+    name = common::pad(common::rtrim(name) + "-" + text, 40);
+  }
+  return common::pad(name, 40);
+}
+
+void read_listings(LOSMERGE& run, int s) {
+  read_stop_listing(run.dictionaries, s, input_path(listing_name(run, s, "SKIMstops.txt")));
+  read_trip_listing(run.dictionaries, s, input_path(listing_name(run, s, "SKIMtrips.txt")));
+}
+
+std::string stop_list_line(const StopTripDictionaries& d, int n) {
+  const StopTripDictionaries::Stop empty;
+  std::array<const StopTripDictionaries::Stop*, kSkimSets> e{};
+  bool any = false;
+  for (std::size_t k = 0; k < kSkimSets; ++k) {
+    const auto& v = d.stops[k];
+    e[k] = static_cast<std::size_t>(n) <= v.size() ? &v[static_cast<std::size_t>(n - 1)] : &empty;
+    if (!common::trim(e[k]->id).empty()) any = true;
+  }
+  if (!any) return {};
+  std::string line = iw(n, 10);
+  for (auto* x : e) line += common::pad(x->id, 10);
+  for (auto* x : e) line += common::pad(x->idfull, 25);
+  for (auto* x : e) line += common::pad(x->name, 40);
+  return line;
+}
+
+std::string trip_list_line(const StopTripDictionaries& d, int n) {
+  const StopTripDictionaries::Trip empty;
+  std::array<const StopTripDictionaries::Trip*, kSkimSets> e{};
+  bool any = false;
+  for (std::size_t k = 0; k < kSkimSets; ++k) {
+    const auto& v = d.trips[k];
+    e[k] = static_cast<std::size_t>(n) <= v.size() ? &v[static_cast<std::size_t>(n - 1)] : &empty;
+    if (!common::trim(e[k]->tripid).empty()) any = true;
+  }
+  if (!any) return {};
+  using common::zonepair::fixed::format_f;
+  std::string line = iw(n, 10);
+  for (auto* x : e) line += common::pad(x->tripid, 10);
+  for (auto* x : e) line += common::pad(x->routeid, 10);
+  for (auto* x : e) line += iw(x->mode, 2);
+  for (auto* x : e) line += common::pad(x->routename, 40);
+  for (auto* x : e) line += format_f(x->begin, 10, 4);
+  for (auto* x : e) line += format_f(x->end, 10, 4);
+  for (auto* x : e) line += format_f(x->mileage, 10, 4);
+  for (auto* x : e) line += common::pad(x->routeidfull, 25);
+  return line;
+}
+
+void write_stop_and_trip_lists(LOSMERGE& run) {
+  const std::string base = common::rtrim(run.names.SCENPATH) + common::rtrim(run.names.SCEN);
+  const std::string stem = run.names.BASEBUILD.empty() ? base + "Zone2Zone" : base + "Zone2Zone" + run.names.BASEBUILD;
+  struct List {
+    std::string name;
+    const char* error;
+    bool stops;
+  };
+  const List lists[] = {
+      {stem + "STOPList.txt", " Error creating scenario stop listing file :", true},
+      {stem + "TRIPList.txt", " Error creating scenario trip listing file :", false}};
+  std::size_t highest = 0;
+  for (const auto& v : run.dictionaries.stops) highest = std::max(highest, v.size());
+  for (const auto& v : run.dictionaries.trips) highest = std::max(highest, v.size());
+  for (const auto& l : lists) {
+    run.SCENFILENAME = l.name;
+    // Written under a temporary name: the model takes the list as finished when it exists.
+    platform::AtomicOutput out(output_path(l.name), true);
+    if (!out.is_open()) fail(run, std::string(l.error) + l.name);
+    for (int n = 1; n <= static_cast<int>(highest); ++n) {
+      const std::string line = l.stops ? stop_list_line(run.dictionaries, n) : trip_list_line(run.dictionaries, n);
+      if (!line.empty()) out.stream() << line << "\r\n";
+    }
+    if (!out.commit()) fail(run, std::string(l.error) + l.name);
+  }
+  run.SCENFILENAME = stem + ".bin";
+}
+
+}  // namespace skimmerge

@@ -1,0 +1,212 @@
+#include "skimmerge/skims/skim_sets.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+#include "common/fortran_format.h"
+#include "common/table_dictionary.h"
+#include "common/text.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+#include "skimmerge/parse/parseit.h"
+#include "skimmerge/skims/listings.h"
+
+namespace skimmerge {
+
+namespace {
+
+constexpr std::string_view kNativeMarker = " Skims contained in binary";
+constexpr std::array<std::string_view, kAccessTypes> kCreateErrors = {
+    " Could not create Walk Skim Scratch :", " Could not create KNR Skim Scratch :",
+    " Could not create PNR Skim Scratch :"};
+
+std::string set_prefix(const LOSMERGE& run, int s) {
+  return common::rtrim(run.names.SKIMPATH) + common::rtrim(run.names.SKIMROOT) +
+         std::string(kSetCodes[static_cast<std::size_t>(s)]);
+}
+
+std::string set_file(const LOSMERGE& run, int s, std::string_view suffix) {
+  return set_prefix(run, s) + common::rtrim(common::pad(run.names.BASEBUILD + std::string(suffix), 20));
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::optional<std::int64_t> read_int_slot(const std::string& FIELDC, std::size_t k) {
+  return common::read_i(slot(FIELDC, k));
+}
+
+void convert_set(LOSMERGE& run, int s) {
+  auto& sets = run.sets;
+  const std::string stem = set_prefix(run, s);
+  // Dictionaries first, then the tables, walk / KNR / PNR.
+  const std::string dictionary = converted_dictionary_text();
+  for (int a = 0; a < kAccessTypes; ++a) {
+    const std::string name = stem + std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "-CONVERT.dcb";
+    std::ofstream out(output_path(name), std::ios::binary | std::ios::trunc);
+    if (out) out << dictionary;
+    if (!out) fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name);
+  }
+  std::ifstream in(input_path(sets.SKIMFILENAME[static_cast<std::size_t>(s)]), std::ios::binary);
+  if (!in) fail(run, " Skim input file not found :" + sets.SKIMFILENAME[static_cast<std::size_t>(s)]);
+  std::array<File, kAccessTypes> tables;
+  for (int a = 0; a < kAccessTypes; ++a) {
+    auto& name = sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)];
+    name = stem + std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "-CONVERT.bin";
+    tables[static_cast<std::size_t>(a)].reset(std::fopen(output_path(name).c_str(), "wb"));
+    if (!tables[static_cast<std::size_t>(a)]) fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name);
+    std::setvbuf(tables[static_cast<std::size_t>(a)].get(), nullptr, _IOFBF, 1000 * kConvertedLength);
+  }
+  const std::string set_digit = std::to_string(s + 1);
+  message(run, " File " + set_digit + " of 6, initial skim read... record:");
+  std::string line, FIELDC;
+  std::int64_t count = 0, egress = 0;
+  SkimRecord rec;
+  std::array<std::uint8_t, kConvertedLength> bytes{};
+  while (platform::read_line(in, line)) {
+    ++count;
+    if (count % 10000 == 0)
+      message(run, "+File " + set_digit + " of 6, initial skim read... record:" + iw(count, 8));
+    if (line.compare(0, 10, "AccessType") == 0) continue;
+    if (common::trim(line).empty()) continue;  // a blank line carries no skim
+    PARSEIT(line, FIELDC);
+    if (!convert_skim_fields(FIELDC, rec)) {
+      platform::ui::backend().message_box("Error", " Error reading string", platform::ui::Icon::Error,
+                                          platform::ui::Buttons::Ok);
+      fail(run, ">" + FIELDC.substr(0, 1000));
+    }
+    // The egress access types have no table of their own: they are not merged.
+    if (rec.access == 4 || rec.access == 5) {
+      ++egress;
+      continue;
+    }
+    if (rec.access < 1 || rec.access > 3) fail(run, " unrecognized access type " + iw(rec.access, 10));
+    pack_converted(rec, bytes);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), tables[static_cast<std::size_t>(rec.access - 1)].get()) !=
+        bytes.size())
+      fail(run, std::string(kCreateErrors[static_cast<std::size_t>(rec.access - 1)]) +
+                    sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(rec.access - 1)][static_cast<std::size_t>(s)]);
+  }
+  for (int a = 0; a < kAccessTypes; ++a) {
+    std::FILE* f = tables[static_cast<std::size_t>(a)].release();
+    if (std::fclose(f) != 0)
+      fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) +
+                    sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]);
+  }
+  if (egress > 0) message(run, " egress skim lines not merged: " + iw(egress, 10));
+}
+
+}  // namespace
+
+std::string converted_dictionary_text() {
+  common::TableDictionary d;
+  d.title = "  ";
+  d.add("MODE", 'I', 2, 10);
+  d.add("ITAZ", 'C', 12, 10);
+  d.add("JTAZ", 'C', 12, 10);
+  for (const char* n : {"ACC_TIME", "XFW_TIME", "EGR_TIME", "WT1_TIME", "WTX_TIME", "FG__TIME", "BUS_TIME",
+                        "N__BOARD"})
+    d.add(n, 'F', 4, 8, 2);
+  for (int k = 1; k <= 4; ++k) {
+    d.add("ISTOP-0" + std::to_string(k), 'C', 10, 10);
+    d.add("JSTOP-0" + std::to_string(k), 'C', 10, 10);
+  }
+  for (int k = 1; k <= 4; ++k) d.add("MODE-0" + std::to_string(k), 'I', 2, 2);
+  for (int k = 1; k <= 4; ++k) d.add("TRIP-0" + std::to_string(k), 'C', 10, 10);
+  d.record_length = d.end();
+  return common::format_table_dictionary(d);
+}
+
+bool convert_skim_fields(const std::string& FIELDC, SkimRecord& r) {
+  const auto access = read_int_slot(FIELDC, 1);
+  if (!access || *access < INT16_MIN || *access > INT16_MAX) return false;
+  std::array<float, 17> c{};  // columns 4..19 at c[4..19-1]... indexed by column - 3
+  for (std::size_t col = 4; col <= 19; ++col) {
+    const auto v = common::read_f(slot(FIELDC, col));
+    if (!v) return false;
+    c[col - 3] = static_cast<float>(*v);
+  }
+  auto col = [&](std::size_t n) { return c[n - 3]; };
+  r = SkimRecord();
+  r.access = static_cast<std::int16_t>(*access);
+  r.itaz = std::string(slot(FIELDC, 2).substr(0, 12));
+  r.jtaz = std::string(slot(FIELDC, 3).substr(0, 12));
+  r.times[0] = col(4);
+  r.times[1] = col(5);
+  r.times[2] = col(6);
+  r.times[3] = col(7);
+  r.times[4] = col(8);
+  float fg = 0.0f;
+  for (std::size_t n : {10, 11, 12, 14, 15, 16, 17, 18}) fg += col(n);
+  r.times[5] = fg;
+  r.times[6] = col(13);
+  r.times[7] = col(19);
+  for (std::size_t k = 0; k < 5; ++k) {
+    const std::size_t base = 22 + 7 * k;
+    const auto type = read_int_slot(FIELDC, base);
+    if (!type || *type < INT16_MIN || *type > INT16_MAX) return false;
+    if (!read_int_slot(FIELDC, base + 5) || !read_int_slot(FIELDC, base + 6)) return false;
+    if (k == 4) break;  // the fifth leg is checked, not kept
+    r.mode_in[k] = static_cast<std::int16_t>(*type < 0 ? 0 : *type);
+    r.trip_in[k] = std::string(slot(FIELDC, base + 2).substr(0, 10));
+    const std::string istop(slot(FIELDC, base + 3).substr(0, 10));
+    r.istop_in[k] = istop[0] == 'Z' ? std::string(10, ' ') : istop;
+    r.jstop_in[k] = std::string(slot(FIELDC, base + 4).substr(0, 10));
+  }
+  return true;
+}
+
+int native_record_length(LOSMERGE& run, const std::string& table_path) {
+  const std::string trimmed = common::rtrim(table_path);
+  const std::string name = trimmed.substr(0, trimmed.size() >= 4 ? trimmed.size() - 4 : 0) + ".dcb";
+  std::ifstream in(input_path(name));
+  std::string line1, line2;
+  const bool have = in && platform::read_line(in, line1) && platform::read_line(in, line2);
+  const std::string kept = common::pad(line2, 20);
+  const auto length = have ? common::read_i(std::string_view(kept).substr(0, 10)) : std::nullopt;
+  if (!length) fail(run, " Skim dictionary file counld not be opened:" + common::pad(name, 50));
+  if (*length != 116 && *length != 120) fail(run, " Skim dictionary file has unrecognized file size:" + kept);
+  return static_cast<int>(*length);
+}
+
+void prepare_skim_sets(LOSMERGE& run) {
+  auto& sets = run.sets;
+  std::array<bool, kSkimSets> absent{};
+  for (int s = 0; s < kSkimSets; ++s) {
+    const auto si = static_cast<std::size_t>(s);
+    sets.SKIMFILENAME[si] = set_file(run, s, "SKIM.CSV");
+    std::ifstream in(input_path(sets.SKIMFILENAME[si]), std::ios::binary);
+    if (!in) {
+      // Off-peak sets may be absent; their streams then start exhausted.
+      if (s % 2 == 1) {
+        absent[si] = true;
+        sets.SCRATCHORNATIVE[si] = 0;
+        message(run, " Skim set not found, skipped :" + sets.SKIMFILENAME[si]);
+        continue;
+      }
+      fail(run, " Skim input file not found :" + sets.SKIMFILENAME[si]);
+    }
+    std::string first;
+    if (!platform::read_line(in, first)) continue;  // empty: converted (to empty tables)
+    if (first.compare(0, kNativeMarker.size(), kNativeMarker) != 0) continue;
+    in.close();
+    read_listings(run, s);
+    sets.SCRATCHORNATIVE[si] = 2;
+    for (int a = 0; a < kAccessTypes; ++a)
+      sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][si] =
+          set_file(run, s, std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "SKIM.BIN");
+    for (int a = 0; a < kAccessTypes; ++a)
+      sets.SKIMFILESIZE[static_cast<std::size_t>(a)][si] =
+          native_record_length(run, sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][si]);
+  }
+  for (int s = 0; s < kSkimSets; ++s)
+    if (sets.SCRATCHORNATIVE[static_cast<std::size_t>(s)] == 1) convert_set(run, s);
+}
+
+}  // namespace skimmerge

@@ -1,0 +1,154 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/text.h"
+#include "platform/files.h"
+#include "skimmerge/blocks/census_blocks.h"
+#include "skimmerge/skims/listings.h"
+#include "skimmerge/table/scenario_table.h"
+
+namespace skimmerge {
+
+namespace {
+
+constexpr std::int64_t kProgressEvery = 10000;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+[[noreturn]] void open_error(LOSMERGE& run, int open_number, int error) {
+  fail(run, " Open#" + iw(open_number, 3) + " Error #" + iw(error, 10) +
+                " Scenario input file not found: " + common::rtrim(run.SCENFILENAME));
+}
+
+File open_stream(LOSMERGE& run, const std::string& path, const char* mode, int open_number) {
+  File f(std::fopen(path.c_str(), mode));
+  if (!f) open_error(run, open_number, errno);
+  std::setvbuf(f.get(), nullptr, _IOFBF, 1 << 22);
+  return f;
+}
+
+// Step 1: the text name decides the form; a binary table gets its lists.
+void decide_form(LOSMERGE& run) {
+  const std::string text_name = input_path(run.SCENFILENAME);
+  File f(std::fopen(text_name.c_str(), "r+b"));
+  if (!f) open_error(run, 1, errno);
+  char first[20] = {};
+  const std::size_t got = std::fread(first, 1, sizeof first, f.get());
+  f.reset();
+  if (common::zonepair::is_placeholder_prefix(std::string_view(first, got))) {
+    run.table.form = TableForm::Binary;
+    write_stop_and_trip_lists(run);  // leaves the binary name in SCENFILENAME
+    run.table.path = input_path(run.SCENFILENAME);
+  } else {
+    run.table.form = TableForm::Text;
+    run.table.path = text_name;
+  }
+}
+
+// Step 2: one index entry per complete record.
+void build_index(LOSMERGE& run) {
+  const bool text = run.table.form == TableForm::Text;
+  File f = open_stream(run, run.table.path, "rb", text ? 2 : 3);
+  message(run, " Initial scenario read... record:");
+  const std::size_t stride = run.table.stride();
+  std::vector<std::uint8_t> buf(stride);
+  auto& entries = run.index.entries;
+  entries.clear();
+  std::int64_t n = 0;
+  std::size_t got = 0;
+  while ((got = std::fread(buf.data(), 1, stride, f.get())) == stride) {
+    ++n;
+    if (n % kProgressEvery == 0) message(run, "+Initial scenario read... record:" + iw(n, 8));
+    if (n > kScenIndexCapacity)
+      fail(run, " maximum number of scenario records exceeded " + iw(kScenIndexCapacity, 10));
+    ScenarioIndex::Entry e;
+    std::memcpy(e.key.data(), buf.data() + 8, 12);
+    std::memcpy(e.key.data() + 12, buf.data() + 24, 12);
+    e.record = static_cast<std::int32_t>(n);
+    entries.push_back(e);
+  }
+  if (std::ferror(f.get())) fail(run, " error reading scenario file, record:" + iw(n + 1, 10));
+  if (got > 0) message(run, " incomplete last scenario record ignored, bytes:" + iw(static_cast<long long>(got), 10));
+  run.table.count = n;
+  message(run, " scenario records read: " + iw(n, 10));
+  message(run, " sorting...");
+  std::sort(entries.begin(), entries.end(), [](const ScenarioIndex::Entry& a, const ScenarioIndex::Entry& b) {
+    const int c = std::memcmp(a.key.data(), b.key.data(), a.key.size());
+    return c != 0 ? c < 0 : a.record < b.record;
+  });
+  message(run, "+sorting... done");
+}
+
+// Steps 4 and 5: the copy with the census-block fields, then the copy
+// replaces the table in one rename, so a failed run leaves the original.
+void copy_with_blocks(LOSMERGE& run) {
+  const bool text = run.table.form == TableForm::Text;
+  message(run, " Loading block data ");
+  const std::string scratch = run.table.path + ".skr";
+  {
+    File in = open_stream(run, run.table.path, "rb", text ? 4 : 6);
+    File out = open_stream(run, scratch, "wb", text ? 5 : 7);
+    const std::size_t stride = run.table.stride();
+    std::vector<std::uint8_t> buf(stride);
+    RecordImage rec;
+    run.blocks.last_production.clear();
+    run.blocks.last_result = 0;
+    for (std::int64_t r = 1; r <= run.table.count; ++r) {
+      if (std::fread(buf.data(), 1, stride, in.get()) != stride) {
+        platform::delete_file(scratch);
+        fail(run, " error reading scenario file, record:" + iw(r, 10));
+      }
+      if (r % kProgressEvery == 0)
+        message(run, "+Loading block data, record " + iw(r, 8) + " of " + iw(run.table.count, 8));
+      load_image(run.table.form, buf.data(), rec);
+      fill_block_fields(run, rec, (r - 1) / kProgressEvery * kProgressEvery + 1);
+      // The line end stays as read.
+      if (text)
+        std::memcpy(buf.data(), rec.text.data(), rec.text.size());
+      else
+        std::memcpy(buf.data(), rec.bin.data(), kBinaryLength);
+      if (std::fwrite(buf.data(), 1, stride, out.get()) != stride) {
+        platform::delete_file(scratch);
+        fail(run, " error writing scenario file, record:" + iw(r, 10));
+      }
+    }
+    in.reset();
+    std::FILE* o = out.release();
+    if (std::fflush(o) != 0 || ::fsync(fileno(o)) != 0 || std::fclose(o) != 0) {
+      platform::delete_file(scratch);
+      fail(run, " error writing scenario file, record:" + iw(run.table.count, 10));
+    }
+  }
+  if (!platform::rename_file(scratch, run.table.path)) {
+    const int error = errno;
+    platform::delete_file(scratch);
+    fail(run, " Error #" + iw(error, 10) + " opening scenario file after rename operation for read/write  :" +
+                  common::rtrim(run.SCENFILENAME));
+  }
+  run.table.fd = ::open(run.table.path.c_str(), O_RDWR);
+  const auto size = run.table.fd >= 0 ? ::lseek(run.table.fd, 0, SEEK_END) : -1;
+  if (run.table.fd < 0 || size < run.table.count * static_cast<std::int64_t>(run.table.stride()))
+    fail(run, " Error #" + iw(run.table.fd < 0 ? errno : 0, 10) +
+                  " opening scenario file after rename operation for read/write  :" + common::rtrim(run.SCENFILENAME));
+}
+
+}  // namespace
+
+void prepare_scenario_table(LOSMERGE& run) {
+  decide_form(run);
+  build_index(run);
+  copy_with_blocks(run);
+}
+
+}  // namespace skimmerge
