@@ -1,6 +1,7 @@
 #include "growth/staged_file.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace growth {
@@ -11,6 +12,10 @@ bool StagedFile::open(const std::string& final_path) {
   std::string tmpl = final_path + ".tmp-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
+  // mkstemp creates the file private; the output gets the usual permissions.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
   file_ = ::fdopen(fd, "w+b");
   if (!file_) {
     ::close(fd);

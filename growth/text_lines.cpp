@@ -1,20 +1,31 @@
 #include "growth/text_lines.h"
 
+#include <stdio.h>
+
+#include <cstdlib>
+
 #include "common/zonepair/fixed_field.h"
 
 namespace growth {
 
 bool read_line(std::FILE* f, std::string& line) {
-  line.clear();
-  int ch;
-  bool any = false;
-  while ((ch = std::getc(f)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    line.push_back(static_cast<char>(ch));
+  // One buffer, reused, so long tables read without a copy per character.
+  struct Buffer {
+    char* p = nullptr;
+    std::size_t cap = 0;
+    ~Buffer() { std::free(p); }
+  };
+  thread_local Buffer b;
+  ssize_t n = ::getline(&b.p, &b.cap, f);
+  char* buf = b.p;
+  if (n < 0) {
+    line.clear();
+    return false;
   }
-  if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::size_t len = static_cast<std::size_t>(n);
+  if (len > 0 && buf[len - 1] == '\n') --len;
+  if (len > 0 && buf[len - 1] == '\r') --len;
+  line.assign(buf, len);
   return true;
 }
 

@@ -90,7 +90,7 @@ void load_auto_skim_in_memory(LOSMERGE& run) {
   t.N = std::max<std::int32_t>(run.equivalence.N, 0);
   const unsigned long long bytes = static_cast<unsigned long long>(t.N) * static_cast<unsigned long long>(t.N) * 32ULL;
   t.held = false;
-  if (bytes > kMaxAutoTableBytes) return;  // the direct pass serves
+  if (t.N > 0 && bytes > run.auto_table_limit) return;  // the direct pass serves
   // calloc: zero pages are mapped lazily, so an unused table costs nothing.
   void* p = std::calloc(std::max<unsigned long long>(bytes, 1), 1);
   if (!p) return;

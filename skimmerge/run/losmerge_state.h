@@ -92,7 +92,7 @@ struct AutoSkimTable {
 
 struct SkimSets {
   std::array<std::string, kSkimSets> SKIMFILENAME;
-  std::array<int, kSkimSets> SCRATCHORNATIVE{1, 1, 1, 1, 1, 1};  // 1 converted, 2 native
+  std::array<int, kSkimSets> SCRATCHORNATIVE{1, 1, 1, 1, 1, 1};  // 1 converted, 2 native, 0 absent
   std::array<std::array<std::string, kSkimSets>, kAccessTypes> SKIMSCRATCHFILENAME;
   std::array<std::array<int, kSkimSets>, kAccessTypes> SKIMFILESIZE{};
 };
@@ -153,6 +153,7 @@ struct LOSMERGE {
   StopTripDictionaries dictionaries;
   ScenarioIndex index;
   ScenarioTable table;
+  unsigned long long auto_table_limit = kMaxAutoTableBytes;
   // Stream counters, kept here for the key-mismatch report.
   std::array<std::array<std::int32_t, kSkimSets>, kAccessTypes> JSKIMREC{};
   std::array<std::array<std::int32_t, kSkimSets>, kAccessTypes> ISKIMREC{};

@@ -51,8 +51,11 @@ std::string table_text_name(const LOSMERGE& run) {
 
 std::string block_file_name(const LOSMERGE& run) { return run.names.SCENPATH + run.names.BLOCK + ".asc"; }
 
-void RUNIT(common::SHELLGLOBALS& g) {
+void RUNIT(common::SHELLGLOBALS& g) { run_losmerge(g, RunOptions{}); }
+
+void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
   LOSMERGE run(g);
+  run.auto_table_limit = options.auto_table_limit;
   message(run, kBanner);
   // The index grows with the table; its capacity is the largest table taken.
   message(run, "Allocated scenario index space for " + iw(kScenIndexCapacity, 9) + " records");
@@ -69,12 +72,14 @@ void RUNIT(common::SHELLGLOBALS& g) {
   load_auto_skim_in_memory(run);
   prepare_skim_sets(run);
 
+  // The skim files are opened before the table is touched, so that a
+  // missing one leaves the table as it was.
+  SkimStreams streams;
+  open_skim_streams(run, streams);
+
   run.SCENFILENAME = table_text_name(run);
   message(run, " scenfilename>" + run.SCENFILENAME + "<");
   prepare_scenario_table(run);
-
-  SkimStreams streams;
-  open_skim_streams(run, streams);
   prime_skim_streams(run, streams);
   TRANSITMERGEPASS(run, streams);
   finish_auto_skim(run);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 
 #include "common/zonepair/fixed_field.h"
@@ -118,6 +119,10 @@ TEST(GrowthRun, DistrictLevelBinaryTableGrowsToTheAttractionGoals) {
   std::string report = growth_test::read_file(p.path("grow.prn"));
   EXPECT_NE(report.find("CTPP District-District Percent growth after factoring"), std::string::npos);
   EXPECT_NE(report.find(" Production Balancing Factor="), std::string::npos);
+  // Outputs put in place from temporary files keep the permissions of any new file.
+  std::ofstream(p.path("plain.txt")) << "x";
+  EXPECT_EQ(std::filesystem::status(p.path("grown.bin")).permissions(),
+            std::filesystem::status(p.path("plain.txt")).permissions());
   // No scratch copies are left behind.
   for (const auto& e : std::filesystem::directory_iterator(p.dir))
     EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();

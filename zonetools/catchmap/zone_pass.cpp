@@ -181,7 +181,8 @@ ZonePassResult run_zone_pass(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, c
       std::string zone_code, key_code;
       zone_and_key_codes(p.geography_type, codes, zone_code, key_code);
       ZoneValues z;
-      z.FIPS = " " + codes.STATE.substr(0, 2) + codes.COUNTY.substr(0, 3) + "  ";
+      z.FIPS.assign(1, ' ');
+      z.FIPS.append(codes.STATE, 0, 2).append(codes.COUNTY, 0, 3).append(2, ' ');
       z.TAZ2 = zone_code;
       z.CFN = state_file_number(states, codes.STATE.substr(0, 2));
       z.AREA2 = sf::RFMT8(area);
