@@ -151,7 +151,11 @@ void run_pass2(GrowthRun& run) {
       line.resize(zp::kTextRecordLength, ' ');
       ok = std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fputs("\r\n", out) >= 0;
     }
-    if (!ok) throw Fatal{" output .bin file not valid :" + rtrimmed(run.c.OUTPUTZONE2ZONEFILENAME), {}};
+    if (!ok) {
+      throw Fatal{(binary ? " output .bin file not valid :" : " output .asc file not valid :") +
+                      rtrimmed(run.c.OUTPUTZONE2ZONEFILENAME),
+                  {}};
+    }
   }
   if (std::ferror(t.input)) throw Fatal{" error reading the input table :" + rtrimmed(run.c.INPUTZONE2ZONEFILENAME), {}};
   if (partial) run.message(" Warning: incomplete last record of the input table ignored");

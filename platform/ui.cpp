@@ -81,9 +81,10 @@ std::unique_ptr<Backend> make_default_backend() {
   if (choice == "qt" || (choice.empty() && display && !ci)) {
     if (tarvo_make_qt_backend != nullptr) {
       if (Backend* b = tarvo_make_qt_backend()) return std::unique_ptr<Backend>(b);
+      if (choice == "qt") std::fprintf(stderr, "TARVO_UI=qt: no window system can be reached, using the console\n");
+    } else if (choice == "qt") {
+      std::fprintf(stderr, "TARVO_UI=qt: built without windows, using the console\n");
     }
-    if (choice == "qt")
-      std::fprintf(stderr, "TARVO_UI=qt: no window system can be reached, using the console\n");
   }
   return std::make_unique<ConsoleBackend>(0, stdout, stderr, get_env("TARVO_UI_ANSWERS"));
 }

@@ -1,9 +1,189 @@
 #include "censusflow/output/output.h"
 
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "censusflow/files/fileop.h"
+#include "censusflow/output/ctpp_adjust.h"
+#include "censusflow/output/file_name_check.h"
+#include "censusflow/output/output_state.h"
+#include "censusflow/output/zone_pair_records.h"
+#include "censusflow/output/zone_summary.h"
+#include "censusflow/run/cenflow_run.h"
+#include "common/fortran_format.h"
+#include "common/text.h"
+#include "common/zonepair/zone2zone_record.h"
+#include "platform/files.h"
+#include "platform/ui.h"
+
 namespace censusflow {
 
-// The zone-pair tables are not written by this version; the run stops before
-// them rather than leave tables that look complete.
-bool OUTPUT(CenflowRun&) { return false; }
+namespace {
+
+namespace zp = common::zonepair;
+namespace ui = platform::ui;
+
+constexpr const char* kNoteStars1 =
+    "***********************************  NOTE  "
+    "**********************************************************************";
+constexpr const char* kNoteStars2 =
+    "*************************************NOTE  "
+    "********************************************************************";
+constexpr const char* kOnlySpecialMarkets =
+    "No CTPP Flows found-Only Special Market Trips are Processed. Cancel and check geography if "
+    "unexpected";
+constexpr const char* kContinueWarning =
+    "Processing will continue. Since no CTPP Flows were found, the TARVO step may fail due to lack of "
+    "mode share information";
+constexpr const char* kNoFlowsError =
+    "No CTPP flows or special market trips. Check geographic specification.  Hit OK to return to menu";
+
+// Labels and the prefix become parts of file names; stop before any table
+// file is named when one would leave the project folder or break the name.
+void check_name_parts(CenflowRun& run) {
+  const ControlValues& c = run.s.control;
+  const std::array<const std::string*, 3> labels{&c.SCENARIOLABELB, &c.SCENARIOLABELX,
+                                                 &c.SCENARIOLABELN};
+  const std::array<const char*, 3> items{"ScenarioLabelb", "ScenarioLabelx", "ScenarioLabeln"};
+  auto check = [&](const std::string& what, std::string_view value) {
+    const std::string problem = file_name_part_problem(value);
+    if (problem.empty()) return;
+    const std::string text = what + " \"" + std::string(value) + "\" cannot be part of a file name: it holds " +
+                             problem + ". Abnormal Stop!";
+    run.post(text);
+    run.both(text);
+    fatal_box(run, text);
+  };
+  check("File-name prefix", common::trim(run.s.files.SCEN));
+  check("Geography type", common::trim(c.GEOGRAPHYTYPE));
+  for (int k = 0; k < 3; ++k)
+    if (run.s.files.SKIPFILE[k] == 0)
+      check(std::string("Scenario label ") + items[k], common::trim(*labels[k]));
+}
+
+void write_lines(platform::AtomicOutput& out, const std::vector<std::string>& lines) {
+  for (const std::string& l : lines) out.stream() << l << "\r\n";
+}
+
+void open_or_stop(CenflowRun& run, platform::AtomicOutput& out, int unit) {
+  if (!out.is_open()) {
+    run.IOSTATUS = kStatusOpenFailed;
+    DERR(run, kStatusOpenFailed, out.target());
+  }
+  run.log("Writing unit #" + common::format_i(unit, 2) + ": " + out.target());
+}
+
+void commit_or_stop(CenflowRun& run, platform::AtomicOutput& out) {
+  if (out.commit()) return;
+  const std::string text = "Error writing file: " + out.target() + ". Abnormal Stop!";
+  run.post(text);
+  run.both(text);
+  fatal_box(run, text);
+}
+
+void zone_summary_phase(CenflowRun& run) {
+  platform::AtomicOutput dct(run.s.files.zonesum_dictionary);
+  open_or_stop(run, dct, kZoneSumDictionary);
+  platform::AtomicOutput asc(run.s.files.zonesum_table);
+  open_or_stop(run, asc, kZoneSumTable);
+  write_zone_summary(
+      run.s, [&](std::string_view l) { run.log(l); },
+      [&](std::string_view l) { dct.stream() << l << "\r\n"; },
+      [&](std::string_view l) { asc.stream() << l << "\r\n"; });
+  commit_or_stop(run, dct);
+  commit_or_stop(run, asc);
+}
+
+CtppAdjustInputs adjust_inputs(CenflowRun& run, const OutputState& st) {
+  CtppAdjustInputs in;
+  in.HBWGEN = run.s.control.HBWGEN;
+  in.TARGHBWTRNTRP = run.s.control.TARGHBWTRNTRP;
+  for (int c = 0; c < 3; ++c)
+    in.CTPPJTWTRN[c] = run.s.sums.TABLE(1, c + 2, 5, 3, 0) + run.s.sums.TABLE(1, c + 2, 6, 3, 0);
+  in.SPECMKTHBWTRN = st.SPECMKTHBWTRN;
+  return in;
+}
+
+// After a pass whose census flows sum below one: goes on or ends the program.
+void end_of_pass_test(CenflowRun& run, const OutputState& st, int slot) {
+  if (st.pass.CTPPFLOWTOTAL >= 1.0) return;
+  const bool special = !common::trim(run.s.control.SPECIALMKTSFILENAME).empty() &&
+                       st.SPECIALMARKETSCOUNT[1] > 0;
+  if (special) {
+    if (slot != 3) return;
+    run.post(kNoteStars1);
+    run.post(kOnlySpecialMarkets);
+    run.post(kNoteStars2);
+    run.g.TEXTMESSAGE = kOnlySpecialMarkets;
+    if (ui::backend().message_box("Error", kOnlySpecialMarkets, ui::Icon::Error, ui::Buttons::OkCancel) ==
+        ui::Answer::Cancel)
+      end_program(run);
+    run.g.TEXTMESSAGE = kContinueWarning;
+    ui::backend().message_box("Warning", kContinueWarning, ui::Icon::Warning, ui::Buttons::Ok);
+    return;
+  }
+  fatal_box(run, kNoFlowsError);
+}
+
+void scenario_pass(CenflowRun& run, OutputState& st, int slot) {
+  ProjectFiles& f = run.s.files;
+  const int k = slot - 1;
+  const std::string data_name = common::rtrim(f.ZONEZONEFILEDATA[k]);
+  run.post("Creating " + data_name + "(file " + std::to_string(slot) + " of 3)...");
+  run.post(" writing line number ");
+
+  platform::AtomicOutput dictionary(f.dictionary[k]);
+  open_or_stop(run, dictionary, 27 + 2 * slot);
+  platform::AtomicOutput data(f.ZONEZONEFILEDATA[k], true);
+  if (!data.is_open()) {
+    const std::string text =
+        "Could not open output zone2zone file: " + std::string(common::rtrim(f.TEMPZONEZONEDATA[k]));
+    fatal_box(run, text);
+  }
+  run.log("Writing unit #" + common::format_i(28 + 2 * slot, 2) + ": " + data_name);
+
+  write_lines(dictionary, zp::dictionary_lines(zp::TableForm::Binary));
+  if (!st.factors.computed)
+    CTPPADJUSTFACTORS(adjust_inputs(run, st), st.factors, [&](std::string_view l) { run.report(l); });
+
+  st.pass = PassState{};
+  PairLoopSinks sinks;
+  std::array<unsigned char, zp::kBinaryRecordLength> buf;
+  sinks.record = [&](const zp::ZONE2ZONERECORD& r) {
+    zp::pack_binary(r, buf);
+    data.stream().write(reinterpret_cast<const char*>(buf.data()), buf.size());
+    return static_cast<bool>(data.stream());
+  };
+  sinks.progress = [&](std::string_view t) { run.post(t); };
+  if (zone_pair_loop(run.s, st, sinks) < 0) {
+    const std::string text = "Error writing zone2zone file: " + data_name + ". Abnormal Stop!";
+    run.post(text);
+    run.both(text);
+    fatal_box(run, text);
+  }
+  end_of_pass_test(run, st, slot);
+
+  commit_or_stop(run, dictionary);
+  commit_or_stop(run, data);
+  // The placeholder comes last: its presence tells readers the table is there.
+  platform::AtomicOutput placeholder(f.TEMPZONEZONEDATA[k]);
+  if (!placeholder.is_open())
+    fatal_box(run, "Could not open output zone2zone file: " +
+                       std::string(common::rtrim(f.TEMPZONEZONEDATA[k])));
+  placeholder.stream() << zp::kPlaceholderLine1 << "\r\n" << data_name << "\r\n";
+  commit_or_stop(run, placeholder);
+}
+
+}  // namespace
+
+bool OUTPUT(CenflowRun& run) {
+  check_name_parts(run);
+  OutputState st;
+  zone_summary_phase(run);
+  for (int slot = 1; slot <= 3; ++slot)
+    if (run.s.files.SKIPFILE[slot - 1] != 1) scenario_pass(run, st, slot);
+  return true;
+}
 
 }  // namespace censusflow

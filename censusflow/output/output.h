@@ -5,9 +5,10 @@ namespace censusflow {
 
 struct CenflowRun;
 
-// Writes the report sections, the zone summary table, the special-market
-// tables and the zone-to-zone tables. Returns false when this build has no
-// table output, in which case nothing has been written.
+// Writes the zone summary (zone report and ZoneSum table) and, for each
+// selected scenario, the zone-to-zone table with its dictionary and
+// placeholder. Returns true when everything was written; a failure ends the
+// program from inside (no table is left looking finished).
 bool OUTPUT(CenflowRun& run);
 
 }  // namespace censusflow

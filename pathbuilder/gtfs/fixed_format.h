@@ -1,5 +1,5 @@
-// Fixed-width number editing for the loading's report lines (Iw, Fw.d, Aw),
-// asterisks when a number does not fit.
+// Short names for the suite's fixed-width editing (Iw, Iw.w, Fw.d, Aw;
+// asterisks when a number does not fit), as the loading's report lines use it.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "pathbuilder/gtfs/gtfs_io.h"
 #include "pathbuilder/gtfs/gtfs_settings.h"
 #include "pathbuilder/gtfs/gtfs_tables.h"
+#include "pathbuilder/network/network_tables.h"
 #include "pathbuilder/output/output_units.h"
 
 namespace pathbuilder {
@@ -38,6 +39,7 @@ struct RunState {
   CentroidPhase centroids;  // CENTROID, BAND, person-trip times
   gtfs::GtfsTables tables;  // routes, trips, stops, stop times ...
   FareTables fares;
+  network::NetworkTables net;  // nearest centroids, stop pairs, connectors, trip groups
   int max_fare_zone = 0;
 };
 

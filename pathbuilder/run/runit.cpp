@@ -5,6 +5,12 @@
 #include "common/text.h"
 #include "pathbuilder/control/stop_penalties.h"
 #include "pathbuilder/gtfs/gtfs.h"
+#include "pathbuilder/gtfs/fixed_format.h"
+#include "pathbuilder/listings/skim_listings.h"
+#include "pathbuilder/listings/trip_groups.h"
+#include "pathbuilder/network/connectors.h"
+#include "pathbuilder/network/nearest_centroid.h"
+#include "pathbuilder/network/stop_pairs.h"
 #include "pathbuilder/output/report_files.h"
 #include "pathbuilder/output/skim_set_files.h"
 #include "pathbuilder/run/run_error.h"
@@ -58,11 +64,43 @@ void read_inputs(RunState& r) {
   }
 }
 
+// Stop pairs, access and transfer network, trip groups and listings.
+void build_network(RunState& r) {
+  auto& io = r.io;
+  auto& t = r.tables;
+  auto& s = r.settings;
+  network::build_stop_pair_table(io, s, t, r.net.s2s);
+  const bool lookup = s.ZONETOSKIMLOOKUP.find_first_not_of(' ') != std::string::npos;
+  network::read_zone_to_skim_lookup(io, lookup ? in_control_dir(s.ZONETOSKIMLOOKUP, r.CONTROLDIR) : std::string(),
+                                    r.centroids.CENTROID, r.net);
+  if (s.AUTOSKIMGIVEN) {
+    network::find_nearest_centroids(io, t, r.net);
+    network::open_auto_skim(io, in_control_dir(s.AUTOSKIMFILE, r.CONTROLDIR), r.net);
+  }
+  if (s.WALKSHAPEGIVEN && !r.net.walk_results_built)
+    gtfs::fail(io, "*** Walks over a street network are not built yet: remove WalkShapeFile from the control file");
+  io.checkpoint();
+  network::build_connectors(io, s, t, r.centroids.CENTROID, r.net);
+
+  io.to_report("Number of In-Region/In-Time-Period Stop_tm records (after access link processing):    " +
+               gtfs::fmt_i(static_cast<std::int64_t>(t.stoptm.size()), 10));
+  if (s.EXPORTONLY) {
+    io.message("*** Export Only Option Was Selected, No Paths Were Built ***");
+    return;
+  }
+  io.checkpoint();
+  listings::write_trip_groups(io, s, t, r.net);
+  io.checkpoint();
+  io.checkpoint();
+  listings::write_skim_listings(io, s, t, r.net.reversed);
+}
+
 }  // namespace
 
 void run_phases(RunState& r) {
   open_outputs(r);
   read_inputs(r);
+  build_network(r);
   // The network, the search and the skim records are not part of this build.
   r.io.to_report(kSearchNotBuilt);
   r.io.message(kSearchNotBuilt);

@@ -242,3 +242,9 @@ extern "C" platform::ui::Backend* tarvo_make_qt_backend() {
     return nullptr;
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration until the process ends (Qt never asks it
+// to let go): not a leak of ours, and the sanitized builds must not fail on it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -96,6 +96,14 @@ void copy_with_blocks(LOSMERGE& run) {
   const bool text = run.table.form == TableForm::Text;
   message(run, " Loading block data ");
   const std::string scratch = run.table.path + ".skr";
+  // Any end before the rename (an error, Cancel) removes the scratch copy.
+  struct ScratchGuard {
+    const std::string& path;
+    bool keep = false;
+    ~ScratchGuard() {
+      if (!keep) platform::delete_file(path);
+    }
+  } guard{scratch};
   {
     File in = open_stream(run, run.table.path, "rb", text ? 4 : 6);
     File out = open_stream(run, scratch, "wb", text ? 5 : 7);
@@ -106,7 +114,6 @@ void copy_with_blocks(LOSMERGE& run) {
     run.blocks.last_result = 0;
     for (std::int64_t r = 1; r <= run.table.count; ++r) {
       if (std::fread(buf.data(), 1, stride, in.get()) != stride) {
-        platform::delete_file(scratch);
         fail(run, " error reading scenario file, record:" + iw(r, 10));
       }
       if (r % kProgressEvery == 0)
@@ -119,23 +126,22 @@ void copy_with_blocks(LOSMERGE& run) {
       else
         std::memcpy(buf.data(), rec.bin.data(), kBinaryLength);
       if (std::fwrite(buf.data(), 1, stride, out.get()) != stride) {
-        platform::delete_file(scratch);
         fail(run, " error writing scenario file, record:" + iw(r, 10));
       }
     }
     in.reset();
     std::FILE* o = out.release();
-    if (std::fflush(o) != 0 || ::fsync(fileno(o)) != 0 || std::fclose(o) != 0) {
-      platform::delete_file(scratch);
+    const bool flushed = std::fflush(o) == 0 && ::fsync(fileno(o)) == 0;
+    if (std::fclose(o) != 0 || !flushed) {
       fail(run, " error writing scenario file, record:" + iw(run.table.count, 10));
     }
   }
   if (!platform::rename_file(scratch, run.table.path)) {
     const int error = errno;
-    platform::delete_file(scratch);
     fail(run, " Error #" + iw(error, 10) + " opening scenario file after rename operation for read/write  :" +
                   common::rtrim(run.SCENFILENAME));
   }
+  guard.keep = true;
   run.table.fd = ::open(run.table.path.c_str(), O_RDWR);
   const auto size = run.table.fd >= 0 ? ::lseek(run.table.fd, 0, SEEK_END) : -1;
   if (run.table.fd < 0 || size < run.table.count * static_cast<std::int64_t>(run.table.stride()))

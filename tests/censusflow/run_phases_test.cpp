@@ -212,6 +212,47 @@ TEST_F(SmallProject, JumpStartReadsTheEarlierClipFiles) {
   EXPECT_EQ(fs::last_write_time(dir / "Reports/Clip3f01.clp"), before);
 }
 
+// Each geography type reads its own census layout and summary level.
+TEST_F(SmallProject, EveryGeographyTypeClipsAndLoadsItsLayout) {
+  struct Geo {
+    std::string code, sumlevel, zone;
+    bool block_group_layout, tz;
+    std::string clip_zone;  // columns 10-16 of the clipped Part 3 record
+  };
+  const std::vector<Geo> geos = {{"TR", "140", "101100", false, false, "101100 "},
+                                 {"AC", "140", "101100", false, false, "101100 "},
+                                 {"A2", "140", "101100", false, false, "101100 "},
+                                 {"BG", "150", "1011001", true, false, "1011001"},
+                                 {"TZ", "940", "000123", true, true, "000123 "}};
+  for (const Geo& geo : geos) {
+    const fs::path dir = make_project("geo" + geo.code);
+    const std::string other = geo.zone.substr(0, geo.zone.size() - 1) + "9";
+    write_lines(dir / ("OutputData/" + geo.code + "_ZoneData.asc"),
+                {zone_line({6037, geo.zone, 1, 1.0, {0, 0, 0}, 34.0, -118.0, "A", "  ", 10, 10}),
+                 zone_line({6037, other, 1, 1.0, {0, 0, 0}, 34.1, -118.1, "B", "  ", 10, 10})});
+    write_lines(dir / "OutputData/StationData.asc", {});
+    write_lines(dir / ("Inputs/" + geo.code + "_District.asc"), {});
+    write_lines(dir / "Inputs/p3.txt",
+                {part3_line(geo.block_group_layout, 6037, geo.zone, 6037, other, kL2)});
+    write_lines(dir / "Inputs/p1.txt",
+                {part1_line(geo.sumlevel, "006037", geo.zone, {50, 5, 20, 10, 10, 5}, {}, geo.tz),
+                 part1_line("999", "006037", geo.zone, {7, 7, 7, 7, 7, 7}, {}, geo.tz)});
+    write_lines(dir / "Inputs/p2.txt", {part2_line(geo.sumlevel, "006037", geo.zone, 300, 0, geo.tz)});
+    write_lines(dir / "Scratch/Cenflow.ctl",
+                {menu_control_file(geo.code, {"p1.txt"}, {"p2.txt"}, {"p3.txt"})}, "");
+    run_phases_on(dir);
+    const auto& s = run->s;
+    EXPECT_EQ(s.matrix.NCELLS, 1) << geo.code;
+    EXPECT_TRUE(s.MISSZ.empty()) << geo.code;
+    EXPECT_EQ(s.ZONE[0].WORKERS[3], 50) << geo.code;
+    EXPECT_EQ(s.ZONE[0].EMPLOYEES, 300) << geo.code;
+    close();
+    const auto clip = read_lines(dir / "Reports/Clip3f01.clp");
+    ASSERT_EQ(clip.size(), 1u) << geo.code;
+    EXPECT_EQ(clip[0].substr(7, 9), geo.code + geo.clip_zone) << geo.code;
+  }
+}
+
 TEST_F(SmallProject, CompleteRunEndsWithTheEndLineLast) {
   const fs::path dir = write_small_project("finish");
   const fs::path shell_log = dir / "Logfiles/cenflow.log";

@@ -134,3 +134,31 @@ TEST(BatchProgram, CancelDuringTheRunEndsTheProgramAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the word "run" the window waits modally: only the close box (or
+// Cancel) ends the program, and the run routine never starts.
+TEST(BatchProgram, WithoutAutomaticRunOnlyCancelEndsTheWaitingWindow) {
+  qt_test::backend();
+  qt_test::TempFolder dir;
+  platform::set_env("TARVOLogfileDirectory", dir.path + "/");
+  std::string arg0 = "TARVO", arg1 = "model.ctl";
+  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  bool ran = false;
+  std::string field;
+  qt_test::soon([&] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    field = qt_test::backend().top_window() == w ? "modal" : "other";
+    w->close();
+  });
+  const int code =
+      common::WinMain(common::program_settings("TARVO"), 2, argv, [&](common::SHELLGLOBALS&) { ran = true; });
+  platform::unset_env("TARVOLogfileDirectory");
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(field, "modal");
+  EXPECT_EQ(code, common::kExitCancelled);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "skimmerge/run/runit.h"
+#include "skimmerge/skims/skim_sets.h"
 #include "tests/common/shell_harness.h"
 #include "tests/skimmerge/project_fixture.h"
 
@@ -134,6 +135,12 @@ TEST(LosmergeRun, BinaryTableGetsEveryColumnOfItsSkims) {
   EXPECT_EQ(trips[1].substr(142, 40), pad("--10-Main St", 40));
   EXPECT_EQ(trips[1].substr(382, 20), "  400.5000 9999.9902");
   EXPECT_EQ(trips[1].substr(442, 20), "  460.2500-9999.9902");
+  // Converted tables: 186-byte records per access type, complete dictionaries.
+  EXPECT_EQ(read_file(p.skims("PK_FG_", "WLK-CONVERT.bin", "")).size(), 186u);
+  EXPECT_EQ(read_file(p.skims("PK_FG_", "KNR-CONVERT.bin", "")).size(), 0u);
+  EXPECT_EQ(read_file(p.skims("PK_FG_", "PNR-CONVERT.bin", "")).size(), 186u);
+  EXPECT_EQ(read_file(p.skims("PK_BS_", "PNR-CONVERT.bin", "")).size(), 0u);
+  EXPECT_EQ(read_file(p.skims("PK_BS_", "PNR-CONVERT.dcb", "")), skimmerge::converted_dictionary_text());
   // The egress line is skipped and noted.
   bool egress = false;
   for (const auto& l : log) egress = egress || l.find("egress skim lines not merged") != std::string::npos;
@@ -229,7 +236,9 @@ TEST(LosmergeRun, FatalErrorsLeaveTheRunStartedAndTheTableWhole) {
     EXPECT_EQ(status(p), "Losmerge Started") << c.name;
     const auto log = r.log("losmerge.log");
     EXPECT_NE(tarvo_test::from_column_23(log.back()), "Losmerge Successful") << c.name;
-    if (std::string(c.name) != "access") EXPECT_TRUE(read_file(p.table_path()) == before) << c.name;
+    if (std::string(c.name) != "access") {
+      EXPECT_TRUE(read_file(p.table_path()) == before) << c.name;
+    }
     EXPECT_FALSE(platform::file_exists(p.table_path() + ".skr")) << c.name;
   }
 }
@@ -252,22 +261,34 @@ TEST(LosmergeRun, CommandLineAndMissingTable) {
       << r.err();
 }
 
-TEST(LosmergeRun, MissingAutoSkimAsksAndNoStopsTheRun) {
-  for (const std::string answer : {"no", "yes"}) {
+TEST(LosmergeRun, MissingAutoInputsAskAndNoStopsTheRun) {
+  struct Case {
+    std::string file, question, answer;
+  };
+  const std::vector<Case> cases = {
+      {"Inputs/TARVO_PATH_AUTO_SKIM.CSV", "Question:  *** Warning--- no auto skim, OK to continue?", "no"},
+      {"Inputs/TARVO_PATH_AUTO_SKIM.CSV", "Question:  *** Warning--- no auto skim, OK to continue?", "yes"},
+      {"OutputData/TZ_TARVO_PATH_Auto_Equiv.csv", "Question:  *** Warning--- no auto equivalency, OK to continue?", "no"},
+      {"OutputData/TZ_TARVO_PATH_Auto_Equiv.csv", "Question:  *** Warning--- no auto equivalency, OK to continue?", "yes"},
+  };
+  for (const auto& c : cases) {
     Project p;
     write_mixed_project(p);
-    std::remove((p.P + "Inputs/TARVO_PATH_AUTO_SKIM.CSV").c_str());
-    tarvo_test::ShellRun r("", answer);
+    std::remove((p.P + c.file).c_str());
+    tarvo_test::ShellRun r("", c.answer);
     const int code = run(r, p);
-    EXPECT_NE(r.err().find("Question:  *** Warning--- no auto skim, OK to continue?"), std::string::npos);
-    if (answer == "no") {
+    EXPECT_NE(r.err().find(c.question), std::string::npos) << c.file << r.err();
+    if (c.answer == "no") {
       EXPECT_NE(code, 0);
       EXPECT_EQ(status(p), "Losmerge Started");
+      EXPECT_NE(tarvo_test::from_column_23(r.log("losmerge.log").back()), "Losmerge Successful");
     } else {
-      EXPECT_EQ(code, 0);
+      EXPECT_EQ(code, 0) << c.file;
       EXPECT_EQ(status(p).substr(0, 8), "Complete");
       const auto t = read_binary_table(p.table_path());
+      ASSERT_EQ(t.size(), 9u);
       EXPECT_FLOAT_EQ(t[1].INFLOAT1[32], 0.0f);
+      EXPECT_FLOAT_EQ(t[1].YEAR[7], 0.0f);
       EXPECT_FLOAT_EQ(t[1].INFLOAT1[skim(0, 0, 0, 1)], 10.0f);  // the transit merge still ran
     }
   }
@@ -315,6 +336,20 @@ TEST(LosmergeProgram, RunsFromTheMenusCommandLine) {
   EXPECT_EQ(tarvo_test::from_column_23(log[2]), "Allocated scenario index space for  36000000 records");
   EXPECT_EQ(tarvo_test::from_column_23(log.back()), "Losmerge Successful");
   EXPECT_EQ(status(p).substr(0, 8), "Complete");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LosmergeRun, EmptyTableCompletes) {
+  Project p;
+  write_mixed_project(p);
+  write_file(p.table_path(), "");
+  tarvo_test::ShellRun r;
+  ASSERT_EQ(run(r, p), 0) << r.err();
+  EXPECT_EQ(status(p).substr(0, 8), "Complete");
+  EXPECT_EQ(read_file(p.table_path()), "");
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "tests/common/shell_harness.h"
 #include "zonetools/walkfield/block_count.h"
 #include "zonetools/zonematch/zone_allocation.h"
+#include "zonetools/zonematch/box_index.h"
 #include "zonetools/zonematch/zone_key.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -97,12 +101,51 @@ TEST(Coverage, WarningUnderNinetyAndErrorUnderHalf) {
     SCOPED_TRACE(std::to_string(c.census) + " " + std::to_string(c.with));
     EXPECT_EQ(ended, c.fatal);
     const std::string err = shell.err();
-    if (*c.box == '\0')
+    if (*c.box == '\0') {
       EXPECT_EQ(err, "");
-    else
+    } else {
       EXPECT_EQ(err.rfind(c.box, 0), 0u) << err;
+    }
     EXPECT_EQ(report.str().find("All CTPP Zones have an MPO Zone") != std::string::npos, c.with == 10);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The index must offer every rectangle a full scan would find, in id order.
+TEST(BoxIndex, OffersEveryMeetingRectangleInIdOrder) {
+  std::vector<std::array<double, 4>> boxes;
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+  };
+  for (int i = 0; i < 400; ++i) {
+    const double x = next() * 10, y = next() * 10, w = next() * (i % 50 == 0 ? 10 : 0.5), h = next() * 0.5;
+    boxes.push_back(i % 7 == 0 ? std::array<double, 4>{x + w, y + h, x, y} : std::array<double, 4>{x, y, x + w, y + h});
+  }
+  boxes.push_back({1.0, 1.0, 1.0, 1.0});                 // a point
+  boxes.push_back({NAN, 0.0, 1.0, 1.0});                 // unplaceable: always offered
+  const zonetools::BoxIndex index(boxes);
+  std::vector<std::uint32_t> got;
+  for (int q = 0; q < 200; ++q) {
+    const double x = next() * 11 - 0.5, y = next() * 11 - 0.5, w = next() * 2, h = next() * 2;
+    index.query(x, y, x + w, y + h, got);
+    ASSERT_TRUE(std::is_sorted(got.begin(), got.end()));
+    for (std::uint32_t id = 0; id < boxes.size(); ++id) {
+      const auto& b = boxes[id];
+      const bool meets = std::max(b[0], b[2]) >= x && std::min(b[0], b[2]) <= x + w &&
+                         std::max(b[1], b[3]) >= y && std::min(b[1], b[3]) <= y + h;
+      if (meets || id == boxes.size() - 1) {
+        EXPECT_TRUE(std::binary_search(got.begin(), got.end(), id)) << "query " << q << " box " << id;
+      }
+    }
+  }
+  // Touching counts as meeting.
+  index.query(1.0, 1.0, 1.0, 1.0, got);
+  EXPECT_TRUE(std::binary_search(got.begin(), got.end(), 400u));
 }
 
 }  // namespace

@@ -17,12 +17,21 @@ namespace sf = common::shapefile;
 using common::format_i;
 using zonematch::round3;
 
-float zone_block_sum(const sf::SHAPEREADER& reader, const BlockStore& store) {
+BoxIndex index_blocks(const BlockStore& store) {
+  std::vector<std::array<double, 4>> boxes;
+  boxes.reserve(store.size());
+  for (const auto& b : store.BLOCKBOX) boxes.push_back({b[0], b[1], b[2], b[3]});
+  return BoxIndex(boxes);
+}
+
+float zone_block_sum(const sf::SHAPEREADER& reader, const BlockStore& store, const BoxIndex& index,
+                     std::vector<std::uint32_t>& candidates) {
   const auto& zb = reader.current.SHAPERECBOX;
   const double xlo = std::min(zb[0], zb[2]), xhi = std::max(zb[0], zb[2]);
   const double ylo = std::min(zb[1], zb[3]), yhi = std::max(zb[1], zb[3]);
   float sum = 0.0f;
-  for (std::size_t b = 0; b < store.size(); ++b) {
+  index.query(xlo, ylo, xhi, yhi, candidates);
+  for (const std::uint32_t b : candidates) {
     const auto& bb = store.BLOCKBOX[b];
     if ((bb[0] > xhi && bb[2] > xhi) || (bb[0] < xlo && bb[2] < xlo)) continue;
     if ((bb[1] > yhi && bb[3] > yhi) || (bb[1] < ylo && bb[3] < ylo)) continue;
@@ -47,6 +56,8 @@ std::vector<ZoneEntry> count_blocks(common::SHELLGLOBALS& g, sf::SHAPEREADER& re
   const std::int32_t n = reader.slot(2).SHAPENREC;
   std::vector<ZoneEntry> entries;
   std::string record;
+  const BoxIndex index = index_blocks(store);
+  std::vector<std::uint32_t> candidates;
   for (std::int32_t r = 1; r <= n; ++r) {
     sf::GETSHAPEREC(reader, 2, r);
     sf::GETDBFRECORD(reader, record, 2, r);
@@ -54,7 +65,7 @@ std::vector<ZoneEntry> count_blocks(common::SHELLGLOBALS& g, sf::SHAPEREADER& re
     if (r % 1000 == 0 || r == n)
       common::WRITEMESSAGE(g, "+Processing CTPP record (blocks per zone): " + format_i(r, 8) + " of " +
                                   format_i(n, 8));
-    const float sum = zone_block_sum(reader, store);
+    const float sum = zone_block_sum(reader, store, index, candidates);
     if (!(sum > 0.0f)) continue;
     if (static_cast<std::int64_t>(entries.size()) + 1 > kMaxZoneEntries)
       tool_error(g, "Too many zones in database.  Limit= " + format_i(kMaxZoneEntries, 7));

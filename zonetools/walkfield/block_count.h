@@ -11,6 +11,7 @@
 #include "common/shell.h"
 #include "zonetools/walkfield/block_store.h"
 #include "zonetools/walkfield/walkfield_params.h"
+#include "zonetools/zonematch/box_index.h"
 
 namespace zonetools::walkfield {
 
@@ -23,8 +24,13 @@ struct ZoneEntry {
   float sum = 0.0f;
 };
 
-// The share sum of the current record (the zone polygon) over the stored blocks.
-float zone_block_sum(const common::shapefile::SHAPEREADER& reader, const BlockStore& store);
+// An index over the stored blocks' boxes.
+BoxIndex index_blocks(const BlockStore& store);
+
+// The share sum of the current record (the zone polygon) over the stored
+// blocks, in storage order; `candidates` is working space.
+float zone_block_sum(const common::shapefile::SHAPEREADER& reader, const BlockStore& store, const BoxIndex& index,
+                     std::vector<std::uint32_t>& candidates);
 
 // The counting pass over the district-zone layer (slot 2).
 std::vector<ZoneEntry> count_blocks(common::SHELLGLOBALS& g, common::shapefile::SHAPEREADER& reader,

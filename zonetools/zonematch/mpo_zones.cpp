@@ -5,6 +5,7 @@
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/text.h"
 #include "zonetools/shared/tool_messages.h"
+#include "zonetools/zonematch/box_index.h"
 
 namespace zonetools::zonematch {
 
@@ -133,12 +134,19 @@ void match_census_centres(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, cons
 
   std::string record;
   const sf::SHAPESLOT& mpo = reader.slot(1);
+  std::vector<std::array<double, 4>> points;
+  points.reserve(centres.ZONECOORD.size());
+  for (const auto& c : centres.ZONECOORD) points.push_back({c[0], c[1], c[0], c[1]});
+  const BoxIndex index(points);
+  std::vector<std::uint32_t> candidates;
   for (std::int32_t m = 1; m <= mpo.SHAPENREC; ++m) {
     sf::GETSHAPEREC(reader, 1, m);
     sf::GETDBFRECORD(reader, record, 1, m);
     const std::int32_t t = sf::GETDBFFIELDI(reader, common::rtrim(p.taz_field), record, 1);
     const auto& box = reader.current.SHAPERECBOX;
-    for (std::int32_t r = 0; r < n; ++r) {
+    // The centres in the polygon's box, in record order.
+    index.query(box[0], box[1], box[2], box[3], candidates);
+    for (const std::uint32_t r : candidates) {
       const double x = centres.ZONECOORD[r][0];
       const double y = centres.ZONECOORD[r][1];
       // A centre outside the polygon's box cannot be inside it.

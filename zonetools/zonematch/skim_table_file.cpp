@@ -30,7 +30,13 @@ SkimRecord unpack_skim_record(const unsigned char* in) {
 
 SkimTableFile::SkimTableFile(std::string target) : target_(std::move(target)) {
   const platform::PathParts parts = platform::split_path(target_);
-  temp_ = parts.folder + "." + parts.name + parts.extension + ".tmp" + std::to_string(::getpid());
+  // Hidden, beside the target, so the rename stays on one file system.
+  temp_ = parts.folder;
+  temp_ += '.';
+  temp_ += parts.name;
+  temp_ += parts.extension;
+  temp_ += ".tmp";
+  temp_ += std::to_string(::getpid());
 }
 
 SkimTableFile::~SkimTableFile() {
@@ -99,7 +105,6 @@ bool SkimTableFile::write(std::uint64_t rec, const SkimRecord& r) {
 }
 
 bool SkimTableFile::commit() {
-  if (::fsync(fd_) != 0 && errno != EINVAL) return fail("write failed");
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return fail("write failed");

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "platform/ui.h"
 #include "zonetools/shared/tool_messages.h"
+#include "zonetools/zonematch/box_index.h"
 #include "zonetools/zonematch/zone_key.h"
 
 namespace zonetools::zonematch {
@@ -47,7 +48,11 @@ std::string growth_factor_record(const ZoneAllocation& z) {
 }
 
 std::string auto_equiv_line(const ZoneAllocation& z) {
-  return "\"" + common::pad(z.key, 12) + "\"," + common::pad(std::to_string(z.centre_mpo), 10);
+  std::string line = "\"";
+  line += common::pad(z.key, 12);
+  line += "\",";
+  line += common::pad(std::to_string(z.centre_mpo), 10);
+  return line;
 }
 
 namespace {
@@ -60,14 +65,16 @@ bool boxes_apart(const std::array<float, 4>& mpo, const std::array<double, 4>& b
 }
 
 // Shares of every overlapping agency zone in the current census record.
-ZoneAllocation allocate_one(const sf::SHAPEREADER& reader, const MpoZoneTable& mpo, const std::string& key,
-                            ZonematchOutputs& out) {
+ZoneAllocation allocate_one(const sf::SHAPEREADER& reader, const MpoZoneTable& mpo, const BoxIndex& index,
+                            std::vector<std::uint32_t>& candidates, const std::string& key, ZonematchOutputs& out) {
   ZoneAllocation z;
   z.key = key;
   const auto& box = reader.current.SHAPERECBOX;
   float share_sum = 0.0f;
   std::array<float, 10> r1{};
-  for (const MpoZone& m : mpo.zones) {
+  index.query(box[0], box[1], box[2], box[3], candidates);
+  for (const std::uint32_t k : candidates) {
+    const MpoZone& m = mpo.zones[k];
     if (boxes_apart(m.MPOBOX, box)) continue;
     const std::size_t inside = m.inside_count();
     if (inside == 0) continue;
@@ -105,6 +112,10 @@ CoverageCounts allocate_zones(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, 
   std::vector<ZoneAllocation> zones;
   zones.reserve(static_cast<std::size_t>(std::min(n, kMaxZoneRecords)));
   std::string record;
+  std::vector<std::array<double, 4>> boxes;
+  for (const MpoZone& m : mpo.zones) boxes.push_back({m.MPOBOX[0], m.MPOBOX[1], m.MPOBOX[2], m.MPOBOX[3]});
+  const BoxIndex index(boxes);
+  std::vector<std::uint32_t> candidates;
   for (std::int32_t r = 1; r <= n; ++r) {
     sf::GETSHAPEREC(reader, 2, r);
     sf::GETDBFRECORD(reader, record, 2, r);
@@ -112,7 +123,7 @@ CoverageCounts allocate_zones(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, 
                                                KeyRule::ZoneMatch);
     if (r % 100 == 0 || r == n)
       common::WRITEMESSAGE(g, "+Processing CTPP zone record: " + format_i(r, 7) + " of " + format_i(n, 7));
-    ZoneAllocation z = allocate_one(reader, mpo, key, out);
+    ZoneAllocation z = allocate_one(reader, mpo, index, candidates, key, out);
     if (static_cast<int>(zones.size()) + 1 > kMaxZoneRecords) {
       report.flush();
       tool_error(g, "Too many zones in database.  Limit= " + format_i(kMaxZoneRecords, 7));
