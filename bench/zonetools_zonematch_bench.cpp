@@ -54,8 +54,10 @@ void write_grid(const std::string& base, std::vector<zonetools::DbfFieldSpec> fi
 }
 
 std::string program_path(const char* name) {
-  // The benchmarks land beside the programs.
-  return (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
+  // The benchmarks land beside the programs, or in a folder beside theirs.
+  const fs::path here = fs::read_symlink("/proc/self/exe").parent_path();
+  if (fs::exists(here / name)) return (here / name).string();
+  return (here.parent_path() / "TARVOCOMPONENTS" / name).string();
 }
 
 struct RunResult {

@@ -276,9 +276,9 @@ std::unique_ptr<Dialog> ConsoleBackend::create_dialog(const DialogTemplate& tmpl
 }
 
 Answer ConsoleBackend::message_box(const std::string& title, const std::string& text, Icon,
-                                   Buttons buttons) {
+                                   Buttons buttons, std::optional<Answer> preferred) {
   std::fprintf(err_, "%s: %s\n", title.c_str(), rtrimmed(text).c_str());
-  Answer a = default_answer(buttons);
+  Answer a = preferred && allowed(*preferred, buttons) ? *preferred : default_answer(buttons);
   if (!answers_.empty()) {
     const std::string word = answers_.front();
     answers_.pop_front();

@@ -38,7 +38,7 @@ class ConsoleBackend : public Backend {
 
   std::unique_ptr<Dialog> create_dialog(const DialogTemplate& tmpl) override;
   Answer message_box(const std::string& title, const std::string& text, Icon icon,
-                     Buttons buttons) override;
+                     Buttons buttons, std::optional<Answer> preferred = std::nullopt) override;
   bool pump() override;
   std::optional<std::string> open_file(Dialog* owner, const std::string& filter,
                                        const std::string& initial_folder) override;

@@ -112,8 +112,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual std::unique_ptr<Dialog> create_dialog(const DialogTemplate& tmpl) = 0;
+  // The default button is the first of the set unless `preferred` names another.
   virtual Answer message_box(const std::string& title, const std::string& text, Icon icon,
-                             Buttons buttons) = 0;
+                             Buttons buttons, std::optional<Answer> preferred = std::nullopt) = 0;
   // Handles pending events without waiting; false once the application is told to quit.
   virtual bool pump() = 0;
   // Filter in the "Name|pattern|Name|pattern||" form; nullopt when cancelled.

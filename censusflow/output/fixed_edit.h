@@ -1,5 +1,5 @@
 // Fw.d of the census reports: a trailing point with 0 decimals, asterisks
-// when too wide, and "NaN" right-aligned for a value that is not a number.
+// when too wide, and "NaN" (or "Infinity") right-aligned for a value that is not a number.
 #pragma once
 
 #include <string>

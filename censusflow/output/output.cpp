@@ -1,13 +1,17 @@
 #include "censusflow/output/output.h"
 
 #include <array>
+#include <memory>
 #include <cstdio>
 #include <string>
 
 #include "censusflow/files/fileop.h"
 #include "censusflow/output/ctpp_adjust.h"
+#include "censusflow/output/ctpp_summary.h"
 #include "censusflow/output/file_name_check.h"
 #include "censusflow/output/output_state.h"
+#include "censusflow/output/special_market_input.h"
+#include "censusflow/output/special_market_output.h"
 #include "censusflow/output/zone_pair_records.h"
 #include "censusflow/output/zone_summary.h"
 #include "censusflow/run/cenflow_run.h"
@@ -82,17 +86,59 @@ void commit_or_stop(CenflowRun& run, platform::AtomicOutput& out) {
   fatal_box(run, text);
 }
 
-void zone_summary_phase(CenflowRun& run) {
-  platform::AtomicOutput dct(run.s.files.zonesum_dictionary);
-  open_or_stop(run, dct, kZoneSumDictionary);
-  platform::AtomicOutput asc(run.s.files.zonesum_table);
-  open_or_stop(run, asc, kZoneSumTable);
+// The ZoneSum pair; committed only when the whole output has been written.
+struct ZoneSumFiles {
+  explicit ZoneSumFiles(const ProjectFiles& f) : dct(f.zonesum_dictionary), asc(f.zonesum_table) {}
+  platform::AtomicOutput dct;
+  platform::AtomicOutput asc;
+};
+
+void zone_summary_phase(CenflowRun& run, ZoneSumFiles& files) {
+  open_or_stop(run, files.dct, kZoneSumDictionary);
+  open_or_stop(run, files.asc, kZoneSumTable);
   write_zone_summary(
       run.s, [&](std::string_view l) { run.log(l); },
-      [&](std::string_view l) { dct.stream() << l << "\r\n"; },
-      [&](std::string_view l) { asc.stream() << l << "\r\n"; });
-  commit_or_stop(run, dct);
-  commit_or_stop(run, asc);
+      [&](std::string_view l) { files.dct.stream() << l << "\r\n"; },
+      [&](std::string_view l) { files.asc.stream() << l << "\r\n"; });
+}
+
+// Reads the special-market table when one is named and typed, marks its
+// pairs and reports the counts (always).
+void special_market_phase(CenflowRun& run, OutputState& st,
+                          std::array<int, kSpecialMarketFields>& SPECFIELD) {
+  const ControlValues& c = run.s.control;
+  st.SPECIALMARKETSCOUNT = {0, 0};
+  const std::string name = common::trim(c.SPECIALMKTSFILENAME);
+  if (common::rtrim(c.SPECIALMKTSTYPE) != "None" && !name.empty()) {
+    run.log("");
+    run.log("Reading special markets data file...");
+    FILEOP(run, name, kInput, kOpenRead, {kLog, kStderr});
+    const SpecialMarketIndex index(run.s);
+    SpecialMarketInput in = read_special_market_lines(
+        run.g, run.s, index, [&](std::string& l) { return run.units.read_line(kInput, l); }, st);
+    if (!in.missing.empty()) {
+      for (const std::string& m : in.missing) {
+        std::string field = m;
+        field.resize(17, ' ');
+        run.report(" Special Market File has missing field: " + field);
+      }
+      FILEOP(run, name, kInput, kClose, {kLog, kStderr});
+      fatal_box(run, "Missing fields in special markets file, see report file for details");
+    }
+    FILEOP(run, name, kInput, kClose, {kLog, kStderr});
+    SPECFIELD = in.SPECFIELD;
+    st.SPECIALMARKETSCOUNT[0] = in.lines_read;
+    if (in.unmatched > 0) {
+      run.log(" Special market lines whose zone keys match no zone: " + std::to_string(in.unmatched));
+      run.log("   first of them: " + in.first_unmatched);
+    }
+  }
+  st.SPECIALMARKETSCOUNT[1] = count_marked_pairs(st);
+  run.report("");
+  run.report("Number of Special Market Records Read:              " +
+             common::format_i(st.SPECIALMARKETSCOUNT[0], 10));
+  run.report("Number of Special Market Records Assigned to Zones: " +
+             common::format_i(st.SPECIALMARKETSCOUNT[1], 10));
 }
 
 CtppAdjustInputs adjust_inputs(CenflowRun& run, const OutputState& st) {
@@ -111,7 +157,11 @@ void end_of_pass_test(CenflowRun& run, const OutputState& st, int slot) {
   const bool special = !common::trim(run.s.control.SPECIALMKTSFILENAME).empty() &&
                        st.SPECIALMARKETSCOUNT[1] > 0;
   if (special) {
-    if (slot != 3) return;
+    // Given once, in the last extracted table's pass, whichever tables are extracted.
+    int last = 0;
+    for (int k = 1; k <= 3; ++k)
+      if (run.s.files.SKIPFILE[k - 1] != 1) last = k;
+    if (slot != last) return;
     run.post(kNoteStars1);
     run.post(kOnlySpecialMarkets);
     run.post(kNoteStars2);
@@ -126,12 +176,24 @@ void end_of_pass_test(CenflowRun& run, const OutputState& st, int slot) {
   fatal_box(run, kNoFlowsError);
 }
 
-void scenario_pass(CenflowRun& run, OutputState& st, int slot) {
+struct SpecialMarketState {
+  std::array<int, kSpecialMarketFields> SPECFIELD{};
+  std::unique_ptr<SpecialMarketIndex> index;
+};
+
+void scenario_pass(CenflowRun& run, OutputState& st, SpecialMarketState& sm, int slot) {
   ProjectFiles& f = run.s.files;
   const int k = slot - 1;
   const std::string data_name = common::rtrim(f.ZONEZONEFILEDATA[k]);
   run.post("Creating " + data_name + "(file " + std::to_string(slot) + " of 3)...");
   run.post(" writing line number ");
+
+  // The special-market output belongs to the build table.
+  std::unique_ptr<SpecialMarketOutput> special;
+  if (slot == 1 && !common::trim(run.s.control.SPECIALMKTSOUTFILENAME).empty()) {
+    if (!sm.index) sm.index = std::make_unique<SpecialMarketIndex>(run.s);
+    special = std::make_unique<SpecialMarketOutput>(run, sm.SPECFIELD, *sm.index);
+  }
 
   platform::AtomicOutput dictionary(f.dictionary[k]);
   open_or_stop(run, dictionary, 27 + 2 * slot);
@@ -156,12 +218,15 @@ void scenario_pass(CenflowRun& run, OutputState& st, int slot) {
     return static_cast<bool>(data.stream());
   };
   sinks.progress = [&](std::string_view t) { run.post(t); };
+  if (special)
+    sinks.special_pair = [&](const std::string& p, const std::string& a) { special->append(p, a); };
   if (zone_pair_loop(run.s, st, sinks) < 0) {
     const std::string text = "Error writing zone2zone file: " + data_name + ". Abnormal Stop!";
     run.post(text);
     run.both(text);
     fatal_box(run, text);
   }
+  if (special) special->finish();
   end_of_pass_test(run, st, slot);
 
   commit_or_stop(run, dictionary);
@@ -180,9 +245,16 @@ void scenario_pass(CenflowRun& run, OutputState& st, int slot) {
 bool OUTPUT(CenflowRun& run) {
   check_name_parts(run);
   OutputState st;
-  zone_summary_phase(run);
+  SpecialMarketState sm;
+  write_ctpp_summary(run.s, [&](std::string_view l) { run.report(l); });
+  write_employment_density_table(run.s, [&](std::string_view l) { run.report(l); });
+  special_market_phase(run, st, sm.SPECFIELD);
+  ZoneSumFiles zonesum(run.s.files);
+  zone_summary_phase(run, zonesum);
   for (int slot = 1; slot <= 3; ++slot)
-    if (run.s.files.SKIPFILE[slot - 1] != 1) scenario_pass(run, st, slot);
+    if (run.s.files.SKIPFILE[slot - 1] != 1) scenario_pass(run, st, sm, slot);
+  commit_or_stop(run, zonesum.dct);
+  commit_or_stop(run, zonesum.asc);
   return true;
 }
 

@@ -80,7 +80,8 @@ std::vector<std::string> zonesum_dictionary_lines() {
   for (const SumField& f : kZoneSumFields) {
     std::string line = "\"" + std::string(f.name) + "\"," + f.type + "," + std::to_string(start) + "," +
                        std::to_string(f.width) + ",0," + std::to_string(f.display) + ",";
-    if (f.decimals >= 0) line += std::to_string(f.decimals);
+    // A text field without decimals has one item fewer.
+    if (f.decimals >= 0) line += std::to_string(f.decimals) + ",";
     line += ",\"\",\"\",,\"Blank\",";
     lines.push_back(line);
     start += f.width;

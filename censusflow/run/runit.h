@@ -24,8 +24,9 @@ void run_phases(CenflowRun& run);
 // The end of a complete run: timers, normal-stop and end lines, closing.
 void finish_run(CenflowRun& run);
 
-// Posted, written to the report and log and shown when the table output is
-// missing from this version.
+// Posted, written to the report and log and shown when the table output
+// returns without having written its tables: the run then must not end as
+// complete.
 inline constexpr const char* kNoOutputMessage =
     "Zone-pair table output is not available in this version of Cenflow: the census flows are "
     "loaded, but no zone summary or zone-to-zone table was written. Program abnormal stop.";

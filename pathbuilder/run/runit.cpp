@@ -10,7 +10,9 @@
 #include "pathbuilder/listings/trip_groups.h"
 #include "pathbuilder/network/connectors.h"
 #include "pathbuilder/network/nearest_centroid.h"
+#include "pathbuilder/network/speed_warnings.h"
 #include "pathbuilder/network/stop_pairs.h"
+#include "pathbuilder/network/topology.h"
 #include "pathbuilder/output/report_files.h"
 #include "pathbuilder/output/skim_set_files.h"
 #include "pathbuilder/run/run_error.h"
@@ -89,8 +91,10 @@ void build_network(RunState& r) {
     return;
   }
   io.checkpoint();
+  if (s.WARNSPEEDGIVEN) network::check_implied_speeds(io, s, t, r.units.report.path());
   listings::write_trip_groups(io, s, t, r.net);
   io.checkpoint();
+  network::analyse_stop_topology(io, s, t);
   io.checkpoint();
   listings::write_skim_listings(io, s, t, r.net.reversed);
 }

@@ -19,6 +19,6 @@ void read_control_file(RunState& r);
 void run_phases(RunState& r);
 
 inline constexpr const char* kSearchNotBuilt =
-    "*** Path search is not built yet: the run stopped after the stop times were loaded; no skims were written";
+    "*** Path search is not built yet: the run stopped after the network and listings; no skims were written";
 
 }  // namespace pathbuilder

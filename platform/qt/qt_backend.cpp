@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <dlfcn.h>
+#include <clocale>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -33,6 +34,9 @@ QApplication& application() {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  // Qt adopts the user's locale; our fixed-width numbers and readers must keep
+  // the decimal point whatever the desktop's language.
+  std::setlocale(LC_NUMERIC, "C");
   return *app;
 }
 
@@ -168,7 +172,7 @@ bool QtBackend::pump() {
 }
 
 Answer QtBackend::message_box(const std::string& title, const std::string& text, Icon icon,
-                              Buttons buttons) {
+                              Buttons buttons, std::optional<Answer> preferred) {
   QMessageBox box(top_window());
   box.setWindowTitle(to_qt(rtrimmed(title)));
   box.setText(to_qt(rtrimmed(text)));
@@ -177,6 +181,8 @@ Answer QtBackend::message_box(const std::string& title, const std::string& text,
   const std::vector<ButtonAnswer> set = button_set(buttons);
   for (const ButtonAnswer& b : set) box.addButton(b.button);
   box.setDefaultButton(set.front().button);
+  for (const ButtonAnswer& b : set)
+    if (preferred && b.answer == *preferred) box.setDefaultButton(b.button);
   box.setWindowModality(Qt::ApplicationModal);
   // Task-modal and in front, as the shell's error boxes must be seen.
   QTimer::singleShot(0, &box, [&box] {

@@ -142,7 +142,6 @@ void QtDialog::build(const DialogTemplate& tmpl) {
         v->setUniformItemSizes(true);
         v->setEditTriggers(QAbstractItemView::NoEditTriggers);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->setHorizontalScrollBarPolicy(has_style(c, "hscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAsNeeded);
         QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v, [this, id] { fire(id); });
         k->view = v;
         w = v;
@@ -387,8 +386,11 @@ void QtDialog::list_add(int id, const std::string& text) {
     k->items.insert(at, text);
     auto* cb = static_cast<QComboBox*>(k->widget);
     const QString shown = cb->currentText();
+    const bool none = cb->currentIndex() < 0;
     cb->insertItem(row, to_qt(rtrimmed(text)));
-    if (cb->isEditable()) cb->setEditText(shown);  // adding entries leaves the typed text alone
+    // Adding entries selects none of them and leaves the typed text alone.
+    if (none) cb->setCurrentIndex(-1);
+    if (cb->isEditable()) cb->setEditText(shown);
   }
 }
 

@@ -90,15 +90,16 @@ TEST(Program, ControlFileFaultShowsBothBoxes) {
             std::string::npos);
 }
 
-TEST(Program, CompleteLoadStopsClearlyWithoutTables) {
+TEST(Program, CompleteRunEndsWithTheEndLine) {
   const fs::path dir = tiny_project("whole");
   const Outcome o = run_cenflow(dir, {dir.string()});
-  EXPECT_NE(o.exit_code, 0);
-  // The menu must not take the run as complete.
-  EXPECT_EQ(last_line(o.shell_log).find("End  :"), std::string::npos);
+  EXPECT_EQ(o.exit_code, 0) << o.err.substr(o.err.size() > 600 ? o.err.size() - 600 : 0);
+  // The menu takes the run as complete from the text at column 23 of the last line.
+  const std::string last = last_line(o.shell_log);
+  ASSERT_GT(last.size(), 28u);
+  EXPECT_EQ(last.substr(22, 7), "End  : ");
   const std::string log = read_text(dir / "Reports/Cenflow.log");
-  EXPECT_NE(log.find("Writing output tables...\r\nZone-pair table output is not available"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "OutputData/TR_Base_Zone2ZoneEXST.asc"));
+  EXPECT_NE(log.find("Program normal stop.\r\nStart: "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "Reports/Clip3f01.clp"));
   EXPECT_FALSE(fs::exists(dir / "Reports/Clip3f01.clp.part"));
 }

@@ -31,6 +31,7 @@ DialogTemplate all_kinds() {
       {1007, ControlKind::Edit, "", 10, 115, 100, 13, true, true, {"readonly"}},
       {1099, ControlKind::ComboBox, "", 210, 10, 150, 145, true, true, {"sorted", "vscroll"}},
       {1062, ControlKind::ComboBox, "", 210, 30, 150, 145, true, true, {}},
+      {1063, ControlKind::ComboBox, "", 210, 150, 150, 145, true, true, {"dropdownlist"}},
       {1028, ControlKind::ListBox, "", 210, 50, 150, 80, true, true, {"sorted", "notify"}},
       {1047, ControlKind::Static, "Fixed Guidway&&Bus", 10, 130, 150, 10, true, true, {}},
       {1058, ControlKind::DatePicker, "", 10, 145, 80, 13, true, true, {}},
@@ -87,6 +88,8 @@ TEST(Controls, ListsAndCombosAddressEntriesByIndex) {
     d->list_add(1062, s);  // table order
     d->list_add(1028, s);
   }
+  EXPECT_EQ(d->list_selection(1099), -1);  // filling a list selects nothing
+  EXPECT_EQ(d->text(1099), "");
   EXPECT_EQ(d->list_item(1099, 0), "A2 (ACS 2016)");
   EXPECT_EQ(d->list_item(1062, 0), "TZ (CTPP Zones)");
   EXPECT_EQ(d->list_item(1028, 2), "TZ (CTPP Zones)");
@@ -104,6 +107,14 @@ TEST(Controls, ListsAndCombosAddressEntriesByIndex) {
   d->set_text(1062, "YR20POP");  // a text that is no entry
   EXPECT_EQ(d->text(1062), "YR20POP");
   EXPECT_EQ(d->list_selection(1062), -1);
+
+  // A list without an edit field: a text selects its entry.
+  d->list_add(1063, "01");
+  d->list_add(1063, "02");
+  EXPECT_EQ(d->list_selection(1063), -1);
+  d->set_text(1063, "02");
+  EXPECT_EQ(d->list_selection(1063), 1);
+  EXPECT_EQ(d->text(1063), "02");
 
   d->set_list_selection(1028, 1);
   EXPECT_EQ(d->text(1028), "BG (Block Grps)");

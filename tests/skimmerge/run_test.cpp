@@ -148,18 +148,22 @@ TEST(LosmergeRun, BinaryTableGetsEveryColumnOfItsSkims) {
 }
 
 TEST(LosmergeRun, DirectAutoPassWritesTheSameBytes) {
-  std::string tables[2];
-  for (int direct = 0; direct < 2; ++direct) {
-    Project p;
-    write_mixed_project(p);
-    tarvo_test::ShellRun r;
-    skimmerge::RunOptions o;
-    if (direct) o.auto_table_limit = 0;
-    ASSERT_EQ(run(r, p, o), 0) << r.err();
-    tables[direct] = read_file(p.table_path());
+  for (const bool binary : {true, false}) {
+    std::string tables[2];
+    for (int direct = 0; direct < 2; ++direct) {
+      Project p;
+      p.binary = binary;
+      write_mixed_project(p);
+      tarvo_test::ShellRun r;
+      skimmerge::RunOptions o;
+      if (direct) o.auto_table_limit = 0;
+      ASSERT_EQ(run(r, p, o), 0) << r.err();
+      tables[direct] = read_file(p.table_path());
+    }
+    ASSERT_EQ(tables[0].size(), 9 * (binary ? common::zonepair::kBinaryRecordLength : 2634u));
+    EXPECT_NE(tables[0].find(binary ? std::string("\0\0\xC0\x3F", 4) : std::string("    1.50")), std::string::npos);
+    EXPECT_TRUE(tables[0] == tables[1]) << binary;
   }
-  ASSERT_EQ(tables[0].size(), 9 * common::zonepair::kBinaryRecordLength);
-  EXPECT_TRUE(tables[0] == tables[1]);
 }
 
 TEST(LosmergeRun, TextTableGetsMeasuresAndStopIds) {

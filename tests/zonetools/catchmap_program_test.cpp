@@ -305,3 +305,22 @@ TEST(CatchmapProgram, TooManyEarlierDistrictRowsEndsBeforeAnyZoneIsWritten) {
   EXPECT_FALSE(exists(p.path("OutputData/TR_ZoneData.ASC")));
   expect_no_temporaries(p);
 }
+
+TEST(CatchmapProgram, StationWithoutLocationReachesNoZone) {
+  ZoneProject p;
+  auto stations = default_stations();
+  StationRow lost = stations.back();
+  lost.lon = 0.0;
+  lost.lat = 0.0;
+  lost.id += 100;
+  lost.seq += 100;
+  lost.name = "Unplaced";
+  stations.push_back(lost);
+  write_stations(p.path("Inputs/Stations"), stations);
+  write_tracts(p.path("Inputs/Tracts"), tracts());
+  p.env["TARVODistrictZone"] = p.district_shape() + ".SHP";
+  ASSERT_EQ(p.run("CATCHMAP"), 0) << p.boxes();
+  // The far and the beyond-reach zones stay out, as without the unplaced station.
+  EXPECT_EQ(read_lines(p.path("OutputData/TR_ZoneData.ASC")).size(), 3u)
+      << read_file(p.path("Reports/Catchmap.prn"));
+}

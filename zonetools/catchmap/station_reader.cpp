@@ -132,6 +132,9 @@ void read_station_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, co
   if (data.stations.empty()) tool_error(g, kNoStations);
 
   for (const Station& s : data.stations) {
+    // A station without a location (a zero coordinate) reaches no zone, so it
+    // must not stretch the station box either.
+    if (s.STATLAT == 0.0f || s.STATLONG == 0.0f) continue;
     data.max_lon = std::max(data.max_lon, static_cast<double>(s.STATLONG));
     data.max_lat = std::max(data.max_lat, static_cast<double>(s.STATLAT));
     data.min_lon = std::min(data.min_lon, static_cast<double>(s.STATLONG));

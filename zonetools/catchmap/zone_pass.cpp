@@ -156,6 +156,9 @@ ZonePassResult run_zone_pass(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, c
       const float candidate_radius = 0.55f * diagonal + kReachMiles;
       for (std::size_t s = 0; s < data.stations.size(); ++s) {
         const Station& st = data.stations[s];
+        // A station without a location (a zero coordinate) would measure 0 miles
+        // from everything and cover every zone; it reaches nothing instead.
+        if (st.STATLAT == 0.0f || st.STATLONG == 0.0f) continue;
         if (sf::LL2D(cy, cx, st.STATLAT, st.STATLONG) < candidate_radius)
           candidates.push_back(static_cast<std::int32_t>(s));
       }

@@ -52,8 +52,9 @@ void tool_box(common::SHELLGLOBALS& g, std::string_view title, std::string_view 
 
 bool tool_question(common::SHELLGLOBALS& g, std::string_view text) {
   g.TEXTMESSAGE = std::string(text);
+  // No is the default: rebuilding the zones is only needed after large station moves.
   return platform::ui::backend().message_box("Question", std::string(text), Icon::Question,
-                                             Buttons::YesNo) == Answer::Yes;
+                                             Buttons::YesNo, Answer::No) == Answer::Yes;
 }
 
 }  // namespace zonetools
