@@ -73,6 +73,8 @@ std::string format_f(double value, int w, int d) {
   int n = std::snprintf(buf, sizeof buf, "%.*f", d, nudge_ties(value, d, false));
   if (n < 0 || n >= static_cast<int>(sizeof buf)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
   std::string s(buf, static_cast<std::size_t>(n));
+  // Fw.0 still writes its decimal point ("12.").
+  if (d == 0) s += '.';
   // A value that rounds to zero carries no sign.
   if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
   if (w > 0 && s.size() > static_cast<std::size_t>(w)) {

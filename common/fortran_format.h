@@ -15,7 +15,8 @@ namespace common {
 std::string format_i(std::int64_t value, int w, int m = 0);
 // Fw.d: fixed point with d decimals, right-aligned; the leading zero of a
 // value below 1 is dropped when only that makes it fit; a value rounding to
-// zero prints without a minus sign. w = 0: as wide as needed.
+// zero prints without a minus sign; Fw.0 ends in the decimal point ("  12.").
+// w = 0: as wide as needed.
 std::string format_f(double value, int w, int d);
 // Ew.d: 0.ddddE+xx form right-aligned in w columns (three-digit exponents
 // drop the E: 0.1234+100).

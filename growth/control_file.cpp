@@ -1,4 +1,5 @@
 #include "growth/control_file.h"
+#include "growth/table_files.h"
 
 #include <cstdio>
 
@@ -44,7 +45,7 @@ std::int16_t read_int16(const std::string& key, const std::string& value) {
 void read_field_status(GrowthRun& run, const std::string& stem) {
   std::string name = stem + "fieldstatus.txt";
   const std::string again = " Re-run Cenflow and Losmerge and try again";
-  std::FILE* f = std::fopen(name.c_str(), "rb");
+  std::FILE* f = std::fopen(find_case_insensitive(name).c_str(), "rb");
   if (!f) throw Fatal{" Unable to open field status file: " + name, again};
   std::string line;
   for (int n = 0; n < 72; ++n) {
@@ -132,7 +133,7 @@ void apply_control_line(GrowthRun& run, const std::string& raw) {
 }
 
 void read_control_file(GrowthRun& run) {
-  std::FILE* f = std::fopen(run.PARMFILENAME.c_str(), "rb");
+  std::FILE* f = std::fopen(find_case_insensitive(run.PARMFILENAME).c_str(), "rb");
   if (!f) throw Fatal{" input control file not found :" + rtrimmed(run.PARMFILENAME), {}};
   std::string line;
   try {

@@ -1,4 +1,5 @@
 #include "growth/special_markets.h"
+#include "growth/table_files.h"
 
 #include <new>
 
@@ -213,7 +214,7 @@ void read_and_allocate(GrowthRun& run, SpecialMarkets& sm) {
 void open_special_markets(GrowthRun& run, SpecialMarkets& sm) {
   sm.stem = trimmed(run.c.SPECIALMKTSOUTFILENAME);
   const std::string in_name = trimmed(run.c.SPECIALMKTSINFILENAME);
-  sm.input = std::fopen(in_name.c_str(), "rb");
+  sm.input = std::fopen(find_case_insensitive(in_name).c_str(), "rb");
   if (!sm.input) throw Fatal{" input special market .bin file not found:" + padded600(run.c.SPECIALMKTSINFILENAME), {}};
   const std::string failure = " output special market .bin file not created:" + sm.stem + ".bin";
   sm.dict = create(sm.stem + ".dcb", failure);

@@ -1,12 +1,13 @@
 #include "growth/table_files.h"
 
-#include <dirent.h>
+#include "platform/paths.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <strings.h>
 
 #include "growth/text_lines.h"
+#include "platform/paths.h"
 
 namespace growth {
 using common::zonepair::TableForm;
@@ -57,21 +58,7 @@ std::string strip_extension(const std::string& path) {
 }
 
 std::string find_case_insensitive(const std::string& path) {
-  if (path.empty() || exists(path)) return path;
-  std::size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return path;
-  std::string found = path;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + e->d_name;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
+  return path.empty() ? path : platform::find_input(path);
 }
 
 void prepare_table_names(GrowthRun& run) {

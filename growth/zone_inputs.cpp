@@ -1,4 +1,5 @@
 #include "growth/zone_inputs.h"
+#include "growth/table_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +43,7 @@ int ZoneTable::find(std::string_view key) const {
 namespace {
 
 std::FILE* open_or_fail(const std::string& name, const std::string& message) {
-  std::FILE* f = std::fopen(rtrimmed(name).c_str(), "rb");
+  std::FILE* f = std::fopen(find_case_insensitive(rtrimmed(name)).c_str(), "rb");
   if (!f) throw Fatal{message + rtrimmed(name), {}};
   return f;
 }

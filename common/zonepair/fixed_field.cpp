@@ -6,11 +6,7 @@ namespace common::zonepair::fixed {
 
 std::string format_f(double value, int width, int decimals) {
   if (width <= 0) return {};
-  if (decimals > 0) return common::format_f(value, width, decimals);
-  // F w.0 keeps the decimal point after the whole number.
-  std::string s = common::format_f(value, 0, 0) + ".";
-  if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
-  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+  return common::format_f(value, width, decimals);
 }
 
 std::string format_i(long long value, int width) { return common::format_i(value, width); }

@@ -430,3 +430,26 @@ void build_connectors(gtfs::GtfsIo& io, const RUNSETTINGS& s, gtfs::GtfsTables& 
 }
 
 }  // namespace pathbuilder::network
+
+namespace pathbuilder::network {
+
+bool report_network_counts(gtfs::GtfsIo& io, const gtfs::GtfsTables& t, const NetworkTables& net) {
+  const auto n = static_cast<std::int64_t>(t.stoptm.size());
+  if (n <= 0) {
+    const std::string msg = "***WARNING: Number of stop times equals zero-no paths to process";
+    io.message(msg);
+    io.to_report(msg);
+    return false;
+  }
+  io.to_report(" Number of trips: " + fmt_i(t.NTRIP(), 6));
+  io.to_report(" Number of transit stop times: " + fmt_i(net.first_connector, 8));
+  io.to_report(" Number of centroid walk connectors: " + fmt_i(net.centroid_walk, 8));
+  io.to_report(" Number of centroid knr connectors: " + fmt_i(net.centroid_knr, 8));
+  io.to_report(" Number of centroid pnr connectors: " + fmt_i(net.centroid_pnr, 8));
+  io.to_report(" Number of pnr-stop connectors: " + fmt_i(net.pnr_stop, 8));
+  io.to_report(" Number of transfer connectors: " + fmt_i(net.transfer, 8));
+  io.to_report(" Number of stop times: " + fmt_i(n, 8));
+  return true;
+}
+
+}  // namespace pathbuilder::network

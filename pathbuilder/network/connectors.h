@@ -33,3 +33,11 @@ void build_connectors(gtfs::GtfsIo& io, const RUNSETTINGS& s, gtfs::GtfsTables& 
                       const ConnectorLimits& limits = {});
 
 }  // namespace pathbuilder::network
+
+namespace pathbuilder::network {
+
+// The network's count lines in the run report; false when the network holds
+// no stop times at all (the warning is shown and no paths can be built).
+bool report_network_counts(gtfs::GtfsIo& io, const gtfs::GtfsTables& t, const NetworkTables& net);
+
+}  // namespace pathbuilder::network

@@ -83,6 +83,8 @@ void build_network(RunState& r) {
     gtfs::fail(io, "*** Walks over a street network are not built yet: remove WalkShapeFile from the control file");
   io.checkpoint();
   network::build_connectors(io, s, t, r.centroids.CENTROID, r.net);
+  // With no stop times there is nothing to search (the end of the run follows).
+  if (!network::report_network_counts(io, t, r.net)) return;
 
   io.to_report("Number of In-Region/In-Time-Period Stop_tm records (after access link processing):    " +
                gtfs::fmt_i(static_cast<std::int64_t>(t.stoptm.size()), 10));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,22 @@
 namespace {
 
 using namespace fixture;
+
+// Removes the project folders this process wrote.
+class RemoveProjects : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    const std::string prefix = "cenflow_test_out_", suffix = "_" + std::to_string(::getpid());
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        fs::remove_all(e.path(), ec);
+    }
+  }
+};
+const auto* const kRemoveProjects = ::testing::AddGlobalTestEnvironment(new RemoveProjects);
 
 struct Outcome {
   int exit_code;
@@ -87,7 +104,9 @@ TEST(CenflowOutput, AllScenariosWriteTheirTablesInOrder) {
     if (k == 0) first_bin = bin;
     EXPECT_EQ(bin, first_bin);  // the scenario tables differ only in name
     const std::vector<std::string> dcb = read_lines(stem.string() + ".dcb");
-    EXPECT_EQ(dcb.size(), 445u);
+    ASSERT_EQ(dcb.size(), 445u);
+    EXPECT_EQ(dcb[1], "1756");
+    EXPECT_EQ(dcb[38], "\"JTW_All_ALL\",F,165,4,0,8,2,,\"\",\"\",,\"Blank\"");
     EXPECT_EQ(read_text(stem.string() + ".asc"), "See binary zone2zone file\r\n" + stem.string() + ".bin\r\n");
     EXPECT_FALSE(fs::exists(stem.string() + ".dct"));
     const std::string msg = "Creating " + stem.string() + ".bin(file " + std::to_string(k + 1) + " of 3)...";

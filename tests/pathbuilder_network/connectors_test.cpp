@@ -88,6 +88,10 @@ TEST(ParkAndRide, FacilitiesGetNoCentroidOrInboundWalkLinksButCarryDriveLinks) {
   EXPECT_TRUE(n.links(p, c).empty());
   EXPECT_EQ(n.links(p, s).size(), 1u);  // facility to the stop it serves
   EXPECT_TRUE(n.links(s, p).empty());
+  ASSERT_TRUE(network::report_network_counts(n.io, n.t, n.net));
+  EXPECT_TRUE(n.reported(" Number of transit stop times:        2"));
+  EXPECT_TRUE(n.reported(" Number of centroid pnr connectors:        2"));
+  EXPECT_TRUE(n.reported(" Number of pnr-stop connectors:        1"));
   // Drive from the centroid to the facility, then to the stop: trip -3 both ways.
   auto access = n.links(c, s), egress = n.links(s, c);
   auto pnr = [](const std::vector<StopTime>& v) {
