@@ -8,7 +8,7 @@
 #include "common/control_line.h"
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

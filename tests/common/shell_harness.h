@@ -22,7 +22,7 @@
 #include "common/text.h"
 #include "platform/console_backend.h"
 #include "platform/env.h"
-#include "tests/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace tarvo_test {
 

@@ -5,7 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

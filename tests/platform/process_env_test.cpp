@@ -5,7 +5,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "platform/timing.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "common/zonepair/zone2zone_record.h"
 #include "platform/files.h"
 #include "skimmerge/skims/skim_record.h"
-#include "tests/common/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace skimmerge_test {
 

@@ -151,6 +151,7 @@ struct InputErrorCase {
   std::vector<std::string> taz;
   bool skim;
   std::string box;
+  std::string name;
 };
 
 class ZonematchInputError : public ZonematchRun, public ::testing::WithParamInterface<InputErrorCase> {};
@@ -169,11 +170,14 @@ TEST_P(ZonematchInputError, EndsTheRunWithItsBoxAndLeavesNoOutputs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZonematchInputError,
     ::testing::Values(
-        InputErrorCase{{"11", "12"}, false, "Error:  input autoskim file not found: "},
+        InputErrorCase{{"11", "12"}, false, "Error:  input autoskim file not found: ", "MissingSkim"},
         InputErrorCase{{"0", "12"}, true,
-                       "Error: Error:     1 MPO zones have no zone number. Please correct the MPO layer and try again"},
+                       "Error: Error:     1 MPO zones have no zone number. Please correct the MPO layer and try again",
+                       "ZoneWithoutNumber"},
         InputErrorCase{{"0", "20001"}, true,
                        "Error: Eror:     1 MPO zones have no zone number.     1 MPO zones have a zone number higher "
-                       "than 20000. Please correct the MPO layer and try again"}));
+                       "than 20000. Please correct the MPO layer and try again",
+                       "ZoneNumbersTooHigh"}),
+    [](const ::testing::TestParamInfo<InputErrorCase>& info) { return info.param.name; });
 
 }  // namespace
