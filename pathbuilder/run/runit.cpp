@@ -5,6 +5,8 @@
 #include "common/text.h"
 #include "pathbuilder/control/stop_penalties.h"
 #include "pathbuilder/gtfs/gtfs.h"
+#include "pathbuilder/export/access_links.h"
+#include "pathbuilder/export/gtf_export.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/listings/skim_listings.h"
 #include "pathbuilder/listings/trip_groups.h"
@@ -83,8 +85,17 @@ void build_network(RunState& r) {
     gtfs::fail(io, "*** Walks over a street network are not built yet: remove WalkShapeFile from the control file");
   io.checkpoint();
   network::build_connectors(io, s, t, r.centroids.CENTROID, r.net);
+  if (s.IMPORTACCESSLINKS) {
+    io.checkpoint();
+    exports::import_access_links(io, s, t, r.net);
+  }
   // With no stop times there is nothing to search (the end of the run follows).
-  if (!network::report_network_counts(io, t, r.net)) return;
+  const bool any_stop_times = network::report_network_counts(io, t, r.net);
+  if (s.EXPORTACCESSLINKS) {
+    io.checkpoint();
+    exports::export_access_links(io, s, t, r.net);
+  }
+  if (!any_stop_times) return;
 
   io.to_report("Number of In-Region/In-Time-Period Stop_tm records (after access link processing):    " +
                gtfs::fmt_i(static_cast<std::int64_t>(t.stoptm.size()), 10));
@@ -96,6 +107,7 @@ void build_network(RunState& r) {
   if (s.WARNSPEEDGIVEN) network::check_implied_speeds(io, s, t, r.units.report.path());
   listings::write_trip_groups(io, s, t, r.net);
   io.checkpoint();
+  if (s.GTFEXPORT) exports::export_gtfs(io, s, t, r.net, exports::gtf_export_options());
   network::analyse_stop_topology(io, s, t);
   io.checkpoint();
   listings::write_skim_listings(io, s, t, r.net.reversed);
