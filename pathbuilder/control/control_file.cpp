@@ -275,6 +275,8 @@ const KeyTable& key_table() {
     t["GTFEXPORTFREQUENCIESFILE"] = flag(
         &S::GTFEXPORTFREQUENCIESFILE, "***Error: GTFExportFrequency control must equal true or false instead of ");
     t["GTFEXPORT"] = flag(&S::GTFEXPORT, "***Error: GTFExport control must equal true or false instead of ");
+    t["GTFEXPORTAGENCYURL"] = text(&S::GTFEXPORTAGENCYURL, 400);
+    t["GTFEXPORTTIMEZONE"] = text(&S::GTFEXPORTTIMEZONE, 64);
     t["GTFROOT"] = [](S& s, const Line& l) {
       if (s.NFEEDS >= kMaxFeeds) {
         char n[8];

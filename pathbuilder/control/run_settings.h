@@ -86,6 +86,8 @@ struct RUNSETTINGS {
   std::int32_t DEBUG = 0;           // 0 FALSE, 1 TRUE, 2 FULL
   std::int32_t PATHTYPE = 2;        // 1 TIME, 2 COST, 3 TIME-COST
   std::int32_t GTFEXPORTFREQUENCIESFILE = 0, GTFEXPORT = 0;
+  // The exported feed's agency URL and time zone (blank: the export's defaults).
+  std::string GTFEXPORTAGENCYURL, GTFEXPORTTIMEZONE;
   std::int32_t EXPORTONLY = 0, EXPORTESTIMATEONLY = 1;
   std::int32_t WAITCALCTYPE = 0;    // 0 STARTTIME, 1 FREQUENCY, 2 FREQ-WAIT1/START-WAITX, 3 USER-WAIT-TIME
   std::int32_t IMPORTACCESSLINKS = 0, EXPORTACCESSLINKS = 0;

@@ -237,8 +237,12 @@ void import_kind(gtfs::GtfsIo& io, const RUNSETTINGS& s, gtfs::GtfsTables& t, co
       l.b_lon = io.fieldr(line, 9, kLabel);
       l.time = io.fieldr(line, 11, kLabel);
       ++read;
-      // Walk times are moved to the run's walking speed.
-      if (kind == 1) l.time = l.speed * l.time / s.WALKSPEED;
+      // Walk times are moved to the run's walking speed; without a speed
+      // the time cannot be moved and would read as an instant walk.
+      if (kind == 1) {
+        if (!(l.speed > 0.0f)) continue;
+        l.time = l.speed * l.time / s.WALKSPEED;
+      }
       // A negative or unreadable time would let paths gain time by walking.
       if (!std::isfinite(l.time) || l.time < 0.0f) continue;
       matched += match(t, index, l, false);

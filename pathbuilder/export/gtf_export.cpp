@@ -6,7 +6,6 @@
 #include "pathbuilder/gtfs/date_time.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/listings/trip_groups.h"
-#include "platform/env.h"
 #include "platform/files.h"
 
 namespace pathbuilder::exports {
@@ -180,14 +179,13 @@ void write_frequencies(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::GtfsT
 
 }  // namespace
 
-GtfExportOptions gtf_export_options() {
+GtfExportOptions gtf_export_options(const RUNSETTINGS& s) {
   GtfExportOptions o;
-  auto take = [](const char* name, std::string& value) {
-    const std::string v = platform::get_env(name);
+  auto take = [](const std::string& v, std::string& value) {
     if (v.find_first_not_of(" \t") != std::string::npos) value = std::string(rtrim(v));
   };
-  take("SKEDNET_GTFExportAgencyURL", o.agency_url);
-  take("SKEDNET_GTFExportTimeZone", o.time_zone);
+  take(s.GTFEXPORTAGENCYURL, o.agency_url);
+  take(s.GTFEXPORTTIMEZONE, o.time_zone);
   return o;
 }
 

@@ -17,9 +17,9 @@ struct GtfExportOptions {
   std::string time_zone = "America/New_York";
 };
 
-// The defaults, overridden by the environment variables
-// "SKEDNET_GTFExportAgencyURL" and "SKEDNET_GTFExportTimeZone" when set and not blank.
-GtfExportOptions gtf_export_options();
+// The defaults, overridden by the control keys "GTFExportAgencyURL" and
+// "GTFExportTimeZone" when they are given and not blank.
+GtfExportOptions gtf_export_options(const RUNSETTINGS& s);
 
 // Stop used, stop used by fixed guideway and route used, from every stop-time
 // record of a trip.

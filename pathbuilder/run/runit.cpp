@@ -107,7 +107,7 @@ void build_network(RunState& r) {
   if (s.WARNSPEEDGIVEN) network::check_implied_speeds(io, s, t, r.units.report.path());
   listings::write_trip_groups(io, s, t, r.net);
   io.checkpoint();
-  if (s.GTFEXPORT) exports::export_gtfs(io, s, t, r.net, exports::gtf_export_options());
+  if (s.GTFEXPORT) exports::export_gtfs(io, s, t, r.net, exports::gtf_export_options(s));
   network::analyse_stop_topology(io, s, t);
   io.checkpoint();
   listings::write_skim_listings(io, s, t, r.net.reversed);

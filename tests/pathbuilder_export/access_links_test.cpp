@@ -168,7 +168,10 @@ TEST(AccessLinks, ImportSetsTimesOfMatchingConnectors) {
   write_file(access_file_name(r.s.IMPORTPREFIX, 1, 1, "TIM.txt"),
              h + import_line(1, 3.0f, -1, "1        >", 40.0f, -75.0f, "A", 40.125f, -75.0f, 10.0f) + "\r\n" +
                  // Coordinates off by more than 0.0001 degree: read, not matched.
-                 import_line(1, 3.0f, -1, "1        >", 40.001f, -75.0f, "A", 40.125f, -75.0f, 1.0f) + "\r\n");
+                 import_line(1, 3.0f, -1, "1        >", 40.001f, -75.0f, "A", 40.125f, -75.0f, 1.0f) + "\r\n" +
+                 // No speed, or a negative time: read, never applied.
+                 import_line(1, 0.0f, -1, "1        >", 40.0f, -75.0f, "A", 40.125f, -75.0f, 1.0f) + "\r\n" +
+                 import_line(1, 3.0f, -1, "1        >", 40.0f, -75.0f, "A", 40.125f, -75.0f, -4.0f) + "\r\n");
   // Two files of one kind: the smaller time wins; a larger one does not replace it.
   write_file(access_file_name(r.s.IMPORTPREFIX, 1, 2, "TIM.txt"),
              h + import_line(2, 25.0f, -2, "1        >", 40.0f, -75.0f, "B", 40.1875f, -75.0f, 3.0f) + "\r\n");
@@ -188,7 +191,7 @@ TEST(AccessLinks, ImportSetsTimesOfMatchingConnectors) {
   EXPECT_FLOAT_EQ(at(xfer).dep_nxt, 1.5f);
   EXPECT_FLOAT_EQ(at(xfer_back).dep_nxt, 1.5f);
   EXPECT_FLOAT_EQ(at(0).dep_nxt, 50.0f);
-  EXPECT_TRUE(r.said("   WLK:       2 records read,        2 records matched"));
+  EXPECT_TRUE(r.said("   WLK:       4 records read,        2 records matched"));
   EXPECT_TRUE(r.said("   KNR:       2 records read,        2 records matched"));
   EXPECT_TRUE(r.said("   PNR:       0 records read,        0 records matched"));
   EXPECT_TRUE(r.said("   XFR:       2 records read,        2 records matched"));
