@@ -12,6 +12,7 @@
 #include "pathbuilder/listings/trip_groups.h"
 #include "pathbuilder/network/connectors.h"
 #include "pathbuilder/network/nearest_centroid.h"
+#include "pathbuilder/network/reverse_network.h"
 #include "pathbuilder/network/speed_warnings.h"
 #include "pathbuilder/network/stop_pairs.h"
 #include "pathbuilder/network/topology.h"
@@ -108,6 +109,8 @@ void build_network(RunState& r) {
   listings::write_trip_groups(io, s, t, r.net);
   io.checkpoint();
   if (s.GTFEXPORT) exports::export_gtfs(io, s, t, r.net, exports::gtf_export_options(s));
+  // An arrival-based run searches forward on the mirrored time axis.
+  network::reverse_network(s, t, r.net);
   network::analyse_stop_topology(io, s, t);
   io.checkpoint();
   listings::write_skim_listings(io, s, t, r.net.reversed);
