@@ -41,7 +41,7 @@ constexpr const char* kContinueWarning =
     "Processing will continue. Since no CTPP Flows were found, the TARVO step may fail due to lack of "
     "mode share information";
 constexpr const char* kNoFlowsError =
-    "No CTPP flows or special market trips. Check geographic specification.  Hit OK to return to menu";
+    "No CTPP flows or special market trips. Check the geography settings.  Hit OK to return to menu";
 
 // Labels and the prefix become parts of file names; stop before any table
 // file is named when one would leave the project folder or break the name.

@@ -156,7 +156,7 @@ TEST(CenflowOutput, NoCensusFlowsStopsAfterTheFirstTableWithoutLeavingIt) {
   const fs::path dir = project("noflows", "ExtractBuild=1\nExtractCurrent=1\nExtractNoBuild=1", false);
   const Outcome o = run_cenflow(dir);
   EXPECT_NE(o.exit_code, 0);
-  EXPECT_NE(o.err.find("Error: No CTPP flows or special market trips. Check geographic specification.  Hit "
+  EXPECT_NE(o.err.find("Error: No CTPP flows or special market trips. Check the geography settings.  Hit "
                        "OK to return to menu"),
             std::string::npos);
   EXPECT_EQ(last_line(o.shell_log).find("End  :"), std::string::npos);
