@@ -1,40 +1,18 @@
 #include "pathbuilder/listings/listing_file.h"
 
-#include <cstdio>
-
 namespace pathbuilder::listings {
 
-ListingFile::~ListingFile() {
-  if (file_) {
-    std::fclose(file_);
-    std::remove(temp_.c_str());
-  }
-}
-
 bool ListingFile::open(const std::string& path) {
-  path_ = path;
-  temp_ = path + ".part";
-  file_ = std::fopen(temp_.c_str(), "wb");
-  return file_ != nullptr;
+  out_ = std::make_unique<platform::AtomicOutput>(path, true);
+  return out_->is_open();
 }
 
 void ListingFile::line(std::string_view text) {
-  if (!file_) return;
-  std::fwrite(text.data(), 1, text.size(), file_);
-  std::fputs("\r\n", file_);
+  if (!out_ || !out_->is_open()) return;
+  out_->stream() << text << "\r\n";
 }
 
-bool ListingFile::commit() {
-  if (!file_) return false;
-  const bool ok = std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!ok || !closed || std::rename(temp_.c_str(), path_.c_str()) != 0) {
-    std::remove(temp_.c_str());
-    return false;
-  }
-  return true;
-}
+bool ListingFile::commit() { return out_ && out_->commit(); }
 
 std::string skim_set_name(const std::string& prefix, const char* name) {
   const std::size_t end = prefix.find_last_not_of(' ');

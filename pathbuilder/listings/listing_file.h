@@ -3,27 +3,23 @@
 // half-written listing under the final name.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace pathbuilder::listings {
 
 class ListingFile {
  public:
-  ListingFile() = default;
-  ListingFile(const ListingFile&) = delete;
-  ListingFile& operator=(const ListingFile&) = delete;
-  ~ListingFile();
-
   bool open(const std::string& path);
   void line(std::string_view text);
   // Closes and renames into place; false on a write or rename failure.
   bool commit();
 
  private:
-  std::FILE* file_ = nullptr;
-  std::string path_, temp_;
+  std::unique_ptr<platform::AtomicOutput> out_;
 };
 
 // OUTPUTPREFIX without trailing blanks, then the literal name.
