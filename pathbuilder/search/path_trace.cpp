@@ -1,0 +1,7 @@
+#include "pathbuilder/search/path_search.h"
+
+namespace pathbuilder::search {
+
+void trace_search(RunState&, SearchContext&) {}
+
+}  // namespace pathbuilder::search
