@@ -14,7 +14,7 @@
 
 #include "common/zonepair/zone2zone_record.h"
 #include "growth/report.h"
-#include "growth/staged_file.h"
+#include "platform/staged_file.h"
 
 namespace growth {
 
@@ -129,7 +129,7 @@ struct TableFiles {
   std::FILE* input = nullptr;
   // Grown outputs, written under temporary names and put in place together
   // once the grown table is complete.
-  StagedFile placeholder, dictionary, stop_list, trip_list, output;
+  platform::StagedFile placeholder, dictionary, stop_list, trip_list, output;
   ~TableFiles();
 };
 

@@ -32,11 +32,11 @@ void factor_special_markets(GrowthRun& run, SpecialMarkets& sm) {
   const std::string skr = sm.stem + ".skr";
   const std::string bin = sm.stem + ".bin";
 
-  std::unique_ptr<StagedFile> current = std::move(sm.table);
+  std::unique_ptr<platform::StagedFile> current = std::move(sm.table);
   for (int pass = 1; pass <= passes; ++pass) {
     std::FILE* in = current->reopen_for_reading();
     if (!in) throw Fatal{" output special market .skr file not opened:" + skr, {}};
-    auto next = std::make_unique<StagedFile>();
+    auto next = std::make_unique<platform::StagedFile>();
     if (!next->open(bin)) {
       std::fclose(in);
       throw Fatal{" output special market .bin file not created (iterations):" + bin, {}};

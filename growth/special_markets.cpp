@@ -18,13 +18,13 @@ std::string padded600(const std::string& s) {
   return p;
 }
 
-std::unique_ptr<StagedFile> create(const std::string& name, const std::string& failure) {
-  auto f = std::make_unique<StagedFile>();
+std::unique_ptr<platform::StagedFile> create(const std::string& name, const std::string& failure) {
+  auto f = std::make_unique<platform::StagedFile>();
   if (!f->open(name)) throw Fatal{failure, {}};
   return f;
 }
 
-void write_dictionary(StagedFile& f, const std::string& failure) {
+void write_dictionary(platform::StagedFile& f, const std::string& failure) {
   for (const std::string& line : zp::specmkt_dictionary_lines()) f.write_line(line);
   if (!f.close()) throw Fatal{failure, {}};
 }
@@ -34,7 +34,7 @@ void write_or_fail(std::FILE* f, const zp::SPECMKTRECORD& r, const std::string& 
 }
 
 void commit_all(SpecialMarkets& sm) {
-  for (StagedFile* f : {sm.dict.get(), sm.hold_dict.get(), sm.hold.get(), sm.table.get()}) {
+  for (platform::StagedFile* f : {sm.dict.get(), sm.hold_dict.get(), sm.hold.get(), sm.table.get()}) {
     if (f && !f->temp_path().empty() && !f->commit())
       throw Fatal{" unable to write or replace output file :" + f->final_path(), {}};
   }

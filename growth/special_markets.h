@@ -20,7 +20,7 @@ using Values18 = std::array<double, 18>;
 struct SpecialMarkets {
   std::string stem;
   std::FILE* input = nullptr;  // the four-year table
-  std::unique_ptr<StagedFile> table, hold, dict, hold_dict;
+  std::unique_ptr<platform::StagedFile> table, hold, dict, hold_dict;
   // Clone flows
   bool CGSPECREADY = false;
   std::vector<float> CGPOP, CGEMP;       // (g)

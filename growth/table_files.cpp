@@ -21,7 +21,7 @@ bool exists(const std::string& path) {
 
 // Copies a text file line by line without trailing blanks (each line taken
 // as its first 5000 characters).
-bool copy_lines(std::FILE* in, StagedFile& out) {
+bool copy_lines(std::FILE* in, platform::StagedFile& out) {
   std::string line;
   while (read_line(in, line)) {
     if (line.size() > 5000) line.resize(5000);
@@ -30,7 +30,7 @@ bool copy_lines(std::FILE* in, StagedFile& out) {
   return !std::ferror(in);
 }
 
-void copy_text_file(const std::string& from, StagedFile& to, const std::string& to_name,
+void copy_text_file(const std::string& from, platform::StagedFile& to, const std::string& to_name,
                     const std::string& missing_message, const std::string& invalid_message) {
   std::FILE* in = std::fopen(find_case_insensitive(from).c_str(), "rb");
   if (!in) throw Fatal{missing_message + rtrimmed(from), {}};
@@ -135,7 +135,7 @@ void open_tables(GrowthRun& run) {
 void commit_grown_table(GrowthRun& run) {
   TableFiles& t = run.t;
   // The table first: a placeholder or dictionary never points at a missing table.
-  for (StagedFile* f : {&t.output, &t.dictionary, &t.stop_list, &t.trip_list, &t.placeholder}) {
+  for (platform::StagedFile* f : {&t.output, &t.dictionary, &t.stop_list, &t.trip_list, &t.placeholder}) {
     if (f->temp_path().empty()) continue;
     if (!f->commit()) throw Fatal{" unable to write or replace output file :" + f->final_path(), {}};
   }

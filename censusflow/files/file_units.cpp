@@ -1,5 +1,7 @@
 #include "censusflow/files/file_units.h"
 
+#include "platform/paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,59 +12,17 @@ namespace censusflow {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string find_input_file(const std::string& path) {
-  std::error_code ec;
-  if (path.empty() || fs::exists(path, ec)) return path;
-  const fs::path p(path);
-  fs::path built = p.is_absolute() ? p.root_path() : fs::path();
-  for (const fs::path& part : p.relative_path()) {
-    const fs::path exact = built / part;
-    if (fs::exists(exact, ec)) {
-      built = exact;
-      continue;
-    }
-    const fs::path folder = built.empty() ? fs::path(".") : built;
-    bool found = false;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      const std::string name = it->path().filename().string();
-      if (same_ignoring_case(name, part.string())) {
-        built = built / name;
-        found = true;
-        break;
-      }
-    }
-    if (!found) return path;
-  }
-  return built.string();
-}
-
 FileUnits::~FileUnits() {
   for (auto& [unit, u] : units_) {
-    if (u.file) std::fclose(u.file);
-    // A staged file still open was not finished.
-    if (!u.staged_path.empty()) std::remove(u.staged_path.c_str());
+    // A staged file still open was not finished: its temporary goes.
+    if (u.file && !u.staged) std::fclose(u.file);
   }
   std::free(line_buffer_);
 }
 
 int FileUnits::open_read(int unit, const std::string& path, std::string& message) {
   close(unit);
-  const std::string actual = find_input_file(path);
+  const std::string actual = platform::find_input(path);
   std::FILE* f = std::fopen(actual.c_str(), "rb");
   if (!f) {
     const int err = errno;
@@ -75,21 +35,30 @@ int FileUnits::open_read(int unit, const std::string& path, std::string& message
     message = "Is a directory";
     return kStatusOpenFailed;
   }
-  units_[unit] = Unit{f, actual, {}};
+  units_[unit] = Unit{f, actual, nullptr};
   return 0;
 }
 
 int FileUnits::open_write(int unit, const std::string& path, std::string& message, bool staged) {
   close(unit);
-  const std::string target = staged ? path + ".part" : path;
-  std::FILE* f = std::fopen(target.c_str(), "wb");
+  if (staged) {
+    auto file = std::make_unique<platform::StagedFile>();
+    if (!file->open(path)) {
+      message = std::strerror(errno);
+      return kStatusOpenFailed;
+    }
+    std::FILE* f = file->get();
+    units_[unit] = Unit{f, path, std::move(file)};
+    return 0;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     message = std::strerror(errno);
     return kStatusOpenFailed;
   }
   static constexpr std::size_t kBuffer = 1 << 16;
   std::setvbuf(f, nullptr, _IOFBF, kBuffer);
-  units_[unit] = Unit{f, path, staged ? target : std::string()};
+  units_[unit] = Unit{f, path, nullptr};
   return 0;
 }
 
@@ -97,11 +66,10 @@ void FileUnits::close(int unit) {
   auto it = units_.find(unit);
   if (it == units_.end()) return;
   Unit& u = it->second;
-  const bool written = u.file && std::fclose(u.file) == 0;
-  if (!u.staged_path.empty()) {
-    if (written) std::rename(u.staged_path.c_str(), u.path.c_str());
-    else std::remove(u.staged_path.c_str());
-  }
+  if (u.staged)
+    u.staged->commit();  // a failed write leaves the previous file
+  else if (u.file)
+    std::fclose(u.file);
   units_.erase(it);
 }
 

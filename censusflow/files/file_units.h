@@ -5,19 +5,17 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/staged_file.h"
 
 namespace censusflow {
 
 // Status codes of a failed open.
 inline constexpr int kStatusMissing = 29;  // the file does not exist
 inline constexpr int kStatusOpenFailed = 30;
-
-// The path of an existing file: the path itself, or, when it is missing, the
-// one whose folder and file names match it without regard to letter case.
-// Returns the path unchanged when neither exists.
-std::string find_input_file(const std::string& path);
 
 class FileUnits {
  public:
@@ -46,7 +44,7 @@ class FileUnits {
   struct Unit {
     std::FILE* file = nullptr;
     std::string path;
-    std::string staged_path;  // the temporary name while a staged file is written
+    std::unique_ptr<platform::StagedFile> staged;  // put in place when closed
   };
   std::map<int, Unit> units_;
   char* line_buffer_ = nullptr;

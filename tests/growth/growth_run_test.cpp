@@ -257,7 +257,7 @@ TEST(SpecialMarketFactoring, PassesReachTheGoals) {
   std::fclose(stale);
   growth::SpecialMarkets sm;
   sm.stem = p.path("sm");
-  sm.table = std::make_unique<growth::StagedFile>();
+  sm.table = std::make_unique<platform::StagedFile>();
   ASSERT_TRUE(sm.table->open(sm.stem + ".bin"));
   // A 2 x 2 table; every value k is (1 + k) on each cell.
   for (const auto& [a, b] : {std::pair{Z1, Z1}, std::pair{Z1, Z2}, std::pair{Z2, Z1}, std::pair{Z2, Z2}}) {

@@ -1,10 +1,10 @@
-#include "growth/staged_file.h"
+#include "platform/staged_file.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace growth {
+namespace platform {
 
 bool StagedFile::open(const std::string& final_path) {
   discard();
@@ -71,4 +71,4 @@ void StagedFile::discard() {
   }
 }
 
-}  // namespace growth
+}  // namespace platform

@@ -1,13 +1,14 @@
 // An output written under a temporary name in its own folder and renamed
 // over the real name only once it is complete, so a failed run leaves the
-// previous file in place.
+// previous file in place. The C-stream sibling of AtomicOutput, for outputs
+// written as byte records or read back before they are put in place.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-namespace growth {
+namespace platform {
 
 class StagedFile {
  public:
@@ -42,4 +43,4 @@ class StagedFile {
   bool failed_ = false;
 };
 
-}  // namespace growth
+}  // namespace platform
