@@ -1,6 +1,8 @@
 #include "pathbuilder/network/nearest_centroid.h"
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/gtfs/stops.h"
@@ -19,19 +21,26 @@ void read_zone_to_skim_lookup(gtfs::GtfsIo& io, const std::string& lookup_path,
   }
   std::ifstream in(lookup_path, std::ios::binary);
   if (!in) gtfs::fail(io, "Unable to open zone to skim lookup file:" + lookup_path.substr(0, 50));
+  // The first centroid of each zone key, so that each line is one lookup
+  // instead of a pass over every centroid.
+  std::vector<std::pair<std::string, std::size_t>> first_of_key;
+  first_of_key.reserve(nc);
+  for (std::size_t c = 0; c < nc; ++c) {
+    std::string zk = centroids[c].zonekey.substr(0, 12);
+    zk.resize(12, ' ');
+    first_of_key.emplace_back(std::move(zk), c);
+  }
+  std::stable_sort(first_of_key.begin(), first_of_key.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string key = io.fieldc(line, 1).str().substr(0, 12);
     key.resize(12, ' ');
-    for (std::size_t c = 0; c < nc; ++c) {
-      std::string zk = centroids[c].zonekey.substr(0, 12);
-      zk.resize(12, ' ');
-      if (zk == key) {
-        net.skim_zone[c] = io.fieldi(line, 2, "ZonetoSkimLookup");
-        break;
-      }
-    }
+    const auto it = std::lower_bound(first_of_key.begin(), first_of_key.end(), key,
+                                     [](const auto& e, const std::string& k) { return e.first < k; });
+    if (it != first_of_key.end() && it->first == key)
+      net.skim_zone[it->second] = io.fieldi(line, 2, "ZonetoSkimLookup");
   }
 }
 

@@ -101,6 +101,32 @@ void rebuild_stop_time_order(gtfs::GtfsTables& t) {
 
 }  // namespace
 
+std::vector<std::string> position_labels(const gtfs::GtfsTables& t, const NetworkTables& net) {
+  // The forward order groups connectors under a blank code, the reversed
+  // order under the connector code.
+  static const std::string kBlankCode(10, ' ');
+  const std::string& connector = net.reversed ? kConnectorCode : kBlankCode;
+  std::vector<std::string> labels;
+  labels.reserve(t.stoptm_order.size());
+  std::string previous = kBlankCode;
+  std::int64_t rank = 0;
+  for (std::size_t p = 0; p < t.stoptm_order.size(); ++p) {
+    const std::int64_t r = t.stoptm_order[p];
+    std::string code = connector;
+    if (r >= 1 && r <= static_cast<std::int64_t>(t.stoptm.size())) {
+      const std::int32_t trip = t.stoptm[static_cast<std::size_t>(r - 1)].trip_no;
+      if (is_trip(t, trip)) code = t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code;
+    }
+    code.resize(10, ' ');
+    rank = p > 0 && code == previous ? rank + 1 : 1;
+    std::string rank_text = std::to_string(rank);
+    if (rank_text.size() > 8) rank_text = std::string(8, '*');
+    labels.push_back(code + std::string(8 - rank_text.size(), ' ') + rank_text);
+    previous = code;
+  }
+  return labels;
+}
+
 void reverse_network(const RUNSETTINGS& s, gtfs::GtfsTables& t, NetworkTables& net) {
   // Mirroring twice would silently turn the network back.
   if (s.ARRIVALTIME <= 0 || net.reversed) return;
