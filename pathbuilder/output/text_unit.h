@@ -22,11 +22,15 @@ class TextUnit {
   const std::string& path() const { return path_; }
   // Writes the text and a line end.
   void line(std::string_view text);
-  void close();
+  // False once a write failed (a full disk): the file is not complete.
+  bool good() const { return !failed_; }
+  // False when a write or the final flush failed.
+  bool close();
 
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
+  bool failed_ = false;
 };
 
 // A binary skim file of one access type: a byte stream of fixed records.
@@ -41,11 +45,14 @@ class BinaryUnit {
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   bool write(const void* data, std::size_t size);
-  void close();
+  bool good() const { return !failed_; }
+  // False when a write or the final flush failed.
+  bool close();
 
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
+  bool failed_ = false;
 };
 
 }  // namespace pathbuilder

@@ -8,17 +8,21 @@
 #include "pathbuilder/export/access_links.h"
 #include "pathbuilder/export/gtf_export.h"
 #include "pathbuilder/gtfs/fixed_format.h"
+#include "pathbuilder/listings/network_summaries.h"
 #include "pathbuilder/listings/skim_listings.h"
 #include "pathbuilder/listings/trip_groups.h"
 #include "pathbuilder/network/connectors.h"
 #include "pathbuilder/network/nearest_centroid.h"
 #include "pathbuilder/network/reverse_network.h"
 #include "pathbuilder/network/speed_warnings.h"
+#include "pathbuilder/network/street_walk.h"
 #include "pathbuilder/network/stop_pairs.h"
 #include "pathbuilder/network/topology.h"
+#include "pathbuilder/network/walk_results.h"
 #include "pathbuilder/output/report_files.h"
 #include "pathbuilder/output/skim_set_files.h"
 #include "pathbuilder/run/run_error.h"
+#include "pathbuilder/search/path_search.h"
 
 namespace pathbuilder {
 
@@ -69,12 +73,16 @@ void read_inputs(RunState& r) {
   }
 }
 
+// How far the network phases took the run.
+enum class NetworkEnd { kSearch, kExportOnly, kNoStopTimes };
+
 // Stop pairs, access and transfer network, trip groups and listings.
-void build_network(RunState& r) {
+NetworkEnd build_network(RunState& r) {
   auto& io = r.io;
   auto& t = r.tables;
   auto& s = r.settings;
   network::build_stop_pair_table(io, s, t, r.net.s2s);
+  listings::report_stop_time_count(io, t);
   const bool lookup = s.ZONETOSKIMLOOKUP.find_first_not_of(' ') != std::string::npos;
   network::read_zone_to_skim_lookup(io, lookup ? in_control_dir(s.ZONETOSKIMLOOKUP, r.CONTROLDIR) : std::string(),
                                     r.centroids.CENTROID, r.net);
@@ -82,8 +90,13 @@ void build_network(RunState& r) {
     network::find_nearest_centroids(io, t, r.net);
     network::open_auto_skim(io, in_control_dir(s.AUTOSKIMFILE, r.CONTROLDIR), r.net);
   }
-  if (s.WALKSHAPEGIVEN && !r.net.walk_results_built)
-    gtfs::fail(io, "*** Walks over a street network are not built yet: remove WalkShapeFile from the control file");
+  if (s.WALKSHAPEGIVEN) {
+    // The street network is needed only to grow the walk results.
+    const network::StreetWalkNetwork street = network::build_street_walk_network(
+        io, s, t, in_control_dir(s.WALKSHAPEFILE, r.CONTROLDIR), r.units.report.path());
+    network::build_walk_results(io, s, t, street, r.net);
+  }
+  listings::report_walk_result_count(io, r.net);
   io.checkpoint();
   network::build_connectors(io, s, t, r.centroids.CENTROID, r.net);
   if (s.IMPORTACCESSLINKS) {
@@ -92,28 +105,34 @@ void build_network(RunState& r) {
   }
   // With no stop times there is nothing to search (the end of the run follows).
   const bool any_stop_times = network::report_network_counts(io, t, r.net);
+  if (any_stop_times) {
+    listings::write_trip_listing(io, t);
+    listings::write_stop_time_listing(io, s, t);
+  }
   if (s.EXPORTACCESSLINKS) {
     io.checkpoint();
     exports::export_access_links(io, s, t, r.net);
   }
-  if (!any_stop_times) return;
+  if (!any_stop_times) return NetworkEnd::kNoStopTimes;
 
   io.to_report("Number of In-Region/In-Time-Period Stop_tm records (after access link processing):    " +
                gtfs::fmt_i(static_cast<std::int64_t>(t.stoptm.size()), 10));
   if (s.EXPORTONLY) {
     io.message("*** Export Only Option Was Selected, No Paths Were Built ***");
-    return;
+    return NetworkEnd::kExportOnly;
   }
   io.checkpoint();
   if (s.WARNSPEEDGIVEN) network::check_implied_speeds(io, s, t, r.units.report.path());
   listings::write_trip_groups(io, s, t, r.net);
   io.checkpoint();
   if (s.GTFEXPORT) exports::export_gtfs(io, s, t, r.net, exports::gtf_export_options(s));
+  listings::write_stop_id_listing(io, t);
   // An arrival-based run searches forward on the mirrored time axis.
   network::reverse_network(s, t, r.net);
   network::analyse_stop_topology(io, s, t);
   io.checkpoint();
   listings::write_skim_listings(io, s, t, r.net.reversed);
+  return NetworkEnd::kSearch;
 }
 
 }  // namespace
@@ -121,11 +140,18 @@ void build_network(RunState& r) {
 void run_phases(RunState& r) {
   open_outputs(r);
   read_inputs(r);
-  build_network(r);
-  // The network, the search and the skim records are not part of this build.
-  r.io.to_report(kSearchNotBuilt);
-  r.io.message(kSearchNotBuilt);
-  error_exit(r.io, kSearchNotBuilt);
+  switch (build_network(r)) {
+    case NetworkEnd::kSearch:
+      search::find_paths(r);
+      return;
+    case NetworkEnd::kNoStopTimes:
+      search::warn_no_transit_paths(r, "no stop times");
+      search::end_without_search(r);
+      return;
+    case NetworkEnd::kExportOnly:
+      search::end_without_search(r);
+      return;
+  }
 }
 
 void RUNIT(common::SHELLGLOBALS& g) {

@@ -18,7 +18,4 @@ void read_control_file(RunState& r);
 // The phases after the control file, up to the end of what the run builds.
 void run_phases(RunState& r);
 
-inline constexpr const char* kSearchNotBuilt =
-    "*** Path search is not built yet: the run stopped after the network and listings; no skims were written";
-
 }  // namespace pathbuilder

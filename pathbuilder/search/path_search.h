@@ -158,6 +158,10 @@ struct SearchContext {
 
   bool arrival_based = false;  // ARRIVALTIME >= 1
 
+  // Skim records written so far in the run (a run without any has built no
+  // transit path).
+  std::int64_t skim_records_written = 0;
+
   const Link& L(std::int64_t n) const { return link[static_cast<std::size_t>(n - 1)]; }
 };
 
@@ -165,6 +169,13 @@ struct SearchContext {
 // access types and time samples, tracing and skim output, then the wrap-up
 // and the completion line. Fails through the run's error exit.
 void find_paths(RunState& r);
+
+// A run that builds no transit path says so before its completion line.
+void warn_no_transit_paths(RunState& r, const std::string& reason);
+
+// The end of a run that searched no paths (export only, no stop times): the
+// wrap-up from "Wrapup Deallocations" on, run status 0.
+void end_without_search(RunState& r);
 
 // Tracing: after one search (c.ICENT, c.AT, c.sample), turns the link tree
 // into skim values for every result access type and destination, stores

@@ -1,10 +1,59 @@
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.h"
 #include "pathbuilder/search/path_search.h"
 
 namespace pathbuilder::search {
 
-void wrap_up(RunState& r, SearchContext&) {
+namespace {
+
+std::string clock_text() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return common::format_i(local.tm_hour, 2) + ":" + common::format_i(local.tm_min, 2, 2) + ":" +
+         common::format_i(local.tm_sec, 2, 2) + ":" + common::format_i(ms / 10, 2, 2);
+}
+
+}  // namespace
+
+void wrap_up(RunState& r, SearchContext& c) {
+  const RUNSETTINGS& s = r.settings;
+  const std::string time_line = "*** time at end of centroid loop " + clock_text();
+  r.io.to_report(time_line);
+  r.io.message(time_line);
+
+  // The skims are the product: every byte must be on disk before the run
+  // may call itself successful.
+  std::vector<std::string> unwritten;
+  for (int a = s.ACCESSTYPELOW; a <= s.ACCESSTYPEHIGH; ++a) {
+    if (a < 1 || a > 5) continue;
+    BinaryUnit& u = r.units.skimbin[static_cast<std::size_t>(a - 1)];
+    if (u.is_open() && !u.close()) unwritten.push_back(u.path());
+  }
+  if (r.units.skimcsv.is_open() && !r.units.skimcsv.close()) unwritten.push_back(r.units.skimcsv.path());
+
+  std::vector<Link>().swap(c.link);
+  c.pathprint.release();
+  r.io.to_report("Wrapup Deallocations");
+  c.skims = SkimTable();
+  std::vector<Destination>().swap(c.dest);
+
+  if (!unwritten.empty()) {
+    std::vector<std::string> lines;
+    for (const auto& p : unwritten) lines.push_back("***Error: unable to write skim file " + p);
+    gtfs::fail_lines(r.io, lines);
+  }
+
+  r.units.path.close();
   r.io.to_report("Skednet Successful");
   r.io.message("Skednet Successful");
+  r.units.report.close();
   r.g.RUNSTATUS = 0;
 }
 

@@ -79,17 +79,16 @@ bool has(const std::vector<std::string>& lines, const std::string& x) {
   return std::find(lines.begin(), lines.end(), x) != lines.end();
 }
 
-TEST(SkednetProgram, RunsThroughTheStopTimesAndStopsWithAClearMessage) {
+TEST(SkednetProgram, RunsFromTheControlFileToTheCompletionLine) {
   Project p;
   const int code = p.run(p.control(""));
-  EXPECT_NE(code, 0);  // no skims yet: the part did not complete
+  EXPECT_EQ(code, 0);
   const auto log = p.log_messages();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().rfind("Skednet-v2.52 - ", 0), 0u);
   EXPECT_TRUE(has(log, "Control file=" + p.scratch + "/Skednet01.ctl"));
   EXPECT_TRUE(has(log, "Directory " + p.scratch + "/"));
-  EXPECT_EQ(log.back(), std::string(pathbuilder::kSearchNotBuilt).substr(0, 113));
-  EXPECT_FALSE(has(log, "Skednet Successful"));
+  EXPECT_EQ(log.back(), "Skednet Successful");
 
   // Default outputs land in the control file's folder, named skednet_...
   const auto report = read_lines(p.scratch + "/skednet_report.prn");
@@ -97,8 +96,9 @@ TEST(SkednetProgram, RunsThroughTheStopTimesAndStopsWithAClearMessage) {
   EXPECT_EQ(report[1], "System Name: Test");
   EXPECT_TRUE(has(report, "Skednet Parameters" + std::string(102, ' ')));
   EXPECT_TRUE(has(report, "Begin Fare Structure Processing"));
-  EXPECT_TRUE(has(report, pathbuilder::kSearchNotBuilt));
-  EXPECT_EQ(read_lines(p.scratch + "/skednet_skim.csv").size(), 4u);
+  EXPECT_TRUE(has(report, "Skednet Successful"));
+  EXPECT_EQ(read_lines(p.scratch + "/skednet_skim.csv").size(), 4u);  // binary skims: the file names them
+  EXPECT_GT(std::filesystem::file_size(p.scratch + "/skednet_WLKskim.bin"), 0u);  // zone 1 to zone 2 by bus
   EXPECT_TRUE(std::filesystem::exists(p.scratch + "/skednet_info.prn"));
   EXPECT_TRUE(std::filesystem::exists(p.scratch + "/skednet_path.prn"));
 }
@@ -130,7 +130,7 @@ TEST(SkednetProgram, FailuresEndTheRunWithTheirMessages) {
       const bool found = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(m, 0) == 0; });
       EXPECT_TRUE(found) << m;
     }
-    EXPECT_FALSE(has(log, pathbuilder::kSearchNotBuilt));
+    EXPECT_FALSE(has(log, "Skednet Successful"));
     EXPECT_EQ(std::filesystem::exists(p.scratch + "/skednet_report.prn"), c.report_written) << c.extra;
   }
 }

@@ -1,0 +1,381 @@
+#include "pathbuilder/search/link_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "pathbuilder/control/zone_centroids.h"
+#include "pathbuilder/gtfs/fixed_format.h"
+#include "pathbuilder/listings/skim_listings.h"
+#include "pathbuilder/network/reverse_network.h"
+
+namespace pathbuilder::search {
+
+using gtfs::fmt_f;
+using gtfs::fmt_i;
+
+namespace {
+
+constexpr int kWalk = -1, kKnr = -2, kPnr = -3;
+
+bool is_car(int trip_no) { return trip_no == kKnr || trip_no == kPnr; }
+
+const gtfs::StopTime& record(const RunState& r, std::int64_t rec) {
+  return r.tables.stoptm[static_cast<std::size_t>(rec - 1)];
+}
+
+void list_links(RunState& r, const SearchContext& c, std::int64_t first, std::int64_t last) {
+  r.io.to_report("ilink      istoptm    a node   b node    tripno    uplink     cost    dep time  arr time  Brds");
+  for (std::int64_t n = first; n <= last; ++n) {
+    const Link& l = c.L(n);
+    std::int64_t a = 0, b = 0, trip = 0;
+    if (l.istoptm >= 1) {
+      const gtfs::StopTime& st = record(r, l.istoptm);
+      a = st.a_stop;
+      b = st.b_stop;
+      trip = st.trip_no;
+    }
+    r.io.to_report(fmt_i(n, 5) + fmt_i(l.istoptm, 13) + fmt_i(a, 9) + fmt_i(b, 9) + fmt_i(trip, 10) +
+                   fmt_i(l.uplink, 10) + fmt_f(l.cost, 9, 2) + fmt_f(l.previous_time, 10, 2) +
+                   fmt_f(l.time, 10, 2) + fmt_i(l.Brds, 6));
+  }
+}
+
+// The trip of record s has no place in the stop-time order: a broken order,
+// shown in full before the run ends.
+[[noreturn]] void order_failure(RunState& r, std::int64_t link_no, std::int64_t s) {
+  auto& t = r.tables;
+  auto& io = r.io;
+  const std::vector<std::string> labels = network::position_labels(t, r.net);
+  for (std::size_t p = 0; p < labels.size(); ++p) {
+    if (p > 0 && labels[p] < labels[p - 1]) io.to_report("*** sort error***");
+    io.to_report(fmt_i(static_cast<std::int64_t>(p) + 1, 10) + " key >" + labels[p] + "< loc:" +
+                 fmt_i(t.stoptm_order[p], 10));
+  }
+  const std::string msg = "***Error: search failure for lnextstoptm--programming error";
+  io.message(msg);
+  io.to_report(msg);
+  io.to_report("*** ilink >" + fmt_i(link_no, 10) + "<");
+  const std::int32_t trip = record(r, s).trip_no;
+  io.to_report("*** search key >" + gtfs::fmt_a(t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code, 10) + "<");
+  gtfs::abort_run(io, msg);
+}
+
+// Position (from 1) of transit record s in its trip's run of the stop-time order.
+std::int64_t order_position(RunState& r, std::int64_t link_no, std::int64_t s) {
+  const auto& t = r.tables;
+  const gtfs::TripRecord& tr = t.TRIP[static_cast<std::size_t>(record(r, s).trip_no - 1)];
+  if (tr.first_pos < 1) order_failure(r, link_no, s);
+  const std::int64_t n = static_cast<std::int64_t>(t.stoptm_order.size());
+  const std::int64_t pos = static_cast<std::size_t>(s - 1) < t.stoptm_position.size()
+                               ? t.stoptm_position[static_cast<std::size_t>(s - 1)]
+                               : 0;
+  if (pos < tr.first_pos || pos > n || t.stoptm_order[static_cast<std::size_t>(pos - 1)] != s)
+    gtfs::fail(r.io, "***Error: match failure for inextstoptm--programming error " + fmt_i(s, 10) + fmt_i(n, 10));
+  return pos;
+}
+
+// A connector from link L over record s.
+void add_connector(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, const Link& L,
+                   std::int64_t s) {
+  const RUNSETTINGS& S = r.settings;
+  const gtfs::StopTime& st = record(r, s);
+  // A connector may not follow a connector.
+  if (L.istoptm != -1 && L.istoptm >= 1 && record(r, L.istoptm).trip_no < 0) return;
+  const float factor = st.trip_no == kKnr ? S.KNRCOST : st.trip_no == kPnr ? S.PNRCOST : S.WALKCOST;
+  Link n = L;
+  n.istoptm = s;
+  n.uplink = link_no;
+  n.cost = factor * st.dep_nxt + L.cost;
+  n.time = L.time + st.dep_nxt;
+  n.previous_time = L.time;
+  n.project = 0;
+  n.wait = 0.0f;
+  n.extra_wait = 0.0f;
+  const int p = plane_of(S, n.fg_boardings, n.bus_boardings);
+  const std::int32_t N2 = st.b_stop;
+  const bool within = n.cost < S.STOP_TOLERANCE + w.ls(N2, p) && n.cost < S.STOP_TOLERANCE + w.ls(N2, 5) - w.A;
+  if (!within && N2 > static_cast<std::int32_t>(kMaxCentroids)) return;
+  const std::int64_t ncent = r.tables.NCENT;
+  if (c.arrival_based && S.ACCESSTYPEHIGH <= 3 && S.PATHTYPE == 2 && N2 >= 1 && N2 <= ncent) {
+    const std::size_t kind = st.trip_no == kKnr ? 1 : st.trip_no == kPnr ? 2 : 0;
+    float& best = c.dest[static_cast<std::size_t>(N2 - 1)].best_egress[kind];
+    if (!(n.cost < best)) return;
+    best = n.cost;
+  }
+  if (S.DEBUG == 2)
+    r.io.to_report(" connector link: " + fmt_i(s, 10) + fmt_i(st.a_stop, 9) + fmt_i(N2, 9) + fmt_i(st.trip_no, 4) +
+                   fmt_f(n.cost, 10, 2) + fmt_f(n.time, 10, 2));
+  const std::int64_t added = append_link(r, c, n);
+  w.lower_node(N2, p, n.cost);
+  if (N2 >= 1 && N2 <= ncent) {
+    Destination& d = c.dest[static_cast<std::size_t>(N2 - 1)];
+    if (d.count >= 0 && d.count < kMaxArrivals) {
+      ++d.count;
+      d.entries.push_back({n.cost, n.time, added});
+    }
+  }
+}
+
+// The records of link_no and the links above it (not the root), nearest
+// first, at most kMaxAncestors.
+void list_ancestors(const RunState& r, const SearchContext& c, SearchWork& w, std::int64_t link_no) {
+  w.nancestors = 0;
+  for (std::int64_t x = link_no; x >= 1 && w.nancestors < kMaxAncestors;) {
+    const Link& a = c.L(x);
+    if (a.uplink == -1 || a.istoptm < 1) break;
+    const gtfs::StopTime& st = record(r, a.istoptm);
+    w.ancestors[static_cast<std::size_t>(w.nancestors++)] = {st.b_stop, st.a_stop};
+    x = a.uplink;
+  }
+  w.ancestors_of = link_no;
+}
+
+void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, bool odd) {
+  const RUNSETTINGS& S = r.settings;
+  const auto& t = r.tables;
+  const Link L = c.L(link_no);
+  std::int64_t N = 0;
+  const gtfs::StopTime* own = nullptr;
+  if (L.istoptm == -1) {
+    N = c.ICENT;
+  } else if (L.istoptm < 1) {
+    gtfs::fail(r.io, "***Error: link had no legal stoptm field " + fmt_i(L.istoptm, 6));
+  } else {
+    own = &record(r, L.istoptm);
+    N = own->b_stop;
+    // A path never passes through a zone.
+    if (N <= t.NCENT) return;
+    const int p = plane_of(S, L.fg_boardings, L.bus_boardings);
+    if (own->trip_no >= 1 && (L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, p) ||
+                              L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, 5) - w.A))
+      return;
+    if (L.cost > S.STOP_TOLERANCE + w.ls(N, p) || L.cost > S.STOP_TOLERANCE + w.ls(N, 5) - w.A) return;
+  }
+  if (w.index.first(N) == 0) return;
+  w.ancestors_of = 0;
+
+  const int k = w.iteration <= 3 ? 1 : 2;
+  const bool from_origin_link = own != nullptr && own->a_stop == c.ICENT;
+  const float T = from_origin_link ? L.time - S.STARTTIMEMARGIN : L.time;
+  const float latest = w.T0 + static_cast<float>(S.MAXTRIPMIN);
+
+  // One candidate record s, in the order of the departure index.
+  // `known_pos` is the record's checked order position (0: look it up);
+  // trip entries of the split runs come with it and are known boardable.
+  auto candidate = [&](std::int64_t s, std::int64_t known_pos) {
+    const gtfs::StopTime& st = record(r, s);
+    const bool transit = st.trip_no >= 1;
+    if (transit) {
+      if (known_pos == 0 && t.TRIP[static_cast<std::size_t>(st.trip_no - 1)].freq_mark == 1) return;
+      if (st.pu_a == 1) return;
+      if (T + S.WAITMINIMUM > st.dep_tim) return;
+      if (st.dep_tim > latest) return;
+      if (own != nullptr && st.trip_no == own->trip_no) return;
+      if (S.DEBUG == 2) r.io.to_report("Passed departure time, max time, and trip_no test");
+    }
+    if (!access_type_passes(r, c, w, st)) return;
+    std::int64_t pos = 0;
+    if (transit) {
+      if (L.Brds >= S.MAXBOARD) return;
+      pos = known_pos > 0 ? known_pos : order_position(r, link_no, s);
+    }
+    if (w.ancestors_of != link_no) list_ancestors(r, c, w, link_no);
+    if (w.on_path(st.b_stop)) return;
+    if (transit)
+      board_trip(r, c, w, link_no, s, pos, k);
+    else
+      add_connector(r, c, w, link_no, L, s);
+  };
+
+  const NodeDepartures& d = w.departures;
+  const auto n = static_cast<std::size_t>(N);
+  if (odd) {
+    // A connector iteration looks at nothing but connectors.
+    for (std::int64_t i = d.conn_begin[n]; i < d.conn_begin[n + 1]; ++i) candidate(d.conn[static_cast<std::size_t>(i)], 0);
+    return;
+  }
+  // A ride iteration. The node's timed departures before T + WaitMinimum or
+  // after the latest start cannot be boarded, so the scan skips them; the
+  // other early tests read the entry, not the record.
+  const std::int64_t begin = d.trip_begin[n], end = d.trip_begin[n + 1];
+  const std::int64_t timed_end = begin + d.timed[n];
+  const float earliest = T + S.WAITMINIMUM;
+  const double earliest100 = static_cast<double>(earliest) * 100.0;
+  const double latest100 = static_cast<double>(latest) * 100.0;
+  const bool boardings_left = L.Brds < S.MAXBOARD || S.DEBUG == 2;
+  const std::int32_t own_trip = own != nullptr ? own->trip_no : 0;
+  const auto e0 = d.trip.begin();
+  std::int64_t i = std::partition_point(e0 + begin, e0 + timed_end,
+                                        [&](const TripDeparture& e) {
+                                          return written_hundredths(e.dep) + 0.5 <= earliest100;
+                                        }) -
+                   e0;
+  for (; i < end; ++i) {
+    // The records of boardable departures are read in turn; ask for them early.
+    if (i + 4 < end) __builtin_prefetch(&t.stoptm[static_cast<std::size_t>(d.trip[static_cast<std::size_t>(i + 4)].rec - 1)]);
+    const TripDeparture& e = d.trip[static_cast<std::size_t>(i)];
+    if (e.trip >= 1) {
+      if (i < timed_end && written_hundredths(e.dep) - 0.5 > latest100) {
+        i = timed_end - 1;
+        continue;
+      }
+      if (!boardings_left || earliest > e.dep || e.dep > latest || (own != nullptr && e.trip == own_trip)) continue;
+    }
+    candidate(e.rec, e.pos);
+  }
+}
+
+}  // namespace
+
+void SearchWork::lower_record(std::int64_t rec, int p, float cost) {
+  float& best = lr(rec, 5);
+  if (best >= kUnreached && cost < best) touched_records.push_back(rec);
+  float& own = lr(rec, p);
+  own = std::min(own, cost);
+  best = std::min(best, cost);
+}
+
+void SearchWork::lower_node(std::int64_t node, int p, float cost) {
+  float& best = ls(node, 5);
+  if (best >= kUnreached && cost < best) touched_nodes.push_back(node);
+  float& own = ls(node, p);
+  own = std::min(own, cost);
+  best = std::min(best, cost);
+}
+
+void prepare_search_work(RunState& r, SearchWork& w) {
+  auto& t = r.tables;
+  const RUNSETTINGS& S = r.settings;
+  w.index = build_departure_index(t);
+  w.departures = split_departures(w.index, t);
+  // The split runs are all the search scans.
+  std::vector<std::int64_t>().swap(w.index.sortedstoptm);
+  std::vector<float> miles;
+  listings::compute_trip_spans(t, w.trip_first, w.trip_last, miles);
+  w.block_handling = !r.net.block_record.empty();
+
+  const std::int64_t ncent = t.NCENT;
+  w.knr_shortest.assign(static_cast<std::size_t>(std::max<std::int64_t>(ncent, 0)), kUnreached);
+  for (const gtfs::StopTime& st : t.stoptm)
+    if (st.trip_no == kKnr && st.a_stop >= 1 && st.a_stop <= ncent) {
+      float& m = w.knr_shortest[static_cast<std::size_t>(st.a_stop - 1)];
+      m = std::min(m, st.dep_nxt);
+    }
+
+  w.stop_flags.assign(w.index.firststoptm.size(), {});
+  for (std::int64_t n = 1; n <= t.NS() && n < static_cast<std::int64_t>(w.stop_flags.size()); ++n) {
+    const gtfs::StopRecord& st = t.STOP[static_cast<std::size_t>(n - 1)];
+    auto small = [](int v) { return static_cast<std::int8_t>(std::clamp(v, -128, 127)); };
+    w.stop_flags[static_cast<std::size_t>(n)] = {small(st.new_sta), small(st.ConnectingFlag), small(st.fare_zone)};
+  }
+  w.project_trip.assign(static_cast<std::size_t>(t.NTRIP()) + 1, 0);
+  for (std::int64_t k = 1; k <= t.NTRIP(); ++k) {
+    const std::int64_t route = t.TRIP[static_cast<std::size_t>(k - 1)].route_no;
+    if (route >= 1 && route <= t.NROUTE() && t.ROUTE[static_cast<std::size_t>(route - 1)].new_route == 1)
+      w.project_trip[static_cast<std::size_t>(k)] = 1;
+  }
+
+  w.planes = std::fabs(S.FGBUS_COST_ADJUSTMENT) > 1.0f ? 5 : 1;
+  w.A = std::max(0.0f, S.FGBUS_COST_ADJUSTMENT * 1.2f);
+  const auto planes = static_cast<std::size_t>(w.planes);
+  w.LR.assign(t.stoptm.size() * planes, kUnreached);
+  w.LS.assign(w.index.firststoptm.size() * planes, kUnreached);
+  w.touched_records.clear();
+  w.touched_nodes.clear();
+  w.counts.allocate(static_cast<std::int64_t>(w.index.firststoptm.size()));
+}
+
+void reset_labels(SearchWork& w) {
+  const auto planes = static_cast<std::size_t>(w.planes);
+  for (std::int64_t rec : w.touched_records)
+    std::fill_n(w.LR.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rec - 1) * planes),
+                w.planes, kUnreached);
+  for (std::int64_t n : w.touched_nodes)
+    std::fill_n(w.LS.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(n) * planes), w.planes,
+                kUnreached);
+  w.touched_records.clear();
+  w.touched_nodes.clear();
+}
+
+int plane_of(const RUNSETTINGS& s, float fg, float bus) {
+  if (!(std::fabs(s.FGBUS_COST_ADJUSTMENT) > 1.0f)) return 1;
+  if (fg >= 1.0f && bus == 0.0f) return 2;
+  if (fg >= 1.0f && bus >= 1.0f) return 3;
+  if (fg == 0.0f && bus >= 1.0f) return 4;
+  return 1;
+}
+
+bool access_type_passes(const RunState& r, const SearchContext& c, const SearchWork& w, const gtfs::StopTime& st) {
+  const RUNSETTINGS& S = r.settings;
+  const bool from_origin = st.a_stop == c.ICENT;
+  const int kind = st.trip_no;
+  // A kiss-and-ride connector far longer than the zone's shortest one is
+  // left out unless it reaches a fixed-guideway stop.
+  auto terse_knr_ok = [&]() {
+    if (!S.TERSEKNRLINKS) return true;
+    const float shortest = c.ICENT >= 1 && c.ICENT <= static_cast<std::int64_t>(w.knr_shortest.size())
+                               ? w.knr_shortest[static_cast<std::size_t>(c.ICENT - 1)]
+                               : kUnreached;
+    if (!(st.dep_nxt > 1.25f * shortest)) return true;
+    return st.b_stop >= 1 && st.b_stop <= r.tables.NS() &&
+           r.tables.STOP[static_cast<std::size_t>(st.b_stop - 1)].stop_usedFG == 1;
+  };
+  const int at = c.AT;
+  if (!c.arrival_based) {
+    switch (at) {
+      case 1:
+        if (from_origin) return kind == kWalk;
+        if (S.ACCESSTYPEHIGH >= 4) return true;
+        return !(is_car(kind) && st.b_stop <= r.tables.NCENT);
+      case 2:
+        if (from_origin) return kind == kKnr && terse_knr_ok();
+        return !is_car(kind);
+      case 3:
+        if (from_origin) return kind == kPnr;
+        return !is_car(kind);
+      default:
+        return true;
+    }
+  }
+  switch (at) {
+    case 1:
+      return from_origin ? kind == kWalk : true;
+    case 4:
+      if (from_origin) return kind == kKnr && terse_knr_ok();
+      return !is_car(kind);
+    case 5:
+      if (from_origin) return kind == kPnr;
+      return !is_car(kind);
+    default:
+      return true;
+  }
+}
+
+std::int64_t append_link(RunState& r, SearchContext& c, const Link& l) {
+  if (c.NLINK + 1 > c.NLINKMAX)
+    gtfs::fail(r.io, "***Error: maximum number of links in path exceeded " + fmt_i(c.NLINKMAX, 10));
+  c.link.push_back(l);
+  c.NLINK = static_cast<std::int64_t>(c.link.size());
+  return c.NLINK;
+}
+
+void run_link_search(RunState& r, SearchContext& c, SearchWork& w) {
+  const RUNSETTINGS& S = r.settings;
+  const int maxb = std::clamp(S.MAXBOARD, 1, 4);
+  std::int64_t first = 1, last = 1;
+  c.NLINK = static_cast<std::int64_t>(c.link.size());
+  for (int iter = 1; iter <= 2 * maxb + 1; ++iter) {
+    w.iteration = iter;
+    const bool odd = iter % 2 == 1;
+    if (S.DEBUG == 2) list_links(r, c, first, last);
+    for (std::int64_t L = first; L <= last; ++L) expand(r, c, w, L, odd);
+    // After a connector iteration the next ride iteration boards from the
+    // ride links before it as well as from the new connectors.
+    if (!odd) first = last + 1;
+    last = c.NLINK;
+    if (first > last) break;
+  }
+}
+
+}  // namespace pathbuilder::search
