@@ -16,52 +16,22 @@
 #include "pathbuilder/gtfs/date_time.h"
 #include "pathbuilder/gtfs/gtfs.h"
 #include "pathbuilder/network/network_tables.h"
+#include "tests/support/test_files.h"
+#include "tests/support/run_error.h"
 
 namespace export_test {
 
 namespace fs = std::filesystem;
+
+using tarvo_test::TempDir;
+using tarvo_test::write_file;
+inline std::vector<std::string> read_lines(const std::string& path) { return tarvo_test::read_crlf_lines(path); }
 using namespace pathbuilder;
 using gtfs::GtfsTables;
 using gtfs::StopTime;
 
 inline std::string fixture_dir(const std::string& name) {
   return std::string(TARVO_SOURCE_DIR) + "/tests/fixtures/gtfs/" + name + "/";
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/skednet_export_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// Lines of a file written with CR LF (each line is checked for its CR).
-inline std::vector<std::string> read_lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  std::string l;
-  while (std::getline(in, l)) {
-    EXPECT_TRUE(!l.empty() && l.back() == '\r') << path << ": line without CR LF: " << l;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return lines;
-}
-
-inline void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 struct Phase {
@@ -122,15 +92,6 @@ struct Phase {
   }
 };
 
-// The message a failing step ended the run with ("" when it did not fail).
-template <class F>
-std::string run_error(F&& f) {
-  try {
-    f();
-  } catch (const gtfs::RunError& e) {
-    return e.message.empty() ? "<empty>" : e.message;
-  }
-  return "";
-}
+using tarvo_test::run_error;
 
 }  // namespace export_test

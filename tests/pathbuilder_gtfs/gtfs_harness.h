@@ -12,6 +12,7 @@
 
 #include "pathbuilder/gtfs/date_time.h"
 #include "pathbuilder/gtfs/gtfs.h"
+#include "tests/support/run_error.h"
 
 namespace gtfs_test {
 
@@ -72,15 +73,6 @@ class Harness {
   std::string dir_;
 };
 
-// The message a failing step ended the run with ("" when it did not fail).
-template <class F>
-std::string run_error(F&& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.message.empty() ? "<empty>" : e.message;
-  }
-  return "";
-}
+using tarvo_test::run_error;
 
 }  // namespace gtfs_test

@@ -17,44 +17,21 @@
 #include "pathbuilder/gtfs/gtfs_io.h"
 #include "pathbuilder/gtfs/gtfs_tables.h"
 #include "pathbuilder/network/network_tables.h"
+#include "tests/support/test_files.h"
+#include "tests/support/run_error.h"
 
 namespace network_test {
 
 namespace fs = std::filesystem;
+
+using tarvo_test::TempDir;
+inline std::vector<std::string> read_lines(const std::string& path) { return tarvo_test::read_crlf_lines(path); }
 using namespace pathbuilder;
 using gtfs::GtfsTables;
 using gtfs::StopTime;
 
 // Miles along a meridian as degrees of latitude (Earth radius 3963 miles).
 inline float north(float miles) { return 40.0f + miles / 69.16651f; }
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/skednet_net_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline std::vector<std::string> read_lines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  std::string l;
-  while (std::getline(in, l)) {
-    EXPECT_TRUE(!l.empty() && l.back() == '\r') << "line without CR LF: " << l;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l);
-  }
-  return lines;
-}
 
 struct Net {
   gtfs::GtfsIo io;
@@ -148,15 +125,6 @@ struct Net {
   }
 };
 
-// The message a failing step ended the run with ("" when it did not fail).
-template <class F>
-std::string run_error(F&& f) {
-  try {
-    f();
-  } catch (const gtfs::RunError& e) {
-    return e.message.empty() ? "<empty>" : e.message;
-  }
-  return "";
-}
+using tarvo_test::run_error;
 
 }  // namespace network_test

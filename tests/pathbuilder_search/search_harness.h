@@ -16,6 +16,7 @@
 #include "pathbuilder/run/run_state.h"
 #include "pathbuilder/search/link_search.h"
 #include "pathbuilder/search/path_search.h"
+#include "tests/support/run_error.h"
 
 namespace search_test {
 
@@ -165,15 +166,6 @@ struct SearchNet {
   }
 };
 
-// The message a failing step ended the run with ("" when it did not fail).
-template <class F>
-std::string run_error(F&& f) {
-  try {
-    f();
-  } catch (const gtfs::RunError& e) {
-    return e.message.empty() ? "<empty>" : e.message;
-  }
-  return "";
-}
+using tarvo_test::run_error;
 
 }  // namespace search_test

@@ -15,55 +15,16 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/support/test_files.h"
 
 namespace skims_test {
 
 namespace fs = std::filesystem;
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/skednet_skims_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-inline void write_file(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Lines without their line ends; `crlf` counts the lines that ended in CR LF.
-inline std::vector<std::string> read_lines(const std::string& path, int* crlf = nullptr) {
-  std::vector<std::string> lines;
-  std::ifstream in(path, std::ios::binary);
-  if (crlf) *crlf = 0;
-  for (std::string l; std::getline(in, l);) {
-    if (!l.empty() && l.back() == '\r') {
-      l.pop_back();
-      if (crlf) ++*crlf;
-    }
-    lines.push_back(l);
-  }
-  return lines;
-}
+using tarvo_test::read_lines;
+using tarvo_test::TempDir;
+using tarvo_test::write_file;
+inline std::string read_bytes(const std::string& path) { return tarvo_test::read_file(path); }
 
 // Latitudes and longitudes in this folder are whole multiples of 1/512
 // degree, so that they are exact in single precision: the hand values then

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "skimmerge/skims/skim_record.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 namespace skimmerge_test {
 
@@ -27,15 +28,8 @@ inline std::string pad(std::string s, std::size_t n) {
   return s;
 }
 
-inline void write_file(const std::string& path, const std::string& text) {
-  platform::make_folder(platform::split_path(path).folder);
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using tarvo_test::read_file;
+using tarvo_test::write_file;
 
 // One comma-separated skim line: access, zones, 16 times/boardings, legs.
 struct CsvLeg {
