@@ -176,7 +176,9 @@ TEST(SkimSetFiles, FilesByFormatAndAccessRange) {
       EXPECT_EQ(std::filesystem::exists(dir / ("skednet_" + std::string(stem) + "skim.bin")), want) << stem;
       EXPECT_EQ(std::filesystem::exists(dir / ("skednet_" + std::string(stem) + "skim.dcb")), want) << stem;
     }
-    if (c.csv_lines == 4) EXPECT_EQ(csv[1], "    1: " + dir / "skednet_WLKskim.bin");
+    if (c.csv_lines == 4) {
+      EXPECT_EQ(csv[1], "    1: " + dir / "skednet_WLKskim.bin");
+    }
   }
   // CSV header goes on one line, ending in the fare column.
   TempDir dir;
