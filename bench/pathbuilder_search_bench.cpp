@@ -1,6 +1,7 @@
 // Usage: build SKEDNET and this target (-DTARVO_BENCH=ON), then run
 //   <build>/TARVOCOMPONENTS/pathbuilder_search_bench [--benchmark_filter=/12]
-// (/50: 2,500 zones and about 540,000 stop times; /12: 144 zones for a quick profile).
+// (/50: 2,500 zones and about 540,000 stop times; /25: 625 zones; /12: 144 zones
+// for a quick profile).
 //
 // One whole path-builder part on a generated metropolitan network: a square
 // region with a zone centroid every 0.4 mile, a grid of two-way bus routes a
@@ -17,6 +18,9 @@
 // the two runs), per_search_ms (part time / searches), search_per_search_ms
 // ((part - network) / searches), peak_rss_MB (of the whole part's child),
 // complete (1 when the log ends "Skednet Successful").
+//
+// TARVO_BENCH_KEEP=1 keeps the generated project with its skims and logs
+// (its folder is printed), so the outputs of two builds can be compared.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -259,10 +263,15 @@ void BM_SkednetPart(benchmark::State& state) {
   state.counters["complete"] = complete ? 1.0 : 0.0;
   // A failed part keeps its log and inputs for a look; the skims (over a
   // gigabyte at full size) go either way.
+  const char* keep = std::getenv("TARVO_BENCH_KEEP");
+  if (keep && *keep && std::string(keep) != "0") {
+    std::fprintf(stderr, "pathbuilder_search_bench: project kept in %s\n", g.dir.c_str());
+    return;
+  }
   std::error_code ec;
   fs::remove_all(complete ? g.dir : g.dir + "Skims", ec);
 }
-BENCHMARK(BM_SkednetPart)->Arg(12)->Arg(50)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SkednetPart)->Arg(12)->Arg(25)->Arg(50)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

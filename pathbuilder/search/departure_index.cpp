@@ -109,12 +109,14 @@ NodeDepartures split_departures(const DepartureIndex& ix, const gtfs::GtfsTables
       if (st.a_stop != static_cast<std::int64_t>(n)) break;
       if (st.trip_no < 0) {
         d.conn.push_back(static_cast<std::int32_t>(rec));
+        d.conn_info.push_back({st.trip_no, st.b_stop, st.dep_nxt});
         continue;
       }
       if (st.trip_no == 0) {
         // Neither a trip nor a connector: both kinds of iteration look at it.
         d.conn.push_back(static_cast<std::int32_t>(rec));
-        d.trip.push_back({static_cast<std::int32_t>(rec), 0, st.dep_tim, 0});
+        d.conn_info.push_back({st.trip_no, st.b_stop, st.dep_nxt});
+        d.trip.push_back({static_cast<std::int32_t>(rec), 0, st.dep_tim, 0, st.b_stop, 0});
         in_order = false;
         continue;
       }
@@ -131,7 +133,8 @@ NodeDepartures split_departures(const DepartureIndex& ix, const gtfs::GtfsTables
                          pos >= t.TRIP[static_cast<std::size_t>(st.trip_no - 1)].first_pos &&
                          t.stoptm_order[static_cast<std::size_t>(pos - 1)] == rec;
       if (!sound) pos = 0;
-      d.trip.push_back({static_cast<std::int32_t>(rec), st.trip_no, st.dep_tim, static_cast<std::int32_t>(pos)});
+      const auto h32 = in_order ? static_cast<std::int32_t>(h) : 0;
+      d.trip.push_back({static_cast<std::int32_t>(rec), st.trip_no, st.dep_tim, static_cast<std::int32_t>(pos), st.b_stop, h32});
       if (in_order) ++timed;
     }
     d.timed[n] = timed;

@@ -52,11 +52,21 @@ struct TripDeparture {
   std::int32_t trip;  // trip_no
   float dep;          // dep_tim
   std::int32_t pos;   // the record's position in the stop-time order; 0 when it has no sound one
+  std::int32_t b_stop = 0;
+  std::int32_t dep100 = 0;  // written_hundredths(dep), for the timed entries
+};
+
+// What a connector iteration reads of a connector (beside conn).
+struct ConnDeparture {
+  std::int32_t trip_no = 0;
+  std::int32_t b_stop = 0;
+  float dep_nxt = 0.0f;
 };
 
 struct NodeDepartures {
   std::vector<std::int64_t> conn_begin, trip_begin;  // per node, with one more entry at the end
   std::vector<std::int32_t> conn;                    // record numbers
+  std::vector<ConnDeparture> conn_info;              // of each conn entry
   std::vector<TripDeparture> trip;
   std::vector<std::int32_t> timed;                   // per node
 };

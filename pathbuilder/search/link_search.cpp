@@ -75,13 +75,12 @@ std::int64_t order_position(RunState& r, std::int64_t link_no, std::int64_t s) {
   return pos;
 }
 
-// A connector from link L over record s.
+// A connector from link L over record s, whose stops, kind and time are in st.
 void add_connector(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, const Link& L,
-                   std::int64_t s) {
+                   std::int64_t s, const gtfs::StopTime& st) {
   const RUNSETTINGS& S = r.settings;
-  const gtfs::StopTime& st = record(r, s);
   // A connector may not follow a connector.
-  if (L.istoptm != -1 && L.istoptm >= 1 && record(r, L.istoptm).trip_no < 0) return;
+  if (L.istoptm != -1 && L.istoptm >= 1 && L.trip_no < 0) return;
   const float factor = st.trip_no == kKnr ? S.KNRCOST : st.trip_no == kPnr ? S.PNRCOST : S.WALKCOST;
   Link n = L;
   n.istoptm = s;
@@ -92,6 +91,10 @@ void add_connector(RunState& r, SearchContext& c, SearchWork& w, std::int64_t li
   n.project = 0;
   n.wait = 0.0f;
   n.extra_wait = 0.0f;
+  n.a_stop = st.a_stop;
+  n.b_stop = st.b_stop;
+  n.trip_no = st.trip_no;
+  n.copied = 1;
   const int p = plane_of(S, n.fg_boardings, n.bus_boardings);
   const std::int32_t N2 = st.b_stop;
   const bool within = n.cost < S.STOP_TOLERANCE + w.ls(N2, p) && n.cost < S.STOP_TOLERANCE + w.ls(N2, 5) - w.A;
@@ -112,20 +115,29 @@ void add_connector(RunState& r, SearchContext& c, SearchWork& w, std::int64_t li
     Destination& d = c.dest[static_cast<std::size_t>(N2 - 1)];
     if (d.count >= 0 && d.count < kMaxArrivals) {
       ++d.count;
-      d.entries.push_back({n.cost, n.time, added});
+      d.entries.push_back({n.cost, n.time, added, st.trip_no});
     }
   }
 }
 
 // The records of link_no and the links above it (not the root), nearest
 // first, at most kMaxAncestors.
-void list_ancestors(const RunState& r, const SearchContext& c, SearchWork& w, std::int64_t link_no) {
+void list_ancestors(const SearchContext& c, SearchWork& w, std::int64_t link_no) {
   w.nancestors = 0;
+  if (++w.path_stamp == 0) {
+    std::fill(w.path_mark.begin(), w.path_mark.end(), 0u);
+    w.path_stamp = 1;
+  }
+  auto mark = [&](std::int32_t node) {
+    if (node >= 0 && static_cast<std::size_t>(node) < w.path_mark.size())
+      w.path_mark[static_cast<std::size_t>(node)] = w.path_stamp;
+  };
   for (std::int64_t x = link_no; x >= 1 && w.nancestors < kMaxAncestors;) {
     const Link& a = c.L(x);
     if (a.uplink == -1 || a.istoptm < 1) break;
-    const gtfs::StopTime& st = record(r, a.istoptm);
-    w.ancestors[static_cast<std::size_t>(w.nancestors++)] = {st.b_stop, st.a_stop};
+    w.ancestors[static_cast<std::size_t>(w.nancestors++)] = {a.b_stop, a.a_stop};
+    mark(a.b_stop);
+    mark(a.a_stop);
     x = a.uplink;
   }
   w.ancestors_of = link_no;
@@ -136,42 +148,44 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
   const auto& t = r.tables;
   const Link L = c.L(link_no);
   std::int64_t N = 0;
-  const gtfs::StopTime* own = nullptr;
-  if (L.istoptm == -1) {
+  // The link's own record, as copied into the link: only its stops and trip are read.
+  const bool own = L.istoptm != -1;
+  if (!own) {
     N = c.ICENT;
   } else if (L.istoptm < 1) {
     gtfs::fail(r.io, "***Error: link had no legal stoptm field " + fmt_i(L.istoptm, 6));
   } else {
-    own = &record(r, L.istoptm);
-    N = own->b_stop;
+    N = L.b_stop;
     // A path never passes through a zone.
     if (N <= t.NCENT) return;
+    // The tests that end here have no other effect, so the cheapest go
+    // first: departures at all, then the node's labels, then the record's.
+    if (w.index.first(N) == 0) return;
     const int p = plane_of(S, L.fg_boardings, L.bus_boardings);
-    if (own->trip_no >= 1 && (L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, p) ||
-                              L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, 5) - w.A))
-      return;
     if (L.cost > S.STOP_TOLERANCE + w.ls(N, p) || L.cost > S.STOP_TOLERANCE + w.ls(N, 5) - w.A) return;
+    if (L.trip_no >= 1 && (L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, p) ||
+                           L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, 5) - w.A))
+      return;
   }
   if (w.index.first(N) == 0) return;
   w.ancestors_of = 0;
 
   const int k = w.iteration <= 3 ? 1 : 2;
-  const bool from_origin_link = own != nullptr && own->a_stop == c.ICENT;
+  const bool from_origin_link = own && L.a_stop == c.ICENT;
   const float T = from_origin_link ? L.time - S.STARTTIMEMARGIN : L.time;
   const float latest = w.T0 + static_cast<float>(S.MAXTRIPMIN);
 
   // One candidate record s, in the order of the departure index.
   // `known_pos` is the record's checked order position (0: look it up);
   // trip entries of the split runs come with it and are known boardable.
-  auto candidate = [&](std::int64_t s, std::int64_t known_pos) {
-    const gtfs::StopTime& st = record(r, s);
+  auto candidate = [&](std::int64_t s, std::int64_t known_pos, const gtfs::StopTime& st) {
     const bool transit = st.trip_no >= 1;
     if (transit) {
       if (known_pos == 0 && t.TRIP[static_cast<std::size_t>(st.trip_no - 1)].freq_mark == 1) return;
       if (st.pu_a == 1) return;
       if (T + S.WAITMINIMUM > st.dep_tim) return;
       if (st.dep_tim > latest) return;
-      if (own != nullptr && st.trip_no == own->trip_no) return;
+      if (own && st.trip_no == L.trip_no) return;
       if (S.DEBUG == 2) r.io.to_report("Passed departure time, max time, and trip_no test");
     }
     if (!access_type_passes(r, c, w, st)) return;
@@ -180,19 +194,29 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
       if (L.Brds >= S.MAXBOARD) return;
       pos = known_pos > 0 ? known_pos : order_position(r, link_no, s);
     }
-    if (w.ancestors_of != link_no) list_ancestors(r, c, w, link_no);
+    if (w.ancestors_of != link_no) list_ancestors(c, w, link_no);
     if (w.on_path(st.b_stop)) return;
     if (transit)
       board_trip(r, c, w, link_no, s, pos, k);
     else
-      add_connector(r, c, w, link_no, L, s);
+      add_connector(r, c, w, link_no, L, s, st);
   };
 
   const NodeDepartures& d = w.departures;
   const auto n = static_cast<std::size_t>(N);
   if (odd) {
     // A connector iteration looks at nothing but connectors.
-    for (std::int64_t i = d.conn_begin[n]; i < d.conn_begin[n + 1]; ++i) candidate(d.conn[static_cast<std::size_t>(i)], 0);
+    // What it reads of each comes from the run beside the record numbers:
+    // its stops (a_stop is N for the whole run), kind and time.
+    gtfs::StopTime st;
+    st.a_stop = static_cast<std::int32_t>(N);
+    for (std::int64_t i = d.conn_begin[n]; i < d.conn_begin[n + 1]; ++i) {
+      const ConnDeparture& e = d.conn_info[static_cast<std::size_t>(i)];
+      st.trip_no = e.trip_no;
+      st.b_stop = e.b_stop;
+      st.dep_nxt = e.dep_nxt;
+      candidate(d.conn[static_cast<std::size_t>(i)], 0, st);
+    }
     return;
   }
   // A ride iteration. The node's timed departures before T + WaitMinimum or
@@ -204,25 +228,39 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
   const double earliest100 = static_cast<double>(earliest) * 100.0;
   const double latest100 = static_cast<double>(latest) * 100.0;
   const bool boardings_left = L.Brds < S.MAXBOARD || S.DEBUG == 2;
-  const std::int32_t own_trip = own != nullptr ? own->trip_no : 0;
+  const std::int32_t own_trip = own ? L.trip_no : 0;
+  // Every trip departure of the node leaves from N, so the access type
+  // decides alike for all of them; a trip entry with its order position
+  // has passed every other test the record would be asked (the listing
+  // run asks them all, record by record, for its trace).
+  gtfs::StopTime departure;
+  departure.trip_no = 1;
+  departure.a_stop = static_cast<std::int32_t>(N);
+  const bool trips_pass = access_type_passes(r, c, w, departure);
+  const bool by_entry = S.DEBUG != 2;
   const auto e0 = d.trip.begin();
   std::int64_t i = std::partition_point(e0 + begin, e0 + timed_end,
                                         [&](const TripDeparture& e) {
-                                          return written_hundredths(e.dep) + 0.5 <= earliest100;
+                                          return static_cast<double>(e.dep100) + 0.5 <= earliest100;
                                         }) -
                    e0;
   for (; i < end; ++i) {
-    // The records of boardable departures are read in turn; ask for them early.
-    if (i + 4 < end) __builtin_prefetch(&t.stoptm[static_cast<std::size_t>(d.trip[static_cast<std::size_t>(i + 4)].rec - 1)]);
     const TripDeparture& e = d.trip[static_cast<std::size_t>(i)];
     if (e.trip >= 1) {
-      if (i < timed_end && written_hundredths(e.dep) - 0.5 > latest100) {
+      if (i < timed_end && static_cast<double>(e.dep100) - 0.5 > latest100) {
         i = timed_end - 1;
         continue;
       }
-      if (!boardings_left || earliest > e.dep || e.dep > latest || (own != nullptr && e.trip == own_trip)) continue;
+      if (!boardings_left || earliest > e.dep || e.dep > latest || (own && e.trip == own_trip)) continue;
+      if (by_entry && e.pos > 0) {
+        if (!trips_pass) continue;
+        if (w.ancestors_of != link_no) list_ancestors(c, w, link_no);
+        if (w.on_path(e.b_stop)) continue;
+        board_trip(r, c, w, link_no, Boarding{e.rec, e.pos, e.trip, static_cast<std::int32_t>(N), e.dep}, k);
+        continue;
+      }
     }
-    candidate(e.rec, e.pos);
+    candidate(e.rec, e.pos, record(r, e.rec));
   }
 }
 
@@ -269,7 +307,21 @@ void prepare_search_work(RunState& r, SearchWork& w) {
     auto small = [](int v) { return static_cast<std::int8_t>(std::clamp(v, -128, 127)); };
     w.stop_flags[static_cast<std::size_t>(n)] = {small(st.new_sta), small(st.ConnectingFlag), small(st.fare_zone)};
   }
+  w.ride.assign(t.stoptm_order.size(), {});
+  for (std::size_t q = 0; q < t.stoptm_order.size(); ++q) {
+    const std::int64_t rec = t.stoptm_order[q];
+    if (rec < 1 || rec > static_cast<std::int64_t>(t.stoptm.size())) continue;
+    w.ride[q] = ride_step(t, w, rec);
+  }
   w.project_trip.assign(static_cast<std::size_t>(t.NTRIP()) + 1, 0);
+  w.trip_ride.assign(static_cast<std::size_t>(t.NTRIP()) + 1, {});
+  for (std::int64_t k = 1; k <= t.NTRIP(); ++k) {
+    const gtfs::TripRecord& tr = t.TRIP[static_cast<std::size_t>(k - 1)];
+    static const gtfs::RouteRecord none{};
+    const gtfs::RouteRecord& route =
+        tr.route_no >= 1 && tr.route_no <= t.NROUTE() ? t.ROUTE[static_cast<std::size_t>(tr.route_no - 1)] : none;
+    w.trip_ride[static_cast<std::size_t>(k)] = {tr.route_type, route.feed, route.board_fare, tr.user_wait};
+  }
   for (std::int64_t k = 1; k <= t.NTRIP(); ++k) {
     const std::int64_t route = t.TRIP[static_cast<std::size_t>(k - 1)].route_no;
     if (route >= 1 && route <= t.NROUTE() && t.ROUTE[static_cast<std::size_t>(route - 1)].new_route == 1)
@@ -283,7 +335,22 @@ void prepare_search_work(RunState& r, SearchWork& w) {
   w.LS.assign(w.index.firststoptm.size() * planes, kUnreached);
   w.touched_records.clear();
   w.touched_nodes.clear();
+  w.path_mark.assign(w.index.firststoptm.size(), 0u);
+  w.path_stamp = 1;
   w.counts.allocate(static_cast<std::int64_t>(w.index.firststoptm.size()));
+}
+
+SearchWork::RideStep ride_step(const gtfs::GtfsTables& t, const SearchWork& w, std::int64_t rec) {
+  const gtfs::StopTime& st = t.stoptm[static_cast<std::size_t>(rec - 1)];
+  SearchWork::RideStep step;
+  step.rec = static_cast<std::int32_t>(rec);
+  step.trip_no = st.trip_no;
+  step.b_stop = st.b_stop;
+  step.arr_tim = st.arr_tim;
+  step.do_b = st.do_b;
+  step.known_stop = st.b_stop >= 1 && st.b_stop <= t.NS();
+  if (step.known_stop) step.alight = w.stop_flags[static_cast<std::size_t>(st.b_stop)];
+  return step;
 }
 
 void reset_labels(SearchWork& w) {

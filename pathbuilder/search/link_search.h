@@ -36,6 +36,26 @@ struct SearchWork {
   };
   std::vector<StopFlags> stop_flags;
   std::vector<std::int8_t> project_trip;  // the trip's route is a project route
+  // What a ride reads of each record, in the stop-time order (position q
+  // at [q - 1]), so riding a trip reads one run of memory.
+  struct RideStep {
+    std::int32_t rec = 0;      // stoptm_order at the position
+    std::int32_t trip_no = 0;  // of that record (0 when it is no record)
+    std::int32_t b_stop = 0;
+    float arr_tim = 0.0f;
+    std::uint8_t do_b = 0;
+    std::uint8_t known_stop = 0;  // b_stop is a stop of the stop table
+    StopFlags alight;             // of b_stop when known
+  };
+  std::vector<RideStep> ride;
+  // What a boarding reads of its trip and the trip's route (trip n at [n]).
+  struct TripRide {
+    int route_type = 0;
+    int feed = 0;
+    float board_fare = 0.0f;
+    float user_wait = 0.0f;
+  };
+  std::vector<TripRide> trip_ride;
 
   // Label planes: five when fixed-guideway and bus paths are kept apart,
   // otherwise one (every path is in plane 1, so plane 5 always equals it).
@@ -49,6 +69,10 @@ struct SearchWork {
   std::array<std::pair<std::int32_t, std::int32_t>, kMaxAncestors> ancestors{};  // (b_stop, a_stop)
   int nancestors = 0;
   std::int64_t ancestors_of = 0;  // the link whose ancestors are listed (0: none yet)
+  // The nodes of the listed ancestors marked with the listing's stamp, so a
+  // ride asks at each stop with one look instead of a scan of the pairs.
+  std::vector<std::uint32_t> path_mark;  // per node (node n at [n])
+  std::uint32_t path_stamp = 1;
 
   float T0 = 0.0f;     // start time of the search
   float A = 0.0f;      // max(0, FGBus_Cost_Adjustment x 1.2)
@@ -66,6 +90,8 @@ struct SearchWork {
   void lower_node(std::int64_t node, int p, float cost);
   // True when b is the b_stop or a_stop of an ancestor pair.
   bool on_path(std::int32_t b) const {
+    if (b >= 0 && static_cast<std::size_t>(b) < path_mark.size())
+      return path_mark[static_cast<std::size_t>(b)] == path_stamp;
     for (int i = 0; i < nancestors; ++i)
       if (ancestors[static_cast<std::size_t>(i)].first == b || ancestors[static_cast<std::size_t>(i)].second == b)
         return true;
@@ -76,6 +102,9 @@ struct SearchWork {
 // Once per run, on the final network: departure index, trip spans, each
 // centroid's shortest kiss-and-ride connector, label arrays.
 void prepare_search_work(RunState& r, SearchWork& w);
+
+// What a ride reads of record rec (stop flags already in place).
+SearchWork::RideStep ride_step(const gtfs::GtfsTables& t, const SearchWork& w, std::int64_t rec);
 
 // Every label back to kUnreached (only those a search lowered).
 void reset_labels(SearchWork& w);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,12 +40,20 @@ struct Link {
   std::int8_t last_route_type = -1;
   std::uint8_t last_feed = 0;
   float fare = 0.0f;
+  // Copied from the link's record as the search appends it, so expanding a
+  // link reads no record; 0 for the root.
+  std::int32_t a_stop = 0, b_stop = 0, trip_no = 0;
+  std::int8_t copied = 0;  // 1 when the three above hold the record's values
 };
 
 // One arrival of the search at a destination centroid.
 struct Arrival {
   float cost = 0.0f, time = 0.0f;
   std::int64_t link = 0;
+  // The trip_no of the link's record, kept by the search so that choosing
+  // among arrivals reads no link; kTripUnknown: read it from the link.
+  static constexpr std::int32_t kTripUnknown = INT32_MIN;
+  std::int32_t trip_no = kTripUnknown;
 };
 
 // The arrivals of one destination centroid in one search.

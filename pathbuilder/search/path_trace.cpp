@@ -85,9 +85,14 @@ std::int64_t choose_final_link(RunState& r, const SearchContext& c, int k, std::
   for (int i = 0; i < count; ++i) {
     const Arrival& a = d.entries[static_cast<std::size_t>(i)];
     if (a.link < 1 || a.link > c.NLINK) broken_tree(r, a.link);
-    const std::int64_t rec = c.L(a.link).istoptm;
-    if (rec < 1 || rec > static_cast<std::int64_t>(r.tables.stoptm.size())) broken_tree(r, a.link);
-    const gtfs::StopTime& st = record_of(r, rec);
+    // The search keeps each arrival's trip_no, so the choice reads no link
+    // (the chosen one is checked again as it is traced back).
+    std::int32_t trip_no = a.trip_no;
+    if (trip_no == Arrival::kTripUnknown || full) {
+      const std::int64_t rec = c.L(a.link).istoptm;
+      if (rec < 1 || rec > static_cast<std::int64_t>(r.tables.stoptm.size())) broken_tree(r, a.link);
+      trip_no = record_of(r, rec).trip_no;
+    }
     if (full) {
       // The route the path arrived on: that of the ride below the final connector.
       std::string route(10, ' ');
@@ -100,7 +105,7 @@ std::int64_t choose_final_link(RunState& r, const SearchContext& c, int k, std::
       r.io.to_report(" uplink/cost/time/route" + fmt_i(i + 1, 3) + fmt_i(a.link, 10) + fmt_f(a.cost, 7, 2) +
                      fmt_f(a.time, 7, 2) + route);
     }
-    if (!passes_access_filter(k, c.arrival_based, st.trip_no)) continue;
+    if (!passes_access_filter(k, c.arrival_based, trip_no)) continue;
     bool better = false;
     switch (s.PATHTYPE) {
       case 1:
@@ -124,10 +129,19 @@ std::int64_t choose_final_link(RunState& r, const SearchContext& c, int k, std::
 }
 
 TracedPath backtrace(RunState& r, const SearchContext& c, std::int64_t final_link) {
+  TracedPath p;
+  backtrace(r, c, final_link, p);
+  return p;
+}
+
+void backtrace(RunState& r, const SearchContext& c, std::int64_t final_link, TracedPath& p) {
   const RUNSETTINGS& s = r.settings;
   const bool full = s.DEBUG == 2;
   const auto nrec = static_cast<std::int64_t>(r.tables.stoptm.size());
-  TracedPath p;
+  p.entries.clear();
+  p.rides = 0;
+  p.project = 0;
+  p.early_departure = 0.0f;
   std::int64_t l = final_link;
   while (true) {
     if (l < 1 || l > c.NLINK) broken_tree(r, l);
@@ -144,12 +158,21 @@ TracedPath backtrace(RunState& r, const SearchContext& c, std::int64_t final_lin
     e.link = l;
     e.istoptm = lk.istoptm;
     e.cost = lk.cost;
-    const gtfs::StopTime& st = record_of(r, lk.istoptm);
+    if (lk.copied) {
+      e.trip_no = lk.trip_no;
+      e.b_stop = lk.b_stop;
+    } else {
+      const gtfs::StopTime& st = record_of(r, lk.istoptm);
+      e.trip_no = st.trip_no;
+      e.b_stop = st.b_stop;
+    }
+    e.known = true;
+    const bool ride = e.trip_no >= 0;
     if (c.arrival_based) {
       e.start = kReversedAxis - lk.time;
       e.end = kReversedAxis - lk.previous_time;
       // The walk after a ride starts the minimum wait after the ride ends.
-      if (!is_ride(st) && !p.entries.empty() && is_ride(record_of(r, p.entries.back().istoptm))) {
+      if (!ride && !p.entries.empty() && p.entries.back().trip_no >= 0) {
         const float d = e.start - s.WAITMINIMUM - p.entries.back().end;
         e.start -= d;
         e.end -= d;
@@ -158,12 +181,14 @@ TracedPath backtrace(RunState& r, const SearchContext& c, std::int64_t final_lin
       e.start = lk.previous_time;
       e.end = lk.time;
     }
-    if (is_ride(st)) ++p.rides;
+    if (ride) ++p.rides;
     if (lk.project == 1) p.project = 1;
     p.entries.push_back(e);
-    if (full)
+    if (full) {
+      const gtfs::StopTime& st = record_of(r, lk.istoptm);
       r.io.to_report("*** adding link " + fmt_i(static_cast<std::int64_t>(p.entries.size()), 10) + fmt_i(l, 10) +
                      fmt_i(lk.istoptm, 10) + fmt_i(st.a_stop, 10) + fmt_i(st.b_stop, 10) + fmt_f(lk.cost, 10, 2));
+    }
     l = lk.uplink;
   }
   if (!c.arrival_based && p.entries.size() >= 2) {
@@ -177,7 +202,6 @@ TracedPath backtrace(RunState& r, const SearchContext& c, std::int64_t final_lin
       p.early_departure = shift;
     }
   }
-  return p;
 }
 
 void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPath& p, float fare, SkimElement& e) {
@@ -202,10 +226,15 @@ void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPa
   int n = 0;
   for (std::size_t v = 0; v < m; ++v) {
     const PathEntry& en = c.arrival_based ? p.entries[v] : p.entries[m - 1 - v];
-    const gtfs::StopTime& st = record_of(r, en.istoptm);
+    std::int32_t trip_no = en.trip_no, b_stop = en.b_stop;
+    if (!en.known) {
+      const gtfs::StopTime& st = record_of(r, en.istoptm);
+      trip_no = st.trip_no;
+      b_stop = st.b_stop;
+    }
     const float dur = en.end - en.start;
-    const std::int64_t node = st.b_stop;
-    if (!is_ride(st)) {
+    const std::int64_t node = b_stop;
+    if (trip_no < 0) {
       if (n == 0)
         e.access += dur;
       else if (n == p.rides)
@@ -226,7 +255,7 @@ void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPa
     } else {
       e.transfer_wait += lk.wait;
     }
-    const int rt = trip_route_type(r, st.trip_no);
+    const int rt = trip_route_type(r, trip_no);
     e.in_vehicle += dur;
     e.in_vehicle_by_type[static_cast<std::size_t>(in_vehicle_slot(rt))] += dur;
     modes += mode_code(rt);
@@ -236,7 +265,7 @@ void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPa
       continue;
     }
     const auto i = static_cast<std::size_t>(n - 1);
-    e.ride_trip[i] = st.trip_no;
+    e.ride_trip[i] = trip_no;
     if (c.arrival_based) {
       e.board_stop[i] = node;
       if (n >= 2 && e.alight_stop[i - 1] == 0) e.alight_stop[i - 1] = node;
@@ -259,6 +288,7 @@ void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPa
 void trace_search(RunState& r, SearchContext& c) {
   const RUNSETTINGS& s = r.settings;
   const std::int64_t ncent = r.tables.NCENT;
+  TracedPath p;
   for (int k = s.ACCESSTYPELOW; k <= s.ACCESSTYPEHIGH; ++k) {
     if (k < 1 || k > 5 || !traced_result_type(k, c.AT, c.arrival_based)) continue;
     for (std::int64_t j = 1; j <= ncent && j <= static_cast<std::int64_t>(c.dest.size()); ++j) {
@@ -270,7 +300,7 @@ void trace_search(RunState& r, SearchContext& c) {
         e = SkimElement{};
         continue;
       }
-      const TracedPath p = backtrace(r, c, best);
+      backtrace(r, c, best, p);
       fill_skim_element(r, c, p, c.L(best).fare, e);
       list_traced_path(r, c, k, j, p, e);
     }

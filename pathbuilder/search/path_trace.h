@@ -18,6 +18,10 @@ struct PathEntry {
   std::int64_t istoptm = 0;
   float start = 0.0f, end = 0.0f;
   float cost = 0.0f;
+  // The record's trip_no and b_stop, when `known` (the trace copies them
+  // from the link so the skim values read no record).
+  std::int32_t trip_no = 0, b_stop = 0;
+  bool known = false;
 };
 
 // A traced path: entries[0] is the final link, the last entry the link that
@@ -40,6 +44,8 @@ std::int64_t choose_final_link(RunState& r, const SearchContext& c, int k, std::
 // Walks from the final link up to the root; a path longer than the listing
 // limit ends the run.
 TracedPath backtrace(RunState& r, const SearchContext& c, std::int64_t final_link);
+// The same into p, whose entries keep their memory from path to path.
+void backtrace(RunState& r, const SearchContext& c, std::int64_t final_link, TracedPath& p);
 
 // The skim values of a traced path (the element is rewritten whole).
 void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPath& p, float fare, SkimElement& e);

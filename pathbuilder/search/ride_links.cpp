@@ -143,19 +143,20 @@ FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::in
 
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, std::int64_t s,
                 std::int64_t pos, int k) {
+  const gtfs::StopTime& st = record(r, s);
+  board_trip(r, c, w, link_no, Boarding{s, pos, st.trip_no, st.a_stop, st.dep_tim}, k);
+}
+
+void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, const Boarding& bs, int k) {
   const RUNSETTINGS& S = r.settings;
   const auto& t = r.tables;
   const Link L = c.L(link_no);
-  const gtfs::StopTime& bs = record(r, s);
-  const gtfs::TripRecord& trip = t.TRIP[static_cast<std::size_t>(bs.trip_no - 1)];
-  const gtfs::RouteRecord none{};
-  auto route_of = [&](const gtfs::TripRecord& tr) -> const gtfs::RouteRecord& {
-    return tr.route_no >= 1 && tr.route_no <= t.NROUTE() ? t.ROUTE[static_cast<std::size_t>(tr.route_no - 1)] : none;
-  };
-  const gtfs::RouteRecord& route = route_of(trip);
+  const std::int64_t s = bs.rec;
+  std::int64_t pos = bs.pos;
+  const SearchWork::TripRide& trip = w.trip_ride[static_cast<std::size_t>(bs.trip_no)];
   const int rt = trip.route_type;
   const std::size_t m = static_cast<std::size_t>(std::clamp(rt, 0, 8));
-  const int cf = route.feed;
+  const int cf = trip.feed;
 
   // What one boarding fixes for all its ride links.
   const float SM = std::max(0.0f, S.WAITMINIMUM - bs.dep_tim + L.time) * S.STARTTIMEMARGINCOST;
@@ -183,9 +184,27 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   const bool frequency = S.WAITCALCTYPE == 1 || (S.WAITCALCTYPE == 2 && k == 1);
   float schedule_wait = bs.dep_tim - L.time;
   if (schedule_wait < 0.0f) schedule_wait = 2.0f * S.WAITMINIMUM - schedule_wait;  // an early first boarding
-  const float fare_base = S.FAREGIVEN ? boarding_fare(r, L, rt, cf, route.board_fare) : 0.0f;
+  const float fare_base = S.FAREGIVEN ? boarding_fare(r, L, rt, cf, trip.board_fare) : 0.0f;
   const int zb = board_stop ? board_stop->fare_zone : 0;
   const std::int8_t last_type = static_cast<std::int8_t>(std::clamp(rt, -1, 127));
+
+  // Without frequency waits the wait is the same at every stop of the ride,
+  // and so is every term of the cost before the ride's own time: summed
+  // here once, in the order the cost adds them.
+  auto wait_constant = [&](float W) {
+    return W > 0.0f && EF != 0.0f && EX != 0.0f ? EF * std::log(1.0f - std::exp(0.5f * EX * S.DAILYFREQUENCYMINUTES / W))
+                                                : 0.0f;
+  };
+  const float fixed_W = S.WAITCALCTYPE == 3 ? trip.user_wait : schedule_wait;
+  float fixed_E = 0.0f, fixed_head = 0.0f, fixed_wait_cost = 0.0f;
+  if (!frequency) {
+    fixed_E = wait_constant(fixed_W);
+    fixed_head = SM + L.cost;
+    fixed_head = fixed_head + fixed_E;
+    fixed_head = fixed_head + C;
+    fixed_head = fixed_head + SW * S.FGBUS_COST_ADJUSTMENT;
+    fixed_wait_cost = (fixed_W + 0.0f * S.ACTUAL_AVGWAITCOSTFACTOR) * WC;
+  }
 
   const std::int64_t nrec = static_cast<std::int64_t>(t.stoptm.size());
   const std::int64_t norder = static_cast<std::int64_t>(t.stoptm_order.size());
@@ -193,30 +212,31 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   std::int64_t cr = s;
   bool continued = false;
   for (;;) {
-    const gtfs::StopTime& st = record(r, cr);
-    const bool known_stop = st.b_stop >= 1 && st.b_stop <= t.NS();
-    const SearchWork::StopFlags alight =
-        known_stop ? w.stop_flags[static_cast<std::size_t>(st.b_stop)] : SearchWork::StopFlags{};
+    // The record at the ride's position, from the ride steps when the
+    // position is the record's own (always, but after a block's jump).
+    SearchWork::RideStep step;
+    if (pos >= 1 && pos <= norder && w.ride[static_cast<std::size_t>(pos - 1)].rec == cr)
+      step = w.ride[static_cast<std::size_t>(pos - 1)];
+    else
+      step = ride_step(t, w, cr);
+    const bool known_stop = step.known_stop != 0;
+    const SearchWork::StopFlags alight = step.alight;
     // No link where riders may not leave; the ride goes on past it.
-    if (st.do_b != 1) {
+    if (step.do_b != 1) {
       if (alight.new_sta == 1 || w.project_trip[static_cast<std::size_t>(riding)] == 1) PF = 1;
-      float W = schedule_wait, X = 0.0f;
-      if (S.WAITCALCTYPE == 3) {
-        W = trip.user_wait;
-      } else if (frequency) {
+      float W = fixed_W, X = 0.0f;
+      if (frequency) {
         const FrequencyWait fw = frequency_wait(r, w, s, cr, L.time);
         W = fw.wait;
         X = fw.extra;
       }
+      const std::int32_t b = step.b_stop;
       // A ride back to a stop already on the path ends the boarding.
-      if (w.on_path(st.b_stop)) return;
-      const std::int32_t b = st.b_stop;
+      if (w.on_path(b)) return;
       // With fast paths a link is only made at a stop that connects; the
       // cost is not needed elsewhere.
       if (!S.FASTPATHS || (known_stop && alight.connecting >= 1)) {
-        float E = 0.0f;
-        if (W > 0.0f && EF != 0.0f && EX != 0.0f)
-          E = EF * std::log(1.0f - std::exp(0.5f * EX * S.DAILYFREQUENCYMINUTES / W));
+        const float E = frequency ? wait_constant(W) : fixed_E;
         float FA = 0.0f;
         if (S.FAREGIVEN) {
           FA = fare_base;
@@ -224,9 +244,14 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
           if (cf >= 1 && cf <= r.fares.nfeeds && zb >= 1 && zb <= 99 && za >= 1 && za <= 99)
             FA = FA + const_cast<FareTables&>(r.fares).zonefare(cf, zb, za);
         }
-        const float IVT = st.arr_tim - bs.dep_tim;
+        const float IVT = step.arr_tim - bs.dep_tim;
         float cost;
-        if (!S.FAREGIVEN) {
+        if (!S.FAREGIVEN && !frequency) {
+          cost = fixed_head;
+          cost = cost + IVT * IM * S.IVTTCOST;
+          cost = cost + S.BOARDCOST;
+          cost = cost + fixed_wait_cost;
+        } else if (!S.FAREGIVEN) {
           cost = SM + L.cost;
           cost = cost + E;
           cost = cost + C;
@@ -244,8 +269,10 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
           cost = cost + SW * S.FGBUS_COST_ADJUSTMENT;
           cost = cost + (W + X * S.ACTUAL_AVGWAITCOSTFACTOR) * WC;
         }
-        if (cost < S.STOPTM_TOLERANCE + w.lr(cr, p) && cost < S.STOPTM_TOLERANCE + w.lr(cr, 5) - w.A &&
-            cost < S.STOP_TOLERANCE + w.ls(b, p) && cost < S.STOP_TOLERANCE + w.ls(b, 5) - w.A) {
+        // The stop's labels are asked first: they are few and stay in cache,
+        // and most rides past a stop reached earlier fail them.
+        if (cost < S.STOP_TOLERANCE + w.ls(b, p) && cost < S.STOP_TOLERANCE + w.ls(b, 5) - w.A &&
+            cost < S.STOPTM_TOLERANCE + w.lr(cr, p) && cost < S.STOPTM_TOLERANCE + w.lr(cr, 5) - w.A) {
           Link n;
           n.istoptm = cr;
           n.uplink = link_no;
@@ -253,7 +280,7 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
           n.bus_boardings = B;
           n.cost = cost;
           n.constant_total = constant_total;
-          n.time = st.arr_tim;
+          n.time = step.arr_tim;
           n.previous_time = bs.dep_tim;
           n.wait = W;
           n.extra_wait = X;
@@ -262,6 +289,10 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
           n.last_route_type = last_type;
           n.last_feed = static_cast<std::uint8_t>(std::clamp(cf, 0, 255));
           n.fare = L.fare + FA;
+          n.a_stop = record(r, cr).a_stop;
+          n.b_stop = b;
+          n.trip_no = step.trip_no;
+          n.copied = 1;
           append_link(r, c, n);
           w.lower_node(b, p, cost);
           w.lower_record(cr, p, cost);
@@ -270,11 +301,13 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     }
     // The next record of the trip, or of the vehicle's next trip.
     const std::int64_t next_pos = pos + 1;
-    const std::int64_t next = next_pos <= norder ? t.stoptm_order[static_cast<std::size_t>(next_pos - 1)] : 0;
-    if (next >= 1 && next <= nrec && record(r, next).trip_no == riding) {
-      cr = next;
-      pos = next_pos;
-      continue;
+    if (next_pos <= norder) {
+      const SearchWork::RideStep& nx = w.ride[static_cast<std::size_t>(next_pos - 1)];
+      if (nx.rec >= 1 && nx.rec <= nrec && nx.trip_no == riding) {
+        cr = nx.rec;
+        pos = next_pos;
+        continue;
+      }
     }
     if (!w.block_handling || continued) return;
     const std::int64_t bpos = r.net.block_position[static_cast<std::size_t>(cr - 1)] + 1;

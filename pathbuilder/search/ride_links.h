@@ -49,4 +49,13 @@ FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::in
 // from 1) from link L. `k` is 1 for the first wait of a path and 2 later.
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t L, std::int64_t s, std::int64_t pos, int k);
 
+// The boarded record as the departure index holds it: record number, its
+// checked order position, trip, boarding stop and departure time.
+struct Boarding {
+  std::int64_t rec = 0, pos = 0;
+  std::int32_t trip_no = 0, a_stop = 0;
+  float dep_tim = 0.0f;
+};
+void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t L, const Boarding& b, int k);
+
 }  // namespace pathbuilder::search
