@@ -6,6 +6,7 @@
 #include "frame_harness.h"
 #include "pathbuilder/run/runit.h"
 #include "platform/process.h"
+#include "tests/support/zone_data.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ void write_feed(const std::string& dir) {
              "T2,08:10:00,08:10:00,S1,1\r\nT2,08:15:00,08:15:00,S2,2\r\nT2,08:20:00,08:20:00,S3,3\r\n");
 }
 
-std::string zone_line(const char* key, double lat, double lon) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "%-8.8s%-7.7s%3d%8.1f%10.0f%8.0f%8.0f%20.6f%20.6f%-12s", key, key + 5, 1, 1.0, 0.0,
-                0.0, 0.0, lat, lon, key);
-  return buf;
-}
+using tarvo_test::zone_line;
 
 struct Project {
   TempDir root;

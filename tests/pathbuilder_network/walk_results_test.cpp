@@ -11,6 +11,7 @@
 #include "pathbuilder/network/walk_results.h"
 #include "platform/process.h"
 #include "street_shapes.h"
+#include "tests/support/zone_data.h"
 
 namespace {
 
@@ -119,12 +120,7 @@ TEST(WalkResults, WalkConnectorsFollowTheStreets) {
 // their place and the walk connectors follow the streets.
 namespace {
 
-std::string zone_line(const char* key, double lat, double lon) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "%-8.8s%-7.7s%3d%8.1f%10.0f%8.0f%8.0f%20.6f%20.6f%-12s", key, key + 5, 1, 1.0, 0.0,
-                0.0, 0.0, lat, lon, key);
-  return buf;
-}
+using tarvo_test::zone_line;
 
 void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

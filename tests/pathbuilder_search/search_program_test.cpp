@@ -7,6 +7,7 @@
 
 #include "platform/process.h"
 #include "tests/pathbuilder_frame/frame_harness.h"
+#include "tests/support/zone_data.h"
 
 namespace {
 
@@ -14,12 +15,7 @@ using frame_test::read_lines;
 using frame_test::TempDir;
 using frame_test::write_file;
 
-std::string zone_line(const char* key, double lat, double lon) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "%-8.8s%-7.7s%3d%8.1f%10.0f%8.0f%8.0f%20.6f%20.6f%-12s", key, key + 5, 1, 1.0, 0.0,
-                0.0, 0.0, lat, lon, key);
-  return buf;
-}
+using tarvo_test::zone_line;
 
 // One bus route S1 -> S2 -> S3; zones at S1 and S3 (or only at S1).
 struct Project {

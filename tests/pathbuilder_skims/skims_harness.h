@@ -16,6 +16,7 @@
 
 #include "platform/process.h"
 #include "tests/support/test_files.h"
+#include "tests/support/zone_data.h"
 
 namespace skims_test {
 
@@ -34,10 +35,7 @@ inline constexpr double kStep = 1.0 / 512.0;
 // One ZoneData.asc record: FIPS, TAZ, CFN, area, coverages, latitude,
 // longitude (written exactly), zone key.
 inline std::string zone_line(const std::string& key, double lat, double lon) {
-  char buf[200];
-  std::snprintf(buf, sizeof buf, "%-8.8s%-7.7s%3d%8.1f%10.0f%8.0f%8.0f%20.9f%20.9f%-12s", key.c_str(),
-                key.c_str() + 5, 1, 1.0, 0.0, 0.0, 0.0, lat, lon, key.c_str());
-  return buf;
+  return tarvo_test::zone_line(key, lat, lon, 9);
 }
 
 inline std::string fmt9(double v) {
