@@ -19,6 +19,16 @@ std::tm local_time_now() {
   return out;
 }
 
+ClockNow clock_now() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  ClockNow out;
+  ::localtime_r(&t, &out.local);
+  out.milliseconds =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  return out;
+}
+
 void set_flush_denormals() {
 #if defined(__x86_64__) || defined(__i386__)
   // FTZ (bit 15) and DAZ (bit 6) of MXCSR.

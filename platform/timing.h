@@ -24,6 +24,13 @@ class Stopwatch {
 // The local date and time now.
 std::tm local_time_now();
 
+// The same with the milliseconds of the current second.
+struct ClockNow {
+  std::tm local{};
+  int milliseconds = 0;
+};
+ClockNow clock_now();
+
 // Denormal results are flushed to zero and denormal operands read as zero
 // from here on, in this thread.
 void set_flush_denormals();

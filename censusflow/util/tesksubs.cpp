@@ -1,9 +1,9 @@
 #include "censusflow/util/tesksubs.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "censusflow/files/fileop.h"
+#include "platform/timing.h"
 
 namespace censusflow {
 
@@ -35,13 +35,8 @@ std::string date_time_stamp(const std::tm& t, int ms) {
 }
 
 void DATE_TIME(std::string& s) {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t tt = std::chrono::system_clock::to_time_t(now);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&tt, &local);
-  const std::string stamp = date_time_stamp(local, ms);
+  const platform::ClockNow now = platform::clock_now();
+  const std::string stamp = date_time_stamp(now.local, now.milliseconds);
   const std::size_t len = s.size();
   s.assign(len, ' ');
   s.replace(0, std::min(len, stamp.size()), stamp.substr(0, std::min(len, stamp.size())));

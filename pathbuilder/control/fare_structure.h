@@ -27,12 +27,17 @@ struct FareTables {
 
   void allocate(int n);
   // Feeds from 1, route types 0..7, zones 1..99.
-  float& xferfare(int f1, int t1, int f2, int t2) {
-    return xferfare_data[((static_cast<std::size_t>(f1 - 1) * kFareRouteTypes + t1) * nfeeds + (f2 - 1)) *
-                             kFareRouteTypes + t2];
+  float& xferfare(int f1, int t1, int f2, int t2) { return xferfare_data[xfer_index(f1, t1, f2, t2)]; }
+  float xferfare(int f1, int t1, int f2, int t2) const { return xferfare_data[xfer_index(f1, t1, f2, t2)]; }
+  float& zonefare(int f, int z1, int z2) { return zonefare_data[zone_index(f, z1, z2)]; }
+  float zonefare(int f, int z1, int z2) const { return zonefare_data[zone_index(f, z1, z2)]; }
+
+ private:
+  std::size_t xfer_index(int f1, int t1, int f2, int t2) const {
+    return ((static_cast<std::size_t>(f1 - 1) * kFareRouteTypes + t1) * nfeeds + (f2 - 1)) * kFareRouteTypes + t2;
   }
-  float& zonefare(int f, int z1, int z2) {
-    return zonefare_data[(static_cast<std::size_t>(f - 1) * kFareZones + (z1 - 1)) * kFareZones + (z2 - 1)];
+  static std::size_t zone_index(int f, int z1, int z2) {
+    return (static_cast<std::size_t>(f - 1) * kFareZones + (z1 - 1)) * kFareZones + (z2 - 1);
   }
 };
 

@@ -73,7 +73,7 @@ void fail(GtfsIo& io, std::string_view text, FailTo to) {
   io.message(text);
   if (to.report) io.to_report(text);
   if (to.box && io.shell)
-    platform::ui::backend().message_box("GTF Error", std::string(text), platform::ui::Icon::Error,
+    platform::ui::backend().message_box(to.title, std::string(text), platform::ui::Icon::Error,
                                         platform::ui::Buttons::Ok);
   if (io.shell) io.shell->RUNSTATUS = 9;
   throw RunError{std::string(text)};
@@ -86,7 +86,7 @@ void fail_lines(GtfsIo& io, const std::vector<std::string>& lines, FailTo to) {
     if (to.report) io.to_report(l);
   }
   if (to.box && io.shell)
-    platform::ui::backend().message_box("GTF Error", lines.front(), platform::ui::Icon::Error,
+    platform::ui::backend().message_box(to.title, lines.front(), platform::ui::Icon::Error,
                                         platform::ui::Buttons::Ok);
   if (io.shell) io.shell->RUNSTATUS = 9;
   throw RunError{lines.front()};

@@ -48,7 +48,8 @@ struct RunError {
 // How a fatal message is shown besides the message list and log.
 struct FailTo {
   bool report = true;   // also a line of the run report
-  bool box = false;     // also a task-modal box titled "GTF Error"
+  bool box = false;     // also a task-modal box
+  const char* title = "GTF Error";  // the box's title
 };
 
 // Ends the run after its messages were already shown: RUNSTATUS 9, RunError.

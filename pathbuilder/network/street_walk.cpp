@@ -11,7 +11,6 @@
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/gtfs/stops.h"
 #include "platform/timing.h"
-#include "platform/ui.h"
 
 namespace pathbuilder::network {
 
@@ -20,15 +19,7 @@ using gtfs::fmt_f;
 using gtfs::fmt_i;
 namespace shp = common::shapefile;
 
-void street_error(gtfs::GtfsIo& io, const std::string& text) {
-  io.message(text);
-  io.to_report(text);
-  if (io.shell) {
-    platform::ui::backend().message_box("Error", text, platform::ui::Icon::Error, platform::ui::Buttons::Ok);
-    io.shell->RUNSTATUS = 9;
-  }
-  throw gtfs::RunError{text};
-}
+void street_error(gtfs::GtfsIo& io, const std::string& text) { gtfs::fail(io, text, {true, true, "Error"}); }
 
 NodeKey node_key(char type, std::int32_t number, std::int32_t x, std::int32_t y, char closing) {
   const std::string text = std::string(1, type) + fmt_i(number, 5) + fmt_i(x, 9) + fmt_i(y, 9) + closing;

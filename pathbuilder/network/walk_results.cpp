@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "pathbuilder/gtfs/fixed_format.h"
-#include "platform/ui.h"
 
 namespace pathbuilder::network {
 
@@ -49,13 +48,7 @@ struct Labels {
   io.to_report(" bad link data>>>" + fmt_i(n, 9) + fmt_i(k, 9) + "<>" + fmt_i(link, 10) +
                fmt_i(w.WPlinknodes[l][0], 10) + fmt_i(w.WPlinknodes[l][1], 10) + fmt_f(w.WPlinktime[l], 10, 2) + ">" +
                std::string(w.WPlinksource[l].data(), 4) + "<");
-  const std::string msg = "Error in linkdata base. Please contact KVO";
-  io.message(msg);
-  if (io.shell) {
-    platform::ui::backend().message_box("Error", msg, platform::ui::Icon::Error, platform::ui::Buttons::Ok);
-    io.shell->RUNSTATUS = 9;
-  }
-  throw gtfs::RunError{msg};
+  gtfs::fail(io, "Error in linkdata base. Please contact KVO", {false, true, "Error"});
 }
 
 // First-in first-out label correcting from centroid c.
@@ -141,12 +134,7 @@ std::string stop_line(const gtfs::GtfsTables& t, std::int32_t s) {
   for (std::int64_t i = 1; i <= std::min<std::int64_t>(count, 5000); ++i) line(i);
   io.to_report("Last 5000 Records");
   for (std::int64_t i = std::max<std::int64_t>(1, count - 4999); i <= count - 1; ++i) line(i);
-  io.message(msg);
-  if (io.shell) {
-    platform::ui::backend().message_box("Error", msg, platform::ui::Icon::Error, platform::ui::Buttons::Ok);
-    io.shell->RUNSTATUS = 9;
-  }
-  throw gtfs::RunError{msg};
+  gtfs::fail(io, msg, {false, true, "Error"});
 }
 
 }  // namespace

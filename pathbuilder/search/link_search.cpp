@@ -20,17 +20,13 @@ constexpr int kWalk = -1, kKnr = -2, kPnr = -3;
 
 bool is_car(int trip_no) { return trip_no == kKnr || trip_no == kPnr; }
 
-const gtfs::StopTime& record(const RunState& r, std::int64_t rec) {
-  return r.tables.stoptm[static_cast<std::size_t>(rec - 1)];
-}
-
 void list_links(RunState& r, const SearchContext& c, std::int64_t first, std::int64_t last) {
   r.io.to_report("ilink      istoptm    a node   b node    tripno    uplink     cost    dep time  arr time  Brds");
   for (std::int64_t n = first; n <= last; ++n) {
     const Link& l = c.L(n);
     std::int64_t a = 0, b = 0, trip = 0;
     if (l.istoptm >= 1) {
-      const gtfs::StopTime& st = record(r, l.istoptm);
+      const gtfs::StopTime& st = record_of(r, l.istoptm);
       a = st.a_stop;
       b = st.b_stop;
       trip = st.trip_no;
@@ -56,7 +52,7 @@ void list_links(RunState& r, const SearchContext& c, std::int64_t first, std::in
   io.message(msg);
   io.to_report(msg);
   io.to_report("*** ilink >" + fmt_i(link_no, 10) + "<");
-  const std::int32_t trip = record(r, s).trip_no;
+  const std::int32_t trip = record_of(r, s).trip_no;
   io.to_report("*** search key >" + gtfs::fmt_a(t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code, 10) + "<");
   gtfs::abort_run(io, msg);
 }
@@ -64,7 +60,7 @@ void list_links(RunState& r, const SearchContext& c, std::int64_t first, std::in
 // Position (from 1) of transit record s in its trip's run of the stop-time order.
 std::int64_t order_position(RunState& r, std::int64_t link_no, std::int64_t s) {
   const auto& t = r.tables;
-  const gtfs::TripRecord& tr = t.TRIP[static_cast<std::size_t>(record(r, s).trip_no - 1)];
+  const gtfs::TripRecord& tr = t.TRIP[static_cast<std::size_t>(record_of(r, s).trip_no - 1)];
   if (tr.first_pos < 1) order_failure(r, link_no, s);
   const std::int64_t n = static_cast<std::int64_t>(t.stoptm_order.size());
   const std::int64_t pos = static_cast<std::size_t>(s - 1) < t.stoptm_position.size()
@@ -260,7 +256,7 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
         continue;
       }
     }
-    candidate(e.rec, e.pos, record(r, e.rec));
+    candidate(e.rec, e.pos, record_of(r, e.rec));
   }
 }
 
@@ -321,11 +317,7 @@ void prepare_search_work(RunState& r, SearchWork& w) {
     const gtfs::RouteRecord& route =
         tr.route_no >= 1 && tr.route_no <= t.NROUTE() ? t.ROUTE[static_cast<std::size_t>(tr.route_no - 1)] : none;
     w.trip_ride[static_cast<std::size_t>(k)] = {tr.route_type, route.feed, route.board_fare, tr.user_wait};
-  }
-  for (std::int64_t k = 1; k <= t.NTRIP(); ++k) {
-    const std::int64_t route = t.TRIP[static_cast<std::size_t>(k - 1)].route_no;
-    if (route >= 1 && route <= t.NROUTE() && t.ROUTE[static_cast<std::size_t>(route - 1)].new_route == 1)
-      w.project_trip[static_cast<std::size_t>(k)] = 1;
+    w.project_trip[static_cast<std::size_t>(k)] = route.new_route == 1 ? 1 : 0;
   }
 
   w.planes = std::fabs(S.FGBUS_COST_ADJUSTMENT) > 1.0f ? 5 : 1;

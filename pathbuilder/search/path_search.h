@@ -174,6 +174,19 @@ struct SearchContext {
   const Link& L(std::int64_t n) const { return link[static_cast<std::size_t>(n - 1)]; }
 };
 
+// Table records by number (from 1). stoptm records are taken as valid; the
+// stop and trip look-ups give null for a number out of range.
+inline const gtfs::StopTime& record_of(const RunState& r, std::int64_t istoptm) {
+  return r.tables.stoptm[static_cast<std::size_t>(istoptm - 1)];
+}
+inline const gtfs::StopRecord* stop_of(const RunState& r, std::int64_t n) {
+  return n >= 1 && n <= r.tables.NS() ? &r.tables.STOP[static_cast<std::size_t>(n - 1)] : nullptr;
+}
+inline const gtfs::TripRecord* trip_of(const RunState& r, std::int64_t trip_no) {
+  return trip_no >= 1 && trip_no <= r.tables.NTRIP() ? &r.tables.TRIP[static_cast<std::size_t>(trip_no - 1)]
+                                                     : nullptr;
+}
+
 // The whole search phase of a run: allocation, the loops over origins,
 // access types and time samples, tracing and skim output, then the wrap-up
 // and the completion line. Fails through the run's error exit.
@@ -204,5 +217,9 @@ void wrap_up(RunState& r, SearchContext& c);
 // after commas dropped outside quoted text; returns the line without its
 // trailing blanks.
 std::string CONDENSESKIMOUT(const std::string& line);
+
+// The clock now as the run's time lines show it: I2,3(':',I2.2) of hours,
+// minutes, seconds and hundredths.
+std::string clock_text();
 
 }  // namespace pathbuilder::search

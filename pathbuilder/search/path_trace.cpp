@@ -37,26 +37,12 @@ bool passes_access_filter(int k, bool arrival_based, std::int32_t trip_no) {
 
 }  // namespace
 
-const gtfs::StopTime& record_of(const RunState& r, std::int64_t istoptm) {
-  return r.tables.stoptm[static_cast<std::size_t>(istoptm - 1)];
-}
-
 const char* mode_code(int route_type) {
   static constexpr const char* kCodes[] = {" LR", " HR", " CR", " MB", " FB", " CC", " TR", " IP"};
   return route_type >= 0 && route_type <= 7 ? kCodes[route_type] : " OR";
 }
 
 int in_vehicle_slot(int route_type) { return route_type >= 0 && route_type <= 7 ? route_type : 8; }
-
-const gtfs::StopRecord* stop_of(const RunState& r, std::int64_t n) {
-  if (n < 1 || n > r.tables.NS()) return nullptr;
-  return &r.tables.STOP[static_cast<std::size_t>(n - 1)];
-}
-
-const gtfs::TripRecord* trip_of(const RunState& r, std::int64_t trip_no) {
-  if (trip_no < 1 || trip_no > r.tables.NTRIP()) return nullptr;
-  return &r.tables.TRIP[static_cast<std::size_t>(trip_no - 1)];
-}
 
 int trip_route_type(const RunState& r, std::int64_t trip_no) {
   if (trip_no < 1 || trip_no > r.tables.NTRIP()) return 8;

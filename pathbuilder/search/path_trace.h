@@ -51,14 +51,10 @@ void backtrace(RunState& r, const SearchContext& c, std::int64_t final_link, Tra
 void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPath& p, float fare, SkimElement& e);
 
 // Helpers shared with the listings and the skim records.
-const gtfs::StopTime& record_of(const RunState& r, std::int64_t istoptm);
 inline bool is_ride(const gtfs::StopTime& st) { return st.trip_no >= 0; }
 // The 3-character mode code and in-vehicle slot of a GTFS route type.
 const char* mode_code(int route_type);
 int in_vehicle_slot(int route_type);
 int trip_route_type(const RunState& r, std::int64_t trip_no);
-// Table records by number (from 1); null when the number is out of range.
-const gtfs::StopRecord* stop_of(const RunState& r, std::int64_t n);
-const gtfs::TripRecord* trip_of(const RunState& r, std::int64_t trip_no);
 
 }  // namespace pathbuilder::search

@@ -17,16 +17,8 @@ using gtfs::fmt_i;
 
 namespace {
 
-const gtfs::StopTime& record(const RunState& r, std::int64_t rec) {
-  return r.tables.stoptm[static_cast<std::size_t>(rec - 1)];
-}
-
-const gtfs::StopRecord* stop_at(const RunState& r, std::int64_t n) {
-  return n >= 1 && n <= r.tables.NS() ? &r.tables.STOP[static_cast<std::size_t>(n - 1)] : nullptr;
-}
-
 std::string stop_code(const RunState& r, std::int64_t n) {
-  const gtfs::StopRecord* st = stop_at(r, n);
+  const gtfs::StopRecord* st = stop_of(r, n);
   return fmt_a(st ? st->stop_id : std::string(), 10);
 }
 
@@ -35,15 +27,15 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 // The stop pair of a ride is missing from the stop-to-stop table.
 [[noreturn]] void reconcile_failure(RunState& r, std::int64_t s, std::int64_t c, bool arrival_based) {
   auto& io = r.io;
-  const gtfs::StopTime& bs = record(r, s);
-  const gtfs::StopTime& ac = record(r, c);
+  const gtfs::StopTime& bs = record_of(r, s);
+  const gtfs::StopTime& ac = record_of(r, c);
   const std::string msg = "***Error: Skednet could not reconcile time and sequence in stop_tm file";
   std::string root;
   if (bs.feed >= 1 && bs.feed <= r.settings.NFEEDS) {
     root = r.settings.FEED[static_cast<std::size_t>(bs.feed - 1)].FEEDROOT;
     while (!root.empty() && root.back() == ' ') root.pop_back();
   }
-  const std::int64_t before = c >= 2 ? record(r, c - 1).recno : 0;
+  const std::int64_t before = c >= 2 ? record_of(r, c - 1).recno : 0;
   const std::string trip =
       bs.trip_no >= 1 && bs.trip_no <= r.tables.NTRIP()
           ? fmt_a(r.tables.TRIP[static_cast<std::size_t>(bs.trip_no - 1)].trip_code, 10)
@@ -78,7 +70,7 @@ float boarding_fare(const RunState& r, const Link& L, int ct, int cf, float boar
   const int pt = L.last_route_type, pf = L.last_feed;
   if (pt < 0) return board_fare;
   if (pt <= 7 && ct >= 0 && ct <= 7 && pf >= 1 && pf <= nf && cf >= 1 && cf <= nf) {
-    const float T = const_cast<FareTables&>(f).xferfare(pf, pt, cf, ct);
+    const float T = f.xferfare(pf, pt, cf, ct);
     if (T >= 0.0f) return T;
     const float V = T <= -0.01f ? T : 0.0f;
     return V + board_fare;
@@ -116,8 +108,8 @@ std::int8_t* DepartureCountCache::slot(std::int32_t a, std::int32_t b) {
 
 FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::int64_t c, float time) {
   FrequencyWait out;
-  const gtfs::StopTime& bs = record(r, s);
-  const std::int32_t a = bs.a_stop, b = record(r, c).b_stop;
+  const gtfs::StopTime& bs = record_of(r, s);
+  const std::int32_t a = bs.a_stop, b = record_of(r, c).b_stop;
   if (a <= 0 || b <= 0 || a == b) return out;
   std::int8_t* cached = w.counts.slot(a, b);
   std::int8_t byte = cached ? *cached : DepartureCountCache::kNotLooked;
@@ -143,7 +135,7 @@ FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::in
 
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, std::int64_t s,
                 std::int64_t pos, int k) {
-  const gtfs::StopTime& st = record(r, s);
+  const gtfs::StopTime& st = record_of(r, s);
   board_trip(r, c, w, link_no, Boarding{s, pos, st.trip_no, st.a_stop, st.dep_tim}, k);
 }
 
@@ -160,7 +152,7 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
 
   // What one boarding fixes for all its ride links.
   const float SM = std::max(0.0f, S.WAITMINIMUM - bs.dep_tim + L.time) * S.STARTTIMEMARGINCOST;
-  const gtfs::StopRecord* board_stop = stop_at(r, bs.a_stop);
+  const gtfs::StopRecord* board_stop = stop_of(r, bs.a_stop);
   std::int8_t PF = static_cast<std::int8_t>(board_stop ? board_stop->new_sta : 0);
   float F = L.fg_boardings, B = L.bus_boardings, SW = 0.0f;
   if (rt == 3) {
@@ -242,7 +234,7 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
           FA = fare_base;
           const int za = alight.fare_zone;
           if (cf >= 1 && cf <= r.fares.nfeeds && zb >= 1 && zb <= 99 && za >= 1 && za <= 99)
-            FA = FA + const_cast<FareTables&>(r.fares).zonefare(cf, zb, za);
+            FA = FA + r.fares.zonefare(cf, zb, za);
         }
         const float IVT = step.arr_tim - bs.dep_tim;
         float cost;
@@ -289,7 +281,7 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
           n.last_route_type = last_type;
           n.last_feed = static_cast<std::uint8_t>(std::clamp(cf, 0, 255));
           n.fare = L.fare + FA;
-          n.a_stop = record(r, cr).a_stop;
+          n.a_stop = record_of(r, cr).a_stop;
           n.b_stop = b;
           n.trip_no = step.trip_no;
           n.copied = 1;
@@ -314,8 +306,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     if (bpos > nrec) return;
     const std::int64_t N = r.net.block_record[static_cast<std::size_t>(bpos - 1)];
     if (N < 1 || N > nrec) return;
-    const gtfs::StopTime& last = record(r, cr);
-    const gtfs::StopTime& nx = record(r, N);
+    const gtfs::StopTime& last = record_of(r, cr);
+    const gtfs::StopTime& nx = record_of(r, N);
     if (last.trip_no < 1 || nx.trip_no < 1) return;
     const std::string& code = t.TRIP[static_cast<std::size_t>(last.trip_no - 1)].block_code;
     if (blank(code) || code != t.TRIP[static_cast<std::size_t>(nx.trip_no - 1)].block_code) return;
@@ -325,8 +317,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     if (last.b_stop == 0 || nx.b_stop == 0)
       gtfs::fail(r.io, "***Error: previous/next stop no in block (Call KVO for Assistance) " + fmt_i(last.b_stop, 8) +
                            fmt_i(nx.a_stop, 8) + fmt_i(nx.b_stop, 8));
-    const gtfs::StopRecord* s1 = stop_at(r, last.b_stop);
-    const gtfs::StopRecord* s2 = stop_at(r, nx.b_stop);
+    const gtfs::StopRecord* s1 = stop_of(r, last.b_stop);
+    const gtfs::StopRecord* s2 = stop_of(r, nx.b_stop);
     const float D = s1 && s2 ? gtfs::ll2d(s1->stop_lat, s1->stop_lon, s2->stop_lat, s2->stop_lon) : 0.0f;
     const float gap = starts - ends;
     const float speed = D <= 1.0f ? 60.0f : gap <= 1.0e-10f ? 10000.0f : D / gap;

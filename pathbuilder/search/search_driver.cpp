@@ -2,8 +2,6 @@
 // origin centroids, access types and time samples, and the preparation of
 // each single search, whose tree then goes to tracing and skim output.
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,17 +43,6 @@ void allocate_path_listings(RunState& r, SearchContext& c) {
   } catch (const std::bad_alloc&) {
     gtfs::fail(r.io, "Unable to allocate memory for path listings, Contact KVO for assistance", {true, true});
   }
-}
-
-// "I2,3(':',I2.2)" of hour, minute, second and hundredths now.
-std::string clock_text() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t tt = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return fmt_i(tm.tm_hour, 2) + ":" + gtfs::fmt_i0(tm.tm_min, 2) + ":" + gtfs::fmt_i0(tm.tm_sec, 2) + ":" +
-         gtfs::fmt_i0(ms / 10, 2);
 }
 
 // An arrival-based search starts at the trip's destination, so the two ends
@@ -128,13 +115,6 @@ void warn_no_transit_paths(RunState& r, const std::string& reason) {
   const std::string msg = "***WARNING: No transit paths were built: " + reason;
   r.io.message(msg);
   r.io.to_report(msg);
-}
-
-void end_without_search(RunState& r) {
-  r.io.to_report("Wrapup Deallocations");
-  r.io.to_report("Skednet Successful");
-  r.io.message("Skednet Successful");
-  r.g.RUNSTATUS = 0;
 }
 
 void find_paths(RunState& r) {

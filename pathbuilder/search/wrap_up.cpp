@@ -1,26 +1,33 @@
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "common/fortran_format.h"
 #include "pathbuilder/search/path_search.h"
+#include "platform/timing.h"
 
 namespace pathbuilder::search {
 
+std::string clock_text() {
+  const platform::ClockNow now = platform::clock_now();
+  return common::format_i(now.local.tm_hour, 2) + ":" + common::format_i(now.local.tm_min, 2, 2) + ":" +
+         common::format_i(now.local.tm_sec, 2, 2) + ":" + common::format_i(now.milliseconds / 10, 2, 2);
+}
+
 namespace {
 
-std::string clock_text() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return common::format_i(local.tm_hour, 2) + ":" + common::format_i(local.tm_min, 2, 2) + ":" +
-         common::format_i(local.tm_sec, 2, 2) + ":" + common::format_i(ms / 10, 2, 2);
+// The run's last message, which the menu reads from the log.
+void announce_success(RunState& r) {
+  r.io.to_report("Skednet Successful");
+  r.io.message("Skednet Successful");
+  r.g.RUNSTATUS = 0;
 }
 
 }  // namespace
+
+void end_without_search(RunState& r) {
+  r.io.to_report("Wrapup Deallocations");
+  announce_success(r);
+}
 
 void wrap_up(RunState& r, SearchContext& c) {
   const RUNSETTINGS& s = r.settings;
@@ -51,10 +58,8 @@ void wrap_up(RunState& r, SearchContext& c) {
   }
 
   r.units.path.close();
-  r.io.to_report("Skednet Successful");
-  r.io.message("Skednet Successful");
+  announce_success(r);
   r.units.report.close();
-  r.g.RUNSTATUS = 0;
 }
 
 }  // namespace pathbuilder::search

@@ -1,11 +1,11 @@
 #include "zonetools/shared/tool_messages.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "common/text.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "platform/timing.h"
 #include "platform/ui.h"
 
 namespace zonetools {
@@ -28,13 +28,8 @@ std::string run_stamp(const std::tm& t, int milliseconds) {
 }
 
 std::string run_stamp_now() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-  const int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm local{};
-  localtime_r(&secs, &local);
-  return run_stamp(local, ms);
+  const platform::ClockNow now = platform::clock_now();
+  return run_stamp(now.local, now.milliseconds);
 }
 
 void tool_error(common::SHELLGLOBALS& g, std::string_view text) {
