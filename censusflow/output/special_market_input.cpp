@@ -4,8 +4,8 @@
 
 #include "common/fields.h"
 #include "common/fortran_format.h"
-#include "pathbuilder/csv/field_text.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/field_text.h"
+#include "common/csv/read_field.h"
 
 namespace censusflow {
 

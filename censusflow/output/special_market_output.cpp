@@ -6,8 +6,8 @@
 #include "censusflow/run/cenflow_run.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
-#include "pathbuilder/csv/field_text.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/field_text.h"
+#include "common/csv/read_field.h"
 
 namespace censusflow {
 

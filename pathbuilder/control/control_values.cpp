@@ -1,6 +1,6 @@
 #include "pathbuilder/control/control_values.h"
 
-#include "pathbuilder/csv/number_convert.h"
+#include "common/csv/number_convert.h"
 
 namespace pathbuilder::control_values {
 

@@ -3,7 +3,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "pathbuilder/control/control_values.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/read_field.h"
 #include "pathbuilder/gtfs/feed_file.h"
 #include "pathbuilder/gtfs/gtfs_tables.h"
 #include "pathbuilder/run/run_error.h"

@@ -6,7 +6,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/read_field.h"
 #include "pathbuilder/gtfs/feed_file.h"
 #include "pathbuilder/run/run_error.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "pathbuilder/csv/field_text.h"
+#include "common/csv/field_text.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 
 namespace pathbuilder::gtfs {

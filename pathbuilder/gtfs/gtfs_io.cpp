@@ -1,8 +1,8 @@
 #include "pathbuilder/gtfs/gtfs_io.h"
 
-#include "pathbuilder/csv/field_locate.h"
-#include "pathbuilder/csv/number_convert.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/field_locate.h"
+#include "common/csv/number_convert.h"
+#include "common/csv/read_field.h"
 #include "platform/ui.h"
 
 namespace pathbuilder::gtfs {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/shell.h"
-#include "pathbuilder/csv/field_text.h"
+#include "common/csv/field_text.h"
 
 namespace pathbuilder::gtfs {
 

@@ -2,7 +2,7 @@
 #include <fstream>
 
 #include "common/text.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/read_field.h"
 #include "platform/files.h"
 #include "platform/ui.h"
 #include "skimmerge/autoskim/auto_skim.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pathbuilder/csv/csvfields.h"
+#include "common/csv/csvfields.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/table_dictionary.h"
 #include "common/text.h"
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/read_field.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "zonetools/shared/tool_messages.h"

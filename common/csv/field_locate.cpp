@@ -1,4 +1,4 @@
-#include "pathbuilder/csv/field_locate.h"
+#include "common/csv/field_locate.h"
 
 namespace csvfields {
 

@@ -1,11 +1,11 @@
-#include "pathbuilder/csv/read_field.h"
+#include "common/csv/read_field.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "pathbuilder/csv/field_locate.h"
-#include "pathbuilder/csv/number_convert.h"
+#include "common/csv/field_locate.h"
+#include "common/csv/number_convert.h"
 #include "platform/ui.h"
 
 namespace csvfields {

@@ -1,9 +1,9 @@
-#include "pathbuilder/csv/field_text.h"
+#include "common/csv/field_text.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pathbuilder/csv/field_locate.h"
+#include "common/csv/field_locate.h"
 
 namespace csvfields {
 

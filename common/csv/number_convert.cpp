@@ -1,4 +1,4 @@
-#include "pathbuilder/csv/number_convert.h"
+#include "common/csv/number_convert.h"
 
 #include <cerrno>
 #include <charconv>
