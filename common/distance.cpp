@@ -12,6 +12,10 @@ bool LLSAME(float lat1, float lon1, float lat2, float lon2) {
   return std::fabs(lat1 - lat2) + std::fabs(lon1 - lon2) <= 1.0e-6f;
 }
 
+bool has_location(float lat, float lon) {
+  return std::isfinite(lat) && std::isfinite(lon) && lat != 0.0f && lon != 0.0f;
+}
+
 double LL2D(float lat1, float lon1, float lat2, float lon2, double radius_miles) {
   if (LLSAME(lat1, lon1, lat2, lon2)) return 0.0;
   constexpr double kRad = 3.14159265358979323846 / 180.0;

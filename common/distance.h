@@ -11,6 +11,13 @@ inline constexpr double kShellEarthRadiusMiles = 3963.0;
 // coordinate is exactly 0 (a missing location).
 bool LLSAME(float lat1, float lon1, float lat2, float lon2);
 
+// The one rule for a point without a location, shared by the station
+// tables of the zone tools and the census extraction: a coordinate that is
+// exactly 0 (never geocoded) or not a number. Such a point measures 0 miles
+// from everything, so it must be left out of any nearest or within-reach
+// search, never taken as nearest.
+bool has_location(float lat, float lon);
+
 // Miles between the points; 0 when LLSAME holds. The cosine of the central
 // angle is clamped to [-1, 1], so nearly equal or antipodal points give a
 // number, never NaN.

@@ -12,6 +12,10 @@ std::string rtrim(std::string_view s);
 std::string trim(std::string_view s);  // leading and trailing blanks removed
 // Cut to `width` characters or padded with blanks to it.
 std::string pad(std::string_view s, std::size_t width);
+// As pad, but a UTF-8 character that would be cut is left out whole: the
+// text is cut at the last whole character that fits, then blank-padded.
+// Bytes that are not UTF-8 (a Latin-1 name, say) count one character each.
+std::string pad_utf8(std::string_view s, std::size_t width);
 // Equal when equal after blank padding to the same length.
 bool same_text(std::string_view a, std::string_view b);
 

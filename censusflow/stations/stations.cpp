@@ -22,6 +22,8 @@ void STATIONZONE(SETUP& s) {
       for (int i = 1; i <= s.NSTATION(); ++i) {
         const STATIONRECORD& st = s.STATION[i - 1];
         if (!qualifies(st, slot)) continue;
+        // At 0 miles from every zone it would be everyone's nearest station.
+        if (!common::has_location(st.YCOORD, st.XCOORD)) continue;
         const float d = static_cast<float>(common::LL2D(z.YCOORD, z.XCOORD, st.YCOORD, st.XCOORD));
         if (d < best) {  // a NaN never replaces the best
           best = d;
@@ -73,6 +75,12 @@ void read_stations_and_nearest(CenflowRun& run) {
     run.log(listing);
   }
   FILEOP(run, s.files.station, kInput, kClose, {kStderr, kLog});
+  int unlocated = 0;
+  for (const STATIONRECORD& st : s.STATION)
+    if (st.USEFLG > 0 && !common::has_location(st.YCOORD, st.XCOORD)) ++unlocated;
+  if (unlocated > 0)
+    run.log("Warning: " + std::to_string(unlocated) +
+            " station(s) in use without a location (a coordinate of 0) skipped in the nearest-station search");
   STATIONZONE(s);
 }
 

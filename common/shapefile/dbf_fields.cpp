@@ -53,12 +53,18 @@ void GETDBFRECORD(SHAPEREADER& reader, std::string& buffer, int s, std::int64_t 
   const SHAPESLOT& slot = reader.slot(s);
   const ShapeFile& dbf = slot.SHAPEUNIT[2];
   if (!dbf.is_open()) throw ShapeError("Shapefile slot not open: " + format_i(s, 3));
-  if (rec < 1 || rec > slot.SHAPEDBFNREC)
+  // Numbered as the shape records: deleted records are left out.
+  std::int64_t stored = rec;
+  if (!slot.SHAPELIVE.empty())
+    stored = rec >= 1 && rec <= static_cast<std::int64_t>(slot.SHAPELIVE.size())
+                 ? slot.SHAPELIVE[static_cast<std::size_t>(rec - 1)]
+                 : 0;
+  if (stored < 1 || stored > slot.SHAPEDBFNREC)
     throw ShapeError("dBASE record out of range: " + format_i(s, 3) + format_i(rec, 15) +
-                     format_i(slot.SHAPEDBFNREC, 15));
+                     format_i(slot.SHAPEDBFNREC - slot.SHAPEDELETED, 15));
   buffer.resize(static_cast<std::size_t>(slot.SHAPEDBFRECL));
-  if (!dbf.read_at(dbf_record_offset(slot, rec), buffer.data(), buffer.size()))
-    throw ShapeError("Corrupt dBASE record " + std::to_string(rec) + " in " + dbf.path());
+  if (!dbf.read_at(dbf_record_offset(slot, stored), buffer.data(), buffer.size()))
+    throw ShapeError("Corrupt dBASE record " + std::to_string(stored) + " in " + dbf.path());
 }
 
 int dbf_field_number(const SHAPESLOT& slot, std::string_view name) {

@@ -2,6 +2,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "common/shapefile/shapefile.h"
 
@@ -24,6 +25,9 @@ ShapeLimits make(const char* program, int unit1, int slots, std::int64_t records
   l.read_polylines = polylines;
   l.real_result_64bit = real64;
   l.nul_to_blank_in_numbers = nul_to_blank;
+  // The zone tools measure great-circle miles on x and y as degrees.
+  const std::string_view name = program;
+  l.lonlat_degrees = name == "CATCHMAP" || name == "AREATAB" || name == "ZONEMATCH" || name == "WALKFIELD";
   return l;
 }
 

@@ -1,5 +1,7 @@
 // Opening a slot: both shape headers, the whole index and the dBASE field table.
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,14 @@ void open_file(ShapeFile& file, const std::string& stem, const char* extension, 
   if (!file.open(platform::find_input(path), read_ahead)) throw ShapeError("Error opening: " + path);
 }
 
-void read_main_header(const ShapeFile& file, std::int32_t& type, std::int32_t& size) {
+void read_main_header(const ShapeFile& file, std::int32_t& type, std::int32_t& size,
+                      std::array<double, 4>& box) {
   unsigned char header[kMainHeaderBytes];
   if (!file.read_at(0, header, sizeof header))
     throw ShapeError("Shapefile header too short: " + file.path());
   size = detail::load_i32_be(header + 24);
   type = detail::load_i32_le(header + 32);
+  for (int i = 0; i < 4; ++i) box[static_cast<std::size_t>(i)] = detail::load_f64_le(header + 36 + 8 * i);
 }
 
 void read_index(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
@@ -61,8 +65,10 @@ void read_index(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   }
 }
 
-// The field table ends at the 0x0D terminator; the records begin at the stored
-// header length, which may leave room after the terminator.
+// The field table ends at the 0x0D terminator right after the last
+// descriptor; the records begin at the stored header length, which may leave
+// room after the terminator. A header whose length, terminator and record
+// length disagree would shift every field of every record, so it is refused.
 void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   const ShapeFile& dbf = slot.SHAPEUNIT[2];
   const std::string corrupt = "Corrupt dBASE header: " + dbf.path();
@@ -72,7 +78,8 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   const std::uint32_t nrec = detail::load_u32_le(head + 4);
   const std::int32_t header_length = detail::load_u16_le(head + 8);
   const std::int32_t record_length = detail::load_u16_le(head + 10);
-  if (nrec > static_cast<std::uint32_t>(INT32_MAX) || header_length < kDbfHeaderBytes + 1)
+  if (nrec > static_cast<std::uint32_t>(INT32_MAX) || header_length < kDbfHeaderBytes + 1 ||
+      record_length < 1)
     throw ShapeError(corrupt);
 
   std::vector<unsigned char> header(static_cast<std::size_t>(header_length));
@@ -86,6 +93,9 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
          header[static_cast<std::size_t>(kDbfHeaderBytes + kDbfDescriptorBytes * nfield)] !=
              kDbfHeaderTerminator)
     ++nfield;
+  if (header[static_cast<std::size_t>(kDbfHeaderBytes + kDbfDescriptorBytes * nfield)] !=
+      kDbfHeaderTerminator)
+    throw ShapeError(corrupt + " (the field descriptors do not end where the header length says)");
 
   slot.SHAPEDBFNREC = static_cast<std::int32_t>(nrec);
   slot.SHAPEDBFRECL = record_length;
@@ -102,6 +112,8 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
     std::string name(11, ' ');
     for (int i = 0; i < 11 && d[i] != 0; ++i) name[static_cast<std::size_t>(i)] = static_cast<char>(d[i]);
     const std::int32_t width = d[16];
+    if (width == 0)
+      throw ShapeError(corrupt + " (field " + rtrim(name) + " has length 0)");
     slot.SHAPEDBFFIELDNAME.push_back(std::move(name));
     slot.SHAPEDBFFIELDTYPE.push_back(static_cast<char>(d[11]));
     slot.SHAPEDBFFIELDLENGTH.push_back(static_cast<std::int16_t>(width));
@@ -110,15 +122,73 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
     slot.SHAPEDBFFIELDCOLEND.push_back(column + width - 1);
     column += width;
   }
-  // Every field must lie inside the record, or lookups would read past it.
-  if (column - 1 > record_length) throw ShapeError(corrupt);
+  // The record is the deletion flag and the fields, nothing more or less.
+  if (column - 1 != record_length)
+    throw ShapeError(corrupt + " (the record length is not 1 + the sum of the field lengths)");
+  if (header_length + static_cast<std::int64_t>(nrec) * record_length > dbf.size())
+    throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+}
+
+// Reads every record's deletion flag: records marked deleted ('*') are left
+// out of the slot's record numbering, and a flag that is neither blank nor
+// '*' means the records do not start where the header says.
+void index_live_records(SHAPESLOT& slot) {
+  const ShapeFile& dbf = slot.SHAPEUNIT[2];
+  const std::int64_t nrec = slot.SHAPEDBFNREC;
+  const std::int64_t recl = slot.SHAPEDBFRECL;
+  const std::int64_t nshape = slot.SHAPENREC;
+  std::vector<std::int32_t> live;
+  std::int32_t deleted = 0;
+  // Whole records per read, about 4 MB at a time.
+  const std::int64_t per_read = std::max<std::int64_t>(1, (std::int64_t{4} << 20) / recl);
+  std::vector<unsigned char> chunk;
+  for (std::int64_t first = 0; first < nrec; first += per_read) {
+    const std::int64_t n = std::min(per_read, nrec - first);
+    chunk.resize(static_cast<std::size_t>(n * recl));
+    if (!dbf.read_at(slot.SHAPEDBFHEADERLENGTH + first * recl, chunk.data(), chunk.size()))
+      throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+    for (std::int64_t k = 0; k < n; ++k) {
+      const unsigned char flag = chunk[static_cast<std::size_t>(k * recl)];
+      const std::int64_t rec = first + k + 1;
+      if (flag != ' ' && flag != '*')
+        throw ShapeError("Corrupt dBASE record " + std::to_string(rec) + " in " + dbf.path() +
+                         " (its deletion flag is neither blank nor '*': the header length may be wrong)");
+      if (rec > nshape) continue;
+      if (flag == '*') {
+        if (deleted == 0) {
+          live.reserve(static_cast<std::size_t>(nshape));
+          for (std::int64_t r = 1; r < rec; ++r) live.push_back(static_cast<std::int32_t>(r));
+        }
+        ++deleted;
+      } else if (deleted > 0) {
+        live.push_back(static_cast<std::int32_t>(rec));
+      }
+    }
+  }
+  if (deleted == 0) return;
+  // Shape records without a dBASE record stay, for GETDBFRECORD to refuse.
+  for (std::int64_t r = nrec + 1; r <= nshape; ++r) live.push_back(static_cast<std::int32_t>(r));
+  slot.SHAPELIVE = std::move(live);
+  slot.SHAPEDELETED = deleted;
+  slot.SHAPENREC = static_cast<std::int32_t>(slot.SHAPELIVE.size());
+}
+
+// The zone tools take x and y as longitude and latitude in degrees: a file
+// box beyond them means a projected file (feet or metres) that would
+// otherwise give meaningless distances and shares.
+void check_degree_box(const SHAPESLOT& slot) {
+  if (outside_lonlat_degrees(slot.SHAPEFILEBOX))
+    throw ShapeError(not_degrees_message(slot.SHAPEUNIT[0].path(), slot.SHAPEFILEBOX));
 }
 
 void clear_tables(SHAPESLOT& slot) {
   for (ShapeFile& f : slot.SHAPEUNIT) f.close();
   slot.SHAPETYPE = {};
   slot.SHAPESIZE = {};
+  slot.SHAPEFILEBOX = {};
   slot.SHAPENREC = 0;
+  slot.SHAPEDELETED = 0;
+  slot.SHAPELIVE.clear();
   slot.SHAPEINDEX.clear();
   slot.SHAPEDBFHEADER = {};
   slot.SHAPEDBFNREC = 0;
@@ -134,6 +204,27 @@ void clear_tables(SHAPESLOT& slot) {
 }
 
 }  // namespace
+
+bool outside_lonlat_degrees(const std::array<double, 4>& box) {
+  // A NaN compares false: an unknown coordinate is not taken as projected.
+  for (int i : {0, 2})
+    if (box[static_cast<std::size_t>(i)] < -180.0 || box[static_cast<std::size_t>(i)] > 180.0) return true;
+  for (int i : {1, 3})
+    if (box[static_cast<std::size_t>(i)] < -90.0 || box[static_cast<std::size_t>(i)] > 90.0) return true;
+  return false;
+}
+
+std::string not_degrees_message(const std::string& path, const std::array<double, 4>& box) {
+  std::string b;
+  for (double v : box) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %.10g", v);
+    b += text;
+  }
+  return path + " holds coordinates that are not longitude/latitude degrees (box" + b +
+         "). The zone tools expect longitude -180..180 and latitude -90..90 in degrees: reproject the file, "
+         "for example with ogr2ogr -t_srs EPSG:4326";
+}
 
 SHAPEREADER::SHAPEREADER(const ShapeLimits& l)
     : limits(l), ISHAPEUNIT1(l.unit1), slots(static_cast<std::size_t>(std::max(l.slots, 0))) {
@@ -157,12 +248,15 @@ void SHAPEOPEN(SHAPEREADER& reader, int s) {
   try {
     const std::string stem = rtrim(slot.SHAPEFILENAME);
     open_file(slot.SHAPEUNIT[0], stem, ".shp", true);
-    read_main_header(slot.SHAPEUNIT[0], slot.SHAPETYPE[0], slot.SHAPESIZE[0]);
+    read_main_header(slot.SHAPEUNIT[0], slot.SHAPETYPE[0], slot.SHAPESIZE[0], slot.SHAPEFILEBOX);
+    if (reader.limits.lonlat_degrees) check_degree_box(slot);
+    std::array<double, 4> index_box{};
     open_file(slot.SHAPEUNIT[1], stem, ".shx", false);
-    read_main_header(slot.SHAPEUNIT[1], slot.SHAPETYPE[1], slot.SHAPESIZE[1]);
+    read_main_header(slot.SHAPEUNIT[1], slot.SHAPETYPE[1], slot.SHAPESIZE[1], index_box);
     read_index(reader, slot, s);
     open_file(slot.SHAPEUNIT[2], stem, ".dbf", true);
     read_dbf_table(reader, slot, s);
+    index_live_records(slot);
   } catch (...) {
     // A half-opened slot must not be read as if it were complete.
     clear_tables(slot);

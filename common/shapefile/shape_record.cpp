@@ -20,6 +20,7 @@ constexpr std::size_t kPolyFixedBytes = 44;  // type, box, part count, point cou
 bool is_point(std::int32_t t) { return t == kPoint || t == kPointZ || t == kPointM; }
 bool is_polygon(std::int32_t t) { return t == kPolygon || t == kPolygonZ || t == kPolygonM; }
 bool is_polyline(std::int32_t t) { return t == kPolyLine || t == kPolyLineZ || t == kPolyLineM; }
+bool is_multipoint(std::int32_t t) { return t == kMultiPoint || t == kMultiPointZ || t == kMultiPointM; }
 
 void read_null(ShapeRecord& out) {
   out.SHAPERECTYPE = kNullShape;
@@ -34,6 +35,32 @@ void read_point(const unsigned char* c, std::size_t n, const SHAPESLOT& slot, st
                 ShapeRecord& out) {
   if (n < 20) corrupt(slot, rec);
   const double x = detail::load_f64_le(c + 4), y = detail::load_f64_le(c + 12);
+  out.SHAPERECTYPE = detail::load_i32_le(c);
+  out.SHAPERECBOX = {x, y, x, y};
+  out.SHAPERECNPARTS = 0;
+  out.SHAPERECNPOINTS = 0;
+  out.SHAPERECPARTINDEX.clear();
+  out.SHAPERECPOINTS.clear();
+}
+
+// GIS exports often write stations as multipoints: one point is read as that
+// point, none as a null shape; several points have no one location.
+void read_multipoint(const unsigned char* c, std::size_t n, const SHAPESLOT& slot, std::int64_t rec,
+                     ShapeRecord& out) {
+  constexpr std::size_t kFixed = 40;  // type, box, point count
+  if (n < kFixed) corrupt(slot, rec);
+  const std::int32_t npoints = detail::load_i32_le(c + 36);
+  if (npoints < 0 || kFixed + 16ull * static_cast<std::uint64_t>(npoints) > n) corrupt(slot, rec);
+  if (npoints == 0) {
+    read_null(out);
+    out.SHAPERECTYPE = detail::load_i32_le(c);
+    return;
+  }
+  if (npoints > 1)
+    throw ShapeError("Shape record " + std::to_string(rec) + " of " + slot.SHAPEUNIT[0].path() +
+                     " is a multipoint of " + std::to_string(npoints) +
+                     " points; only one point per record can be read");
+  const double x = detail::load_f64_le(c + kFixed), y = detail::load_f64_le(c + kFixed + 8);
   out.SHAPERECTYPE = detail::load_i32_le(c);
   out.SHAPERECBOX = {x, y, x, y};
   out.SHAPERECNPARTS = 0;
@@ -96,18 +123,20 @@ void GETSHAPEREC(SHAPEREADER& reader, int s, std::int64_t rec) {
   if (rec < 1 || rec > slot.SHAPENREC)
     throw ShapeError("Shape record out of range: " + format_i(s, 3) + format_i(rec, 15) +
                      format_i(slot.SHAPENREC, 15));
+  // Messages name the record as stored, where a GIS shows it.
+  const std::int64_t stored = slot.SHAPELIVE.empty() ? rec : slot.SHAPELIVE[static_cast<std::size_t>(rec - 1)];
 
-  const ShapeIndexEntry& entry = slot.SHAPEINDEX[static_cast<std::size_t>(rec - 1)];
+  const ShapeIndexEntry& entry = slot.SHAPEINDEX[static_cast<std::size_t>(stored - 1)];
   const std::int64_t header_at = 2 * static_cast<std::int64_t>(entry.offset_words);
   const std::int64_t content_bytes = 2 * static_cast<std::int64_t>(entry.length_words);
   // The record must lie wholly after the main header and inside the file.
   if (header_at < 100 || content_bytes < 4 ||
       header_at + kRecordHeaderBytes + content_bytes > shp.size())
-    corrupt(slot, rec);
+    corrupt(slot, stored);
 
   reader.scratch.resize(static_cast<std::size_t>(content_bytes));
   if (!shp.read_at(header_at + kRecordHeaderBytes, reader.scratch.data(), reader.scratch.size()))
-    corrupt(slot, rec);
+    corrupt(slot, stored);
   const unsigned char* c = reader.scratch.data();
   const std::size_t n = reader.scratch.size();
 
@@ -115,12 +144,17 @@ void GETSHAPEREC(SHAPEREADER& reader, int s, std::int64_t rec) {
   if (type == kNullShape)
     read_null(reader.current);
   else if (is_point(type))
-    read_point(c, n, slot, rec, reader.current);
+    read_point(c, n, slot, stored, reader.current);
+  else if (is_multipoint(type))
+    read_multipoint(c, n, slot, stored, reader.current);
   else if (is_polygon(type) || (is_polyline(type) && reader.limits.read_polylines))
-    read_poly(c, n, reader, s, rec, reader.current);
+    read_poly(c, n, reader, s, stored, reader.current);
   else
     throw ShapeError("Unsupported shape type " + std::to_string(type) + " in record " +
-                     std::to_string(rec) + " of " + shp.path());
+                     std::to_string(stored) + " of " + shp.path());
+  // A file whose header box was left at zeros is caught on its records.
+  if (reader.limits.lonlat_degrees && outside_lonlat_degrees(reader.current.SHAPERECBOX))
+    throw ShapeError(not_degrees_message(shp.path(), reader.current.SHAPERECBOX));
 }
 
 }  // namespace common::shapefile

@@ -48,6 +48,7 @@ struct ShapeLimits {
   bool read_polylines = false;          // PolyLine records read (path builder only)
   bool real_result_64bit = false;       // GETDBFFIELDR not rounded to a 32-bit real
   bool nul_to_blank_in_numbers = false; // NULs count as blanks in number fields
+  bool lonlat_degrees = false;          // x, y must be longitude/latitude degrees (the zone tools)
 };
 
 // The settings of "CATCHMAP", "AREATAB", "ZONEMATCH", "WALKFIELD", "TARVOMENU"
@@ -60,12 +61,15 @@ enum ShapeType : std::int32_t {
   kPoint = 1,
   kPolyLine = 3,
   kPolygon = 5,
+  kMultiPoint = 8,
   kPointZ = 11,
   kPolyLineZ = 13,
   kPolygonZ = 15,
+  kMultiPointZ = 18,
   kPointM = 21,
   kPolyLineM = 23,
   kPolygonM = 25,
+  kMultiPointM = 28,
 };
 
 // One .shx entry, as stored: the record header's place and the content length,
@@ -80,9 +84,10 @@ struct ShapePoint {
   double y = 0.0;  // latitude
 };
 
-// A shape record as GETSHAPEREC leaves it. A point record gives the box
-// (X, Y, X, Y) and no parts or points; a null record gives a zero box and no
-// parts or points.
+// A shape record as GETSHAPEREC leaves it. A point record, and a multipoint
+// record of one point, gives the box (X, Y, X, Y) and no parts or points; a
+// null record, and a multipoint record without points, gives a zero box and
+// no parts or points.
 struct ShapeRecord {
   std::int32_t SHAPERECTYPE = 0;                 // shape type of the record as stored
   std::array<double, 4> SHAPERECBOX{};           // Xmin, Ymin, Xmax, Ymax
@@ -131,11 +136,17 @@ struct SHAPESLOT {
 
   std::array<std::int32_t, 2> SHAPETYPE{};       // from the .shp (0) and .shx (1) headers
   std::array<std::int32_t, 2> SHAPESIZE{};       // file length in 16-bit words, .shp and .shx
-  std::int32_t SHAPENREC = 0;                    // shape records, from the .shx length
-  std::vector<ShapeIndexEntry> SHAPEINDEX;       // record r: element r - 1
+  std::array<double, 4> SHAPEFILEBOX{};          // the .shp header's box: Xmin, Ymin, Xmax, Ymax
+  // Shape records that callers see: those of the .shx less the ones whose
+  // dBASE record is marked deleted. Record r of the calls is stored record
+  // SHAPELIVE[r - 1] (r itself when SHAPELIVE is empty, no record deleted).
+  std::int32_t SHAPENREC = 0;
+  std::int32_t SHAPEDELETED = 0;                 // records left out as deleted
+  std::vector<std::int32_t> SHAPELIVE;
+  std::vector<ShapeIndexEntry> SHAPEINDEX;       // stored record r: element r - 1
 
   std::array<unsigned char, 68> SHAPEDBFHEADER{};
-  std::int32_t SHAPEDBFNREC = 0;                 // dBASE record count
+  std::int32_t SHAPEDBFNREC = 0;                 // dBASE record count as stored, deleted ones included
   std::int32_t SHAPEDBFNFIELD = 0;               // dBASE fields
   std::int32_t SHAPEDBFRECL = 0;                 // record length, deletion flag included
   std::int32_t SHAPEDBFHEADERLENGTH = 0;         // where the records begin (stored header length)
@@ -188,23 +199,28 @@ struct SHAPEREADER {
 };
 
 // Opens the set named by slot(s).SHAPEFILENAME (".shp", ".shx", ".dbf" added),
-// reads both headers, the whole index and the dBASE field table. Reopening a
-// slot closes its previous files first.
+// reads both headers, the whole index, the dBASE field table and every
+// record's deletion flag (deleted records are left out of the numbering and
+// counted in SHAPEDELETED). Refuses a dBASE header whose length, terminator,
+// record length and field lengths disagree, and, where the limits ask for
+// degrees, a file box outside longitude/latitude. Reopening a slot closes its
+// previous files first.
 void SHAPEOPEN(SHAPEREADER& reader, int s);
 
 // Closes the slot's three files (the caller's "close the units").
 void SHAPECLOSE(SHAPEREADER& reader, int s);
 
 // Reads shape record rec (1..SHAPENREC) of slot s into reader.current.
-// Points, polygons (and Z/M variants) are read, polylines where the limits
-// allow them; any other type throws a ShapeError naming the type.
+// Points, multipoints of at most one point, polygons (and Z/M variants) are
+// read, polylines where the limits allow them; any other type, or a
+// multipoint of several points, throws a ShapeError naming the record.
 void GETSHAPEREC(SHAPEREADER& reader, int s, std::int64_t rec);
 
-// Replaces buffer by the SHAPEDBFRECL bytes of dBASE record rec (1..SHAPEDBFNREC),
-// deletion flag first. The flag is not examined.
+// Replaces buffer by the SHAPEDBFRECL bytes of dBASE record rec (1..SHAPENREC,
+// numbered as GETSHAPEREC numbers them), deletion flag first.
 void GETDBFRECORD(SHAPEREADER& reader, std::string& buffer, int s, std::int64_t rec);
 
-// Byte offset of dBASE record rec in the .dbf, for callers that rewrite a
+// Byte offset of stored dBASE record rec (deleted records counted) in the .dbf, for callers that rewrite a
 // record in place through their own handle on slot.SHAPEUNIT[2].path(): the
 // stored header length plus (rec - 1) record lengths. The slot reads ahead and
 // does not see such writes: reopen it (SHAPEOPEN) before reading them back.
@@ -230,6 +246,12 @@ std::int32_t GETDBFFIELDI(const SHAPEREADER& reader, std::string_view name,
 // not a number, gives 0. Rounded to a 32-bit real unless the limits say 64-bit.
 double GETDBFFIELDR(const SHAPEREADER& reader, std::string_view name,
                     std::string_view buffer, int s);
+
+// True when a finite coordinate of box (Xmin, Ymin, Xmax, Ymax) lies outside
+// longitude -180..180 or latitude -90..90.
+bool outside_lonlat_degrees(const std::array<double, 4>& box);
+// The message naming the file whose box is not in degrees.
+std::string not_degrees_message(const std::string& path, const std::array<double, 4>& box);
 
 // The 4 bytes of in in reverse order: the big-endian form of a header word
 // for writing, and back.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "censusflow/clipping/ctpp12_clip.h"
 #include "censusflow/clipping/ctpp3_clip.h"
@@ -194,6 +195,28 @@ TEST(Stations, NearestByClassWithTiesAndZeros) {
   STATIONZONE(s);
   EXPECT_EQ(s.ZONE[0].NEARSTATION[0], 0);
   EXPECT_FLOAT_EQ(s.ZONE[0].NEARESTDISTANCE[0], 1000000.0f);
+}
+
+// A station without a location (a 0 or missing coordinate) is no zone's
+// nearest station, though it would measure 0 miles from every zone.
+TEST(Stations, StationsWithoutALocationAreSkipped) {
+  SETUP s;
+  auto st = [](float lon, float lat) {
+    STATIONRECORD r;
+    r.XCOORD = lon;
+    r.YCOORD = lat;
+    r.USEFLG = 2;
+    return r;
+  };
+  s.STATION = {st(0.0f, 0.0f), st(-77.0f, 0.0f), st(std::numeric_limits<float>::quiet_NaN(), 39.0f),
+               st(-77.0f, 38.5f)};
+  ZONERECORD z;
+  z.YCOORD = 39.0f;
+  z.XCOORD = -77.0f;
+  s.ZONE = {z};
+  STATIONZONE(s);
+  EXPECT_EQ(s.ZONE[0].NEARSTATION, (std::array<std::int32_t, 4>{4, 4, 4, 4}));
+  EXPECT_NEAR(s.ZONE[0].NEARESTDISTANCE[0], 34.58f, 0.05f);
 }
 
 TEST(Stopwatch, SplitsAccumulateAndReport) {

@@ -8,9 +8,29 @@
 #include "common/control_line.h"
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
+#include "common/text.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// A name longer than its column is cut at the last whole UTF-8 character.
+TEST(FixedFormat, TextCutAtWholeCharacters) {
+  struct Case {
+    const char* in;
+    std::size_t width;
+    const char* out;
+  } cases[] = {
+      {"Plaza", 8, "Plaza   "},
+      {"Plaza Mayor", 5, "Plaza"},
+      {"Caf\xC3\xA9", 4, "Caf "},                   // e-acute (2 bytes) does not fit: left out whole
+      {"Caf\xC3\xA9", 5, "Caf\xC3\xA9"},
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", 5, "\xE6\x9D\xB1  "},  // two 3-byte characters in 5
+      {"A\xF0\x9F\x9A\x86", 4, "A   "},               // a 4-byte character
+      {"Caf\xE9 Latin-1", 5, "Caf\xE9 "},             // not UTF-8: one byte, one character
+      {"\xC3", 1, "\xC3"},                           // a broken sequence is a byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(common::pad_utf8(c.in, c.width), c.out) << c.in << " in " << c.width;
+}
 
 TEST(FixedFormat, IntegerEdit) {
   struct Case {

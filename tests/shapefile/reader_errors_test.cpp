@@ -127,9 +127,9 @@ TEST(ShapeReaderErrors, LimitsAcceptTheLimitAndRefuseOneMore) {
 TEST(ShapeReaderErrors, UnsupportedTypeAndRecordNumbers) {
   TempFolder tmp;
   const std::string stem = tmp.path("multi");
-  shapefile_test::write_shp(stem, 8, {{8, {{{0, 0}, {1, 1}}}}});
+  shapefile_test::write_shp(stem, 31, {{31, {{{0, 0}, {1, 1}}}}});
   shapefile_test::write_dbf(stem, {{"ID", 'N', 4, 0}}, {{"1"}});
-  EXPECT_EQ(read_everything(stem), "Unsupported shape type 8 in record 1 of " + stem + ".shp");
+  EXPECT_EQ(read_everything(stem), "Unsupported shape type 31 in record 1 of " + stem + ".shp");
 
   write_set(tmp.path("zones"));
   SHAPEREADER reader(shape_limits("CATCHMAP"));
@@ -140,6 +140,28 @@ TEST(ShapeReaderErrors, UnsupportedTypeAndRecordNumbers) {
   EXPECT_THROW(GETSHAPEREC(reader, 1, 4), ShapeError);
   EXPECT_THROW(GETDBFRECORD(reader, buffer, 1, 4), ShapeError);
   EXPECT_THROW(GETSHAPEREC(reader, 2, 1), ShapeError);  // a slot never opened
+}
+
+// A record marked deleted leaves the numbering; the flag of record 2 of the
+// set is at 97 + 19.
+TEST(ShapeReaderErrors, DeletedRecordIsSkipped) {
+  TempFolder tmp;
+  const std::string stem = tmp.path("zones");
+  write_set(stem);
+  std::vector<char> dbf = shapefile_test::read_bytes(stem + ".dbf");
+  dbf.at(97 + 19) = '*';
+  shapefile_test::write_bytes(stem + ".dbf", dbf);
+  SHAPEREADER reader(shape_limits("CATCHMAP"));
+  reader.slot(1).SHAPEFILENAME = stem;
+  SHAPEOPEN(reader, 1);
+  EXPECT_EQ(reader.slot(1).SHAPENREC, 2);
+  EXPECT_EQ(reader.slot(1).SHAPEDELETED, 1);
+  std::string buffer;
+  GETSHAPEREC(reader, 1, 2);
+  GETDBFRECORD(reader, buffer, 1, 2);
+  EXPECT_EQ(reader.current.SHAPERECNPOINTS, 4);  // the triangle of record 3
+  EXPECT_EQ(GETDBFFIELDI(reader, "POP", buffer, 1), 3);
+  EXPECT_EQ(read_everything(stem), "");
 }
 
 // Cut each file of a set at every few bytes: each run must end with the
@@ -192,14 +214,29 @@ TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
        "Shapefile index shorter than its header says: " + stem + ".shx"},
       {"index length below its header", [&] { patch_be32(stem + ".shx", 24, 3); },
        "Corrupt shapefile index: " + stem + ".shx"},
-      {"dBASE record shorter than its fields", [&] { patch_le16(stem + ".dbf", 10, 5); },
+      {"dBASE header shorter than its start", [&] { patch_le16(stem + ".dbf", 8, 20); },
        "Corrupt dBASE header: " + stem + ".dbf"},
       {"dBASE header longer than the file", [&] { patch_le16(stem + ".dbf", 8, 0xFFFF); },
        "Corrupt dBASE header: " + stem + ".dbf"},
-      {"dBASE header shorter than its start", [&] { patch_le16(stem + ".dbf", 8, 20); },
-       "Corrupt dBASE header: " + stem + ".dbf"},
-      {"dBASE records past the file", [&] { patch_le16(stem + ".dbf", 8, 116); },
-       "Corrupt dBASE record 3 in " + stem + ".dbf"},
+      // The header of the set is 97 bytes: 2 descriptors and the terminator
+      // at byte 96; a record is 1 + 10 + 8 = 19 bytes.
+      {"dBASE header length one byte short", [&] { patch_le16(stem + ".dbf", 8, 96); },
+       "Corrupt dBASE header: " + stem + ".dbf (the field descriptors do not end where the header length says)"},
+      {"dBASE header length one byte long", [&] { patch_le16(stem + ".dbf", 8, 98); },
+       "Corrupt dBASE record 1 in " + stem +
+           ".dbf (its deletion flag is neither blank nor '*': the header length may be wrong)"},
+      {"dBASE header length a descriptor short", [&] { patch_le16(stem + ".dbf", 8, 65); },
+       "Corrupt dBASE header: " + stem + ".dbf (the field descriptors do not end where the header length says)"},
+      {"dBASE record shorter than its fields", [&] { patch_le16(stem + ".dbf", 10, 5); },
+       "Corrupt dBASE header: " + stem + ".dbf (the record length is not 1 + the sum of the field lengths)"},
+      {"dBASE record longer than its fields", [&] { patch_le16(stem + ".dbf", 10, 20); },
+       "Corrupt dBASE header: " + stem + ".dbf (the record length is not 1 + the sum of the field lengths)"},
+      {"dBASE field of length 0", [&] { patch_le16(stem + ".dbf", 32 + 32 + 16, 0); },
+       "Corrupt dBASE header: " + stem + ".dbf (field POP has length 0)"},
+      {"dBASE records past the file", [&] { patch_le16(stem + ".dbf", 8, 129); },
+       "dBASE file shorter than its header says: " + stem + ".dbf"},
+      {"dBASE record count past the file", [&] { patch_le32(stem + ".dbf", 4, 4); },
+       "dBASE file shorter than its header says: " + stem + ".dbf"},
   };
   for (const Case& c : cases) {
     write_set(stem);

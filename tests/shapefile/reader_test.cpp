@@ -269,7 +269,7 @@ TEST(ShapeReader, LargeSetInAnyOrder) {
   std::vector<TestShape> shapes;
   std::vector<std::vector<std::string>> rows;
   for (int k = 1; k <= kCount; ++k) {
-    shapes.push_back({1, {{{k * 0.5, -k * 0.25}}}});
+    shapes.push_back({1, {{{k * 0.005, -k * 0.0025}}}});
     rows.push_back({std::to_string(k)});
   }
   shapefile_test::write_shp(stem, 1, shapes);
@@ -282,8 +282,8 @@ TEST(ShapeReader, LargeSetInAnyOrder) {
     const int k = 1 + static_cast<int>((step * 7919LL) % kCount);
     GETSHAPEREC(reader, 1, k);
     GETDBFRECORD(reader, buffer, 1, k);
-    ASSERT_EQ(reader.current.SHAPERECBOX[0], k * 0.5) << k;
-    ASSERT_EQ(reader.current.SHAPERECBOX[3], -k * 0.25) << k;
+    ASSERT_EQ(reader.current.SHAPERECBOX[0], k * 0.005) << k;
+    ASSERT_EQ(reader.current.SHAPERECBOX[3], -k * 0.0025) << k;
     ASSERT_EQ(GETDBFFIELDI(reader, "ID", buffer, 1), k);
   }
 }

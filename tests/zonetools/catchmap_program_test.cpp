@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "zone_project.h"
 
@@ -116,6 +117,10 @@ TEST(CatchmapProgram, FullRunKeepsZonesWithinReach) {
     const std::string info = shell_output("ogrinfo -ro -so -al '" + p.district_shape() + ".shp' 2>&1");
     EXPECT_TRUE(has(info, "Feature Count: 3")) << info;
     EXPECT_TRUE(has(info, "DIST_NAME: String (18.0)")) << info;
+    // Every feature read back, with nothing for GDAL to warn about.
+    const std::string messages =
+        shell_output("ogrinfo -ro -al -q '" + p.district_shape() + ".shp' 2>&1 >/dev/null");
+    EXPECT_EQ(messages, "") << messages;
   }
   EXPECT_TRUE(has(read_file(p.path("Reports/Catchmap.prn")), "No Pre-existing District Information Found"));
   expect_no_temporaries(p);
@@ -316,6 +321,13 @@ TEST(CatchmapProgram, StationWithoutLocationReachesNoZone) {
   lost.seq += 100;
   lost.name = "Unplaced";
   stations.push_back(lost);
+  StationRow unknown = lost;  // a point without coordinates (NaN), as some exports write it
+  unknown.lon = std::numeric_limits<double>::quiet_NaN();
+  unknown.lat = 38.6;
+  unknown.id += 1;
+  unknown.seq += 1;
+  unknown.name = "Unknown";
+  stations.push_back(unknown);
   write_stations(p.path("Inputs/Stations"), stations);
   write_tracts(p.path("Inputs/Tracts"), tracts());
   p.env["TARVODistrictZone"] = p.district_shape() + ".SHP";
@@ -323,4 +335,11 @@ TEST(CatchmapProgram, StationWithoutLocationReachesNoZone) {
   // The far and the beyond-reach zones stay out, as without the unplaced station.
   EXPECT_EQ(read_lines(p.path("OutputData/TR_ZoneData.ASC")).size(), 3u)
       << read_file(p.path("Reports/Catchmap.prn"));
+  EXPECT_TRUE(has(read_file(p.path("Logfiles/Catchmap.log")),
+                  "Warning: 2 station(s) without a location (coordinate 0 or none) reach no zone"));
+  // In the table the missing coordinate is written as the 0 of "no location".
+  const auto table = read_lines(p.path("OutputData/StationData.ASC"));
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[3].substr(50, 7), "Unknown");
+  EXPECT_EQ(table[3].substr(10, 40), "            0.000000           0.000000 ");
 }

@@ -67,15 +67,15 @@ std::vector<DISTRICTRECORD> read_district_zones(sf::SHAPEREADER& reader) {
   for (std::int32_t r = 1; r <= n; ++r) {
     sf::GETDBFRECORD(reader, rec, 1, r);
     DISTRICTRECORD row;
-    std::string key = common::pad(sf::GETDBFFIELDC(reader, "ST-CO-TAZ", rec, 1), 12);
-    if (common::rtrim(key).empty()) key = common::pad(sf::GETDBFFIELDC(reader, "ST_CO_TAZ", rec, 1), 12);
+    std::string key = common::pad_utf8(sf::GETDBFFIELDC(reader, "ST-CO-TAZ", rec, 1), 12);
+    if (common::rtrim(key).empty()) key = common::pad_utf8(sf::GETDBFFIELDC(reader, "ST_CO_TAZ", rec, 1), 12);
     row.key = key;
     row.YCOORD2 = static_cast<float>(sf::GETDBFFIELDR(reader, "YCOORD2", rec, 1));
     row.XCOORD2 = static_cast<float>(sf::GETDBFFIELDR(reader, "XCOORD2", rec, 1));
     row.TAZMoParkCost = static_cast<float>(sf::GETDBFFIELDR(reader, "MOPARKCOST", rec, 1));
     row.District = low16(sf::GETDBFFIELDI(reader, "DISTRICT", rec, 1));
-    row.CloneTAZ = common::pad(sf::GETDBFFIELDC(reader, "CLONE_TAZ", rec, 1), 12);
-    row.Description = common::pad(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1), 18);
+    row.CloneTAZ = common::pad_utf8(sf::GETDBFFIELDC(reader, "CLONE_TAZ", rec, 1), 12);
+    row.Description = common::pad_utf8(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1), 18);
     rows.push_back(std::move(row));
   }
   sf::SHAPECLOSE(reader, 1);
@@ -116,7 +116,7 @@ void RUNIT(common::SHELLGLOBALS& g) {
     if (!platform::file_exists(platform::find_input(shape_base + ".shp")))
       tool_error(g, " Cannot open input shapefile :" + shape_base + ".shp");
     reader.slot(1).SHAPEFILENAME = shape_base;
-    sf::SHAPEOPEN(reader, 1);
+    open_shapes(g, reader, 1);
     rows = read_district_zones(reader);
   } catch (const sf::ShapeError& e) {
     sf::SHAPEERROR(g, e);

@@ -2,6 +2,7 @@
 
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
+#include "common/text.h"
 
 namespace zonetools::areatab {
 
@@ -21,13 +22,13 @@ std::string district_dictionary_text() {
 std::string district_record(const DISTRICTRECORD& r) {
   std::string s;
   s.reserve(kDistrictRecordLength);
-  s += common::format_text(r.Description, 18);
-  s += common::format_text(r.key, 12);
+  s += common::pad_utf8(r.Description, 18);
+  s += common::pad_utf8(r.key, 12);
   s += common::format_i(r.District, 3);
   s += common::format_f(r.YCOORD2, 20, 6);
   s += common::format_f(r.XCOORD2, 20, 6);
   s += common::format_f(r.TAZMoParkCost, 10, 2);
-  s += common::format_text(r.CloneTAZ, 12);
+  s += common::pad_utf8(r.CloneTAZ, 12);
   return s;
 }
 

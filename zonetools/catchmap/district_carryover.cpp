@@ -55,15 +55,15 @@ bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::
 }
 
 void read_earlier_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, PREEXISTINGDISTRICTS& d) {
-  sf::SHAPEOPEN(reader, 1);
+  open_shapes(g, reader, 1);
   std::string rec;
   const std::int32_t n = reader.slot(1).SHAPENREC;
   for (std::int32_t r = 1; r <= n; ++r) {
     sf::GETDBFRECORD(reader, rec, 1, r);
     DistrictRow row;
     row.DISTRECDIST = low16(sf::GETDBFFIELDI(reader, "DISTRICT", rec, 1));
-    row.DISTRECCLONE = common::pad(sf::GETDBFFIELDC(reader, "CLONE_TAZ", rec, 1), 12);
-    row.DISTRECNAME = common::pad(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1), 18);
+    row.DISTRECCLONE = common::pad_utf8(sf::GETDBFFIELDC(reader, "CLONE_TAZ", rec, 1), 12);
+    row.DISTRECNAME = common::pad_utf8(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1), 18);
     add_row(g, d, sf::GETDBFFIELDC(reader, "ST-CO-TAZ", rec, 1), std::move(row));
   }
   sf::SHAPECLOSE(reader, 1);

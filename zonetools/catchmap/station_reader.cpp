@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/distance.h"
 #include "common/fields.h"
 #include "common/fortran_format.h"
 #include "common/shapefile/zone_tool_helpers.h"
@@ -79,7 +80,7 @@ void read_station_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, co
   sf::SHAPESLOT& slot = reader.slot(1);
   slot.SHAPEFILENAME = shape_base;
   common::WRITEMESSAGE(g, "Reading station shape file: " + shape_base);
-  sf::SHAPEOPEN(reader, 1);
+  open_shapes(g, reader, 1);
   const std::array<bool, 4> ten_wide = rename_fields(slot);
 
   bool old_format = false;
@@ -97,8 +98,11 @@ void read_station_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, co
     // A point's box is the point; any other shape gives its lower-left corner.
     s.STATLONG = static_cast<float>(reader.current.SHAPERECBOX[0]);
     s.STATLAT = static_cast<float>(reader.current.SHAPERECBOX[1]);
+    // A missing coordinate (NaN) is written as the table's "no location", 0,
+    // which the census extraction reads back as such.
+    if (!std::isfinite(s.STATLONG) || !std::isfinite(s.STATLAT)) s.STATLONG = s.STATLAT = 0.0f;
     auto text = [&](const char* field, std::size_t width) {
-      return common::pad(sf::GETDBFFIELDC(reader, field, rec, 1), width);
+      return common::pad_utf8(sf::GETDBFFIELDC(reader, field, rec, 1), width);
     };
     auto real = [&](const char* field) { return static_cast<float>(sf::GETDBFFIELDR(reader, field, rec, 1)); };
     s.STATID = sf::GETDBFFIELDI(reader, "STATIONID", rec, 1);
@@ -132,14 +136,20 @@ void read_station_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, co
   if (data.stations.empty()) tool_error(g, kNoStations);
 
   for (const Station& s : data.stations) {
-    // A station without a location (a zero coordinate) reaches no zone, so it
-    // must not stretch the station box either.
-    if (s.STATLAT == 0.0f || s.STATLONG == 0.0f) continue;
+    // A station without a location reaches no zone, so it must not stretch
+    // the station box either.
+    if (!common::has_location(s.STATLAT, s.STATLONG)) {
+      ++data.unlocated;
+      continue;
+    }
     data.max_lon = std::max(data.max_lon, static_cast<double>(s.STATLONG));
     data.max_lat = std::max(data.max_lat, static_cast<double>(s.STATLAT));
     data.min_lon = std::min(data.min_lon, static_cast<double>(s.STATLONG));
     data.min_lat = std::min(data.min_lat, static_cast<double>(s.STATLAT));
   }
+  if (data.unlocated > 0)
+    common::WRITEMESSAGE(g, "Warning: " + std::to_string(data.unlocated) +
+                                " station(s) without a location (coordinate 0 or none) reach no zone");
   data.mid_lon = (data.max_lon + data.min_lon) * 0.5;
   data.mid_lat = (data.max_lat + data.min_lat) * 0.5;
   data.box_miles = sf::LL2D(static_cast<float>(data.max_lat), static_cast<float>(data.max_lon),

@@ -5,6 +5,7 @@
 
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
+#include "common/text.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "zonetools/shared/tool_messages.h"
@@ -34,16 +35,16 @@ std::string station_record(const Station& s) {
   r += format_f(s.STATLONG, 20, 6);
   r += format_f(s.STATLAT, 19, 6);
   r += ' ';
-  r += format_text(s.STATNAME, 20);
+  r += common::pad_utf8(s.STATNAME, 20);
   r += format_i(s.STATTYPE, 3);
   r += format_i(s.STATNEWS, 3);
   for (float t : s.STATTM) r += format_f(t, 7, 2);
   r += format_i(s.STATSEQN, 6);
-  r += format_text(s.STATCODE, 9);
+  r += common::pad_utf8(s.STATCODE, 9);
   r += format_i(s.STATGRPI, 8);
-  r += format_text(s.STATGRPC, 6);
+  r += common::pad_utf8(s.STATGRPC, 6);
   r += format_i(s.STATBRDS, 8);
-  for (const auto& id : s.STATGTF) r += format_text(id, 25);
+  for (const auto& id : s.STATGTF) r += common::pad_utf8(id, 25);
   r += format_i(s.STATFZ, 6);
   return r;
 }
@@ -54,12 +55,12 @@ std::string station_listing_line(int reading_number, const Station& s) {
   r += format_f(s.STATLONG, 12, 6);
   r += format_f(s.STATLAT, 12, 6);
   r += format_i(s.STATSEQN, 6);
-  r += ' ' + format_text(s.STATNAME, 20);
-  r += ' ' + format_text(s.STATCODE, 9);
+  r += ' ' + common::pad_utf8(s.STATNAME, 20);
+  r += ' ' + common::pad_utf8(s.STATCODE, 9);
   r += format_i(s.STATGRPI, 6);
-  r += ' ' + format_text(s.STATGRPC, 6);
+  r += ' ' + common::pad_utf8(s.STATGRPC, 6);
   r += format_i(s.STATBRDS, 7);
-  for (const auto& id : s.STATGTF) r += ' ' + format_text(id, 25);
+  for (const auto& id : s.STATGTF) r += ' ' + common::pad_utf8(id, 25);
   r += format_i(s.STATTYPE, 5);
   r += format_i(s.STATNEWS, 7);
   for (int k = 0; k < 5; ++k) r += format_f(s.STATTM[static_cast<std::size_t>(k)], 8, 1);

@@ -42,6 +42,7 @@ struct STATIONDATA {
   double max_lon = -999999.0, max_lat = -999999.0, min_lon = 999999.0, min_lat = 999999.0;
   double mid_lon = 0.0, mid_lat = 0.0;
   double box_miles = 0.0;  // corner-to-corner great-circle miles
+  int unlocated = 0;       // stations without a location (common::has_location)
 };
 
 // Reads the station shapefile (slot 1) into the table: field renames, the

@@ -1,5 +1,7 @@
 #include "zonetools/catchmap/zone_outputs.h"
 
+#include <fstream>
+
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
 #include "common/text.h"
@@ -80,9 +82,9 @@ std::string district_zone_dbf_record(const ZoneValues& z, const DistrictRow* ear
   r += format_text(z.key, 12);
   r += format_f(z.YCOORD2, 20, 6);
   r += format_f(z.XCOORD2, 20, 6);
-  r += format_text(earlier ? earlier->DISTRECCLONE : "", 12);
+  r += common::pad_utf8(earlier ? earlier->DISTRECCLONE : "", 12);
   r += format_i(earlier ? earlier->DISTRECDIST : 99, 3);
-  r += format_text(earlier ? earlier->DISTRECNAME : "", 18);
+  r += common::pad_utf8(earlier ? earlier->DISTRECNAME : "", 18);
   r += format_f(0.0, 10, 2);
   r += format_f(0.0, 10, 2);
   r += format_f(0.0, 10, 2);
@@ -128,6 +130,13 @@ void ZoneOutputs::commit(common::SHELLGLOBALS& g) {
       tool_error(g, " Cannot create output shape index file :" + shape_base_ + ".shx");
     case PolygonShapefileWriter::Part::Dbf:
       tool_error(g, " Cannot create output shape dbf file :" + shape_base_ + ".dbf");
+  }
+  if (!prj_source_.empty()) {
+    std::ifstream in(prj_source_, std::ios::binary);
+    platform::AtomicOutput prj(shape_base_ + ".prj", true);
+    if (!in || !prj.is_open()) tool_error(g, " Cannot create output projection file :" + shape_base_ + ".prj");
+    prj.stream() << in.rdbuf();
+    if (!prj.commit()) tool_error(g, " Cannot create output projection file :" + shape_base_ + ".prj");
   }
   // A spatial index of the earlier set would describe the wrong shapes.
   for (const char* ext : {".sbn", ".sbx", ".dat", ".key"}) platform::delete_file(shape_base_ + ext);

@@ -63,6 +63,13 @@ class ZoneOutputs {
 
   void write(const ZoneValues& z, const common::shapefile::ShapeRecord& shape, const DistrictRow* earlier);
 
+  // The census zone files' projection file (.prj), copied beside the
+  // district-zone set on commit so that a GIS opens it in place; the first
+  // one given is kept.
+  void note_projection(const std::string& prj_path) {
+    if (prj_source_.empty()) prj_source_ = prj_path;
+  }
+
   std::int32_t records() const { return records_; }
   std::int32_t zones_without_state() const { return zones_without_state_; }
 
@@ -76,6 +83,7 @@ class ZoneOutputs {
   std::tm date_;
   std::unique_ptr<platform::AtomicOutput> dct_, asc_;
   std::unique_ptr<PolygonShapefileWriter> shapes_;
+  std::string prj_source_;
   std::int32_t records_ = 0;
   std::int32_t zones_without_state_ = 0;
 };

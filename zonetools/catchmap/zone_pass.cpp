@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "common/distance.h"
 #include "common/fields.h"
 #include "common/fortran_format.h"
 #include "common/shapefile/point_in_polygon.h"
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/text.h"
 #include "platform/byte_order.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "zonetools/shared/tool_messages.h"
 
 namespace zonetools::catchmap {
@@ -106,7 +109,9 @@ ZonePassResult run_zone_pass(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, c
     reader.slot(2).SHAPEFILENAME = env_path(base);
     common::WRITEMESSAGE(g, "Processing State " + format_i(state, 1) + ", file=" + common::rtrim(value));
     common::WRITEMESSAGE(g, " Processing zone ");
-    sf::SHAPEOPEN(reader, 2);
+    open_shapes(g, reader, 2);
+    const std::string prj = platform::find_input(reader.slot(2).SHAPEFILENAME + ".prj");
+    if (platform::file_exists(prj)) out.note_projection(prj);
     report << "Zone Data\n";
     const std::int32_t nrec = reader.slot(2).SHAPENREC;
 
@@ -156,9 +161,9 @@ ZonePassResult run_zone_pass(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, c
       const float candidate_radius = 0.55f * diagonal + kReachMiles;
       for (std::size_t s = 0; s < data.stations.size(); ++s) {
         const Station& st = data.stations[s];
-        // A station without a location (a zero coordinate) would measure 0 miles
-        // from everything and cover every zone; it reaches nothing instead.
-        if (st.STATLAT == 0.0f || st.STATLONG == 0.0f) continue;
+        // A station without a location would measure 0 miles from everything
+        // and cover every zone; it reaches nothing instead.
+        if (!common::has_location(st.STATLAT, st.STATLONG)) continue;
         if (sf::LL2D(cy, cx, st.STATLAT, st.STATLONG) < candidate_radius)
           candidates.push_back(static_cast<std::int32_t>(s));
       }

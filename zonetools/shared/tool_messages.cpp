@@ -52,4 +52,12 @@ bool tool_question(common::SHELLGLOBALS& g, std::string_view text) {
                                              Buttons::YesNo, Answer::No) == Answer::Yes;
 }
 
+void open_shapes(common::SHELLGLOBALS& g, common::shapefile::SHAPEREADER& reader, int s) {
+  common::shapefile::SHAPEOPEN(reader, s);
+  const common::shapefile::SHAPESLOT& slot = reader.slot(s);
+  if (slot.SHAPEDELETED > 0)
+    common::WRITEMESSAGE(g, "Skipped " + std::to_string(slot.SHAPEDELETED) + " record(s) marked deleted in " +
+                                slot.SHAPEUNIT[2].path());
+}
+
 }  // namespace zonetools

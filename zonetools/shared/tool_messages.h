@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/shapefile/shapefile.h"
 #include "common/shell.h"
 
 namespace zonetools {
@@ -30,6 +31,10 @@ std::string run_stamp_now();
 // A box that does not end the run by itself ("Warning", or "Error" with the
 // icon given).
 void tool_box(common::SHELLGLOBALS& g, std::string_view title, std::string_view text, bool error_icon);
+
+// SHAPEOPEN of slot s; when the reader left out records marked deleted in
+// the .dbf, the log says how many and of which file.
+void open_shapes(common::SHELLGLOBALS& g, common::shapefile::SHAPEREADER& reader, int s);
 
 // The Yes/No question box titled "Question"; true on Yes.
 bool tool_question(common::SHELLGLOBALS& g, std::string_view text);

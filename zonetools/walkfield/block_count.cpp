@@ -52,7 +52,7 @@ float zone_block_sum(const sf::SHAPEREADER& reader, const BlockStore& store, con
 std::vector<ZoneEntry> count_blocks(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const WalkfieldParams& p,
                                     const BlockStore& store) {
   common::WRITEMESSAGE(g, " Processing CTPP record (blocks per zone): ");
-  sf::SHAPEOPEN(reader, 2);
+  open_shapes(g, reader, 2);
   const std::int32_t n = reader.slot(2).SHAPENREC;
   std::vector<ZoneEntry> entries;
   std::string record;

@@ -40,7 +40,7 @@ Box system_bounding_box(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const 
   slot.SHAPEFILENAME = env_path(slot.SHAPEFILENAME);
   common::WRITEMESSAGE(g, "opening CTPP shape file: " + common::trim(slot.SHAPEFILENAME));
   common::WRITEMESSAGE(g, " Processing CTPP record (bounding box): ");
-  sf::SHAPEOPEN(reader, 2);
+  open_shapes(g, reader, 2);
   const std::int32_t n = slot.SHAPENREC;
   for (std::int32_t r = 1; r <= n; ++r) {
     sf::GETSHAPEREC(reader, 2, r);
@@ -68,7 +68,7 @@ void read_blocks(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const Walkfie
     slot.SHAPEFILENAME = env_path(slot.SHAPEFILENAME);
     common::WRITEMESSAGE(g, "opening Block shape file: " + common::trim(slot.SHAPEFILENAME));
     common::WRITEMESSAGE(g, " Processing Block record: ");
-    sf::SHAPEOPEN(reader, 1);
+    open_shapes(g, reader, 1);
     const std::int32_t n = slot.SHAPENREC;
     for (std::int32_t r = 1; r <= n; ++r) {
       sf::GETSHAPEREC(reader, 1, r);

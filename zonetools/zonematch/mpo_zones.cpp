@@ -74,7 +74,7 @@ void read_mpo_zones(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const Zone
   sf::STRIPDOTSHP(slot.SHAPEFILENAME);
   slot.SHAPEFILENAME = env_path(slot.SHAPEFILENAME);
   common::WRITEMESSAGE(g, "Opening MPO zone shape file: " + common::trim(slot.SHAPEFILENAME));
-  sf::SHAPEOPEN(reader, 1);
+  open_shapes(g, reader, 1);
   write_dbf_directory(report, slot);
 
   std::string record;
@@ -115,7 +115,7 @@ void match_census_centres(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, cons
   const std::string shown = common::trim(slot.SHAPEFILENAME);
   common::WRITEMESSAGE(g, "Opening CTPP zone shape file for initial processing: " + shown);
   common::WRITEMESSAGE(g, " Processing CTPP zone record: ");
-  sf::SHAPEOPEN(reader, 2);
+  open_shapes(g, reader, 2);
   const std::int32_t n = slot.SHAPENREC;
   report << std::string(112, '=') << '\n';
   report << "CTPP Zone Shapefile: " << shown << '\n';
