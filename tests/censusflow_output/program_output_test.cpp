@@ -133,6 +133,22 @@ TEST(CenflowOutput, AllScenariosWriteTheirTablesInOrder) {
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
+// A station in use without a location (0 coordinates, as the station table
+// writes a station the GIS left unplaced) is skipped in the nearest-station
+// search, and the run log says how many were.
+TEST(CenflowOutput, StationWithoutALocationIsSkippedAndCounted) {
+  const fs::path dir = project("unlocated", "ExtractBuild=0\nExtractCurrent=1\nExtractNoBuild=0");
+  write_lines(dir / "OutputData/StationData.asc",
+              {station_line(7, 0.0, 0.0, "Unplaced", 2, 0), station_line(1, -118.0, 34.0, "S", 1, 0)});
+  const Outcome o = run_cenflow(dir);
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  const std::string log = read_text(dir / "Reports/Cenflow.log");
+  EXPECT_NE(log.find("Warning: 1 station(s) in use without a location (a coordinate of 0) skipped in the "
+                     "nearest-station search"),
+            std::string::npos)
+      << log;
+}
+
 TEST(CenflowOutput, OnlySelectedScenariosGetFiles) {
   const fs::path dir = project("exst", "ExtractBuild=0\nExtractCurrent=1\nExtractNoBuild=0");
   const Outcome o = run_cenflow(dir);
