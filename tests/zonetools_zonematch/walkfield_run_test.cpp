@@ -55,6 +55,31 @@ TEST_F(WalkfieldRun, CountsSharesOfBlocksPerZone) {
   EXPECT_NE(shell.out().find("Number of stored blocks:          4"), std::string::npos);
 }
 
+// A block a GIS marked deleted is not counted, and the log says so; blocks
+// in projected metres end the run naming the file.
+TEST_F(WalkfieldRun, DeletedBlocksAreSkippedAndProjectedBlocksRefused) {
+  write_zones();
+  write_blocks();
+  std::vector<char> dbf = shapefile_test::read_bytes(dir + "blocks.dbf");
+  dbf.at(65) = '*';  // record 1: after the 32-byte header, one descriptor and the terminator
+  shapefile_test::write_bytes(dir + "blocks.dbf", dbf);
+  ASSERT_EQ(run(dir + "blocks"), 0) << shell.err();
+  // Zone 1: 0.5 + zone 3's 1 = 1.5; zone 2: 1.5; both rounded half up.
+  EXPECT_EQ(file_text(dir + "TR_CensusBlocksinTAZ.ASC"), "06001000100          2\r\n06001000200          2\r\n");
+  bool logged = false;
+  for (const auto& line : shell.log("Walkfield.log"))
+    logged = logged || line.find("Skipped 1 record(s) marked deleted in " + dir + "blocks.dbf") != std::string::npos;
+  EXPECT_TRUE(logged);
+
+  const std::string before = file_text(dir + "TR_CensusBlocksinTAZ.ASC");
+  write_layer(dir + "metres", {{630000.0, 4200000.0, 630100.0, 4200100.0}}, {{"ID", 'N', 4}}, {{"1"}});
+  EXPECT_NE(run(dir + "metres"), 0);
+  EXPECT_NE(shell.err().find(dir + "metres.shp holds coordinates that are not longitude/latitude degrees"),
+            std::string::npos)
+      << shell.err();
+  EXPECT_EQ(file_text(dir + "TR_CensusBlocksinTAZ.ASC"), before);
+}
+
 TEST_F(WalkfieldRun, NoBlocksIsAnErrorAndLeavesNoTable) {
   write_zones();
   EXPECT_NE(run(""), 0);
