@@ -18,6 +18,7 @@ constexpr std::int64_t kMainHeaderBytes = 100;
 constexpr std::int64_t kDbfHeaderBytes = 32;
 constexpr std::int64_t kDbfDescriptorBytes = 32;
 constexpr unsigned char kDbfHeaderTerminator = 0x0D;
+constexpr unsigned char kDbfEndOfFile = 0x1A;
 
 std::string rtrim(std::string_view s) {
   std::size_t n = s.find_last_not_of(' ');
@@ -125,8 +126,16 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   // The record is the deletion flag and the fields, nothing more or less.
   if (column - 1 != record_length)
     throw ShapeError(corrupt + " (the record length is not 1 + the sum of the field lengths)");
-  if (header_length + static_cast<std::int64_t>(nrec) * record_length > dbf.size())
-    throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+  const std::int64_t records_end = header_length + static_cast<std::int64_t>(nrec) * record_length;
+  if (records_end > dbf.size()) throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+  // Room after the terminator is allowed, but a header length that reaches
+  // into the first record shows at the end: the last record would take the
+  // end-of-file mark (0x1A) as its last byte.
+  const std::int64_t terminator_at = kDbfHeaderBytes + kDbfDescriptorBytes * nfield;
+  unsigned char last = 0;
+  if (nrec > 0 && header_length > terminator_at + 1 && records_end == dbf.size() &&
+      dbf.read_at(records_end - 1, &last, 1) && last == kDbfEndOfFile)
+    throw ShapeError(corrupt + " (the header length reaches into the first record)");
 }
 
 // Reads every record's deletion flag: records marked deleted ('*') are left

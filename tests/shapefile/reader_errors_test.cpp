@@ -223,6 +223,12 @@ TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
       {"dBASE header length one byte short", [&] { patch_le16(stem + ".dbf", 8, 96); },
        "Corrupt dBASE header: " + stem + ".dbf (the field descriptors do not end where the header length says)"},
       {"dBASE header length one byte long", [&] { patch_le16(stem + ".dbf", 8, 98); },
+       "Corrupt dBASE header: " + stem + ".dbf (the header length reaches into the first record)"},
+      {"dBASE records not starting with a deletion flag",
+       [&] {
+         patch_le16(stem + ".dbf", 8, 98);
+         patch_le32(stem + ".dbf", 4, 2);
+       },
        "Corrupt dBASE record 1 in " + stem +
            ".dbf (its deletion flag is neither blank nor '*': the header length may be wrong)"},
       {"dBASE header length a descriptor short", [&] { patch_le16(stem + ".dbf", 8, 65); },

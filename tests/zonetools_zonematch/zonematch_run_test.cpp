@@ -147,6 +147,24 @@ TEST_F(ZonematchRun, TooFewMatchedZonesEndsWithTheErrorAndLeavesNoOutputs) {
   EXPECT_FALSE(any_output());
 }
 
+// The agency layer's dBASE header one byte long or short would shift every
+// field (zone numbers read a digit off): the run ends naming the file.
+TEST_F(ZonematchRun, DbaseHeaderLengthOffByOneEndsTheRun) {
+  for (int delta : {1, -1}) {
+    write_mpo();
+    write_census();
+    write_skim("11,12,5,10\n");
+    std::vector<char> dbf = shapefile_test::read_bytes(dir + "mpo.dbf");
+    dbf.at(8) = static_cast<char>(dbf.at(8) + delta);  // header length 193, low byte
+    shapefile_test::write_bytes(dir + "mpo.dbf", dbf);
+    EXPECT_NE(run(), 0) << delta;
+    EXPECT_NE(last_message(), "Zonematch Successful") << delta;
+    EXPECT_NE(shell.err().find("Error: Corrupt dBASE "), std::string::npos) << shell.err();
+    EXPECT_NE(shell.err().find(dir + "mpo.dbf"), std::string::npos) << shell.err();
+    EXPECT_FALSE(any_output()) << delta;
+  }
+}
+
 struct InputErrorCase {
   std::vector<std::string> taz;
   bool skim;
