@@ -5,8 +5,8 @@
 // the reader makes of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "common/zonepair/zone2zone_record.h"
 #include "interop_harness.h"
