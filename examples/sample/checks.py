@@ -253,7 +253,7 @@ def _check_project(c, project, summary):
         c.check(os.path.exists(project + "Scratch/" + name), "control files: %s missing" % name)
 
 
-def check_deterministic(generator, tmp, seed):
+def check_deterministic(generator, tmp, seed, config="sample"):
     """Two small projects from one seed, made by processes with different string
     hashing, hold identical inputs (the control files differ only by folder)."""
     c = Checker()
@@ -261,7 +261,7 @@ def check_deterministic(generator, tmp, seed):
     for n in (1, 2):
         folder = os.path.join(tmp, "same-seed-%d" % n)
         env = dict(os.environ, PYTHONHASHSEED=str(n))
-        subprocess.run([sys.executable, generator, "--size", "small", "--seed", str(seed), folder],
+        subprocess.run([sys.executable, generator, "--size", "small", "--seed", str(seed), "--config", config, folder],
                        check=True, env=env, stdout=subprocess.DEVNULL)
         folders.append(folder)
     differ = []

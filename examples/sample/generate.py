@@ -146,7 +146,7 @@ def main(argv=None):
         try:
             project, summary = generate(os.path.join(tmp, "Sample Project"), args.seed, args.size, args.config)
             problems = checks.check_project(project, summary)
-            problems += checks.check_deterministic(os.path.abspath(__file__), tmp, args.seed)
+            problems += checks.check_deterministic(os.path.abspath(__file__), tmp, args.seed, args.config)
             for p in problems:
                 print("FAIL: " + p)
             print("%d passed, %d failed" % (checks.CHECKS_RUN[0] - len(problems), len(problems)))
