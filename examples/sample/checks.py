@@ -182,7 +182,7 @@ def _check_project(c, project, summary):
 
     _, tract_rows, _ = check_layer(c, inp + "TR06_d00", shp.POLYGON,
                                    ["STATE", "COUNTY", "TRACT", "LSAD", "LSAD_TRANS", "POP2000", "EMP2000"],
-                                   summary["tracts"])
+                                   summary["tracts"] + summary.get("special_zones", 0))
     check_layer(c, inp + "CensusBlocks_CA", shp.POLYGON, ["STATE", "COUNTY", "TRACT", "BLOCK"], summary["blocks"])
     agency_fields, agency_rows, _ = check_layer(c, inp + "MPO6921TAZPopEmp", shp.POLYGON,
                                                 ["TAZ", "POP00", "EMP00", "POP20", "EMP20", "POP28", "EMP28",
@@ -194,7 +194,8 @@ def _check_project(c, project, summary):
     c.check(all(f[2] == 25 for f in station_fields if f[0].startswith("STOP_ID")),
             "station shapefile: stop id fields are not 25 wide")
 
-    guarded(c, "census tables", check_ctpp, c, inp, summary, {(6000 + int(r[1]), r[2]) for r in tract_rows})
+    guarded(c, "census tables", check_ctpp, c, inp, summary,
+            {(6000 + int(r[1]), r[2]) for r in tract_rows if not r[2].startswith("$")})
 
     feed_stops = {}
     for folder, suffix in (("Exist", None), ("NoBuild", None), ("Build", "A"), ("Project", "P")):
@@ -213,7 +214,8 @@ def _check_project(c, project, summary):
     district = _lines(inp + "TR_District.ASC")
     if c.check(district is not None, "district table: not CR LF text"):
         c.check(all(len(line) == 95 for line in district), "district table: a record is not 95 columns")
-        tract_keys = {"06" + r[1] + r[2] + " " for r in tract_rows}
+        # special zones ("$" codes) are not in the planner's district table
+        tract_keys = {"06" + r[1] + r[2] + " " for r in tract_rows if not r[2].startswith("$")}
         c.check({line[18:30] for line in district} == tract_keys, "district table: keys differ from the tracts")
         c.check(sum(1 for line in district if line[:18].strip()) >= 10, "district table: fewer than 10 named districts")
 
@@ -251,7 +253,7 @@ def _check_project(c, project, summary):
         c.check(os.path.exists(project + "Scratch/" + name), "control files: %s missing" % name)
 
 
-def check_deterministic(generator, tmp, seed):
+def check_deterministic(generator, tmp, seed, config="sample"):
     """Two small projects from one seed, made by processes with different string
     hashing, hold identical inputs (the control files differ only by folder)."""
     c = Checker()
@@ -259,7 +261,7 @@ def check_deterministic(generator, tmp, seed):
     for n in (1, 2):
         folder = os.path.join(tmp, "same-seed-%d" % n)
         env = dict(os.environ, PYTHONHASHSEED=str(n))
-        subprocess.run([sys.executable, generator, "--size", "small", "--seed", str(seed), folder],
+        subprocess.run([sys.executable, generator, "--size", "small", "--seed", str(seed), "--config", config, folder],
                        check=True, env=env, stdout=subprocess.DEVNULL)
         folders.append(folder)
     differ = []

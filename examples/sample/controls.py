@@ -84,7 +84,14 @@ def write_environment(path, values):
 
 
 def write_cenflow(path, values):
-    _write(path, _fill("Cenflow.ctl", values))
+    lines = _fill("Cenflow.ctl", values)
+    if values["SPECIAL"]:
+        # Operating mode 2: the planner's special-market file and the output base.
+        at = lines.index("  SpecialMktsType=None")
+        lines[at:at + 1] = ["  SpecialMktsFilename='%sInputs/TARVO_Imported_Trip_Tables.csv'" % values["P"],
+                            "  SpecialMktsOutFilename='%s'" % values["SPECIALBASE"],
+                            "  SpecialMktsType=Special    "]
+    _write(path, lines)
 
 
 def _skednet_values(values, part):
@@ -141,6 +148,8 @@ def write_skednet(path, values, part):
     lines = []
     for line in _fill("Skednet.ctl", _skednet_values(values, part)):
         lines += line.split("\n")
+    if values["CSVSKIMS"]:
+        lines.append("CSVSkim=TRUE")
     _write(path, lines)
 
 
@@ -150,16 +159,30 @@ def write_growth(path, values, scenario, special=False):
     v.update({"LABEL": values["L%d" % (scenario + 1)], "CODE": code,
               "YEAR": values["Y0"] if scenario == 0 else values["Y"],
               "OPTION": " 1" if scenario == 0 else "%2d" % RUN_YEAR_OPTION})
-    _write(path, _fill("GrowCtlS.ctl" if special else "GrowCtl.ctl", v))
+    lines = _fill("GrowCtlS.ctl" if special else "GrowCtl.ctl", v)
+    if values["SPECIAL"]:
+        # The special-market tables of the extraction, grown with the scenario
+        # (the special-markets-only run reads the model's "S" tables).
+        at = next(i for i, line in enumerate(lines) if line.startswith("Scratchfile="))
+        lines[at:at] = ["SpecialMktsInFilename=" + values["SPECIALBASE"] + ("S" if special else ""),
+                        "SpecialMktsOutFilename=" + values["SPECIALBASE"] + v["YEAR"][:4]]
+    _write(path, lines)
 
 
 def write_model(path, values):
-    _write(path, _fill("TARVOCtl.ctl", values))
+    lines = _fill("TARVOCtl.ctl", values)
+    if values["SPECIAL"]:
+        lines = ["SpecialMktsType=Special" if line == "SpecialMktsType=None" else line for line in lines]
+    _write(path, lines)
 
 
-def write_all(project, params, yeardef, key_zones):
-    """Every control file into Scratch and the environment list beside them."""
+def write_all(project, params, yeardef, key_zones, special=False, csv_skims=False):
+    """Every control file into Scratch and the environment list beside them.
+    special: the special-market operating mode; csv_skims: the path builder
+    writes comma-separated skims."""
     values = base_values(project, params, yeardef, key_zones)
+    values.update({"SPECIAL": special, "CSVSKIMS": csv_skims,
+                   "SPECIALBASE": project + "OutputData/TARVO_Imported_Trip_Tables"})
     scratch = project + "Scratch/"
     write_environment(scratch + "sample_environment.txt", values)
     write_cenflow(scratch + "Cenflow.ctl", values)

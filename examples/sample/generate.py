@@ -68,9 +68,13 @@ def write_feeds(inp, network):
 
 
 SIZES = {"full": (20, 20, 18, 17), "small": (10, 10, 9, 9)}   # tract grid, agency-zone grid
+# Configurations: "sample" as the planner starts; "special-csv" the same
+# project with comma-separated skims and the special-market operating mode
+# (two special zones, the airport and the university, take the special trips).
+CONFIGS = ("sample", "special-csv")
 
 
-def generate(folder, seed, size="full"):
+def generate(folder, seed, size="full", config="sample"):
     project = os.path.abspath(folder).rstrip("/") + "/"
     for sub in PROJECT_FOLDERS:
         os.makedirs(project + sub, exist_ok=True)
@@ -85,7 +89,9 @@ def generate(folder, seed, size="full"):
     region.fill_agency_data()
     census.write_tables(inp, region, flows, CTPP_NAMES)
 
-    inputs.write_tract_layer(inp + "TR06_d00", region)
+    special = config == "special-csv"
+    special_zones = inputs.special_zones(region) if special else []
+    inputs.write_tract_layer(inp + "TR06_d00", region, special_zones)
     inputs.write_block_layer(inp + "CensusBlocks_CA", region)
     inputs.write_agency_layer(inp + "MPO%sTAZPopEmp" % parameters.MPO_CODE, region)
     stations = inputs.stations_of(network)
@@ -93,14 +99,15 @@ def generate(folder, seed, size="full"):
     key_zones = inputs.write_district_table(inp + "TR_District", region)
     inputs.write_auto_skim(inp + "TARVO_PATH_Auto_Skim.csv", region)
     inputs.write_fares(inp + "TARVO_fare_structure.ctl")
-    inputs.write_special_markets(inp + "TARVO_Imported_Trip_Tables.csv", region)
+    inputs.write_special_markets(inp + "TARVO_Imported_Trip_Tables.csv", region, special_zones)
     feed_counts, counted_routes = write_feeds(inp, network)
     inputs.write_route_counts(inp + "Route_Counts.txt", counted_routes, rng)
     yeardef = inputs.year_definitions()
     inputs.write_year_definitions(inp + "TARVOYearDef.ctl", yeardef)
     inputs.write_project_penalty(project + "OutputData/STOP_Project_Penalty.txt", stations)
-    params = parameters.write_parameter_file(project + PARAMETER_FILE)
-    controls.write_all(project, params, yeardef, key_zones)
+    params = parameters.write_parameter_file(project + PARAMETER_FILE,
+                                             "2 (Special Markets)" if special else "1 (Synthetic)")
+    controls.write_all(project, params, yeardef, key_zones, special=special, csv_skims=special)
 
     summary = {
         "tracts": len(region.tracts), "blocks": len(region.blocks), "agency_zones": len(region.agency_zones),
@@ -109,6 +116,8 @@ def generate(folder, seed, size="full"):
         "census_flow_lines": len(flows),
         "workers": sum(t.workers for t in region.tracts),
         "stations": len(stations),
+        "config": config,
+        "special_zones": len(special_zones),
     }
     for code, (nstops, ntrips, nstoptimes) in feed_counts.items():
         summary["stops_" + code] = nstops
@@ -126,6 +135,8 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=20240515)
     ap.add_argument("--size", choices=sorted(SIZES), default="full",
                     help="full: about 400 tracts and 300 agency zones; small: 100 and 81")
+    ap.add_argument("--config", choices=CONFIGS, default="sample",
+                    help="special-csv: comma-separated skims and the special-market set-up")
     ap.add_argument("--check", action="store_true", help="generate into a temporary folder and check every file")
     ap.add_argument("--keep", action="store_true", help="with --check: keep the temporary folder")
     args = ap.parse_args(argv)
@@ -133,9 +144,9 @@ def main(argv=None):
         import checks
         tmp = tempfile.mkdtemp(prefix="sample-project-")
         try:
-            project, summary = generate(os.path.join(tmp, "Sample Project"), args.seed, args.size)
+            project, summary = generate(os.path.join(tmp, "Sample Project"), args.seed, args.size, args.config)
             problems = checks.check_project(project, summary)
-            problems += checks.check_deterministic(os.path.abspath(__file__), tmp, args.seed)
+            problems += checks.check_deterministic(os.path.abspath(__file__), tmp, args.seed, args.config)
             for p in problems:
                 print("FAIL: " + p)
             print("%d passed, %d failed" % (checks.CHECKS_RUN[0] - len(problems), len(problems)))
@@ -147,7 +158,7 @@ def main(argv=None):
                 shutil.rmtree(tmp, ignore_errors=True)
     if not args.folder:
         ap.error("give a project folder, or --check")
-    project, summary = generate(args.folder, args.seed, args.size)
+    project, summary = generate(args.folder, args.seed, args.size, args.config)
     print("Sample project written to " + project)
     for k, v in summary.items():
         print("  %-20s %s" % (k, v))

@@ -4,7 +4,7 @@ plus the rewritten project penalty file the path step reads)."""
 import math
 
 import shapefile as shp
-from region import (BASE_YEAR, FORECAST_YEARS, STATE_FIPS, county_of, to_lonlat, ll2d, miles)
+from region import (BASE_YEAR, FORECAST_YEARS, STATE_FIPS, Zone, county_of, to_lonlat, ll2d, miles)
 from shapefile import Field
 
 GEO = "TR"
@@ -39,7 +39,7 @@ def write_year_definitions(path, values):
             f.write("%s=%s\r\n" % (key, value))
 
 
-def write_tract_layer(stem, region):
+def write_tract_layer(stem, region, special_zones=()):
     fields = [Field("STATE", "C", 2), Field("COUNTY", "C", 3), Field("TRACT", "C", 6), Field("BLKGROUP", "C", 1),
               Field("TAZ", "C", 6), Field("LSAD", "C", 2), Field("LSAD_TRANS", "C", 6), Field("NAME", "C", 20),
               Field("POP2000", "N", 10), Field("EMP2000", "N", 10), Field("AREA_SQMI", "N", 12, 4)]
@@ -48,7 +48,39 @@ def write_tract_layer(stem, region):
         name = "%d.%s" % (int(t.code[:4]), t.code[4:]) if t.code[4:] != "00" else str(int(t.code[:4]))
         records.append(([t.lonlat_ring()], [STATE_FIPS, t.county, t.code, "", "", "", "", "Census Tract " + name,
                                             t.population, t.employees, t.area]))
+    # Special zones follow the tracts: no residents, no census flows.
+    for z in special_zones:
+        records.append(([z.lonlat_ring()], [STATE_FIPS, z.county, z.code, "", "", "", "", z.name, 0, 0, z.area]))
     shp.write_layer(stem, shp.POLYGON, fields, records)
+
+
+class SpecialZone(Zone):
+    """A zone of a special market (the airport, the university): a small
+    square on the centre of a tract, its code a "$" and five letters."""
+
+    def __init__(self, tract, code, name, half=0.15):
+        x, y = tract.centre
+        super().__init__([(x - half, y - half), (x + half, y - half), (x + half, y + half), (x - half, y + half)])
+        self.county = tract.county
+        self.code = code
+        self.name = name
+
+    @property
+    def key(self):
+        return STATE_FIPS + self.county + self.code + " "
+
+
+def special_market_places(region):
+    """The tracts of the airport at the north-west end of the project and of
+    the university east of downtown."""
+    airport = min(region.tracts, key=lambda t: miles(t.centre, (-5.0, 10.0)))
+    university = min(region.tracts, key=lambda t: miles(t.centre, (2.5, -0.5)))
+    return airport, university
+
+
+def special_zones(region):
+    airport, university = special_market_places(region)
+    return [SpecialZone(airport, "$AIRPT", "Airport"), SpecialZone(university, "$UNIV", "University")]
 
 
 def write_block_layer(stem, region):
@@ -252,13 +284,14 @@ def special_market_columns():
     return names
 
 
-def write_special_markets(path, region):
+def write_special_markets(path, region, zones=()):
     """Trips the journey-to-work flows do not hold: air travellers to the
     airport at the north-west end of the project and students to the
     university east of downtown, for the four forecast years.  Read only when
-    the parameter file selects a special-market operating mode."""
-    airport = min(region.tracts, key=lambda t: miles(t.centre, (-5.0, 10.0)))
-    university = min(region.tracts, key=lambda t: miles(t.centre, (2.5, -0.5)))
+    the parameter file selects a special-market operating mode.  With special
+    zones given (airport, university) the trips go to them instead of to the
+    tracts they lie in."""
+    airport, university = zones or special_market_places(region)
     origins = sorted(region.tracts, key=lambda t: (-t.population, t.key))[:40]
     growth = (1.0, 1.12, 1.27, 1.45)
     with open(path, "w", newline="") as f:

@@ -53,7 +53,7 @@ def number_text(value):
     return "%10.4f" % value
 
 
-def parameter_lines():
+def parameter_lines(op_mode="1 (Synthetic)"):
     """(key, value) pairs in file order; values as they stand in the file."""
     lines = [("RunTitle", RUN_TITLE), ("GeographyType", GEOGRAPHY), ("SystemName", SYSTEM_NAME),
              ("DistrictName", "District"), ("StateCode(1)", "CA"), ("StateCode(2)", ""),
@@ -75,7 +75,7 @@ def parameter_lines():
     lines += TEXT_CODES
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS_2]
     lines += [(k, "") for k in LINK_KEYS]
-    lines += [("TARVOOpMode", "1 (Synthetic)"), ("ImportTripFilename", "")]
+    lines += [("TARVOOpMode", op_mode), ("ImportTripFilename", "")]
     lines += [(k, "0") for k in FLAG_KEYS]
     for k in ADVANCED_KEYS:
         fixed = k in ("251PNRDensity71", "251PNRSHORTPEN41")
@@ -83,8 +83,8 @@ def parameter_lines():
     return lines
 
 
-def write_parameter_file(path):
-    lines = parameter_lines()
+def write_parameter_file(path, op_mode="1 (Synthetic)"):
+    lines = parameter_lines(op_mode)
     if len(lines) != 679:
         raise AssertionError("parameter file has %d lines, not 679" % len(lines))
     with open(path, "w", newline="") as f:

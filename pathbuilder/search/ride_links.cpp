@@ -321,7 +321,9 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     const gtfs::StopRecord* s2 = stop_of(r, nx.b_stop);
     const float D = s1 && s2 ? gtfs::ll2d(s1->stop_lat, s1->stop_lon, s2->stop_lat, s2->stop_lon) : 0.0f;
     const float gap = starts - ends;
-    const float speed = D <= 1.0f ? 60.0f : gap <= 1.0e-10f ? 10000.0f : D / gap;
+    // Miles an hour over the gap: a vehicle cannot be faster than 60 mph
+    // between the end of one trip and the start of the next.
+    const float speed = D <= 1.0f ? 60.0f : gap <= 1.0e-10f ? 10000.0f : D / gap * 60.0f;
     if (speed > 60.0f) return;
     continued = true;
     riding = nx.trip_no;

@@ -219,6 +219,37 @@ TEST(LinkSearch, RidingOnAlongTheVehicleBlockIsOneBoarding) {
   }
 }
 
+// The vehicle's next trip starts at X, 6 miles north, 4 miles from B where
+// the first trip ends at 490. The continuation is taken only when the
+// vehicle can cover that at no more than 60 miles an hour:
+//   gap 5 minutes: 4 / 5 x 60 = 48 mph, taken;
+//   gap 2 minutes: 4 / 2 x 60 = 120 mph, refused (a miles-a-minute test
+//   would have let it through: 2 < 60).
+TEST(LinkSearch, BlockContinuationNeedsAVehicleSpeedOfAtMostSixtyMilesAnHour) {
+  struct Case {
+    float gap;
+    bool reached;
+  };
+  for (const Case& k : {Case{5, true}, Case{2, false}}) {
+    Line n;
+    const int X = n.stop("X", 6);
+    const int r1 = n.route("R1");
+    n.trip("T1", r1, {n.A, n.B}, {480, 490}, "K1");
+    n.trip("T2", r1, {X, n.D}, {490 + k.gap, 500 + k.gap}, "K1");
+    n.movements();
+    n.access();
+    listings::build_block_order(n.t, n.r.net);
+    n.s.MAXBOARD = 1;
+    n.prepare();
+    n.search(n.z1, 470);
+    EXPECT_EQ(n.dest(n.z2).count > 0, k.reached) << k.gap;
+    if (!k.reached) continue;
+    const Link& ride = n.c.L(n.c.L(n.best(n.z2).link).uplink);
+    EXPECT_EQ(ride.Brds, 1);
+    EXPECT_FLOAT_EQ(ride.time, 500 + k.gap);
+  }
+}
+
 TEST(LinkSearch, ZonesAreNeverPassedThrough) {
   Line n;
   const int r1 = n.route("R1");
