@@ -126,6 +126,15 @@ TEST(KilledRun, TheSkimMergeNeverCompletesOnASkimCutShort) {
   }
   EXPECT_GT(killed, 0) << "no run was still searching when its log reached the kill point";
 
+  // A run that fails on bad input leaves the previous skims too.
+  const std::string good_times = read_bytes(p.feed + "stop_times.txt");
+  p.file("stop_times.txt", good_times + "N450,25:61:00,25:61:00,S1,99\r\n");
+  EXPECT_NE(p.run(control), 0);
+  for (std::size_t k = 0; k < files.size(); ++k)
+    EXPECT_TRUE(read_bytes(p.skim(files[k])) == complete[k]) << files[k] << " after a failed run";
+  EXPECT_EQ(merge(), "Losmerge Successful");
+  p.file("stop_times.txt", good_times);
+
   // The next run clears what the killed ones left and completes.
   ASSERT_EQ(p.run(control), 0);
   for (const auto& e : fs::directory_iterator(p.root / "Skims"))
