@@ -143,6 +143,11 @@ void read_control_file(GrowthRun& run) {
     throw;
   }
   std::fclose(f);
+  // Without it the grown table would be written into the current folder.
+  if (blank(run.c.OUTPUTZONE2ZONEFILENAME))
+    throw Fatal{" output .asc file not valid : OutputZone2ZoneFilename is missing or blank in " +
+                    rtrimmed(run.PARMFILENAME),
+                {}};
   if (run.c.RUNYEAROPTION < 1) run.c.RUNYEAROPTION = 1;
   if (run.c.RUNYEAROPTION > 4) run.c.RUNYEAROPTION = 4;
 }

@@ -6,6 +6,7 @@
 #include "common/zonepair/fixed_field.h"
 #include "growth/closest_zones.h"
 #include "growth/table_reader.h"
+#include "growth/text_lines.h"
 
 namespace growth {
 namespace fx = common::zonepair::fixed;
@@ -74,7 +75,12 @@ void read_pass1(GrowthRun& run) {
     for (int k = 1; k <= 4; ++k) run.pairs.I(k, p, a) = truncate_flow(r.jtw[static_cast<std::size_t>(11 + k)]);
     run.pairs.F(p, a) = r.jtw[15];
   }
-  if (partial) run.message(" Warning: incomplete last record of the input table ignored");
+  if (partial)
+    throw Fatal{" input zone-to-zone table is not a whole number of " +
+                    std::to_string(common::zonepair::kBinaryRecordLength) + "-byte records :" +
+                    rtrimmed(run.c.INPUTZONE2ZONEFILENAME),
+                {}};
+  if (n == 0) throw Fatal{" input zone-to-zone table holds no records :" + rtrimmed(run.c.INPUTZONE2ZONEFILENAME), {}};
   if (run.unknown_keys_pass1 > 0) {
     run.message(" " + std::to_string(run.unknown_keys_pass1) +
                 " records with a zone key not in the zone table were stored under zone 999999999999");

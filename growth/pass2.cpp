@@ -158,7 +158,11 @@ void run_pass2(GrowthRun& run) {
     }
   }
   if (std::ferror(t.input)) throw Fatal{" error reading the input table :" + rtrimmed(run.c.INPUTZONE2ZONEFILENAME), {}};
-  if (partial) run.message(" Warning: incomplete last record of the input table ignored");
+  if (partial)
+    throw Fatal{" input zone-to-zone table is not a whole number of " +
+                    std::to_string(common::zonepair::kBinaryRecordLength) + "-byte records :" +
+                    rtrimmed(run.c.INPUTZONE2ZONEFILENAME),
+                {}};
   if (run.unknown_keys_pass2 > 0) {
     run.message(" " + std::to_string(run.unknown_keys_pass2) +
                 " records with a zone key not in the zone table were grown as zone 999999999999");

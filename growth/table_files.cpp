@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "growth/text_lines.h"
 #include "platform/paths.h"
@@ -59,6 +60,21 @@ std::string strip_extension(const std::string& path) {
 
 std::string find_case_insensitive(const std::string& path) {
   return path.empty() ? path : platform::find_input(path);
+}
+
+void remove_leftover_temporaries(GrowthRun& run) {
+  const ControlValues& c = run.c;
+  std::vector<std::string> names;
+  const std::string out = strip_extension(c.OUTPUTZONE2ZONEFILENAME);
+  names.push_back(rtrimmed(c.OUTPUTZONE2ZONEFILENAME));
+  for (const char* end : {".asc", ".bin", ".dcb", ".dct", "STOPList.txt", "TRIPList.txt"}) names.push_back(out + end);
+  const std::string special = trimmed(c.SPECIALMKTSOUTFILENAME);
+  if (!special.empty())
+    for (const char* end : {".dcb", "hold.dcb", ".bin", "hold.bin"}) names.push_back(special + end);
+  int removed = 0;
+  for (const std::string& n : names) removed += platform::remove_staged_leftovers(n);
+  if (removed > 0)
+    run.message(" removed " + std::to_string(removed) + " temporary file(s) left by an earlier run that was stopped");
 }
 
 void prepare_table_names(GrowthRun& run) {
@@ -126,6 +142,17 @@ void open_tables(GrowthRun& run) {
   t.input = std::fopen(find_case_insensitive(in_name).c_str(), "rb");
   if (!t.input) throw Fatal{(binary ? " input .bin file not found :" : " input .asc file not found :") + in_name, {}};
   std::setvbuf(t.input, nullptr, _IOFBF, 1 << 20);
+  // A table cut inside a record or empty would be grown into a smaller
+  // market without a word: it stops the run before anything is written.
+  struct stat st {};
+  if (binary && ::fstat(fileno(t.input), &st) == 0) {
+    const auto size = static_cast<unsigned long long>(st.st_size);
+    if (size == 0) throw Fatal{" input zone-to-zone table holds no records :" + in_name, {}};
+    if (size % common::zonepair::kBinaryRecordLength != 0)
+      throw Fatal{" input zone-to-zone table is not a whole number of " +
+                      std::to_string(common::zonepair::kBinaryRecordLength) + "-byte records :" + in_name,
+                  {}};
+  }
   const std::string out_name = rtrimmed(c.OUTPUTZONE2ZONEFILENAME);
   if (!t.output.open(out_name)) {
     throw Fatal{(binary ? " output .bin file not valid :" : " output .asc file not valid :") + out_name, {}};

@@ -18,6 +18,9 @@ std::string find_case_insensitive(const std::string& path);
 // Form test, derived names, placeholder of the grown table and the
 // "Creating" message. In a special-markets-only run nothing is created.
 void prepare_table_names(GrowthRun& run);
+// Removes the temporary files of this run's staged outputs that a killed
+// earlier run left behind (only those names, only in their folders).
+void remove_leftover_temporaries(GrowthRun& run);
 // Dictionary and list copies, and the two tables opened.
 void open_tables(GrowthRun& run);
 // Puts the grown table and its companions in place, all together.

@@ -114,6 +114,9 @@ void read_growth_factors(GrowthRun& run) {
     entries.push_back({id, v});
   }
   std::fclose(f);
+  // Without zone lines every record would be grown by the catch-all zone.
+  if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return !trimmed(e.id).empty(); }))
+    throw Fatal{" input factor file has no zone lines :" + rtrimmed(name), {}};
   entries.push_back({std::string(kEndZone), {}});
   ZoneTable& z = run.z;
   z.resize(static_cast<int>(entries.size()));

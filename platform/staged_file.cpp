@@ -1,10 +1,50 @@
 #include "platform/staged_file.h"
 
+#include <dirent.h>
+
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// mkstemp's six-character suffix.
+bool temp_suffix(std::string_view s) {
+  if (s.size() != 6) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+int remove_staged_leftovers(const std::string& final_path) {
+  if (final_path.empty() || final_path.back() == '/') return 0;
+  const std::size_t slash = final_path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : final_path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
+  const std::string staged = base + ".tmp-", atomic = "." + base + ".";
+  int removed = 0;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name(e->d_name);
+    const bool ours = (name.size() == staged.size() + 6 && name.substr(0, staged.size()) == staged &&
+                       temp_suffix(name.substr(staged.size()))) ||
+                      (name.size() == atomic.size() + 6 && name.substr(0, atomic.size()) == atomic &&
+                       temp_suffix(name.substr(atomic.size())));
+    if (!ours) continue;
+    const std::string path = (slash == std::string::npos ? std::string() : folder) + std::string(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
 
 bool StagedFile::open(const std::string& final_path) {
   discard();

@@ -10,6 +10,11 @@
 
 namespace platform {
 
+// Removes the temporary files that a killed run left beside final_path, under
+// either staging scheme (this class's and AtomicOutput's): only names made
+// from final_path's own name, only in its folder. Returns how many went.
+int remove_staged_leftovers(const std::string& final_path);
+
 class StagedFile {
  public:
   StagedFile() = default;

@@ -54,8 +54,15 @@ void clip12(CenflowRun& run, Ctpp12Part part) {
   std::snprintf(level, sizeof level, "%03d", GEOID[s.GEOINDEX - 1].SUMLEVEL);
   const std::vector<std::string> counties = study_area_counties6(s);
   const bool tz = s.GEOINDEX == 3;
+  // The last columns read: the sixth at-home pair (Part 1), at-home workers (Part 2).
+  const int needed = part == Ctpp12Part::One ? 4104 + 99 * 5 + 98 : 602;
+  const std::string file = run.units.path(kInput);
   std::string line;
+  long line_number = 0;
   while (run.units.read_line(kInput, line)) {
+    ++line_number;
+    if (line.empty()) continue;
+    require_line_length(run, {file, line_number}, line, needed);
     const std::string rec = clip12_record(line, part, level, counties, tz);
     if (!rec.empty()) run.units.write_line(kClip, rec);
   }

@@ -21,8 +21,12 @@ bool in_row(const SETUP& s, int row, int county) {
   return false;
 }
 
+// The last column a Part 3 line is read to: the aggregate time of means column 7.
+constexpr int kPart3LineLength = 1639 + 24 * 11 + 10;
+
 void read_part3_line(CenflowRun& run, const LinePlace& at, std::string_view line, bool layout_b,
                      Part3Line& l) {
+  require_line_length(run, at, line, kPart3LineLength);
   l.residence_county = column_int(run, at, line, 13, 18);
   l.workplace_county = column_int(run, at, line, 51, 56);
   l.residence_zone = left_aligned7(column_text(line, layout_b ? 44 : 36, layout_b ? 50 : 42));
@@ -120,6 +124,7 @@ void GETCTPP3(CenflowRun& run, int K) {
   long line_number = 0, kept = 0;
   while (run.units.read_line(kInput, line)) {
     ++line_number;
+    if (line.empty()) continue;  // an empty line holds no flow
     read_part3_line(run, {file, line_number}, line, layout_b, l);
     rebalance(l);
     const bool home = in_row(s, K, l.residence_county);

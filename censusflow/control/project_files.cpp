@@ -1,11 +1,15 @@
 #include "censusflow/control/project_files.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "censusflow/files/fileop.h"
 #include "censusflow/util/fixed_columns.h"
 #include "censusflow/util/tesksubs.h"
+#include "common/file_name_part.h"
 #include "common/text.h"
+#include "platform/staged_file.h"
 
 namespace censusflow {
 
@@ -55,6 +59,28 @@ void name_project_files(const ControlValues& c, ProjectFiles& f) {
     f.CLIP2FILE[k] = clip("Clip2f", k + 1);
   }
   for (int k = 0; k < kCtpp3Files; ++k) f.CLIP3FILE[k] = clip("Clip3f", k + 1);
+}
+
+void remove_leftover_temporaries(CenflowRun& run) {
+  const ProjectFiles& f = run.s.files;
+  const ControlValues& c = run.s.control;
+  std::vector<std::string> names = {f.zonesum_dictionary, f.zonesum_table};
+  for (const auto* clips : {&f.CLIP1FILE, &f.CLIP2FILE}) names.insert(names.end(), clips->begin(), clips->end());
+  names.insert(names.end(), f.CLIP3FILE.begin(), f.CLIP3FILE.end());
+  const std::array<const std::string*, 3> labels{&c.SCENARIOLABELB, &c.SCENARIOLABELX, &c.SCENARIOLABELN};
+  for (int k = 0; k < 3; ++k) {
+    // A label that could lead out of the project is refused later; its names are not touched.
+    const std::string label = common::trim(*labels[k]);
+    if (label.empty() || !common::file_name_part_problem(label).empty()) continue;
+    for (const auto* n : {&f.dictionary[k], &f.ZONEZONEFILEDATA[k], &f.TEMPZONEZONEDATA[k]}) names.push_back(*n);
+  }
+  const std::string special = common::rtrim(c.SPECIALMKTSOUTFILENAME);
+  if (!common::trim(special).empty())
+    for (const char* end : {".dcb", "fieldstatus.txt", ".bin"}) names.push_back(special + end);
+  int removed = 0;
+  for (const std::string& n : names) removed += platform::remove_staged_leftovers(n);
+  if (removed > 0)
+    run.log("Removed " + std::to_string(removed) + " temporary file(s) left by an earlier run that was stopped");
 }
 
 void open_run_files(CenflowRun& run) {

@@ -21,6 +21,10 @@ void name_project_files(const ControlValues& c, ProjectFiles& f);
 // report and the print file and writes their headers.
 void open_run_files(CenflowRun& run);
 
+// Removes the temporary files of the run's staged outputs that a killed
+// earlier run left behind (only those names, only in their folders).
+void remove_leftover_temporaries(CenflowRun& run);
+
 // Closes what the run has open, in the closing order, with log lines.
 void close_run_files(CenflowRun& run);
 

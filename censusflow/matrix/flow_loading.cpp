@@ -65,6 +65,7 @@ void GETCLIP(CenflowRun& run, MissingZones& missing) {
     if (count % 10000 == 0) run.post("+reading line number " + fmt_i(count, 8));
     if (line.size() > 600) line.resize(600);
     const LinePlace at{file, count};
+    require_line_length(run, at, line, 32 + 12 * 32);
     const int pcounty = column_int(run, at, line, 1, 6);
     const std::string pzone = common::pad(common::trim(column_text(line, 10, 16)), 7);
     const int acounty = column_int(run, at, line, 17, 22);

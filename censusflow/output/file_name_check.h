@@ -1,13 +1,10 @@
-// Texts that become part of an output file name (scenario labels, the
-// file-name prefix) must not lead out of the project folder or break the name.
+// The census extraction checks its labels and prefix with the shared rule.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "common/file_name_part.h"
 
 namespace censusflow {
 
-// Empty when the text may stand in a file name; otherwise what is wrong.
-std::string file_name_part_problem(std::string_view text);
+using common::file_name_part_problem;
 
 }  // namespace censusflow

@@ -62,8 +62,17 @@ void check_name_parts(CenflowRun& run) {
   check("File-name prefix", common::trim(run.s.files.SCEN));
   check("Geography type", common::trim(c.GEOGRAPHYTYPE));
   for (int k = 0; k < 3; ++k)
-    if (run.s.files.SKIPFILE[k] == 0)
-      check(std::string("Scenario label ") + items[k], common::trim(*labels[k]));
+    if (run.s.files.SKIPFILE[k] == 0) {
+      const std::string what = std::string("Scenario label ") + items[k];
+      // A blank label would name the scenario's tables as another's.
+      if (common::trim(*labels[k]).empty()) {
+        const std::string text = what + " is blank: every scenario written needs a label. Abnormal Stop!";
+        run.post(text);
+        run.both(text);
+        fatal_box(run, text);
+      }
+      check(what, common::trim(*labels[k]));
+    }
 }
 
 void write_lines(platform::AtomicOutput& out, const std::vector<std::string>& lines) {

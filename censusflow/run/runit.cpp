@@ -50,6 +50,7 @@ void run_phases(CenflowRun& run) {
   read_control_file(run);
   name_project_files(s.control, s.files);
   open_run_files(run);
+  remove_leftover_temporaries(run);
   echo_control_and_check_geography(run);
   GETFIPS_PHASE(run);
   const bool jump = s.control.JUMPSTARTFLAG;

@@ -26,6 +26,15 @@ std::string conversion_error_text(const LinePlace& at, int first, int last, std:
          common::trim(text) + "\") do not hold a number. Abnormal Stop!";
 }
 
+void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view line, int needed) {
+  if (line.size() >= static_cast<std::size_t>(needed)) return;
+  const std::string msg = "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +
+                          " is " + std::to_string(line.size()) + " characters long; its layout needs " +
+                          std::to_string(needed) + ". Abnormal Stop!";
+  if (run.units.is_open(kLog)) run.log(msg);
+  fatal_box(run, msg);
+}
+
 void conversion_error(CenflowRun& run, const LinePlace& at, int first, int last,
                       std::string_view text) {
   const std::string msg = conversion_error_text(at, first, last, text);

@@ -27,6 +27,11 @@ float column_real(CenflowRun& run, const LinePlace& at, std::string_view line, i
 double column_double(CenflowRun& run, const LinePlace& at, std::string_view line, int first,
                      int last, int decimals = 0);
 
+// A data line cut short (a file cut inside a line, a line shortened in the
+// middle) would read as blanks and lose its flows: it ends the run with a
+// message naming the file and the line.
+void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view line, int needed);
+
 // The conversion-error message.
 std::string conversion_error_text(const LinePlace& at, int first, int last, std::string_view text);
 [[noreturn]] void conversion_error(CenflowRun& run, const LinePlace& at, int first, int last,

@@ -52,6 +52,7 @@ void WORKERSAUTOS(CenflowRun& run) {
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     const LinePlace at{file, line_number};
+    require_line_length(run, at, line, 35 + 20 * 5);
     const std::int32_t county = column_int(run, at, line, 1, 6);
     const std::string zone_as_read = column_text(line, 8, 14);
     std::string echo = fmt_i(county, 6) + " " + zone_as_read + " ";
@@ -87,6 +88,7 @@ void EMPLOYMENTDENSITY(CenflowRun& run) {
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     const LinePlace at{file, line_number};
+    require_line_length(run, at, line, 35);
     const std::int32_t county = column_int(run, at, line, 1, 6);
     const std::string zone = common::pad(common::trim(column_text(line, 8, 14)), 7);
     const std::int32_t a = column_int(run, at, line, 17, 25);

@@ -59,6 +59,12 @@ bool switch_value(const Line& l, const char* error) {
   return choice_value(l, {"FALSE", "TRUE"}, error) == 1;
 }
 
+// Settings whose out-of-range values would quietly build fewer skims or
+// none: refused with the key's name when the line is read.
+[[noreturn]] void out_of_range(const char* key, const char* rule, const Line& l) {
+  fail(std::string("***Error: ") + key + " must be " + rule + " instead of " + std::string(l.value.substr(0, 20)));
+}
+
 using Handler = std::function<void(RUNSETTINGS&, const Line&)>;
 using KeyTable = std::unordered_map<std::string, Handler>;
 
@@ -126,7 +132,10 @@ const KeyTable& key_table() {
     t["PATHNAME"] = text(&S::PATHNAME, 80);
     t["CSVSKIM"] = [](S& s, const Line& l) { if (l.value == "TRUE") s.SKIMFORMAT = 1; };
     t["BINSKIM"] = [](S& s, const Line& l) { if (l.value == "TRUE") s.SKIMFORMAT = 2; };
-    t["WALKSPEED"] = real(&S::WALKSPEED);
+    t["WALKSPEED"] = [](S& s, const Line& l) {
+      s.WALKSPEED = real_value(l);
+      if (!(s.WALKSPEED > 0.0f)) out_of_range("WalkSpeed", "above 0", l);
+    };
     t["PNRSPEED"] = real(&S::PNRSPEED);
     t["KNRSPEED"] = real(&S::KNRSPEED);
     t["WAITMINIMUM"] = real(&S::WAITMINIMUM);
@@ -198,7 +207,10 @@ const KeyTable& key_table() {
       s.DAYTYPESUFFIX.push_back(s.GTFROOTSUFFIX);
     };
     t["GTFCALENDARDAY"] = per_feed<std::int64_t>(&FeedControl::CALENDARDAY, calendar_day_value);
-    t["STARTHR"] = int16(&S::STARTHR);
+    t["STARTHR"] = [](S& s, const Line& l) {
+      s.STARTHR = int16_value(l);
+      if (s.STARTHR < 0 || s.STARTHR > 47) out_of_range("StartHr", "an hour from 0 to 47", l);
+    };
     t["STARTMIN"] = int16(&S::STARTMIN);
     t["HWSTARTHR"] = int16(&S::HWSTARTHR);
     t["HWSTARTMIN"] = int16(&S::HWSTARTMIN);
@@ -206,9 +218,13 @@ const KeyTable& key_table() {
     t["ARRIVALMIN"] = int16(&S::ARRIVALMIN);
     t["NTIMESAMPLES"] = [](S& s, const Line& l) {
       s.NTIMESAMPLES = int16_value(l);
+      if (s.NTIMESAMPLES < 1) out_of_range("nTimeSamples", "1 or more", l);
       if (s.NTIMESAMPLES > kMaxTimeSamples) s.NTIMESAMPLES = kMaxTimeSamples;
     };
-    t["SAMPLETIMERANGE"] = int16(&S::SAMPLETIMERANGE);
+    t["SAMPLETIMERANGE"] = [](S& s, const Line& l) {
+      s.SAMPLETIMERANGE = int16_value(l);
+      if (s.SAMPLETIMERANGE < 0) out_of_range("SampleTimeRange", "0 or more minutes", l);
+    };
     t["STARTTIMEMARGIN"] = real(&S::STARTTIMEMARGIN);
     t["STARTTIMEMARGINCOST"] = real(&S::STARTTIMEMARGINCOST);
     t["WALKTOLERANCE"] = real(&S::WALKTOLERANCE);
@@ -216,7 +232,12 @@ const KeyTable& key_table() {
     t["PNRTOLERANCE"] = real(&S::PNRTOLERANCE);
     t["DAILYFREQUENCYMINUTES"] = real(&S::DAILYFREQUENCYMINUTES);
     t["KNRTOLERANCE"] = real(&S::KNRTOLERANCE);
-    t["MAXTRIPMIN"] = int16(&S::MAXTRIPMIN);
+    t["MAXTRIPMIN"] = [](S& s, const Line& l) {
+      if (cv::rtrim(l.value).find_first_not_of(' ') == std::string_view::npos)
+        out_of_range("MaxTripMIN", "a period length above 0 minutes", l);
+      s.MAXTRIPMIN = int16_value(l);
+      if (s.MAXTRIPMIN < 1) out_of_range("MaxTripMIN", "a period length above 0 minutes", l);
+    };
     // Test zone keys are compared with the centroids' full 12-character keys.
     t["TESTICENT"] = text(&S::TESTICENT, 12);
     t["TESTJCENT"] = text(&S::TESTJCENT, 12);

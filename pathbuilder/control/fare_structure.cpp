@@ -245,7 +245,7 @@ void read_fare_structure(gtfs::GtfsIo& io, const RUNSETTINGS& s, const std::stri
 
   auto file = gtfs::TextFile::open(path);
   if (!file) {
-    const std::string msg = "Unable to open TARVO_Fare_Structure file:" + path.substr(0, 50);
+    const std::string msg = "Unable to open TARVO_Fare_Structure file:" + path;
     io.message(msg);
     io.to_report(msg);
     units.report.close();

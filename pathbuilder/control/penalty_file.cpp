@@ -48,7 +48,7 @@ bool matches(const std::string& name, const Column& c) {
 std::vector<PENALTYROW> read_penalty_file(gtfs::GtfsIo& io, const std::string& path, OutputUnits& units) {
   auto file = gtfs::TextFile::open(path);
   if (!file) {
-    const std::string msg = "Unable to open project_penalty file:" + path.substr(0, 50);
+    const std::string msg = "Unable to open project_penalty file:" + path;
     io.message(msg);
     io.to_report(msg);
     units.report.close();

@@ -116,7 +116,7 @@ class ExportPair {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& name) { gtfs::fail(io_, kFailure + name.substr(0, 50)); }
+  [[noreturn]] void fail(const std::string& name) { gtfs::fail(io_, kFailure + name); }
 
   gtfs::GtfsIo& io_;
   const RUNSETTINGS& s_;

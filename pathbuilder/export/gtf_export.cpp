@@ -47,7 +47,7 @@ class GtfFile {
   }
 
  private:
-  [[noreturn]] void failed() { gtfs::fail(io_, std::string(texts_.failure) + name_.substr(0, 50)); }
+  [[noreturn]] void failed() { gtfs::fail(io_, std::string(texts_.failure) + name_); }
   gtfs::GtfsIo& io_;
   const FileTexts& texts_;
   std::string name_;

@@ -69,6 +69,19 @@ void split_lines(const std::string& text, std::vector<std::string_view>& lines) 
 
 }  // namespace
 
+void TextFile::split() {
+  std::string& text = *text_;
+  utf16_ = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
+  // A NUL inside a field would travel into every listing and export.
+  if (!utf16_)
+    for (char& c : text)
+      if (c == '\0') {
+        c = ' ';
+        ++nul_count_;
+      }
+  split_lines(text, lines_);
+}
+
 std::optional<TextFile> TextFile::open(const std::string& path) {
   TextFile f;
   f.path_ = path;
@@ -76,7 +89,7 @@ std::optional<TextFile> TextFile::open(const std::string& path) {
     std::string other = find_any_case(path);
     if (other.empty() || !read_whole(other, *f.text_)) return std::nullopt;
   }
-  split_lines(*f.text_, f.lines_);
+  f.split();
   return f;
 }
 
@@ -84,7 +97,21 @@ TextFile TextFile::from_text(std::string text, std::string path) {
   TextFile f;
   f.path_ = std::move(path);
   *f.text_ = std::move(text);
-  split_lines(*f.text_, f.lines_);
+  f.split();
+  return f;
+}
+
+std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path) {
+  auto f = TextFile::open(path);
+  if (!f) return f;
+  if (f->utf16())
+    fail(io, "***Error: " + path + " is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files must be UTF-8");
+  if (f->nul_count() > 0) {
+    const std::string msg = "***Warning: " + std::to_string(f->nul_count()) + " NUL byte(s) in " + path +
+                            " were read as blanks";
+    io.message(msg);
+    io.to_report(msg);
+  }
   return f;
 }
 
@@ -97,7 +124,7 @@ std::optional<TextFile> open_feed_file(GtfsIo& io, const FeedSettings& feed,
                                        std::string_view report_prefix) {
   std::string path = feed_file_path(feed, file_name);
   io.message(std::string(msg_prefix) + path);
-  auto f = TextFile::open(path);
+  auto f = open_text_file(io, path);
   if (f && !report_prefix.empty()) io.to_report(std::string(report_prefix) + path);
   return f;
 }

@@ -27,13 +27,24 @@ class TextFile {
   std::size_t line_count() const { return lines_.size(); }
   std::string_view line(std::size_t i) const { return lines_[i]; }  // from 0
   const std::vector<std::string_view>& lines() const { return lines_; }
+  // NUL bytes found in the file; each reads as a blank.
+  std::size_t nul_count() const { return nul_count_; }
+  // The file begins with a UTF-16 byte-order mark (FF FE or FE FF).
+  bool utf16() const { return utf16_; }
 
  private:
   std::string path_;
   // On the heap, so that the line views stay valid when the file is moved.
   std::unique_ptr<std::string> text_ = std::make_unique<std::string>();
   std::vector<std::string_view> lines_;
+  std::size_t nul_count_ = 0;
+  bool utf16_ = false;
+  void split();
 };
+
+// Opens a feed file as TextFile::open does, then refuses a UTF-16 file with a
+// message naming it and warns of NUL bytes read as blanks.
+std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path);
 
 // Feed file name: the trimmed root followed by the file name.
 std::string feed_file_path(const FeedSettings& feed, std::string_view file_name);

@@ -94,6 +94,8 @@ bool parse_gtfs_time(std::string_view text, float& minutes) {
   if (!read_f2(std::string_view(s).substr(0, 2), h) || !read_f2(std::string_view(s).substr(3, 2), m) ||
       !read_f2(std::string_view(s).substr(6, 2), sec))
     return false;
+  // 25:61:00 or -1:00:00 names no time of day: it is as unreadable as letters.
+  if (h < 0 || m < 0 || sec < 0 || m >= 60 || sec >= 60) return false;
   minutes = static_cast<float>(h) * 60.0f + static_cast<float>(m) + static_cast<float>(sec) / 60.0f;
   return true;
 }
@@ -112,7 +114,7 @@ void read_frequencies(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     const FeedSettings& fd = feed(s, k);
     std::string path = feed_file_path(fd, "frequencies.txt");
     io.message("+Reading Frequency File: " + path.substr(0, 70));
-    auto file = TextFile::open(path);
+    auto file = open_text_file(io, path);
     if (!file) continue;
     io.to_report("Processing optional frequency file: " + path);
     if (file->line_count() == 0) continue;

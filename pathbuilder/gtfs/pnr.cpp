@@ -11,7 +11,7 @@ void read_pnr_facilities(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     const FeedSettings& fd = feed(s, k);
     std::string path = feed_file_path(fd, "pnr.txt");
     io.message("+Reading PNR File: " + path.substr(0, 70));
-    auto file = TextFile::open(path);
+    auto file = open_text_file(io, path);
     if (file) {
       io.to_report("Processing PNR file: " + path);
     }

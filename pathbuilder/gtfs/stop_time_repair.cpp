@@ -1,6 +1,8 @@
 #include "pathbuilder/gtfs/stop_time_repair.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <numeric>
 
 #include "pathbuilder/gtfs/date_time.h"
@@ -85,7 +87,13 @@ void repair_and_interpolate(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t
          "assuming trip continues to next day. See GTF report file for details.",
          {.report = true, .box = true});
 
-  // Backward sweep: times for the stops without one.
+  // Backward sweep: times for the stops without one. Trip ends without a
+  // time are made up at the walking-pace rate; each such trip is reported.
+  struct MadeUp {
+    bool first = false, last = false;
+    float first_time = 0.0f, last_time = 0.0f;
+  };
+  std::map<std::int32_t, MadeUp> made_up;
   float N = 0.0f, L = 0.0f;
   for (std::size_t i = n; i-- > 0;) {
     const std::size_t k = order[i];
@@ -99,7 +107,12 @@ void repair_and_interpolate(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t
     float last = lasttime[k];
     if (!last_of_trip) {
       if (L > 0.0f) {
-        if (last < 0.0f) last = std::max(N - kMinutesPerMile * L, 0.0f);
+        if (last < 0.0f) {
+          last = std::max(N - kMinutesPerMile * L, 0.0f);
+          MadeUp& m = made_up[e.trip];
+          m.first = true;
+          m.first_time = last;
+        }
         const float est = last + (N - last) * dist[k] / L;
         e.arrival = e.departure = est;
       }
@@ -112,7 +125,20 @@ void repair_and_interpolate(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t
       e.arrival = e.departure = est;
       N = est;
       L = dist[k];
+      MadeUp& m = made_up[e.trip];
+      m.last = true;
+      m.last_time = est;
     }
+  }
+  if (!made_up.empty()) {
+    for (const auto& [trip, m] : made_up) {
+      std::string line = "***Warning: stop time made up at 5 minutes a mile for trip " + trip_code(trip) + ":";
+      if (m.first) line += " first stop " + MIN2TIME(m.first_time);
+      if (m.last) line += std::string(m.first ? "," : "") + " last stop " + MIN2TIME(m.last_time);
+      io.to_report(line);
+    }
+    io.message("***Warning: " + std::to_string(made_up.size()) +
+               " trip(s) had a first or last stop time made up at 5 minutes a mile; see the report");
   }
 
   if (s.DEBUG >= 1) {

@@ -63,13 +63,36 @@ StopTimeColumns match_columns(GtfsIo& io, std::string_view header) {
   abort_run(io, msg);
 }
 
+// The stop order of a trip: a whole number 0 or above. A negative one would
+// wrap to a huge number and be reported later as times out of order.
+std::uint32_t stop_sequence(GtfsIo& io, std::string_view text, const std::string& path, std::int64_t line_no,
+                            std::string_view trip_id) {
+  std::string_view t = text;
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  std::uint64_t v = 0;
+  bool ok = !t.empty() && t.size() <= 10;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') {
+      ok = false;
+      break;
+    }
+    v = v * 10 + static_cast<std::uint64_t>(ch - '0');
+  }
+  if (!ok || v > UINT32_MAX)
+    fail(io, "***Error: stop_sequence >" + std::string(text.substr(0, 20)) + "< is not a whole number 0 or above in " +
+                 path + " line " + std::to_string(line_no) + " trip " + std::string(trip_id.substr(0, 60)));
+  return static_cast<std::uint32_t>(v);
+}
+
 // Pass 1: the file read once; every usable line buffered.
 std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const FeedSettings& fd,
                                                 int feed, const std::string& path) {
   io.message("+Reading Stop Time File for iteration 1: " + path);
   io.checkpoint();
-  auto file = TextFile::open(path);
-  if (!file) fail(io, "Unable to open stop times file:" + path.substr(0, 50));
+  auto file = open_text_file(io, path);
+  if (!file) fail(io, "Unable to open stop times file:" + path);
   io.to_report("Processing stop time file: " + path);
   std::vector<StopTimeEntry> entries;
   if (file->line_count() == 0) return entries;
@@ -95,7 +118,7 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
     StopTimeEntry e;
     e.has_time = arr.empty() ? 0 : 1;
     const csvfields::FieldText stop_id = io.fieldc(line, c.stop);
-    e.sequence = static_cast<std::uint32_t>(io.fieldi(line, c.sequence, kLabel));
+    e.sequence = stop_sequence(io, io.fieldc(line, c.sequence).view(), path, line_no, trip_id.view());
     if (c.pickup) e.pickup = static_cast<std::uint8_t>(io.fieldi(line, c.pickup, kLabel));
     if (c.dropoff) e.dropoff = static_cast<std::uint8_t>(io.fieldi(line, c.dropoff, kLabel));
 

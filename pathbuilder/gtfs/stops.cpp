@@ -56,8 +56,8 @@ IdCode stop_code(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, std::string_
 void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
   std::string path = feed_file_path(fd, "stops.txt");
   io.message("+Reading Stop File: " + path.substr(0, 70));
-  auto file = TextFile::open(path);
-  if (!file) fail(io, "Unable to open stops file:" + path.substr(0, 50));
+  auto file = open_text_file(io, path);
+  if (!file) fail(io, "Unable to open stops file:" + path);
   io.to_report("Processing stop file: " + path);
   if (file->line_count() == 0) return;
   auto names = header_names(file->line(0), 15);

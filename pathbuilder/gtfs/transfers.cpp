@@ -11,7 +11,7 @@ void read_transfers(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     const FeedSettings& fd = feed(s, k);
     std::string path = feed_file_path(fd, "transfers.txt");
     io.message("+Reading Transfers File: " + path.substr(0, 70));
-    auto file = TextFile::open(path);
+    auto file = open_text_file(io, path);
     if (!file) continue;
     io.to_report("Processing optional transfers file: " + path);
     if (file->line_count() == 0) continue;

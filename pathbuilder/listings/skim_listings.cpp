@@ -17,11 +17,11 @@ namespace {
 
 void open_or_fail(gtfs::GtfsIo& io, ListingFile& f, const std::string& name) {
   if (f.open(name)) return;
-  gtfs::fail(io, "Unable to open skim file:" + name.substr(0, 50));
+  gtfs::fail(io, "Unable to open skim file:" + name);
 }
 
 void commit_or_fail(gtfs::GtfsIo& io, ListingFile& f, const std::string& name) {
-  if (!f.commit()) gtfs::fail(io, "Unable to write skim file:" + name.substr(0, 50));
+  if (!f.commit()) gtfs::fail(io, "Unable to write skim file:" + name);
 }
 
 std::string route_fields(const gtfs::GtfsTables& t, const gtfs::RouteRecord& r, bool suffixed) {

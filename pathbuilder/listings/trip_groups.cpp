@@ -187,7 +187,7 @@ void write_trip_groups(gtfs::GtfsIo& io, const RUNSETTINGS& s, gtfs::GtfsTables&
   std::vector<std::int32_t> group(nt, 0);
   const std::string stops_name = skim_set_name(s.OUTPUTPREFIX, "trip_group_stops.txt");
   ListingFile gs;
-  if (!gs.open(stops_name)) gtfs::fail(io, "Unable to open skim file:" + stops_name.substr(0, 50));
+  if (!gs.open(stops_name)) gtfs::fail(io, "Unable to open skim file:" + stops_name);
   gs.line(right("trip_gr", 7) + "," + right("seq", 4) + "," + right("stop_no ", 7) + "," + right("stop_id", 25));
 
   std::int64_t G = 0;
@@ -249,11 +249,11 @@ void write_trip_groups(gtfs::GtfsIo& io, const RUNSETTINGS& s, gtfs::GtfsTables&
     }
     G += groups;
   }
-  if (!gs.commit()) gtfs::fail(io, "Unable to write skim file:" + stops_name.substr(0, 50));
+  if (!gs.commit()) gtfs::fail(io, "Unable to write skim file:" + stops_name);
 
   const std::string groups_name = skim_set_name(s.OUTPUTPREFIX, "trip_groups.txt");
   ListingFile tg;
-  if (!tg.open(groups_name)) gtfs::fail(io, "Unable to open skim file:" + groups_name.substr(0, 50));
+  if (!tg.open(groups_name)) gtfs::fail(io, "Unable to open skim file:" + groups_name);
   tg.line(right("trip_no", 8) + "," + right("trip_id", 25) + "," + right("route_no", 8) + "," + right("route_id", 25) +
           ",trip_group,earliesttime,nexttripinblock");
   for (std::size_t k = 0; k < nt; ++k) {
@@ -265,7 +265,7 @@ void write_trip_groups(gtfs::GtfsIo& io, const RUNSETTINGS& s, gtfs::GtfsTables&
             "," + fmt_i(group[k], 8) + "," + fmt_i(static_cast<std::int64_t>(std::trunc(tr.first_min)), 5) + "," +
             fmt_i(net.NEXTTRIPINBLOCK[k], 8));
   }
-  if (!tg.commit()) gtfs::fail(io, "Unable to write skim file:" + groups_name.substr(0, 50));
+  if (!tg.commit()) gtfs::fail(io, "Unable to write skim file:" + groups_name);
 }
 
 }  // namespace pathbuilder::listings

@@ -20,7 +20,7 @@ void read_zone_to_skim_lookup(gtfs::GtfsIo& io, const std::string& lookup_path,
     return;
   }
   std::ifstream in(lookup_path, std::ios::binary);
-  if (!in) gtfs::fail(io, "Unable to open zone to skim lookup file:" + lookup_path.substr(0, 50));
+  if (!in) gtfs::fail(io, "Unable to open zone to skim lookup file:" + lookup_path);
   // The first centroid of each zone key, so that each line is one lookup
   // instead of a pass over every centroid.
   std::vector<std::pair<std::string, std::size_t>> first_of_key;
@@ -77,7 +77,7 @@ void find_nearest_centroids(gtfs::GtfsIo& io, const gtfs::GtfsTables& t, Network
 
 void open_auto_skim(gtfs::GtfsIo& io, const std::string& path, NetworkTables& net) {
   if (!net.autoskim.open(path)) {
-    const std::string msg = "Unable to open auto skim file:" + path.substr(0, 50);
+    const std::string msg = "Unable to open auto skim file:" + path;
     io.message(msg);
     io.to_report(msg);
     gtfs::abort_run(io, msg);

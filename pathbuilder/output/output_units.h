@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "pathbuilder/output/text_unit.h"
+#include "platform/staged_file.h"
 
 namespace pathbuilder {
 
@@ -15,6 +18,19 @@ struct OutputUnits {
   TextUnit skimcsv;                   // unit 12
   TextUnit path;                      // unit 13
   std::array<BinaryUnit, 5> skimbin;  // units 17..21, access type 1..5
+  std::array<platform::StagedFile, 5> skimdcb;  // their dictionaries
+
+  // Puts the closed skim files in place (records first, then dictionaries,
+  // then skim.csv, which points at them); the names that could not be.
+  std::vector<std::string> commit_skims() {
+    std::vector<std::string> failed;
+    for (auto& b : skimbin)
+      if (b.staged() && !b.commit()) failed.push_back(b.path());
+    for (auto& d : skimdcb)
+      if (!d.temp_path().empty() && !d.commit()) failed.push_back(d.final_path());
+    if (skimcsv.staged() && !skimcsv.commit()) failed.push_back(skimcsv.path());
+    return failed;
+  }
 
   void close_skims() {
     skimcsv.close();

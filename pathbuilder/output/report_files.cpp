@@ -12,7 +12,6 @@ std::string file_name(const RUNSETTINGS& s, const char* name) {
   return common::rtrim(s.OUTPUTPREFIX) + name;
 }
 
-std::string first(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
 
 }  // namespace
 
@@ -38,12 +37,12 @@ std::string run_time_line(const std::tm& t) {
 void open_report_files(gtfs::GtfsIo& io, RUNSETTINGS& s, const std::string& banner, OutputUnits& units) {
   const std::string report = file_name(s, "report.prn");
   if (!units.report.open(report))
-    gtfs::fail(io, "Unable to open print file:" + first(report, 50), {.report = false});
+    gtfs::fail(io, "Unable to open print file:" + report, {.report = false});
   for (const auto& l : report_header_lines(s, banner, true)) units.report.line(l);
 
   const std::string info = file_name(s, "info.prn");
   if (!units.info.open(info))
-    gtfs::fail(io, "Unable to open info print file:" + first(info, 50), {.report = false});
+    gtfs::fail(io, "Unable to open info print file:" + info, {.report = false});
   for (const auto& l : report_header_lines(s, banner, true)) units.info.line(l);
 
   set_derived_values(s);
@@ -59,7 +58,7 @@ void open_path_file(gtfs::GtfsIo& io, const RUNSETTINGS& s, const std::string& b
   if (!s.OUTPUTPATH) return;
   const std::string path = file_name(s, "path.prn");
   if (!units.path.open(path)) {
-    const std::string msg = "Unable to open path file:" + first(path, 50);
+    const std::string msg = "Unable to open path file:" + path;
     io.to_report(msg);
     units.report.close();
     units.close_skims();

@@ -5,15 +5,14 @@
 #include "common/binary_record.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "platform/staged_file.h"
 
 namespace pathbuilder {
 
 namespace {
 
-std::string first(const std::string& text, std::size_t n) { return text.substr(0, std::min(n, text.size())); }
-
 [[noreturn]] void skim_open_failed(gtfs::GtfsIo& io, OutputUnits& units, const std::string& name) {
-  const std::string msg = "Unable to open skim file:" + first(name, 50);
+  const std::string msg = "Unable to open skim file:" + name;
   io.to_report(msg);
   units.report.close();
   gtfs::fail(io, msg, {.report = false});
@@ -65,7 +64,13 @@ std::string skim_dictionary_text(bool with_fare) { return common::format_table_d
 void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& units) {
   const std::string prefix = common::rtrim(s.OUTPUTPREFIX);
   const std::string csv = prefix + "skim.csv";
-  if (!units.skimcsv.open(csv)) skim_open_failed(io, units, csv);
+  // A run killed earlier left its skims under temporary names.
+  platform::remove_staged_leftovers(csv);
+  for (const char* stem : kSkimStem)
+    for (const char* end : {"skim.dcb", "skim.bin"}) platform::remove_staged_leftovers(prefix + stem + end);
+  // Every skim file is written under a temporary name and put in place at
+  // the end of a complete run: a failed run leaves the previous skims.
+  if (!units.skimcsv.open_staged(csv)) skim_open_failed(io, units, csv);
   if (s.SKIMFORMAT == 1) {
     units.skimcsv.line(skim_csv_header());
     return;
@@ -74,11 +79,12 @@ void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& un
   for (int a = s.ACCESSTYPELOW; a <= s.ACCESSTYPEHIGH; ++a) {
     const std::string stem = prefix + kSkimStem[a - 1] + "skim";
     const std::string dcb = stem + ".dcb", bin = stem + ".bin";
-    if (!common::write_table_dictionary(dcb, skim_dictionary(s.FAREGIVEN))) skim_open_failed(io, units, dcb);
+    platform::StagedFile& d = units.skimdcb[static_cast<std::size_t>(a - 1)];
+    const std::string text = skim_dictionary_text(s.FAREGIVEN);
+    if (!d.open(dcb) || std::fwrite(text.data(), 1, text.size(), d.get()) != text.size() || !d.close())
+      skim_open_failed(io, units, dcb);
     units.skimcsv.line(common::format_i(a, 5) + ": " + bin);
-    // A shorter new run must leave no records of an earlier one behind.
-    std::remove(bin.c_str());
-    if (!units.skimbin[a - 1].open(bin)) skim_open_failed(io, units, bin);
+    if (!units.skimbin[a - 1].open_staged(bin)) skim_open_failed(io, units, bin);
   }
   units.skimcsv.close();
 }

@@ -48,7 +48,7 @@ void read_control_file(RunState& r) {
   std::error_code ec;
   // A folder opens as a stream on this system but holds no settings.
   if (!in || std::filesystem::is_directory(r.CONTROLFILE, ec)) {
-    const std::string msg = "Control file cannot be opened: " + r.CONTROLFILE.substr(0, 50);
+    const std::string msg = "Control file cannot be opened: " + r.CONTROLFILE;
     r.io.message(msg);
     error_exit(r.io, msg);
   }

@@ -15,6 +15,17 @@ std::string clock_text() {
 
 namespace {
 
+// The skims were closed and checked: they replace the previous ones now,
+// just before the completion line.
+void put_skims_in_place(RunState& r) {
+  r.units.close_skims();
+  const std::vector<std::string> failed = r.units.commit_skims();
+  if (failed.empty()) return;
+  std::vector<std::string> lines;
+  for (const auto& p : failed) lines.push_back("***Error: unable to write skim file " + p);
+  gtfs::fail_lines(r.io, lines);
+}
+
 // The run's last message, which the menu reads from the log.
 void announce_success(RunState& r) {
   r.io.to_report("Skednet Successful");
@@ -26,6 +37,7 @@ void announce_success(RunState& r) {
 
 void end_without_search(RunState& r) {
   r.io.to_report("Wrapup Deallocations");
+  put_skims_in_place(r);
   announce_success(r);
 }
 
@@ -58,6 +70,7 @@ void wrap_up(RunState& r, SearchContext& c) {
   }
 
   r.units.path.close();
+  put_skims_in_place(r);
   announce_success(r);
   r.units.report.close();
 }

@@ -1,5 +1,9 @@
 #include "skimmerge/merge/skim_streams.h"
 
+#include <sys/stat.h>
+
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/text.h"
@@ -25,6 +29,66 @@ void open_skim_streams(LOSMERGE& run, SkimStreams& streams) {
       st.native = form == 2;
       st.record_length = st.native ? run.sets.SKIMFILESIZE[ai][si] : static_cast<int>(kConvertedLength);
     }
+}
+
+namespace {
+
+// Reads one stream's file from its start to its end, checking that it holds
+// whole records of finite values; returns its record count and rewinds it.
+std::int64_t check_skim_file(LOSMERGE& run, SkimStream& st, const std::string& name) {
+  std::FILE* f = st.file.get();
+  const auto length = static_cast<std::size_t>(st.record_length);
+  struct stat info {};
+  if (::fstat(fileno(f), &info) != 0) fail(run, " Skim file cannot be read:" + name);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (size % length != 0)
+    fail(run, " Skim file is not a whole number of " + std::to_string(length) + "-byte records (" +
+                  std::to_string(size) + " bytes):" + name);
+  std::vector<std::uint8_t> buf(length);
+  SkimRecord rec;
+  std::int64_t n = 0;
+  while (std::fread(buf.data(), 1, length, f) == length) {
+    ++n;
+    if (st.native) {
+      unpack_native(buf.data(), rec);
+      if (length == kNativeFareLength) rec.fare = common::get_f32(common::ConstBytes(buf.data(), length), 116);
+    } else {
+      unpack_converted(buf.data(), rec);
+    }
+    bool finite = std::isfinite(rec.fare);
+    for (float v : rec.times) finite = finite && std::isfinite(v);
+    if (!finite) fail(run, " Skim file holds a value that is not a finite number, record" + iw(n, 10) + ":" + name);
+  }
+  if (std::ferror(f) || static_cast<std::uint64_t>(n) * length != size)
+    fail(run, " Skim file cannot be read:" + name);
+  std::rewind(f);
+  return n;
+}
+
+}  // namespace
+
+void check_skim_streams(LOSMERGE& run, SkimStreams& streams) {
+  std::array<std::int64_t, kSkimSets> records{};
+  std::array<bool, kSkimSets> present{};
+  for (int s = 0; s < kSkimSets; ++s)
+    for (int a = 0; a < kAccessTypes; ++a) {
+      auto& st = streams.at(a, s);
+      if (!st.file) continue;
+      present[static_cast<std::size_t>(s)] = true;
+      records[static_cast<std::size_t>(s)] +=
+          check_skim_file(run, st, common::rtrim(run.sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)]
+                                                                            [static_cast<std::size_t>(s)]));
+    }
+  bool any = false;
+  for (int s = 0; s < kSkimSets; ++s) any = any || records[static_cast<std::size_t>(s)] > 0;
+  // An empty set beside full ones usually means a path-builder part found no
+  // service; the merge goes on, but the planner must see it.
+  for (int s = 0; s < kSkimSets; ++s) {
+    const auto si = static_cast<std::size_t>(s);
+    if (!present[si] || records[si] > 0) continue;
+    message(run, std::string(any ? " *** Warning--- skim set " : " Skim set ") + std::string(kSetCodes[si]) +
+                     " holds no skim records: " + input_path(common::rtrim(run.sets.SKIMFILENAME[si])));
+  }
 }
 
 void NEXTSKIMRECORD(LOSMERGE& run, SkimStreams& streams, int a, int s) {

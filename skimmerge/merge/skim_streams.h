@@ -45,6 +45,9 @@ struct SkimStreams {
 // Opens the eighteen skim files; a missing peak file is fatal, a missing
 // off-peak one leaves its stream exhausted.
 void open_skim_streams(LOSMERGE& run, SkimStreams& streams);
+// Checks every open skim file before the table is touched: whole records,
+// finite values (fatal otherwise); names each present skim set without records.
+void check_skim_streams(LOSMERGE& run, SkimStreams& streams);
 // Advances stream (a, s) (0-based) to its next record whose zone pair is in the table.
 void NEXTSKIMRECORD(LOSMERGE& run, SkimStreams& streams, int a, int s);
 // Positions every stream on its first record.

@@ -1,7 +1,10 @@
 #include "skimmerge/run/runit.h"
 
+#include <array>
 #include <fstream>
+#include <utility>
 
+#include "common/file_name_part.h"
 #include "common/text.h"
 #include "platform/paths.h"
 #include "skimmerge/autoskim/auto_skim.h"
@@ -20,6 +23,21 @@ std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::m
 void write_status(const LOSMERGE& run, const std::string& line) {
   std::ofstream out(output_path(run.LOSMERGESTATUSFILENAME), std::ios::trunc);
   if (out) out << line << "\n";
+}
+
+// The label, code and geography become parts of every file name of the run:
+// none may lead out of the project folder. Checked before the status file.
+void check_name_parts(LOSMERGE& run) {
+  const auto& n = run.names;
+  const std::array<std::pair<const char*, std::string>, 3> parts = {
+      {{"Scenario label", n.SCENLABEL}, {"Scenario code", n.BASEBUILD}, {"Geography type", common::rtrim(n.GEOTYPE)}}};
+  for (const auto& [what, value] : parts) {
+    if (std::string(what) == "Scenario label" && common::trim(value).empty())
+      fail(run, std::string(" ") + what + " is blank");
+    const std::string problem = common::file_name_part_problem(value);
+    if (!problem.empty())
+      fail(run, std::string(" ") + what + " \"" + value + "\" cannot be part of a file name: it holds " + problem);
+  }
 }
 
 }  // namespace
@@ -63,6 +81,7 @@ void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
     fail(run, " LOSMERGE needs 8 arguments, received " + std::to_string(g.args.size()) +
                   "; Hit OK to return to the menu");
   run.names = run_names(g.args);
+  check_name_parts(run);
   run.LOSMERGESTATUSFILENAME = status_file_name(run);
   write_status(run, "Losmerge Started");
 
@@ -76,6 +95,7 @@ void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
   // missing one leaves the table as it was.
   SkimStreams streams;
   open_skim_streams(run, streams);
+  check_skim_streams(run, streams);
 
   run.SCENFILENAME = table_text_name(run);
   message(run, " scenfilename>" + run.SCENFILENAME + "<");

@@ -79,7 +79,12 @@ void build_index(LOSMERGE& run) {
     entries.push_back(e);
   }
   if (std::ferror(f.get())) fail(run, " error reading scenario file, record:" + iw(n + 1, 10));
-  if (got > 0) message(run, " incomplete last scenario record ignored, bytes:" + iw(static_cast<long long>(got), 10));
+  // A table cut short or empty is not a market to merge into: the run stops
+  // before anything is rewritten.
+  if (got > 0)
+    fail(run, " Scenario file is not a whole number of records (" + std::to_string(got) + " bytes after record " +
+                  std::to_string(n) + "):" + run.table.path);
+  if (n == 0) fail(run, " Scenario file holds no records:" + run.table.path);
   run.table.count = n;
   message(run, " scenario records read: " + iw(n, 10));
   message(run, " sorting...");

@@ -104,6 +104,26 @@ TEST(Program, CompleteRunEndsWithTheEndLine) {
   EXPECT_FALSE(fs::exists(dir / "Reports/Clip3f01.clp.part"));
 }
 
+// A killed run leaves full-size temporary files beside the outputs; the next
+// run removes them (its own output names only) and completes.
+TEST(Program, LeftoverTemporaryFilesOfTheOutputsAreRemoved) {
+  const fs::path dir = tiny_project("leftovers");
+  const std::vector<std::string> leftovers = {"Reports/Clip3f01.clp.tmp-Ab12Cd",
+                                              "OutputData/.TR_Base_Zone2ZoneEXST.bin.x1Y2z3",
+                                              "OutputData/.TR_ZoneSum.asc.000000"};
+  const std::vector<std::string> others = {"Reports/Other.clp.tmp-Ab12Cd", "OutputData/.TR_Base_Zone2ZoneEXST.bin.keep",
+                                           "OutputData/TR_ZoneData.asc"};
+  for (const auto& n : leftovers) std::ofstream(dir / n) << std::string(5000, 'x');
+  for (const auto& n : others)
+    if (!fs::exists(dir / n)) std::ofstream(dir / n) << "someone else's";
+  const Outcome o = run_cenflow(dir, {dir.string()});
+  EXPECT_EQ(o.exit_code, 0) << o.err.substr(o.err.size() > 600 ? o.err.size() - 600 : 0);
+  for (const auto& n : leftovers) EXPECT_FALSE(fs::exists(dir / n)) << n;
+  for (const auto& n : others) EXPECT_TRUE(fs::exists(dir / n)) << n;
+  EXPECT_NE(read_text(dir / "Reports/Cenflow.log").find("Removed 3 temporary file(s) left by an earlier run"),
+            std::string::npos);
+}
+
 struct BadInput {
   std::string name;
   std::function<void(const fs::path&)> spoil;
@@ -138,6 +158,27 @@ TEST(Program, BadInputAndLimitsEndWithTheirMessage) {
       {"stationheader", [](const fs::path& d) {
          write_lines(d / "OutputData/StationData.asc", {"SIDNO     XCOORD2   YCOORD2"});
        }, "line 1, columns 1-10 (\"SIDNO\") do not hold a number. Abnormal Stop!"},
+      // A census line shorter than its layout would read as blanks and lose its flows.
+      {"part3cut", [](const fs::path& d) {
+         const std::string l = part3_line(false, 6037, "101100", 6037, "101100", table_of({0, 5, 0, 0, 0, 0, 0, 0}));
+         std::ofstream(d / "Inputs/p3.txt", std::ios::binary) << l << "\r\n" << l.substr(0, 900);
+       }, "p3.txt: line 2 is 900 characters long; its layout needs 1913. Abnormal Stop!"},
+      {"part3short", [](const fs::path& d) {
+         const std::string l = part3_line(false, 6037, "101100", 6037, "101100", table_of({0, 5, 0, 0, 0, 0, 0, 0}));
+         write_lines(d / "Inputs/p3.txt", {l, l.substr(0, 1500), l});
+       }, "p3.txt: line 2 is 1500 characters long; its layout needs 1913. Abnormal Stop!"},
+      {"part1short", [](const fs::path& d) {
+         const std::string l = part1_line("140", "006037", "101100", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0});
+         write_lines(d / "Inputs/p1.txt", {l, l.substr(0, 4200)});
+       }, "p1.txt: line 2 is 4200 characters long; its layout needs 4697. Abnormal Stop!"},
+      {"part2short", [](const fs::path& d) {
+         write_lines(d / "Inputs/p2.txt", {part2_line("140", "006037", "101100", 9, 1).substr(0, 500)});
+       }, "p2.txt: line 1 is 500 characters long; its layout needs 602. Abnormal Stop!"},
+      // A blank label would name the scenario's tables as another scenario's.
+      {"blanklabel", [](const fs::path& d) {
+         write_lines(d / "Scratch/Cenflow.ctl",
+                     {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"}, "  ScenarioLabelx=' '\n")}, "");
+       }, "Scenario label ScenarioLabelx is blank: every scenario written needs a label. Abnormal Stop!"},
       {"clipmissing", [](const fs::path& d) {
          write_lines(d / "Scratch/Cenflow.ctl",
                      {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"}, "  JumpStartFlag=T\n")}, "");

@@ -46,7 +46,7 @@ TEST(ControlFile, RunYearIsClampedAndBadValuesAreFatal) {
   for (const Case& c : {Case{"0", 1}, Case{"-2", 1}, Case{"9", 4}, Case{" 3", 3}}) {
     std::string ctl = p.path("c.ctl");
     std::FILE* f = std::fopen(ctl.c_str(), "wb");
-    std::fprintf(f, "RunYearOption=%s\r\n", c.value.c_str());
+    std::fprintf(f, "OutputZone2ZoneFilename=grown.asc\r\nRunYearOption=%s\r\n", c.value.c_str());
     std::fclose(f);
     GrowthRun run;
     run.PARMFILENAME = ctl;

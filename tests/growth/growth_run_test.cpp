@@ -1,7 +1,9 @@
 // Whole growth runs on small generated projects, in process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -294,4 +296,81 @@ TEST(SpecialMarketFactoring, PassesReachTheGoals) {
   }
   // The input of the last pass stays beside the table.
   EXPECT_EQ(growth_test::read_special_table(p.path("sm.skr")).size(), 4u);
+}
+
+// Inputs that would grow a smaller market, or write where nobody looks,
+// without a word: each stops the run with a message naming what is wrong,
+// before the grown table is written.
+TEST(GrowthRun, DamagedInputsAndAMissingOutputNameStopTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Project&, std::string& ctl)> spoil;
+    std::string text;  // start of the fatal message
+  };
+  const std::vector<Case> cases = {
+      {"table cut inside a record",
+       [](Project& p, std::string&) {
+         const std::string bytes = growth_test::read_file(p.path("z2z.bin"));
+         std::ofstream(p.path("z2z.bin"), std::ios::binary) << bytes.substr(0, bytes.size() - 100);
+       },
+       " input zone-to-zone table is not a whole number of 1756-byte records :"},
+      {"empty table", [](Project& p, std::string&) { std::ofstream(p.path("z2z.bin"), std::ios::binary); },
+       " input zone-to-zone table holds no records :"},
+      {"empty factor file", [](Project& p, std::string&) { std::ofstream(p.path("factors.asc"), std::ios::binary); },
+       " input factor file has no zone lines :"},
+      {"blank factor lines",
+       [](Project& p, std::string&) { std::ofstream(p.path("factors.asc"), std::ios::binary) << "\r\n   \r\n"; },
+       " input factor file has no zone lines :"},
+      {"blank output name",
+       [](Project& p, std::string& ctl) { ctl = p.write_control("z2z.asc", "grown.asc", {"OutputZone2ZoneFilename= "}); },
+       " output .asc file not valid : OutputZone2ZoneFilename is missing or blank in "},
+      {"missing output name",
+       [](Project& p, std::string& ctl) {
+         std::string text;
+         for (const auto& l : growth_test::read_lines(ctl))
+           if (l.find("OutputZone2Zone") == std::string::npos) text += l + "\r\n";
+         std::ofstream(ctl, std::ios::binary) << text;
+       },
+       " output .asc file not valid : OutputZone2ZoneFilename is missing or blank in "},
+  };
+  for (const auto& c : cases) {
+    Project p;
+    p.write_factors(zones());
+    p.write_districts(zones());
+    p.write_binary_table(pairs());
+    std::string ctl = p.write_control("z2z.asc", "grown.asc", {});
+    c.spoil(p, ctl);
+    std::string text;
+    try {
+      grow(ctl);
+    } catch (const growth::Fatal& f) {
+      text = f.text;
+    }
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
+    EXPECT_FALSE(std::filesystem::exists(p.path("grown.bin"))) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(".bin")) << c.name;
+    for (const auto& e : std::filesystem::directory_iterator(p.dir))
+      EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << c.name << " " << e.path();
+  }
+}
+
+// A killed run leaves its temporary files beside the outputs: the next run
+// removes them (only names of its own outputs) and completes.
+TEST(GrowthRun, LeftoverTemporaryFilesOfTheOutputsAreRemoved) {
+  Project p;
+  p.write_factors(zones());
+  p.write_districts(zones());
+  p.write_binary_table(pairs());
+  const std::string ctl = p.write_control("z2z.asc", "grown.asc", {});
+  const std::vector<std::string> leftovers = {"grown.bin.tmp-Ab12Cd", "grown.dcb.tmp-000000", "grown.asc.tmp-zzzzzz",
+                                              "grownSTOPList.txt.tmp-a1b2c3"};
+  const std::vector<std::string> others = {"other.bin.tmp-Ab12Cd", "grown.bin.tmp-toolong7", "grown.bin.keep"};
+  for (const auto& n : leftovers) std::ofstream(p.path(n)) << "partial";
+  for (const auto& n : others) std::ofstream(p.path(n)) << "someone else's";
+  Recorder rec;
+  grow(ctl, &rec);
+  for (const auto& n : leftovers) EXPECT_FALSE(std::filesystem::exists(p.path(n))) << n;
+  for (const auto& n : others) EXPECT_TRUE(std::filesystem::exists(p.path(n))) << n;
+  EXPECT_TRUE(std::find(rec.messages.begin(), rec.messages.end(),
+                        " removed 4 temporary file(s) left by an earlier run that was stopped") != rec.messages.end());
 }

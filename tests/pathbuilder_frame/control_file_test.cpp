@@ -130,10 +130,24 @@ TEST(ControlFile, BadLinesEndTheRunWithTheirMessages) {
       {{"Wait2CostExpFactor=1.5", "Wait2CostExponent=0"},
        {"***Error: Wait2CostExponent must be below 0 when Wait2CostExpFactor is not 0 instead of 0.0000"}},
       {{"GTFCalendarDay=20191305"}, {"Invalid date in control file: >GTFCalendarDay=20191305"}},
+      // Values that would quietly build fewer skims or none.
+      {{"nTimeSamples=0"}, {"***Error: nTimeSamples must be 1 or more instead of 0"}},
+      {{"nTimeSamples=-3"}, {"***Error: nTimeSamples must be 1 or more instead of -3"}},
+      {{"WalkSpeed=0"}, {"***Error: WalkSpeed must be above 0 instead of 0"}},
+      {{"WalkSpeed=-2.5"}, {"***Error: WalkSpeed must be above 0 instead of -2.5"}},
+      {{"MaxTripMIN="}, {"***Error: MaxTripMIN must be a period length above 0 minutes instead of "}},
+      {{"MaxTripMIN=0"}, {"***Error: MaxTripMIN must be a period length above 0 minutes instead of 0"}},
+      {{"MaxTripMIN=-60"}, {"***Error: MaxTripMIN must be a period length above 0 minutes instead of -60"}},
+      {{"SampleTimeRange=-1"}, {"***Error: SampleTimeRange must be 0 or more minutes instead of -1"}},
+      {{"StartHR=48"}, {"***Error: StartHr must be an hour from 0 to 47 instead of 48"}},
+      {{"StartHR=-1"}, {"***Error: StartHr must be an hour from 0 to 47 instead of -1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(errors_of(c.lines), c.messages) << c.lines.front();
   // A zero exponent is fine while its factor is 0.
   EXPECT_TRUE(errors_of({"WaitCostExponent=0"}).empty());
+  // The edges of the accepted ranges.
+  EXPECT_TRUE(errors_of({"nTimeSamples=1", "SampleTimeRange=0", "StartHR=0", "MaxTripMIN=1", "WalkSpeed=0.1"}).empty());
+  EXPECT_TRUE(errors_of({"StartHR=47"}).empty());
 }
 
 TEST(ControlFile, ListLimits) {
@@ -181,6 +195,15 @@ TEST(ControlFile, AcceptsTheMenuWrittenFile) {
       "WarnSpeed(1)=80.", "WarnSpeed(7)=80."};
   RUNSETTINGS s;
   ASSERT_NO_THROW(s = read(menu, "/proj/scratch/"));
+  // The same file with CR LF line ends reads the same.
+  std::vector<std::string> crlf;
+  for (const auto& l : menu) crlf.push_back(l + "\r");
+  RUNSETTINGS c;
+  ASSERT_NO_THROW(c = read(crlf, "/proj/scratch/"));
+  EXPECT_EQ(c.FEED[0].FEEDROOT, s.FEED[0].FEEDROOT);
+  EXPECT_EQ(c.OUTPUTPREFIX, s.OUTPUTPREFIX);
+  EXPECT_EQ(c.PATHNAME, s.PATHNAME);
+  EXPECT_EQ(c.MAXTRIPMIN, 180);
   EXPECT_EQ(s.NFEEDS, 1);
   EXPECT_EQ(s.FEED[0].GTFROOTSUFFIXOF, ' ');
   EXPECT_EQ(s.TAZPREFIX, "/proj/OutputData/TZ_");

@@ -169,6 +169,7 @@ TEST(SkimSetFiles, FilesByFormatAndAccessRange) {
     pathbuilder::OutputUnits units;
     pathbuilder::open_skim_set_files(h.io, s, units);
     units.close_all();
+    EXPECT_TRUE(units.commit_skims().empty());
     const auto csv = read_lines(dir / "skednet_skim.csv");
     EXPECT_EQ(csv.size(), c.csv_lines) << c.lines.size();
     for (const char* stem : pathbuilder::kSkimStem) {
@@ -186,21 +187,48 @@ TEST(SkimSetFiles, FilesByFormatAndAccessRange) {
   pathbuilder::OutputUnits units;
   pathbuilder::open_skim_set_files(h.io, settings({"CSVSkim=TRUE"}, dir.path() + "/"), units);
   units.close_all();
+  EXPECT_TRUE(units.commit_skims().empty());
   const auto csv = read_lines(dir / "skednet_skim.csv");
   EXPECT_EQ(csv[0].rfind("AccessType,TAZ_i,TAZ_j,", 0), 0u);
   EXPECT_NE(csv[0].find(",DailyTrips5,FirstStation,"), std::string::npos);
 }
 
-TEST(SkimSetFiles, EarlierBinaryRecordsAreRemoved) {
-  TempDir dir;
-  frame_test::write_file(dir / "skednet_WLKskim.bin", std::string(116 * 3, 'x'));
-  frame_test::write_file(dir / "skednet_RNKskim.bin", "old");
-  Harness h;
-  pathbuilder::OutputUnits units;
-  pathbuilder::open_skim_set_files(h.io, settings({"AccessTypeHigh=3"}, dir.path() + "/"), units);
-  units.close_all();
-  EXPECT_EQ(std::filesystem::file_size(dir / "skednet_WLKskim.bin"), 0u);
-  EXPECT_EQ(frame_test::read_file(dir / "skednet_RNKskim.bin"), "old");  // out of range: left alone
+// The skims are staged: a run that ends before its commit (an error, a kill)
+// leaves the previous skims whole; a committed run replaces them, so that no
+// records of an earlier, longer run remain.
+TEST(SkimSetFiles, PreviousSkimsStayUntilTheNewOnesAreComplete) {
+  for (const bool complete : {false, true}) {
+    TempDir dir;
+    const std::string old_bin(116 * 3, 'x'), old_csv = "old pointer\r\n", old_dcb = "old dictionary";
+    frame_test::write_file(dir / "skednet_WLKskim.bin", old_bin);
+    frame_test::write_file(dir / "skednet_WLKskim.dcb", old_dcb);
+    frame_test::write_file(dir / "skednet_skim.csv", old_csv);
+    frame_test::write_file(dir / "skednet_RNKskim.bin", "old");
+    // A temporary file a killed run left behind.
+    frame_test::write_file(dir / "skednet_WLKskim.bin.tmp-a1B2c3", std::string(100, 'k'));
+    {
+      Harness h;
+      pathbuilder::OutputUnits units;
+      pathbuilder::open_skim_set_files(h.io, settings({"AccessTypeHigh=3"}, dir.path() + "/"), units);
+      ASSERT_TRUE(units.skimbin[0].write("abcd", 4));
+      // Until the commit the previous skims are what a reader finds.
+      EXPECT_EQ(frame_test::read_file(dir / "skednet_WLKskim.bin"), old_bin);
+      units.close_all();
+      if (complete) {
+        EXPECT_TRUE(units.commit_skims().empty());
+      }
+    }
+    EXPECT_EQ(frame_test::read_file(dir / "skednet_WLKskim.bin"), complete ? "abcd" : old_bin) << complete;
+    EXPECT_EQ(frame_test::read_file(dir / "skednet_skim.csv") == old_csv, !complete) << complete;
+    EXPECT_EQ(frame_test::read_file(dir / "skednet_WLKskim.dcb") == old_dcb, !complete) << complete;
+    EXPECT_EQ(frame_test::read_file(dir / "skednet_RNKskim.bin"), "old");  // out of range: left alone
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      ++files;
+      EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(files, complete ? 8u : 4u);  // 3 bin, 3 dcb, skim.csv, RNK; or the four old files
+  }
 }
 
 TEST(SkimSetFiles, RecordLayout) {

@@ -24,7 +24,9 @@ TEST(StopTimes, TimeTexts) {
     EXPECT_FLOAT_EQ(m, c.minutes) << c.text;
   }
   float m;
-  EXPECT_FALSE(parse_gtfs_time("ab:cd:ef", m));
+  // Minutes or seconds of 60 and above, or a negative part, name no time.
+  for (const char* bad : {"ab:cd:ef", "25:61:00", "07:00:60", "-1:00:00", "07:-5:00", "07:00:-1", "07:60:00"})
+    EXPECT_FALSE(parse_gtfs_time(bad, m)) << bad;
   EXPECT_EQ(normalize_time_text("7:5:00"), "07:05:00");
 }
 
@@ -61,11 +63,25 @@ TEST(StopTimes, LoadFaults) {
       {{"T1,,,S1,1", "T1,,,S2,2"}, "***ERROR Trip with no timepoints coded:T1       A"},
       {{"T1,10:00:00,10:00:00,S1,1", "T1,09:00:00,09:00:00,S2,2"},
        "***Time errors in input stop file-- times out of order"},
+      // Times that read as numbers but name no time of day.
+      {{"T1,25:61:00,25:61:00,S1,1"}, " Illegal arrival time in stop time data file:>25:61:00<"},
+      {{"T1,-1:00:00,-1:00:00,S1,1"}, " Illegal arrival time in stop time data file:>-1:00:00<"},
+      // A stop order that is not a whole number 0 or above names the file, line and trip.
+      {{"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,-2"},
+       "***Error: stop_sequence >-2< is not a whole number 0 or above in "},
+      {{"T1,07:00:00,07:00:00,S1,x1"}, "***Error: stop_sequence >x1< is not a whole number 0 or above in "},
+      {{"T1,07:00:00,07:00:00,S1,"}, "***Error: stop_sequence >< is not a whole number 0 or above in "},
   };
   for (const Case& c : cases) {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("stop_times.txt", stop_times(c.rows));
-    EXPECT_EQ(sc.load_error().rfind(c.error, 0), 0u) << c.error;
+    EXPECT_EQ(sc.load_error().rfind(c.error, 0), 0u) << c.error << " / " << sc.load_error();
+  }
+  {
+    Scenario sc({"T1,R1"}, kStops);
+    sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,-2"}));
+    EXPECT_EQ(sc.load_error(), "***Error: stop_sequence >-2< is not a whole number 0 or above in " + sc.root +
+                                   "stop_times.txt line 3 trip T1");
   }
   Scenario sc({"T1,R1"}, kStops);
   sc.file("stop_times.txt", "trip_id,arrival_time,stop_sequence\nT1,07:00:00,1\n");
@@ -103,6 +119,49 @@ TEST(StopTimes, MissingTimesAreInterpolatedByDistance) {
   EXPECT_THAT(sc.arrivals("T2       A"), Pointwise(FloatNear(2e-3), std::vector<float>{470, 475, 480}));
   // In file order: S5 (2 miles past S4), S4, S3 (1 mile past S4).
   EXPECT_THAT(sc.arrivals("T3       A"), Pointwise(FloatNear(2e-3), std::vector<float>{710, 700, 705}));
+  // The made-up trip ends are reported, one line a trip, and counted in the log.
+  EXPECT_TRUE(sc.h.reported("***Warning: stop time made up at 5 minutes a mile for trip T2       A: first stop"));
+  EXPECT_TRUE(sc.h.reported("***Warning: stop time made up at 5 minutes a mile for trip T3       A: last stop"));
+  EXPECT_FALSE(sc.h.reported("for trip T1"));
+  EXPECT_TRUE(sc.h.said("***Warning: 2 trip(s) had a first or last stop time made up at 5 minutes a mile"));
+}
+
+// Feed files: NUL bytes read as blanks (and counted), a UTF-16 file named and
+// refused, and every feed-file message naming the whole path.
+TEST(StopTimes, FeedFileBytesAndNames) {
+  {
+    Scenario sc({"T1,R1"}, {});
+    std::string stops = "stop_id,stop_name,stop_lat,stop_lon\nS1,Main";
+    stops += '\0';
+    stops += "St,40.0,-75.0\nS2,Two";
+    stops += std::string(2, '\0');
+    stops += ",40.01,-75.0\n";
+    sc.file("stops.txt", stops);
+    sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"}));
+    sc.load();
+    bool clean = true;
+    for (const auto& st : sc.h.t.STOP) clean = clean && st.stop_name.find('\0') == std::string::npos;
+    EXPECT_TRUE(clean);
+    EXPECT_TRUE(sc.h.said("***Warning: 3 NUL byte(s) in " + sc.root + "stops.txt were read as blanks"));
+  }
+  for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
+    Scenario sc({"T1,R1"}, kStops);
+    sc.file("routes.txt", bom + std::string("r\0o\0u\0t\0e\0_\0i\0d\0", 16));
+    EXPECT_EQ(sc.load_error(), "***Error: " + sc.root +
+                                   "routes.txt is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed "
+                                   "files must be UTF-8");
+  }
+  {
+    // A long project folder: the message still names the folder and the file.
+    Scenario sc({"T1,R1"}, kStops);
+    const std::string deep = sc.root + std::string(60, 'd') + "/";
+    sc.h.s.FEED[0].FEEDROOT = deep;
+    std::filesystem::create_directories(deep);
+    for (const char* f : {"routes.txt", "trips.txt", "stops.txt"})
+      std::filesystem::copy_file(sc.root + f, deep + f);
+    EXPECT_EQ(sc.load_error(), "Unable to open stop times file:" + deep + "stop_times.txt");
+    EXPECT_TRUE(sc.h.reported("Unable to open stop times file:" + deep + "stop_times.txt"));
+  }
 }
 
 TEST(StopTimes, TripsAreKeptByServiceModeAndWindow) {

@@ -3,6 +3,10 @@
 // fatal errors with their status file and log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <regex>
+
 #include "common/text.h"
 #include "platform/env.h"
 #include "platform/process.h"
@@ -228,6 +232,50 @@ TEST(LosmergeRun, FatalErrorsLeaveTheRunStartedAndTheTableWhole) {
        "Error:  Block input file not found: "},
       {"peak", [](Project& p) { std::remove(p.skims("PK_TR_", "PNRskim.bin").c_str()); },
        "Error:  Skim scratch file not found :"},
+      // A skim cut inside a record (a killed path builder) names its file.
+      {"short skim",
+       [](Project& p) {
+         const std::string bin = p.skims("PK_TR_", "WLKskim.bin");
+         const std::string bytes = read_file(bin);
+         write_file(bin, bytes.substr(0, bytes.size() - 7));
+       },
+       "Error:  Skim file is not a whole number of 120-byte records (353 bytes):"},
+      {"nan skim",
+       [](Project& p) {
+         auto bad = native(1, 0, 2, 20);
+         bad.times[3] = std::numeric_limits<float>::quiet_NaN();
+         p.write_native_set("PK_TR_", {{{native(1, 0, 1, 10), bad}, {}, {}}});
+       },
+       "Error:  Skim file holds a value that is not a finite number, record         2:"},
+      {"infinite fare",
+       [](Project& p) {
+         auto bad = native(2, 1, 1, 30);
+         bad.fare = std::numeric_limits<float>::infinity();
+         p.write_native_set("PK_TR_", {{{native(1, 0, 1, 10)}, {bad}, {}}}, 120);
+         write_file(p.skims("PK_TR_", "KNRskim.dcb"), "  \r\n120\r\n");
+         std::string bytes(120, '\0');
+         skimmerge::pack_native(bad, reinterpret_cast<std::uint8_t*>(bytes.data()), true);
+         write_file(p.skims("PK_TR_", "KNRskim.bin"), bytes);
+       },
+       "Error:  Skim file holds a value that is not a finite number, record         1:"},
+      {"overflow in a csv skim",
+       [](Project& p) {
+         write_file(p.skims("PK_BS_", "skim.csv"), kCsvHeader + csv_skim_line(1, kZones[0], kZones[0], csv_times(1), {}) +
+                                                       "\r\n" +
+                                                       std::regex_replace(csv_skim_line(1, kZones[0], kZones[1],
+                                                                                        csv_times(1), {}),
+                                                                          std::regex(",3\\.00,"), ",1e39,") +
+                                                       "\r\n");
+       },
+       "Error:  Skim file holds a value that is not a finite number, record         2:"},
+      // The zone-to-zone table: cut inside a record, or empty.
+      {"short table",
+       [](Project& p) {
+         const std::string bytes = read_file(p.table_path());
+         write_file(p.table_path(), bytes.substr(0, bytes.size() - 100));
+       },
+       "Error:  Scenario file is not a whole number of records (1656 bytes after record 8):"},
+      {"empty table", [](Project& p) { write_file(p.table_path(), ""); }, "Error:  Scenario file holds no records:"},
   };
   for (const auto& c : cases) {
     Project p;
@@ -237,6 +285,7 @@ TEST(LosmergeRun, FatalErrorsLeaveTheRunStartedAndTheTableWhole) {
     tarvo_test::ShellRun r;
     EXPECT_NE(run(r, p), 0) << c.name;
     EXPECT_NE(r.err().find(c.box), std::string::npos) << c.name << ": " << r.err();
+    EXPECT_EQ(r.err().find("(null)"), std::string::npos);
     EXPECT_EQ(status(p), "Losmerge Started") << c.name;
     const auto log = r.log("losmerge.log");
     EXPECT_NE(tarvo_test::from_column_23(log.back()), "Losmerge Successful") << c.name;
@@ -346,14 +395,54 @@ TEST(LosmergeProgram, RunsFromTheMenusCommandLine) {
 
 namespace {
 
-TEST(LosmergeRun, EmptyTableCompletes) {
-  Project p;
-  write_mixed_project(p);
-  write_file(p.table_path(), "");
-  tarvo_test::ShellRun r;
-  ASSERT_EQ(run(r, p), 0) << r.err();
-  EXPECT_EQ(status(p).substr(0, 8), "Complete");
-  EXPECT_EQ(read_file(p.table_path()), "");
+// A skim set without records beside sets with records is merged, with a
+// warning naming it; so is a scenario whose sets are all empty.
+TEST(LosmergeRun, EmptySkimSetsAreNamedInTheLog) {
+  for (const bool all_empty : {false, true}) {
+    Project p;
+    write_mixed_project(p);
+    if (all_empty) {
+      p.write_native_set("PK_TR_", {{{}, {}, {}}});
+      write_file(p.skims("PK_FG_", "skim.csv"), kCsvHeader);
+    }
+    tarvo_test::ShellRun r;
+    ASSERT_EQ(run(r, p), 0) << r.err();
+    const auto log = r.log("losmerge.log");
+    auto said = [&](const std::string& text) {
+      return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const std::string lead = all_empty ? " Skim set " : " *** Warning--- skim set ";
+    EXPECT_TRUE(said(lead + "PK_BS_ holds no skim records: " + p.P)) << all_empty;
+    EXPECT_EQ(said(lead + "PK_TR_ holds no skim records"), all_empty);
+    EXPECT_FALSE(said("OP_TR_ holds no"));  // absent off-peak sets are not empty ones
+    EXPECT_EQ(tarvo_test::from_column_23(log.back()), "Losmerge Successful");
+  }
+}
+
+// The label, code and geography are parts of every file name: none may lead
+// out of the project, and nothing is written when one would.
+TEST(LosmergeRun, LabelsThatWouldLeaveTheProjectStopTheRun) {
+  struct Case {
+    std::size_t arg;
+    std::string value, box;
+  };
+  const std::vector<Case> cases = {
+      {7, "../../x", "Error:  Scenario label \"../../x\" cannot be part of a file name: it holds \"..\""},
+      {7, "a/b", "Error:  Scenario label \"a/b\" cannot be part of a file name: it holds a path separator"},
+      {7, "", "Error:  Scenario label is blank"},
+      {5, "EX/T", "Error:  Scenario code \"EX/T\" cannot be part of a file name: it holds a path separator"},
+  };
+  for (const auto& c : cases) {
+    Project p;
+    write_mixed_project(p);
+    auto args = p.args();
+    args[c.arg] = c.value;
+    tarvo_test::ShellRun r;
+    EXPECT_NE(run(r, p, {}, args), 0) << c.value;
+    EXPECT_NE(r.err().find(c.box), std::string::npos) << c.value << ": " << r.err();
+    EXPECT_FALSE(platform::file_exists(p.out("TZ_LBL_LosmergeStatusEXST.prn"))) << c.value;
+    EXPECT_FALSE(platform::file_exists(p.P + "x_LosmergeStatusEXST.prn")) << c.value;
+  }
 }
 
 }  // namespace

@@ -170,6 +170,7 @@ struct InputErrorCase {
   bool skim;
   std::string box;
   std::string name;
+  std::string skim_text = "11,12,5,10\n";
 };
 
 class ZonematchInputError : public ZonematchRun, public ::testing::WithParamInterface<InputErrorCase> {};
@@ -178,7 +179,7 @@ TEST_P(ZonematchInputError, EndsTheRunWithItsBoxAndLeavesNoOutputs) {
   const InputErrorCase& c = GetParam();
   write_mpo(c.taz);
   write_census();
-  if (c.skim) write_skim("11,12,5,10\n");
+  if (c.skim) write_skim(c.skim_text);
   EXPECT_NE(run(), 0);
   EXPECT_NE(last_message(), "Zonematch Successful");
   EXPECT_NE(shell.err().find(c.box), std::string::npos) << shell.err();
@@ -195,7 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
         InputErrorCase{{"0", "20001"}, true,
                        "Error: Eror:     1 MPO zones have no zone number.     1 MPO zones have a zone number higher "
                        "than 20000. Please correct the MPO layer and try again",
-                       "ZoneNumbersTooHigh"}),
+                       "ZoneNumbersTooHigh"},
+        // A skim with nothing to read would leave every pair at its fill values.
+        InputErrorCase{{"11", "12"}, true, "Error:  input autoskim file has no readable record", "EmptySkim", ""},
+        InputErrorCase{{"11", "12"}, true, "Error:  input autoskim file has no readable record", "UnreadableSkim",
+                       "orig,dest,dist,time\nx,y,1,2\n\n,,,\n"},
+        InputErrorCase{{"11", "12"}, true, "Error:  input autoskim file has no readable record", "NoLayerZones",
+                       "31,32,5,10\n"}),
     [](const ::testing::TestParamInfo<InputErrorCase>& info) { return info.param.name; });
 
 }  // namespace

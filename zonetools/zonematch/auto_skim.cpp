@@ -115,7 +115,7 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
   std::vector<float> MINXY(kMaxMpoZoneNumber + 1, kNoMinimum);
   csvfields::FieldSink sink{g, {}};
   std::string line;
-  std::int64_t count = 0;
+  std::int64_t count = 0, readable = 0;
   auto write_or_fail = [&](std::uint64_t rec, const SkimRecord& r) {
     if (!table.write(rec, r))
       tool_error(g, " could not write output autoskim file: " + base + ".bin " + table.error());
@@ -131,6 +131,7 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
     const float T = csvfields::zonematch::READFIELDR(sink, 4, line, kSkimLabel, status);
     const std::int32_t P = zone_number(f1, n);
     const std::int32_t A = zone_number(f2, n);
+    if (status == 1 && P != 0 && A != 0) ++readable;
     if (P == 0 || A == 0 || loc.MPOLOC[P] == 0 || loc.MPOLOC[A] == 0) continue;
     const ZoneCentre cp = centre_of(mpo.zones[loc.MPOLOC[P] - 1]);
     const ZoneCentre ca = centre_of(mpo.zones[loc.MPOLOC[A] - 1]);
@@ -145,6 +146,10 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
     }
   }
   if (input.bad()) tool_error(g, " error reading input autoskim file: " + common::rtrim(p.auto_skim_file));
+  // An empty or unreadable skim would leave every pair at its fill values.
+  if (readable == 0)
+    tool_error(g, " input autoskim file has no readable record (two zone numbers of the MPO layer and the "
+                  "distance and time): " + common::rtrim(p.auto_skim_file));
 
   // An intrazonal pair takes the rate of the zone's shortest outgoing pair
   // over a hundredth of a mile.

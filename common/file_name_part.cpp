@@ -1,6 +1,6 @@
-#include "censusflow/output/file_name_check.h"
+#include "common/file_name_part.h"
 
-namespace censusflow {
+namespace common {
 
 std::string file_name_part_problem(std::string_view text) {
   if (text.find("..") != std::string_view::npos) return "\"..\"";
@@ -18,4 +18,4 @@ std::string file_name_part_problem(std::string_view text) {
   return {};
 }
 
-}  // namespace censusflow
+}  // namespace common
