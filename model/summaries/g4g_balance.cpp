@@ -1,0 +1,245 @@
+#include "model/summaries/g4g_balance.h"
+
+#include <algorithm>
+#include <bit>
+#include <stdexcept>
+
+namespace tarvo::model::summaries {
+
+void G4GTRIPARRAY::resize(std::int64_t keys) {
+  if (keys < 0 || keys > G4GNREC) throw std::invalid_argument("group-for-group trip array size out of range");
+  for (auto& l : layer_) l.assign(static_cast<std::size_t>(keys) * kCellsPerKey, 0.0f);
+}
+
+void G4GTRIPARRAY::clear_used(std::int64_t n) {
+  n = std::clamp<std::int64_t>(n, 0, keys());
+  for (auto& l : layer_) std::fill_n(l.begin(), static_cast<std::size_t>(n) * kCellsPerKey, 0.0f);
+}
+
+namespace {
+
+constexpr int kSlots = 36;
+
+std::int64_t keys_in_use(const G4GCALIBRATION& g4g) {
+  const std::int64_t n = std::max<std::int64_t>(g4g.keys.NG4GKEY, 0);
+  if (n > static_cast<std::int64_t>(g4g.keys.G4GKEY.size()) || n > g4g.G4GTRIPS.keys())
+    throw std::invalid_argument("group-for-group arrays hold fewer keys than are in use");
+  return n;
+}
+
+void check_arguments(std::int16_t scenario, std::int32_t NRCGRP) {
+  if (scenario < 1 || scenario > kScenarios) throw std::invalid_argument("scenario out of range");
+  if (NRCGRP > kRouteCountGroups) throw std::invalid_argument("route-count group count above 999");
+}
+
+std::int32_t code_at(const G4GKEYRECORD& key, int slot) {
+  const unsigned char* b = key.data() + 1 + 4 * slot;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                   static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+// A group outside the arrays takes no part in the sums nor in balancing:
+// it is held as 0.
+int station_part(std::int32_t g) { return g >= 1 && g <= kStationGroups ? g : 0; }
+int route_part(std::int32_t r) { return r >= 1 && r <= kRouteCountGroups ? r : 0; }
+
+// The keys in use, decoded once: per key the slots that have a group, in slot
+// order, packed as slot (6 bits), first group (8), second group (8) and
+// route-count group (10); and a mask of those slots for direct look-up.
+struct DecodedKeys {
+  std::vector<std::uint32_t> start;  // key k's entries: start[k] .. start[k+1]-1 (k from 0)
+  std::vector<std::uint64_t> mask;
+  std::vector<std::uint32_t> entries;
+
+  static int slot(std::uint32_t e) { return static_cast<int>(e & 63u); }
+  static int first(std::uint32_t e) { return static_cast<int>((e >> 6) & 255u); }
+  static int second(std::uint32_t e) { return static_cast<int>((e >> 14) & 255u); }
+  static int route(std::uint32_t e) { return static_cast<int>(e >> 22); }
+};
+
+DecodedKeys decode(const G4GKEYLIST& keys, std::int64_t n) {
+  DecodedKeys d;
+  d.start.reserve(static_cast<std::size_t>(n) + 1);
+  d.mask.reserve(static_cast<std::size_t>(n));
+  d.start.push_back(0);
+  for (std::int64_t k = 0; k < n; ++k) {
+    const G4GKEYRECORD& key = keys.G4GKEY[static_cast<std::size_t>(k)];
+    std::uint64_t mask = 0;
+    for (int s = 0; s < kSlots; ++s) {
+      const G4GCodeParts parts = split_g4g_code(code_at(key, s));
+      const auto g1 = static_cast<std::uint32_t>(station_part(parts.first_group));
+      const auto g2 = static_cast<std::uint32_t>(station_part(parts.second_group));
+      const auto r = static_cast<std::uint32_t>(route_part(parts.route_count_group));
+      if ((g1 | g2 | r) == 0) continue;
+      mask |= std::uint64_t{1} << s;
+      d.entries.push_back(static_cast<std::uint32_t>(s) | g1 << 6 | g2 << 14 | r << 22);
+    }
+    d.mask.push_back(mask);
+    d.start.push_back(static_cast<std::uint32_t>(d.entries.size()));
+  }
+  return d;
+}
+
+// Row `pass` of the station-group sums from the decoded keys: the same
+// additions, in the same order, as summing from the key bytes.
+void sum_station_groups(G4GCALIBRATION& g4g, const DecodedKeys& d, int pass, float factor) {
+  float* sums = &g4g.G4GTRIPGSUM(pass, 1) - 1;  // sums[g], g = 1..250
+  std::fill_n(sums + 1, kStationGroups, 0.0f);
+  const float half = 0.5f * factor;
+  const std::size_t n = d.mask.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const float* t = g4g.G4GTRIPS.cells(pass, static_cast<std::int64_t>(k) + 1);
+    for (std::uint32_t i = d.start[k]; i < d.start[k + 1]; ++i) {
+      const std::uint32_t e = d.entries[i];
+      const float h = half * t[DecodedKeys::slot(e) >> 2];
+      if (const int g = DecodedKeys::first(e)) sums[g] += h;
+      if (const int g = DecodedKeys::second(e)) sums[g] += h;
+    }
+  }
+}
+
+void sum_route_groups(G4GCALIBRATION& g4g, const DecodedKeys& d, int pass, float factor) {
+  float* sums = &g4g.G4GTRIPRCGSUM(pass, 1) - 1;  // sums[r], r = 1..999
+  std::fill_n(sums + 1, kRouteCountGroups, 0.0f);
+  const std::size_t n = d.mask.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const float* t = g4g.G4GTRIPS.cells(pass, static_cast<std::int64_t>(k) + 1);
+    for (std::uint32_t i = d.start[k]; i < d.start[k + 1]; ++i) {
+      const std::uint32_t e = d.entries[i];
+      if (const int r = DecodedKeys::route(e)) sums[r] += factor * t[DecodedKeys::slot(e) >> 2];
+    }
+  }
+}
+
+// Factor of one group in one sub-step of iteration i.
+struct GroupFactor {
+  bool apply = false;
+  float f = 1.0f, band = 1.0f;
+};
+
+GroupFactor group_factor(float T, float S, int iteration, const G4GCONTROL& c) {
+  GroupFactor r;
+  if (!(S > 0.0f && T > 0.0f)) return r;
+  r.apply = true;
+  const float q = T / S;
+  const float E = std::min(1.0f, static_cast<float>(iteration) / (static_cast<float>(c.NG4GITER) * 0.8f));
+  r.band = std::min(20.0f, std::max(1.0f, 1.0f - E * (1.0f - c.G4GFACTORLIMIT)));
+  r.f = c.G4GFACTORLIMIT > 0.0f ? 1.0f - (1.0f - q) * E : q;
+  return r;
+}
+
+}  // namespace
+
+void GROUPSUMG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGroupMatrix& MODELG2G,
+                 const StationGroupRanges& ranges, const RouteCountGroupCounts& RCGRPCOUNT, std::int32_t NRCGRP,
+                 std::int16_t pass, std::int16_t scenario, float factor) {
+  if (pass != 1 && pass != 2) throw std::invalid_argument("group sums pass must be 1 or 2");
+  check_arguments(scenario, NRCGRP);
+  const std::int64_t n = keys_in_use(g4g);
+
+  // Groups above the route-count groups read are cleared as well, so nothing
+  // builds up in them from call to call.
+  for (int g = 1; g <= kStationGroups; ++g) g4g.G4GTRIPGSUM(pass, g) = 0.0f;
+  for (int r = 1; r <= kRouteCountGroups; ++r) g4g.G4GTRIPRCGSUM(pass, r) = 0.0f;
+  for (std::int64_t k = 1; k <= n; ++k) {
+    const G4GKEYRECORD& key = g4g.keys.G4GKEY[static_cast<std::size_t>(k - 1)];
+    G4GCodeParts parts[kSlots];
+    for (int s = 0; s < kSlots; ++s) parts[s] = split_g4g_code(code_at(key, s));
+    const float* t = g4g.G4GTRIPS.cells(pass, k);
+    for (int s = 0; s < kSlots; ++s) {
+      const float h = 0.5f * factor * t[s >> 2];
+      if (station_part(parts[s].first_group)) g4g.G4GTRIPGSUM(pass, parts[s].first_group) += h;
+      if (station_part(parts[s].second_group)) g4g.G4GTRIPGSUM(pass, parts[s].second_group) += h;
+    }
+    for (int s = 0; s < kSlots; ++s)
+      if (route_part(parts[s].route_count_group))
+        g4g.G4GTRIPRCGSUM(pass, parts[s].route_count_group) += factor * t[s >> 2];
+  }
+  if (pass != 1) return;
+
+  const int type = control.GROUPCALIBRATIONTYPE;
+  g4g.G4GTRIPTARGET.fill(0.0f);
+  if (type == 10 || type == 12) {
+    const int loi = ranges.LOIGRP(scenario), hii = ranges.HIIGRP(scenario), hij = ranges.HIJGRP(scenario);
+    if (hii > kStationGroups || (hii >= std::max(loi, 1) && (hij < 0 || hij + 2 > MODELG2G.groups())))
+      throw std::invalid_argument("station-group range outside the group matrix");
+    // A group below the scenario's first group has no goal cell: its target stays 0.
+    for (int i = std::max(loi, 1); i <= hii; ++i) g4g.G4GTRIPTARGET(i, 1) = MODELG2G(scenario, 1, i, hij + 2);
+  }
+  if (type == 11 || type == 12)
+    for (int r = 1; r <= NRCGRP; ++r) g4g.G4GTRIPRCTARGET(r, 1) = RCGRPCOUNT(r);
+}
+
+void BALANCEG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGroupRanges& ranges,
+                std::int32_t NRCGRP, std::int16_t scenario) {
+  check_arguments(scenario, NRCGRP);
+  const std::int64_t n = keys_in_use(g4g);
+  const int type = control.GROUPCALIBRATIONTYPE;
+  const int hii = std::clamp<int>(ranges.HIIGRP(scenario), 0, kStationGroups);
+  const int nrc = std::max(NRCGRP, 0);
+  const bool limited = control.G4GFACTORLIMIT > 0.0f;
+
+  for (std::int64_t k = 1; k <= n; ++k) std::copy_n(g4g.G4GTRIPS.cells(1, k), 9, g4g.G4GTRIPS.cells(2, k));
+  const DecodedKeys d = decode(g4g.keys, n);
+  sum_station_groups(g4g, d, 2, 1.0f);
+  sum_route_groups(g4g, d, 2, 1.0f);
+
+  // The sums are recomputed only when a sub-step reads them after trips have
+  // changed, and at the end: a sum of unchanged trips in unchanged order is
+  // the same sum.
+  bool stations_stale = false, routes_stale = false;
+  GroupFactor factors[kRouteCountGroups + 1];
+  for (int iteration = 1; iteration <= control.NG4GITER; ++iteration)
+    for (int p = 1; p <= 3; ++p)
+      for (int a = 1; a <= 3; ++a)
+        for (int j = 1; j <= 12; ++j) {
+          const int l = (j - 1) / 3 + 1, c = (j - 1) % 3;
+          const bool station = c != 2;
+          if (station ? type == 11 : type == 10) continue;
+          const int limit = station ? hii : nrc;
+          if (station && stations_stale) {
+            sum_station_groups(g4g, d, 2, 1.0f);
+            stations_stale = false;
+          }
+          if (!station && routes_stale) {
+            sum_route_groups(g4g, d, 2, 1.0f);
+            routes_stale = false;
+          }
+          bool any = false;
+          for (int g = 1; g <= limit; ++g) {
+            factors[g] = station ? group_factor(g4g.G4GTRIPTARGET(g, 2), g4g.G4GTRIPGSUM(2, g), iteration, control)
+                                 : group_factor(g4g.G4GTRIPRCTARGET(g, 2), g4g.G4GTRIPRCGSUM(2, g), iteration, control);
+            any = any || factors[g].apply;
+          }
+          if (!any) continue;
+
+          const int slot = 12 * (p - 1) + 4 * (a - 1) + (l - 1);
+          const std::uint64_t bit = std::uint64_t{1} << slot;
+          bool changed = false;
+          for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+            const std::uint64_t mask = d.mask[k];
+            if (!(mask & bit)) continue;
+            const std::uint32_t e = d.entries[d.start[k] + static_cast<std::uint32_t>(std::popcount(mask & (bit - 1)))];
+            const int g = c == 0 ? DecodedKeys::first(e) : c == 1 ? DecodedKeys::second(e) : DecodedKeys::route(e);
+            if (g < 1 || g > limit || !factors[g].apply) continue;
+            const GroupFactor& gf = factors[g];
+            const float* t1 = g4g.G4GTRIPS.cells(1, static_cast<std::int64_t>(k) + 1);
+            float* t2 = g4g.G4GTRIPS.cells(2, static_cast<std::int64_t>(k) + 1);
+            for (int cell = 0; cell < 9; ++cell) {
+              float x = t2[cell] * gf.f;
+              if (limited) {
+                const float lo = t1[cell] / gf.band, hi = t1[cell] * gf.band;
+                if (x < lo) x = lo;
+                if (x > hi) x = hi;
+              }
+              t2[cell] = x;
+            }
+            changed = true;
+          }
+          if (changed) stations_stale = routes_stale = true;
+        }
+  if (stations_stale) sum_station_groups(g4g, d, 2, 1.0f);
+  if (routes_stale) sum_route_groups(g4g, d, 2, 1.0f);
+}
+
+}  // namespace tarvo::model::summaries
