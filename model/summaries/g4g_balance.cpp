@@ -1,7 +1,6 @@
 #include "model/summaries/g4g_balance.h"
 
 #include <algorithm>
-#include <bit>
 #include <stdexcept>
 
 namespace tarvo::model::summaries {
@@ -43,72 +42,64 @@ std::int32_t code_at(const G4GKEYRECORD& key, int slot) {
 int station_part(std::int32_t g) { return g >= 1 && g <= kStationGroups ? g : 0; }
 int route_part(std::int32_t r) { return r >= 1 && r <= kRouteCountGroups ? r : 0; }
 
-// The keys in use, decoded once: per key the slots that have a group, in slot
-// order, packed as slot (6 bits), first group (8), second group (8) and
-// route-count group (10); and a mask of those slots for direct look-up.
+// The keys in use, decoded once: one entry per slot that has a group, in key
+// and slot order, packed as the trip cell it reads (key x 9 + cell, 25 bits),
+// first station group (8), second station group (8), route-count group (10)
+// and slot (6); a group outside the arrays is held as 0, and the sums keep a
+// spare element 0 that takes such additions, so the summing has no branches.
+// Per slot, the positions of its entries, for the sub-steps.
 struct DecodedKeys {
-  std::vector<std::uint32_t> start;  // key k's entries: start[k] .. start[k+1]-1 (k from 0)
-  std::vector<std::uint64_t> mask;
-  std::vector<std::uint32_t> entries;
+  std::vector<std::uint64_t> entries;
+  std::vector<std::uint32_t> by_slot[kSlots];
 
-  static int slot(std::uint32_t e) { return static_cast<int>(e & 63u); }
-  static int first(std::uint32_t e) { return static_cast<int>((e >> 6) & 255u); }
-  static int second(std::uint32_t e) { return static_cast<int>((e >> 14) & 255u); }
-  static int route(std::uint32_t e) { return static_cast<int>(e >> 22); }
+  static std::size_t cell(std::uint64_t e) { return static_cast<std::size_t>(e & 0x1FFFFFFu); }
+  static int first(std::uint64_t e) { return static_cast<int>((e >> 25) & 255u); }
+  static int second(std::uint64_t e) { return static_cast<int>((e >> 33) & 255u); }
+  static int route(std::uint64_t e) { return static_cast<int>((e >> 41) & 1023u); }
+  static int slot(std::uint64_t e) { return static_cast<int>(e >> 51); }
 };
 
 DecodedKeys decode(const G4GKEYLIST& keys, std::int64_t n) {
   DecodedKeys d;
-  d.start.reserve(static_cast<std::size_t>(n) + 1);
-  d.mask.reserve(static_cast<std::size_t>(n));
-  d.start.push_back(0);
+  std::size_t per_slot[kSlots] = {};
   for (std::int64_t k = 0; k < n; ++k) {
     const G4GKEYRECORD& key = keys.G4GKEY[static_cast<std::size_t>(k)];
-    std::uint64_t mask = 0;
     for (int s = 0; s < kSlots; ++s) {
       const G4GCodeParts parts = split_g4g_code(code_at(key, s));
-      const auto g1 = static_cast<std::uint32_t>(station_part(parts.first_group));
-      const auto g2 = static_cast<std::uint32_t>(station_part(parts.second_group));
-      const auto r = static_cast<std::uint32_t>(route_part(parts.route_count_group));
+      const auto g1 = static_cast<std::uint64_t>(station_part(parts.first_group));
+      const auto g2 = static_cast<std::uint64_t>(station_part(parts.second_group));
+      const auto r = static_cast<std::uint64_t>(route_part(parts.route_count_group));
       if ((g1 | g2 | r) == 0) continue;
-      mask |= std::uint64_t{1} << s;
-      d.entries.push_back(static_cast<std::uint32_t>(s) | g1 << 6 | g2 << 14 | r << 22);
+      const auto cell = static_cast<std::uint64_t>(k) * 9 + static_cast<std::uint64_t>(s >> 2);
+      d.entries.push_back(cell | g1 << 25 | g2 << 33 | r << 41 | static_cast<std::uint64_t>(s) << 51);
+      ++per_slot[s];
     }
-    d.mask.push_back(mask);
-    d.start.push_back(static_cast<std::uint32_t>(d.entries.size()));
   }
+  for (int s = 0; s < kSlots; ++s) d.by_slot[s].reserve(per_slot[s]);
+  for (std::size_t i = 0; i < d.entries.size(); ++i)
+    d.by_slot[DecodedKeys::slot(d.entries[i])].push_back(static_cast<std::uint32_t>(i));
   return d;
 }
 
 // Row `pass` of the station-group sums from the decoded keys: the same
 // additions, in the same order, as summing from the key bytes.
 void sum_station_groups(G4GCALIBRATION& g4g, const DecodedKeys& d, int pass, float factor) {
-  float* sums = &g4g.G4GTRIPGSUM(pass, 1) - 1;  // sums[g], g = 1..250
-  std::fill_n(sums + 1, kStationGroups, 0.0f);
+  float sums[kStationGroups + 1] = {};  // [0] takes the additions of groups outside the arrays
   const float half = 0.5f * factor;
-  const std::size_t n = d.mask.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const float* t = g4g.G4GTRIPS.cells(pass, static_cast<std::int64_t>(k) + 1);
-    for (std::uint32_t i = d.start[k]; i < d.start[k + 1]; ++i) {
-      const std::uint32_t e = d.entries[i];
-      const float h = half * t[DecodedKeys::slot(e) >> 2];
-      if (const int g = DecodedKeys::first(e)) sums[g] += h;
-      if (const int g = DecodedKeys::second(e)) sums[g] += h;
-    }
+  const float* t = g4g.G4GTRIPS.layer_data(pass);
+  for (const std::uint64_t e : d.entries) {
+    const float h = half * t[DecodedKeys::cell(e)];
+    sums[DecodedKeys::first(e)] += h;
+    sums[DecodedKeys::second(e)] += h;
   }
+  std::copy_n(sums + 1, kStationGroups, &g4g.G4GTRIPGSUM(pass, 1));
 }
 
 void sum_route_groups(G4GCALIBRATION& g4g, const DecodedKeys& d, int pass, float factor) {
-  float* sums = &g4g.G4GTRIPRCGSUM(pass, 1) - 1;  // sums[r], r = 1..999
-  std::fill_n(sums + 1, kRouteCountGroups, 0.0f);
-  const std::size_t n = d.mask.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const float* t = g4g.G4GTRIPS.cells(pass, static_cast<std::int64_t>(k) + 1);
-    for (std::uint32_t i = d.start[k]; i < d.start[k + 1]; ++i) {
-      const std::uint32_t e = d.entries[i];
-      if (const int r = DecodedKeys::route(e)) sums[r] += factor * t[DecodedKeys::slot(e) >> 2];
-    }
-  }
+  float sums[kRouteCountGroups + 1] = {};
+  const float* t = g4g.G4GTRIPS.layer_data(pass);
+  for (const std::uint64_t e : d.entries) sums[DecodedKeys::route(e)] += factor * t[DecodedKeys::cell(e)];
+  std::copy_n(sums + 1, kRouteCountGroups, &g4g.G4GTRIPRCGSUM(pass, 1));
 }
 
 // Factor of one group in one sub-step of iteration i.
@@ -179,7 +170,8 @@ void BALANCEG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGro
   const int nrc = std::max(NRCGRP, 0);
   const bool limited = control.G4GFACTORLIMIT > 0.0f;
 
-  for (std::int64_t k = 1; k <= n; ++k) std::copy_n(g4g.G4GTRIPS.cells(1, k), 9, g4g.G4GTRIPS.cells(2, k));
+  std::copy_n(g4g.G4GTRIPS.layer_data(1), static_cast<std::size_t>(n) * G4GTRIPARRAY::kCellsPerKey,
+              g4g.G4GTRIPS.layer_data(2));
   const DecodedKeys d = decode(g4g.keys, n);
   sum_station_groups(g4g, d, 2, 1.0f);
   sum_route_groups(g4g, d, 2, 1.0f);
@@ -214,18 +206,16 @@ void BALANCEG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGro
           if (!any) continue;
 
           const int slot = 12 * (p - 1) + 4 * (a - 1) + (l - 1);
-          const std::uint64_t bit = std::uint64_t{1} << slot;
+          const float* t1 = g4g.G4GTRIPS.layer_data(1);
+          float* t2 = g4g.G4GTRIPS.layer_data(2);
           bool changed = false;
-          for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-            const std::uint64_t mask = d.mask[k];
-            if (!(mask & bit)) continue;
-            const std::uint32_t e = d.entries[d.start[k] + static_cast<std::uint32_t>(std::popcount(mask & (bit - 1)))];
+          for (const std::uint32_t i : d.by_slot[slot]) {
+            const std::uint64_t e = d.entries[i];
             const int g = c == 0 ? DecodedKeys::first(e) : c == 1 ? DecodedKeys::second(e) : DecodedKeys::route(e);
             if (g < 1 || g > limit || !factors[g].apply) continue;
             const GroupFactor& gf = factors[g];
-            const float* t1 = g4g.G4GTRIPS.cells(1, static_cast<std::int64_t>(k) + 1);
-            float* t2 = g4g.G4GTRIPS.cells(2, static_cast<std::int64_t>(k) + 1);
-            for (int cell = 0; cell < 9; ++cell) {
+            const std::size_t base = DecodedKeys::cell(e) - static_cast<std::size_t>(slot >> 2);
+            for (std::size_t cell = base; cell < base + 9; ++cell) {
               float x = t2[cell] * gf.f;
               if (limited) {
                 const float lo = t1[cell] / gf.band, hi = t1[cell] * gf.band;

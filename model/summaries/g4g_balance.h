@@ -25,6 +25,9 @@ class G4GTRIPARRAY {
   std::int64_t keys() const { return static_cast<std::int64_t>(layer_[0].size()) / kCellsPerKey; }
   float& operator()(int layer, int path, int access, std::int64_t key) { return layer_[lay(layer)][at(path, access, key)]; }
   float operator()(int layer, int path, int access, std::int64_t key) const { return layer_[lay(layer)][at(path, access, key)]; }
+  // All cells of one layer, key by key (key k's nine cells from (k-1) x 9).
+  float* layer_data(int layer) { return layer_[lay(layer)].data(); }
+  const float* layer_data(int layer) const { return layer_[lay(layer)].data(); }
   // The nine cells of a key in one layer, path class outermost.
   float* cells(int layer, std::int64_t key) { return &layer_[lay(layer)][at(1, 1, key)]; }
   const float* cells(int layer, std::int64_t key) const { return &layer_[lay(layer)][at(1, 1, key)]; }

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 
 namespace tarvo::model::summaries {
@@ -28,6 +27,49 @@ G4GKEYRECORD duplicate_marker(std::int32_t n) {
 
 bool key_less(const G4GKEYRECORD& a, const G4GKEYRECORD& b) {
   return std::memcmp(a.data(), b.data(), kG4GKeyLength) < 0;
+}
+
+// The positions of keys 0..n-1 in ascending byte order. Keys are compared 16
+// bytes at a time as two big-endian integers held next to the positions, so
+// the sort works on a compact array; only keys equal so far are read again
+// for their next 16 bytes.
+struct Chunk {
+  std::uint64_t hi, lo;
+  std::uint32_t at;
+};
+
+std::uint64_t big_endian(const unsigned char* b, std::size_t len) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (i < len ? b[i] : 0u);
+  return v;
+}
+
+void sort_from(const std::vector<G4GKEYRECORD>& list, std::vector<Chunk>& c, std::size_t begin, std::size_t end,
+               std::size_t offset) {
+  const std::size_t len = std::min<std::size_t>(16, kG4GKeyLength - offset);
+  for (std::size_t i = begin; i < end; ++i) {
+    const unsigned char* b = list[c[i].at].data() + offset;
+    c[i].hi = big_endian(b, len);
+    c[i].lo = len > 8 ? big_endian(b + 8, len - 8) : 0;
+  }
+  std::sort(c.begin() + static_cast<std::ptrdiff_t>(begin), c.begin() + static_cast<std::ptrdiff_t>(end),
+            [](const Chunk& x, const Chunk& y) { return x.hi != y.hi ? x.hi < y.hi : x.lo < y.lo; });
+  if (offset + len >= kG4GKeyLength) return;
+  for (std::size_t i = begin; i < end;) {
+    std::size_t j = i + 1;
+    while (j < end && c[j].hi == c[i].hi && c[j].lo == c[i].lo) ++j;
+    if (j - i > 1) sort_from(list, c, i, j, offset + len);
+    i = j;
+  }
+}
+
+std::vector<std::uint32_t> sorted_positions(const std::vector<G4GKEYRECORD>& list, std::size_t n) {
+  std::vector<Chunk> c(n);
+  for (std::size_t i = 0; i < n; ++i) c[i].at = static_cast<std::uint32_t>(i);
+  sort_from(list, c, 0, n, 0);
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = c[i].at;
+  return order;
 }
 
 }  // namespace
@@ -69,16 +111,23 @@ void COLLAPSEG4G(G4GKEYLIST& keys) {
   // keep each distinct key once, in order; the duplicates become the numbered
   // markers after the distinct keys, as a marked list sorts (every real key
   // starts with a blank, every marker with "d").
-  std::vector<std::uint32_t> order(static_cast<std::size_t>(n));
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key_less(list[a], list[b]); });
-  std::vector<G4GKEYRECORD> sorted;
-  sorted.reserve(static_cast<std::size_t>(n));
-  for (std::uint32_t i : order)
-    if (sorted.empty() || sorted.back() != list[i]) sorted.push_back(list[i]);
-  const auto unique = static_cast<std::int64_t>(sorted.size());
-  std::copy(sorted.begin(), sorted.end(), list.begin());
-  sorted = {};
+  std::vector<std::uint32_t> order = sorted_positions(list, static_cast<std::size_t>(n));
+  // Move the records into that order in place, cycle by cycle (a done
+  // position is marked by pointing at itself), then close up the duplicates.
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == i) continue;
+    const G4GKEYRECORD first = list[i];
+    std::size_t j = i;
+    while (order[j] != i) {
+      const std::size_t k = order[j];
+      list[j] = list[k];
+      order[j] = static_cast<std::uint32_t>(j);
+      j = k;
+    }
+    list[j] = first;
+    order[j] = static_cast<std::uint32_t>(j);
+  }
+  const auto unique = static_cast<std::int64_t>(std::unique(list.begin(), list.begin() + n) - list.begin());
   for (std::int64_t d = 1; d <= n - unique; ++d)
     list[static_cast<std::size_t>(unique + d - 1)] = duplicate_marker(static_cast<std::int32_t>(d));
   keys.NG4GKEY = unique;
