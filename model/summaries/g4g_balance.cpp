@@ -119,6 +119,28 @@ GroupFactor group_factor(float T, float S, int iteration, const G4GCONTROL& c) {
   return r;
 }
 
+// x raised to at least modelled / band, then lowered to at most modelled x
+// band. The band is 1 to 20, so for modelled trips of 0 or more the bounds
+// lie on either side of them and only the bound on x's side can apply: the
+// division is made only when x is below the modelled trips.
+inline float bounded(float x, float modelled, float band) {
+  if (modelled >= 0.0f) {
+    if (x < modelled) {
+      const float lo = modelled / band;
+      return x < lo ? lo : x;
+    }
+    if (x > modelled) {
+      const float hi = modelled * band;
+      return x > hi ? hi : x;
+    }
+    return x;
+  }
+  const float lo = modelled / band, hi = modelled * band;
+  if (x < lo) x = lo;
+  if (x > hi) x = hi;
+  return x;
+}
+
 }  // namespace
 
 void GROUPSUMG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGroupMatrix& MODELG2G,
@@ -215,15 +237,8 @@ void BALANCEG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGro
             if (g < 1 || g > limit || !factors[g].apply) continue;
             const GroupFactor& gf = factors[g];
             const std::size_t base = DecodedKeys::cell(e) - static_cast<std::size_t>(slot >> 2);
-            for (std::size_t cell = base; cell < base + 9; ++cell) {
-              float x = t2[cell] * gf.f;
-              if (limited) {
-                const float lo = t1[cell] / gf.band, hi = t1[cell] * gf.band;
-                if (x < lo) x = lo;
-                if (x > hi) x = hi;
-              }
-              t2[cell] = x;
-            }
+            for (std::size_t cell = base; cell < base + 9; ++cell)
+              t2[cell] = limited ? bounded(t2[cell] * gf.f, t1[cell], gf.band) : t2[cell] * gf.f;
             changed = true;
           }
           if (changed) stations_stale = routes_stale = true;

@@ -148,45 +148,50 @@ TEST(G4GBalance, SameBitsAsThePlainMethod) {
   std::mt19937 rng(7);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   for (int type : {10, 11, 12})
-    for (float limit : {5.0f, 0.5f, -1.0f, 30.0f})
-      for (int iterations : {1, 3}) {
-        std::vector<G4GKEYRECORD> keys;
-        for (int k = 0; k < 300; ++k) {
-          G4GKEYRECORD key = make_key({});
-          for (int p = 1; p <= 3; ++p)
-            for (int a = 1; a <= 3; ++a) {
-              const int legs = pick(4);
-              for (int l = 1; l <= legs; ++l) {
-                // Mostly groups 1..12 and route groups 1..20, now and then
-                // groups beyond the scenario, the arrays or below 0.
-                int g1 = 1 + pick(12), g2 = 1 + pick(12), r = 1 + pick(20);
-                if (pick(20) == 0) g1 = 240 + pick(30);
-                if (pick(30) == 0) r = 990 + pick(9);
-                std::int32_t code = make_g4g_code(type, g1, g2, r);
-                if (pick(50) == 0) code = -code;
-                set_g4g_code(key, p, a, l, code);
-              }
+    for (float limit : {5.0f, 0.5f, -1.0f, 30.0f}) {
+      // The default 7 iterations once; two elsewhere, where the second has
+      // the damping at full strength.
+      const int iterations = type == 12 && limit == 5.0f ? 7 : 2;
+      std::vector<G4GKEYRECORD> keys;
+      for (int k = 0; k < 300; ++k) {
+        G4GKEYRECORD key = make_key({});
+        for (int p = 1; p <= 3; ++p)
+          for (int a = 1; a <= 3; ++a) {
+            const int legs = pick(4);
+            for (int l = 1; l <= legs; ++l) {
+              // Mostly groups 1..12 and route groups 1..20, now and then
+              // groups beyond the scenario, the arrays or below 0.
+              int g1 = 1 + pick(12), g2 = 1 + pick(12), r = 1 + pick(20);
+              if (pick(20) == 0) g1 = 240 + pick(30);
+              if (pick(30) == 0) r = 990 + pick(9);
+              std::int32_t code = make_g4g_code(type, g1, g2, r);
+              if (pick(50) == 0) code = -code;
+              set_g4g_code(key, p, a, l, code);
             }
-          keys.push_back(key);
-        }
-        auto fast = calibration(keys);
-        for (std::int64_t k = 1; k <= fast->keys.NG4GKEY; ++k)
-          for (int p = 1; p <= 3; ++p)
-            for (int a = 1; a <= 3; ++a)
-              fast->G4GTRIPS(1, p, a, k) = pick(5) == 0 ? 0.0f : static_cast<float>(1 + pick(1000)) / 13.0f;
-        for (int i = 1; i <= 250; ++i) fast->G4GTRIPTARGET(i, 2) = pick(6) == 0 ? 0.0f : static_cast<float>(pick(3000));
-        for (int i = 1; i <= 999; ++i) fast->G4GTRIPRCTARGET(i, 2) = static_cast<float>(pick(3000));
-        auto plain = std::make_unique<G4GCALIBRATION>(*fast);
-        const G4GCONTROL c{static_cast<std::int16_t>(type), iterations, limit};
-        const StationGroupRanges r = ranges(2, 10);
-        BALANCEG4G(*fast, c, r, 15, 1);
-        plain_g4g::balance(*plain, c, r, 15, 1);
-        EXPECT_TRUE(plain_g4g::same_bits(*fast, *plain)) << type << " " << limit << " " << iterations;
-        // Something moved, so the comparison is not of untouched copies.
-        bool moved = false;
-        for (std::int64_t k = 1; k <= fast->keys.NG4GKEY && !moved; ++k)
-          moved = fast->G4GTRIPS(2, 1, 1, k) != fast->G4GTRIPS(1, 1, 1, k) ||
-                  fast->G4GTRIPS(2, 3, 2, k) != fast->G4GTRIPS(1, 3, 2, k);
-        EXPECT_TRUE(moved || (limit > 0 && limit <= 1)) << type << " " << limit;
+          }
+        keys.push_back(key);
       }
+      auto fast = calibration(keys);
+      for (std::int64_t k = 1; k <= fast->keys.NG4GKEY; ++k)
+        for (int p = 1; p <= 3; ++p)
+          for (int a = 1; a <= 3; ++a)
+            fast->G4GTRIPS(1, p, a, k) = pick(5) == 0    ? 0.0f
+                                         : pick(40) == 0  ? -static_cast<float>(pick(50)) / 7.0f
+                                         : pick(100) == 0 ? -0.0f
+                                                          : static_cast<float>(1 + pick(1000)) / 13.0f;
+      for (int i = 1; i <= 250; ++i) fast->G4GTRIPTARGET(i, 2) = pick(6) == 0 ? 0.0f : static_cast<float>(pick(3000));
+      for (int i = 1; i <= 999; ++i) fast->G4GTRIPRCTARGET(i, 2) = static_cast<float>(pick(3000));
+      auto plain = std::make_unique<G4GCALIBRATION>(*fast);
+      const G4GCONTROL c{static_cast<std::int16_t>(type), iterations, limit};
+      const StationGroupRanges r = ranges(2, 10);
+      BALANCEG4G(*fast, c, r, 15, 1);
+      plain_g4g::balance(*plain, c, r, 15, 1);
+      EXPECT_TRUE(plain_g4g::same_bits(*fast, *plain)) << type << " " << limit << " " << iterations;
+      // Something moved, so the comparison is not of untouched copies.
+      bool moved = false;
+      for (std::int64_t k = 1; k <= fast->keys.NG4GKEY && !moved; ++k)
+        moved = fast->G4GTRIPS(2, 1, 1, k) != fast->G4GTRIPS(1, 1, 1, k) ||
+                fast->G4GTRIPS(2, 3, 2, k) != fast->G4GTRIPS(1, 3, 2, k);
+      EXPECT_TRUE(moved || (limit > 0 && limit <= 1)) << type << " " << limit;
+    }
 }
