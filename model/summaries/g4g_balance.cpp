@@ -42,42 +42,51 @@ std::int32_t code_at(const G4GKEYRECORD& key, int slot) {
 int station_part(std::int32_t g) { return g >= 1 && g <= kStationGroups ? g : 0; }
 int route_part(std::int32_t r) { return r >= 1 && r <= kRouteCountGroups ? r : 0; }
 
-// The keys in use, decoded once: one entry per slot that has a group, in key
-// and slot order, packed as the trip cell it reads (key x 9 + cell, 25 bits),
-// first station group (8), second station group (8), route-count group (10)
-// and slot (6); a group outside the arrays is held as 0, and the sums keep a
-// spare element 0 that takes such additions, so the summing has no branches.
-// Per slot, the positions of its entries, for the sub-steps.
+// The keys in use, decoded once: one entry per slot that has a group, packed
+// as the trip cell it reads (key x 9 + cell, 25 bits), first station group
+// (8), second station group (8) and route-count group (10); a group outside
+// the arrays is held as 0, and the sums keep a spare element 0 that takes such
+// additions, so the summing has no branches. The entries are kept twice: in
+// key and slot order for the sums, and slot by slot for the sub-steps, so
+// that both read their entries in sequence.
 struct DecodedKeys {
   std::vector<std::uint64_t> entries;
-  std::vector<std::uint32_t> by_slot[kSlots];
+  std::vector<std::uint64_t> by_slot[kSlots];
 
   static std::size_t cell(std::uint64_t e) { return static_cast<std::size_t>(e & 0x1FFFFFFu); }
   static int first(std::uint64_t e) { return static_cast<int>((e >> 25) & 255u); }
   static int second(std::uint64_t e) { return static_cast<int>((e >> 33) & 255u); }
   static int route(std::uint64_t e) { return static_cast<int>((e >> 41) & 1023u); }
-  static int slot(std::uint64_t e) { return static_cast<int>(e >> 51); }
 };
 
 DecodedKeys decode(const G4GKEYLIST& keys, std::int64_t n) {
+  // Two passes: count, then fill arrays of their final size.
+  auto entry = [](std::int64_t k, int s, const G4GKEYRECORD& key) -> std::uint64_t {
+    const G4GCodeParts parts = split_g4g_code(code_at(key, s));
+    const auto g1 = static_cast<std::uint64_t>(station_part(parts.first_group));
+    const auto g2 = static_cast<std::uint64_t>(station_part(parts.second_group));
+    const auto r = static_cast<std::uint64_t>(route_part(parts.route_count_group));
+    if ((g1 | g2 | r) == 0) return 0;
+    const auto cell = static_cast<std::uint64_t>(k) * 9 + static_cast<std::uint64_t>(s >> 2);
+    return cell | g1 << 25 | g2 << 33 | r << 41;
+  };
+  std::size_t per_slot[kSlots] = {}, total = 0;
+  for (std::int64_t k = 0; k < n; ++k)
+    for (int s = 0; s < kSlots; ++s)
+      if (entry(k, s, keys.G4GKEY[static_cast<std::size_t>(k)]) != 0) {
+        ++per_slot[s];
+        ++total;
+      }
   DecodedKeys d;
-  std::size_t per_slot[kSlots] = {};
-  for (std::int64_t k = 0; k < n; ++k) {
-    const G4GKEYRECORD& key = keys.G4GKEY[static_cast<std::size_t>(k)];
-    for (int s = 0; s < kSlots; ++s) {
-      const G4GCodeParts parts = split_g4g_code(code_at(key, s));
-      const auto g1 = static_cast<std::uint64_t>(station_part(parts.first_group));
-      const auto g2 = static_cast<std::uint64_t>(station_part(parts.second_group));
-      const auto r = static_cast<std::uint64_t>(route_part(parts.route_count_group));
-      if ((g1 | g2 | r) == 0) continue;
-      const auto cell = static_cast<std::uint64_t>(k) * 9 + static_cast<std::uint64_t>(s >> 2);
-      d.entries.push_back(cell | g1 << 25 | g2 << 33 | r << 41 | static_cast<std::uint64_t>(s) << 51);
-      ++per_slot[s];
-    }
-  }
-  for (int s = 0; s < kSlots; ++s) d.by_slot[s].reserve(per_slot[s]);
-  for (std::size_t i = 0; i < d.entries.size(); ++i)
-    d.by_slot[DecodedKeys::slot(d.entries[i])].push_back(static_cast<std::uint32_t>(i));
+  d.entries.resize(total);
+  for (int s = 0; s < kSlots; ++s) d.by_slot[s].resize(per_slot[s]);
+  std::size_t at = 0, slot_at[kSlots] = {};
+  for (std::int64_t k = 0; k < n; ++k)
+    for (int s = 0; s < kSlots; ++s)
+      if (const std::uint64_t e = entry(k, s, keys.G4GKEY[static_cast<std::size_t>(k)])) {
+        d.entries[at++] = e;
+        d.by_slot[s][slot_at[s]++] = e;
+      }
   return d;
 }
 
@@ -231,8 +240,7 @@ void BALANCEG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGro
           const float* t1 = g4g.G4GTRIPS.layer_data(1);
           float* t2 = g4g.G4GTRIPS.layer_data(2);
           bool changed = false;
-          for (const std::uint32_t i : d.by_slot[slot]) {
-            const std::uint64_t e = d.entries[i];
+          for (const std::uint64_t e : d.by_slot[slot]) {
             const int g = c == 0 ? DecodedKeys::first(e) : c == 1 ? DecodedKeys::second(e) : DecodedKeys::route(e);
             if (g < 1 || g > limit || !factors[g].apply) continue;
             const GroupFactor& gf = factors[g];
