@@ -144,6 +144,18 @@ TEST(G4GBalance, DampingBandAndLimits) {
   }
 }
 
+TEST(G4GBalance, RouteCountGroup999TakesPartOnlyWithinTheGroupsRead) {
+  for (int nrcgrp : {999, 998}) {
+    auto g = calibration({make_key({{1, 2, 1, 999}, {1, 2, 2, 0}})});
+    g->G4GTRIPS(1, 1, 2, 1) = 10;
+    g->G4GTRIPRCTARGET(999, 2) = 40;
+    G4GCONTROL c{11, 1, -1};
+    BALANCEG4G(*g, c, ranges(1, 1), nrcgrp, 1);
+    EXPECT_EQ(g->G4GTRIPS(2, 1, 2, 1), nrcgrp == 999 ? 40 : 10);
+    EXPECT_EQ(g->G4GTRIPRCGSUM(2, 999), nrcgrp == 999 ? 40 : 10);
+  }
+}
+
 TEST(G4GBalance, SameBitsAsThePlainMethod) {
   std::mt19937 rng(7);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
