@@ -183,7 +183,7 @@ void GROUPSUMG4G(G4GCALIBRATION& g4g, const G4GCONTROL& control, const StationGr
   g4g.G4GTRIPTARGET.fill(0.0f);
   if (type == 10 || type == 12) {
     const int loi = ranges.LOIGRP(scenario), hii = ranges.HIIGRP(scenario), hij = ranges.HIJGRP(scenario);
-    if (hii > kStationGroups || (hii >= std::max(loi, 1) && (hij < 0 || hij + 2 > MODELG2G.groups())))
+    if (hii >= std::max(loi, 1) && (hii > MODELG2G.groups() || hij < 0 || hij + 2 > MODELG2G.groups()))
       throw std::invalid_argument("station-group range outside the group matrix");
     // A group below the scenario's first group has no goal cell: its target stays 0.
     for (int i = std::max(loi, 1); i <= hii; ++i) g4g.G4GTRIPTARGET(i, 1) = MODELG2G(scenario, 1, i, hij + 2);
