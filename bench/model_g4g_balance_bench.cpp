@@ -9,7 +9,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -78,6 +78,13 @@ struct Data {
   }
 };
 
+// Processor seconds of this process: the machine is shared, so wall time says little.
+double cpu_seconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 Data& data() {
   static Data d;
   return d;
@@ -118,8 +125,8 @@ void BM_Balance7Iterations(benchmark::State& state) {
 }
 BENCHMARK(BM_Balance7Iterations)->Unit(benchmark::kSecond)->Iterations(1);
 
-// One iteration (108 sub-steps) each way; "identical" is 1 when the balanced
-// trips and both sum rows agree bit for bit.
+// One iteration (108 sub-steps) each way, in processor seconds; "identical"
+// is 1 when the balanced trips and both sum rows agree bit for bit.
 void BM_PlainAgainstLibraryOneIteration(benchmark::State& state) {
   Data& d = data();
   G4GCONTROL one = d.control;
@@ -127,20 +134,20 @@ void BM_PlainAgainstLibraryOneIteration(benchmark::State& state) {
   double library_s = 0, plain_s = 0;
   bool identical = false;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpu_seconds();
     BALANCEG4G(*d.g4g, one, d.ranges, kRouteCountGroups, 1);
-    auto t1 = std::chrono::steady_clock::now();
+    const double t1 = cpu_seconds();
     auto library = std::make_unique<G4GCALIBRATION>();
     library->keys.NG4GKEY = d.g4g->keys.NG4GKEY;
     library->G4GTRIPS = d.g4g->G4GTRIPS;
     library->G4GTRIPGSUM = d.g4g->G4GTRIPGSUM;
     library->G4GTRIPRCGSUM = d.g4g->G4GTRIPRCGSUM;
-    auto t2 = std::chrono::steady_clock::now();
+    const double t2 = cpu_seconds();
     plain_g4g::balance(*d.g4g, one, d.ranges, kRouteCountGroups, 1);
-    auto t3 = std::chrono::steady_clock::now();
+    const double t3 = cpu_seconds();
     identical = plain_g4g::same_bits(*library, *d.g4g);
-    library_s = std::chrono::duration<double>(t1 - t0).count();
-    plain_s = std::chrono::duration<double>(t3 - t2).count();
+    library_s = t1 - t0;
+    plain_s = t3 - t2;
   }
   state.counters["library_s"] = library_s;
   state.counters["plain_s"] = plain_s;
