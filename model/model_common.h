@@ -6,6 +6,7 @@
 // to the run's own zones, stations and records.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,9 +30,19 @@ struct RunFiles {
   std::string LABEL;       // application label of the run
 };
 
+// Station look-up of the scenario being worked: per GTFS stop field of the
+// station file, the identifier (25 characters) with the station number in
+// six columns, and the station numbers once the lists are sorted.
+struct StationLookup {
+  std::array<std::vector<std::string>, 4> C;
+  std::array<std::vector<std::int32_t>, 4> I;
+};
+
 // The market of the zone pair being worked (filled per record by the
-// zone-pair pass).
-struct PairMarket {};
+// zone-pair pass) and the scenario's look-ups.
+struct PairMarket {
+  StationLookup station_lookup;
+};
 
 // Utilities, shares and trips of the current pair.
 struct ChoiceResults {};
@@ -50,6 +61,12 @@ struct CalibrationState {
   std::string ITERLABEL;  // label of the pass
   // Passes that ran, in order (for the end-of-run summary).
   std::vector<int> passes_run;
+  // Every read of a zone-to-zone table the passes asked for: pass,
+  // scenario, purpose, district-calibration step.
+  struct TableRead {
+    int ITER, k, PURP, STEP;
+  };
+  std::vector<TableRead> zone_table_reads;
 };
 
 struct MODELCOMMON {

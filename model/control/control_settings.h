@@ -144,6 +144,8 @@ struct ControlSettings {
   std::string OUTPUTREPORT, OUTPUTUTILITIES, INPUTPOPEMP, OUTPUTPOPEMP, OUTPUTDATA;
   std::string BASEYEARNAME, RUNYEARNAME;
   int RUNYEAROPTION = 0;
+  Fixed<int, int, 0, 3> OPTIONYEAR{};          // year option (0 base, 1..4) of population-employment year c
+  Fixed<std::string, int, 0, 3> YEARNAME{};    // names of the population-employment years (blank until set)
   std::string MPOEQUIV;
   // (1 productions summed into, 2 attractions summed into, 3 production
   // constant taken from, 4 attraction constant taken from; district).
@@ -153,7 +155,7 @@ struct ControlSettings {
   // ---- Application, targets and switches -----------------------------------
   int SUMMARYTYPE = 1;
   int APPLICATIONTYPE = 0;
-  std::int64_t TARGETRIDERSHIP = 0;
+  PerScenario<std::int64_t> TARGETRIDERSHIP{};
   // (scenario, purpose 1..3, ownership 1..4 with 4 the purpose total).
   Table<double, Scenario, Purpose, Own> TARGETLINKEDTRIPS;
   Fixed2<double, Purpose, 1, 3, Own, 1, 3> TRIPGENRATE{};  // HBWGEN-0CAR ..

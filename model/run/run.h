@@ -8,7 +8,7 @@
 
 namespace tarvo::model {
 
-inline constexpr std::string_view PROGRAMTITLE = "TARVO-v1.00 - 12/17/2026";
+inline constexpr std::string_view PROGRAMTITLE = "TARVO-v2.52 - 12/12/2022";
 
 // The shell's run routine: the whole run in one process.
 void RUNIT(common::SHELLGLOBALS& g);
