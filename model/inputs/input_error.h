@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -26,7 +25,7 @@ struct InputError : std::runtime_error {
 struct InputSink {
   std::function<void(const std::string&)> message;  // WRITEMESSAGE
   std::function<void(const std::string&)> box;      // an "Error" box that does not end the run
-  std::ostream* report = nullptr;                   // the results report
+  std::function<void(const std::string&)> report;   // a line of the results report
 
   void say(const std::string& text) const {
     if (message) message(text);
@@ -35,7 +34,7 @@ struct InputSink {
     if (box) box(text);
   }
   void line(const std::string& text) const {
-    if (report) *report << text << '\n';
+    if (report) report(text);
   }
 };
 

@@ -256,7 +256,7 @@ struct WorkArrays {
   Table<float, Scenario, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPA;
   Table<float, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPPA;
   std::vector<std::array<char, kG4GKeyLength>> G4GKEY;
-  std::vector<float> G4GTRIPS;  // (2, 5, 4, record), record slowest
+  std::vector<float> G4GTRIPS;  // (2, 5, 4, record), first index fastest
   bool g4g_allocated = false;
 };
 

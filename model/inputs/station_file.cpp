@@ -284,7 +284,7 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
 
     // Count goals, and the listing line of each station.
     c.SURVEYSTOTAL.assign(c.stations.size(), 0.0f);
-    const bool from_boardings = s.target_given || sums[6] == 0.0;
+    const bool from_boardings = s.target_given[static_cast<std::size_t>(k - 1)] || sums[6] == 0.0;
     for (std::size_t n = 0; n < c.stations.size(); ++n) {
       const StationRecord& r = c.stations[n];
       if (listed) {

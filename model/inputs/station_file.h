@@ -21,7 +21,7 @@ inline constexpr std::size_t kStationLineLength = 500;
 struct StationFileSettings {
   int ncity = 1;
   int application_type = 0;  // 0: fixed columns; 1 or more: comma fields
-  bool target_given = false; // a target ridership was given for the run
+  std::array<bool, kMaxScenarios> target_given{};  // a target ridership was given for the scenario
   std::array<std::string, kMaxScenarios> scenario_names;  // CITYNAME
   std::string run_title, system_name;
   // Starts a new report table (the page and table head); may be empty.

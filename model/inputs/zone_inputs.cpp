@@ -46,9 +46,11 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
   for (int k = 1; k <= kMaxScenarios; ++k) {
     ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
     z = ScenarioZones{};
+    // The slot after the last scenario holds the all-scenario sums when the
+    // application type is not 0.
+    const std::string code = application_type != 0 && k == ncity + 1 ? "ALL" : std::string(scenario_code(k));
     for (auto& labels : z.DISTRICTNAME)
-      for (int d = 0; d <= kDistrictOther; ++d)
-        labels[static_cast<std::size_t>(d)] = std::string(scenario_code(k)) + common::format_i(d, 2);
+      for (int d = 0; d <= kDistrictOther; ++d) labels[static_cast<std::size_t>(d)] = code + common::format_i(d, 2);
   }
   for (int k = 1; k <= ncity; ++k) {
     ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
