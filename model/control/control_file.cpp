@@ -351,11 +351,13 @@ std::string special_file(const std::string& value) {
 }
 
 void group_calibration(ControlSettings& c, const std::string& v10) {
-  const std::string v = common::rtrim(v10);
+  // The menu writes the two-character code as held (" 7", "07" or "7 ");
+  // blanks around it do not change the type.
+  const std::string v = common::trim(v10);
   int type = 1;
-  if (v == "12" || v == " 12") type = 12;
-  else if (v == "11" || v == " 11") type = 11;
-  else if (v == "10" || v == " 10") type = 10;
+  if (v == "12") type = 12;
+  else if (v == "11") type = 11;
+  else if (v == "10") type = 10;
   else if (v == "06" || v == "6") type = 6;
   else if (v == "07" || v == "7") type = 7;
   else if (v == "08" || v == "8") type = 8;
