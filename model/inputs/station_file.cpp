@@ -127,10 +127,18 @@ std::string comma_listing_line(const StationRecord& r, const ScenarioStations& c
 
 }  // namespace
 
-std::string station_listing_line(const StationRecord& r) {
+std::string station_listing_line(const StationRecord& r, std::string_view group_name) {
+  // (I4, 4X, A6, 2X, A20, 1X, A9, I4, "-", A6, I5, 4X, A1, 7X, I11, 5F9.2, 2X, 4A25, I6)
   std::string line = format_i(r.STATIONSEQSLOT, 4) + std::string(4, ' ') + format_a(r.STATIONNO, 6) + "  " +
-                     format_a(r.STATIONNAME, 20) + " " + format_a(r.STATIONCODE, 9) + format_i(r.STATIONGROUP, 4) + "-";
-  return line;
+                     format_a(r.STATIONNAME, 20) + " " + format_a(r.STATIONCODE, 9) + format_i(r.STATIONGROUP, 4) +
+                     "-" + format_a(common::pad(group_name, 6), 6) + format_i(r.STATIONTYPE, 5) + std::string(4, ' ') +
+                     std::string(1, r.STATIONEXISTING_OR_NEW) + std::string(7, ' ') +
+                     format_i(nearest(r.STATIONBOARDINGS), 11);
+  for (float v : {r.STATIONWALKPEN, r.STATIONKNRPEN, r.STATIONPNRPEN, r.STATIONSAMEGTFS, r.STATIONDIFFGTFS})
+    line += format_f(v, 9, 2);
+  line += "  ";
+  for (const auto& id : r.STATIONGTFSTOP) line += format_a(id, 25);
+  return line + format_i(r.STATIONFAREZONE, 6);
 }
 
 void read_station_files(const std::array<std::string, kMaxScenarios>& names, const StationFileSettings& s,
@@ -289,17 +297,8 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
       const StationRecord& r = c.stations[n];
       if (listed) {
         if (fixed) {
-          std::string line = station_listing_line(r);
           const bool named = r.STATIONGROUP >= 0 && r.STATIONGROUP <= kStationGroupSlots;
-          line += format_a(named ? c.GROUPNAME[static_cast<std::size_t>(r.STATIONGROUP)] : std::string(6, ' '), 6);
-          line += format_i(r.STATIONTYPE, 5) + std::string(4, ' ') + std::string(1, r.STATIONEXISTING_OR_NEW) +
-                  std::string(7, ' ') + format_i(nearest(r.STATIONBOARDINGS), 11);
-          for (float v : {r.STATIONWALKPEN, r.STATIONKNRPEN, r.STATIONPNRPEN, r.STATIONSAMEGTFS, r.STATIONDIFFGTFS})
-            line += format_f(v, 9, 2);
-          line += "  ";
-          for (const auto& id : r.STATIONGTFSTOP) line += format_a(id, 25);
-          line += format_i(r.STATIONFAREZONE, 6);
-          sink.line(line);
+          sink.line(station_listing_line(r, named ? c.GROUPNAME[static_cast<std::size_t>(r.STATIONGROUP)] : ""));
         } else {
           sink.line(comma_listing_line(r, c));
         }

@@ -37,6 +37,6 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
                         StationInputs& stations, const InputSink& sink);
 
 // The line of one fixed-form station in the report listing.
-std::string station_listing_line(const StationRecord& st);
+std::string station_listing_line(const StationRecord& st, std::string_view group_name);
 
 }  // namespace tarvo::model
