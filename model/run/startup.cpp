@@ -4,6 +4,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/inputs/factor_files.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 #include "model/run/run.h"
@@ -162,11 +163,10 @@ void open_run_files(MODELCOMMON& mc) {
   f.DETAIL.line(kDetailHeader);
 
   // Binary outputs of an earlier run must not be taken for this run's.
-  const std::string stem = common::trim(c.OUTPUTDATA);
   for (Purpose p : each(Purpose::HBW, Purpose::All)) {
     for (Scenario s : each(Scenario::Existing, Scenario::Build)) {
-      for (std::string_view ending : {std::string_view(".skr"), std::string_view("factors.bin")}) {
-        const std::string name = stem + std::string(OUTPURPNAME(p)) + std::string(CITYFILECODE(s)) + std::string(ending);
+      for (const std::string& name : {data_file_name(c.OUTPUTDATA, OUTPURPNAME(p), CITYFILECODE(s)),
+                                      factor_file_name(c.OUTPUTDATA, OUTPURPNAME(p), CITYFILECODE(s))}) {
         const std::string path = platform::native_path(name);
         if (platform::file_exists(path) && !platform::delete_file(path))
           f.RESULTSREPORT.line("Binary output file already exists and was **NOT** deleted:" + name);
