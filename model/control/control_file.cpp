@@ -713,31 +713,62 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
 
 // ---- Presets -------------------------------------------------------------------
 
+// Each entry sets its settings to the value given.
 const std::vector<OpenPreset>& open_presets() {
+  using C = ControlSettings&;
   static const std::vector<OpenPreset> table = {
-      {"NESTCOEFFICIENT-WALK-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the walk-access nest unscaled"},
-      {"NESTCOEFFICIENT-KNR-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the KNR-access nest unscaled"},
-      {"NESTCOEFFICIENT-PNR-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the PNR-access nest unscaled"},
-      {"PURPOSERATIOA(3)", 1.0, "as for home-based work; 0 would give non-home-based segments no trips"},
-      {"PURPOSERATIOMAX(3)", 1.0, "as for home-based work; 0 would cap non-home-based segments at no trips"},
-      {"TRANSITTRIPFACTORPDIST(d)", 1.0, "factor: 1.0 leaves production transit trips as modelled"},
-      {"TRANSITTRIPFACTORADIST(d)", 1.0, "factor: 1.0 leaves attraction transit trips as modelled"},
-      {"PNRDENSTRNSHAREFACTOR(d)", 1.0, "factor: 1.0 leaves the PNR density share as computed"},
-      {"TRANSITPNRADDCONSPDIST(d)", 0.0, "added constant: 0 adds nothing"},
-      {"TRANSITPNRADDCONSADIST(d)", 0.0, "added constant: 0 adds nothing"},
-      {"TRANSITPNRADDCONSPADIST(i,j)", 0.0, "added constant: 0 adds nothing"},
-      {"PNRKADJ(i,j)", 0.0, "adjustment: 0 leaves the PNR constant"},
-      {"PNRSHORTIVTTADJ(i,j)", 0.0, "adjustment: 0 leaves the short PNR time"},
-      {"GTFBOARDCOST", 0.0, "penalty: 0 adds no boarding penalty"},
-      {"FGTYPE0DISCOUNT", 0.0, "constant discount: 0 discounts nothing"},
-      {"FGOTHERDISCOUNT", 0.0, "constant discount: 0 discounts nothing"},
-      {"PNRADDEDPENALTY", 0.0, "penalty: 0 adds nothing"},
-      {"PNRTRANSHRCAP", 1.0, "cap on a share: 1.0 limits nothing"},
-      {"PNRDENSITYCAP", 1.0e30, "cap: no limit on the density effect"},
-      {"HBWGEN-0CAR .. NHBGEN-2CAR", 1.0, "rate multiplier: 1.0 keeps the input trips"},
-      {"WALKPEFPERCEIVEDFACTOR(2,1), (3,1)", 0.0,
-       "breakpoints 120 and 140 between the given 100 and 160; every factor is 1.0, so the curve is flat"},
-      {"G4GFACTOR (group types 6, 9)", 1.0, "factor: 1.0 leaves group trips unadjusted"},
+      {"NESTCOEFFICIENT-WALK-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the walk-access nest unscaled",
+       [](C c, double v) { c.NESTCOEFFWALKTRANSIT = v; }},
+      {"NESTCOEFFICIENT-KNR-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the KNR-access nest unscaled",
+       [](C c, double v) { c.NESTCOEFFKNRTRANSIT = v; }},
+      {"NESTCOEFFICIENT-PNR-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the PNR-access nest unscaled",
+       [](C c, double v) { c.NESTCOEFFPNRTRANSIT = v; }},
+      {"PURPOSERATIOA(3)", 1.0, "as for home-based work; 0 would give non-home-based segments no trips",
+       [](C c, double v) { c.PURPOSERATIOA(Purpose::NHB) = v; }},
+      {"PURPOSERATIOMAX(3)", 1.0, "as for home-based work; 0 would cap non-home-based segments at no trips",
+       [](C c, double v) { c.PURPOSERATIOMAX(Purpose::NHB) = v; }},
+      {"TRANSITTRIPFACTORPDIST(d)", 1.0, "factor: 1.0 leaves production transit trips as modelled",
+       [](C c, double v) { c.TRANSITTRIPFACTORPDIST.fill(v); }},
+      {"TRANSITTRIPFACTORADIST(d)", 1.0, "factor: 1.0 leaves attraction transit trips as modelled",
+       [](C c, double v) { c.TRANSITTRIPFACTORADIST.fill(v); }},
+      {"PNRDENSTRNSHAREFACTOR(d)", 1.0, "factor: 1.0 leaves the PNR density share as computed",
+       [](C c, double v) { c.PNRDENSTRNSHAREFACTOR.fill(v); }},
+      {"TRANSITPNRADDCONSPDIST(d)", 0.0, "added constant: 0 adds nothing",
+       [](C c, double v) { c.TRANSITPNRADDCONSPDIST.fill(v); }},
+      {"TRANSITPNRADDCONSADIST(d)", 0.0, "added constant: 0 adds nothing",
+       [](C c, double v) { c.TRANSITPNRADDCONSADIST.fill(v); }},
+      {"TRANSITPNRADDCONSPADIST(i,j)", 0.0, "added constant: 0 adds nothing",
+       [](C c, double v) {
+         c.TRANSITPNRADDCONSPADIST.resize(axis<District>(99), axis<District>(99));
+         std::fill(c.TRANSITPNRADDCONSPADIST.data(), c.TRANSITPNRADDCONSPADIST.data() + c.TRANSITPNRADDCONSPADIST.size(), v);
+       }},
+      {"PNRKADJ(i,j)", 0.0, "adjustment: 0 leaves the PNR constant",
+       [](C c, double v) {
+         c.PNRKADJ.resize(axis<District>(99), axis<District>(99));
+         std::fill(c.PNRKADJ.data(), c.PNRKADJ.data() + c.PNRKADJ.size(), v);
+       }},
+      {"PNRSHORTIVTTADJ(i,j)", 0.0, "adjustment: 0 leaves the short PNR time",
+       [](C c, double v) {
+         c.PNRSHORTIVTTADJ.resize(axis<District>(99), axis<District>(99));
+         std::fill(c.PNRSHORTIVTTADJ.data(), c.PNRSHORTIVTTADJ.data() + c.PNRSHORTIVTTADJ.size(), v);
+       }},
+      {"GTFBOARDCOST", 0.0, "penalty: 0 adds no boarding penalty", [](C c, double v) { c.GTFBOARDCOST.fill(v); }},
+      {"FGTYPE0DISCOUNT", 0.0, "constant discount: 0 discounts nothing",
+       [](C c, double v) { c.KFGDISCOUNTTYPE0.fill(v); }},
+      {"FGOTHERDISCOUNT", 0.0, "constant discount: 0 discounts nothing",
+       [](C c, double v) { c.KFGDISCOUNTOTHER.fill(v); }},
+      {"PNRADDEDPENALTY", 0.0, "penalty: 0 adds nothing", [](C c, double v) { c.KPNRADDPEN.fill(v); }},
+      {"PNRTRANSHRCAP", 1.0, "cap on a share: 1.0 limits nothing", [](C c, double v) { c.PNRTRANSHRCAP = v; }},
+      {"PNRDENSITYCAP", 999999.0, "cap: above any real density, so no limit on the density effect",
+       [](C c, double v) { c.PNRDENSITYCAP = v; }},
+      {"HBWGEN-0CAR .. NHBGEN-2CAR", 1.0, "rate multiplier: 1.0 keeps the input trips",
+       [](C c, double v) { c.TRIPGENRATE.fill(v); }},
+      {"WALKPEFPERCEIVEDFACTOR(2,1)", 120.0, "between the given 100 and 160; every factor is 1.0, so the curve is flat",
+       [](C c, double v) { c.WALKPEFPERCEIVEDFACTOR(2, 1) = v; }},
+      {"WALKPEFPERCEIVEDFACTOR(3,1)", 140.0, "between the given 100 and 160; every factor is 1.0, so the curve is flat",
+       [](C c, double v) { c.WALKPEFPERCEIVEDFACTOR(3, 1) = v; }},
+      {"G4GFACTOR (group types 6, 9)", 1.0, "factor: 1.0 leaves group trips unadjusted",
+       [](C c, double v) { c.G4GFACTOR.fill(v); }},
   };
   return table;
 }
@@ -756,27 +787,13 @@ void preset_control(ControlSettings& c) {
     for (int j = 1; j <= 3; ++j) c.KPNRMIN(i, j) = i == 1 ? 100.0 : 70.0;
   c.WALKPEFPERCEIVEDFACTOR.fill(0.0);
   c.WALKPEFPERCEIVEDFACTOR(1, 1) = 100.0;
-  c.WALKPEFPERCEIVEDFACTOR(2, 1) = 120.0;
-  c.WALKPEFPERCEIVEDFACTOR(3, 1) = 140.0;
   c.WALKPEFPERCEIVEDFACTOR(99, 1) = 160.0;
   for (int i : {1, 2, 3, 99}) c.WALKPEFPERCEIVEDFACTOR(i, 2) = 1.0;
   // Curve tables start "not given"; the derived defaults fill their usual points.
   for (auto* t : {&c.DENSITYCONSTANTKNRACC, &c.DENSITYCONSTANTPNRACC, &c.PCTDENSITYCONSTANTPNRACC,
                   &c.WLKTRANSITSHORTIVTT, &c.KNRTRANSITSHORTIVTT, &c.PNRTRANSITSHORTIVTT})
     t->fill(kNotGiven);
-  c.GTFBOARDCOST.fill(0.0);
-  c.TRANSITTRIPFACTORPDIST.fill(1.0);
-  c.TRANSITTRIPFACTORADIST.fill(1.0);
-  c.PNRDENSTRNSHAREFACTOR.fill(1.0);
-  c.TRANSITPNRADDCONSPDIST.fill(0.0);
-  c.TRANSITPNRADDCONSADIST.fill(0.0);
-  c.TRANSITPNRADDCONSPADIST.resize(axis<District>(99), axis<District>(99));
-  c.PNRKADJ.resize(axis<District>(99), axis<District>(99));
-  c.PNRSHORTIVTTADJ.resize(axis<District>(99), axis<District>(99));
-  c.PNRTRANSHRCAP = 1.0;
-  c.PNRDENSITYCAP = 1.0e30;
-  c.TRIPGENRATE.fill(1.0);
-  c.G4GFACTOR.fill(1.0);
+  for (const OpenPreset& p : open_presets()) p.apply(c, p.value);
   c.MAXCONST.fill(99.0);
   c.MINCONST.fill(-99.99);
   c.MINCONSTPNRPROD.fill(-99.99);
@@ -821,8 +838,11 @@ void derive_defaults(ControlSettings& c) {
     c.PNRTRANSITSHORTIVTT(rows[n], 1) = pnrt[n];
     c.WLKTRANSITSHORTIVTT(rows[n], 2) = c.KNRTRANSITSHORTIVTT(rows[n], 2) = c.PNRTRANSITSHORTIVTT(rows[n], 2) = 0.0;
   }
-  c.PURPOSERATIOA.v = {1.0, 12.0, 1.0};
-  c.PURPOSERATIOMAX.v = {1.0, 2.5, 1.0};
+  // Non-home-based ratios keep their built-in values (open_presets).
+  c.PURPOSERATIOA(Purpose::HBW) = 1.0;
+  c.PURPOSERATIOMAX(Purpose::HBW) = 1.0;
+  c.PURPOSERATIOA(Purpose::HBO) = 12.0;
+  c.PURPOSERATIOMAX(Purpose::HBO) = 2.5;
   c.PNRXSAUTO.v = {0.7, 0.0};
   c.ALTKNRFLAG = 1;
   c.ALTKNRFLAG2 = 0;

@@ -40,6 +40,7 @@ struct OpenPreset {
   std::string_view key;
   double value;
   std::string_view reason;
+  void (*apply)(ControlSettings&, double);  // sets the settings the key names
 };
 const std::vector<OpenPreset>& open_presets();
 

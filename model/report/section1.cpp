@@ -15,8 +15,6 @@ using common::format_i;
 
 std::string f(double v, int w, int d) { return format_f(v, w, d); }
 std::string two(int v) { return format_i(v, 2, 2); }
-// A preset value: fixed point, or the exponent form for "no limit".
-std::string format_e_or_f(double v) { return v >= 1.0e9 ? common::format_e(v, 12, 4) : f(v, 12, 4); }
 
 // Lines shared by section 1 and the utilities head: from "Bounds on NHB
 // Decay:" to the adjusted access nest coefficients.
@@ -417,9 +415,9 @@ void write_section1_calibration(MODELCOMMON& mc) {
 
   // Built-in values this system chose for settings no key set.
   out.line();
-  out.line("Built-in values of settings without a documented default (neutral values):");
+  out.line("Built-in values of settings the control file did not give (neutral values):");
   for (const OpenPreset& p : open_presets())
-    out.line("  " + common::pad(p.key, 36) + format_e_or_f(p.value) + "  " + std::string(p.reason));
+    out.line("  " + common::pad(p.key, 36) + f(p.value, 12, 4) + "  " + std::string(p.reason));
   if (!c.unknown_keys.empty()) {
     out.line("Control file keys not recognised (skipped):");
     for (const std::string& k : c.unknown_keys) out.line("  " + k);

@@ -93,7 +93,13 @@ TEST(ControlFile, ValueFormsAndDerivedDefaults) {
          EXPECT_DOUBLE_EQ(c.PNRCIRCTRANTIMEFACTOR, 0.9);
          EXPECT_DOUBLE_EQ(c.CIRCUITYTHRESHOLD, 0.0);
          EXPECT_DOUBLE_EQ(c.CIRCUITYMINIMUM, 0.1);
+         // Built-in values of open settings come from the one table.
          EXPECT_DOUBLE_EQ(c.PURPOSERATIOA(Purpose::NHB), 1.0);
+         EXPECT_DOUBLE_EQ(c.PURPOSERATIOMAX(Purpose::NHB), 1.0);
+         EXPECT_DOUBLE_EQ(c.PURPOSERATIOA(Purpose::HBO), 12.0);
+         EXPECT_DOUBLE_EQ(c.NESTCOEFFWALKTRANSIT, 1.0);
+         EXPECT_DOUBLE_EQ(c.WALKPEFPERCEIVEDFACTOR(2, 1), 120.0);
+         EXPECT_DOUBLE_EQ(c.PNRKADJ(District{5}, District{9}), 0.0);
          EXPECT_DOUBLE_EQ(c.DENSITYCONSTANTKNRACC(3, 1), kNotGiven);
          EXPECT_DOUBLE_EQ(c.DENSITYCONSTANTKNRACC(99, 1), 250000.0);
        }},
