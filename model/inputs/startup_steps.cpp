@@ -1,7 +1,5 @@
 #include "model/inputs/startup_steps.h"
 
-#include <type_traits>
-
 #include "common/shell.h"
 #include "common/text.h"
 #include "model/inputs/factor_files.h"
@@ -22,13 +20,6 @@ namespace tarvo::model {
 namespace {
 
 constexpr Scenario sc(int k) { return static_cast<Scenario>(k); }
-
-// A target ridership given for scenario k (one run-wide value or one per scenario).
-template <class T>
-bool target_given(const T& target, int k) {
-  if constexpr (std::is_arithmetic_v<T>) return target > 0;
-  else return target(sc(k)) > 0;
-}
 
 void error_box(MODELCOMMON& mc, const std::string& text) {
   if (mc.shell) {
@@ -164,7 +155,7 @@ void read_station_inputs(MODELCOMMON& mc) {
     const auto i = static_cast<std::size_t>(k - 1);
     names[i] = c.INPUTSTATIONFILENAME(sc(k));
     s.scenario_names[i] = c.CITYNAME(sc(k));
-    s.target_given[i] = target_given(c.TARGETRIDERSHIP, k);
+    s.target_given[i] = c.TARGETRIDERSHIP(sc(k)) > 0;
   }
   s.run_title = c.RUNTITLE;
   s.system_name = c.SYSTEMNAME;
