@@ -42,8 +42,14 @@ void build_station_lookup(MODELCOMMON& mc, Scenario k) {
   }
 }
 
-// Accumulators that every pass starts from zero. The tables they name come
-// with the zone-pair body; the pass frame clears what exists.
+// The head of a pass: the accumulators that every pass starts from zero
+// (the pass's totals, the PNR adjustment extremes, the circuity sums, the
+// project trips, the station boardings by access, the trip tables with their
+// all-scenario slot and the station-group matrix). Those tables come with the
+// zone-pair body and live in LoadTables, so clearing it clears them all;
+// tables kept from the last calibration pass into the application pass
+// (station groups by district, group-for-group sums) belong to
+// CalibrationState and are not touched here.
 void clear_pass_tables(MODELCOMMON& mc) {
   mc.loads = LoadTables{};
 }
@@ -51,6 +57,8 @@ void clear_pass_tables(MODELCOMMON& mc) {
 void run_scenario(MODELCOMMON& mc, Scenario k) {
   const ControlSettings& c = mc.control;
   mc.calib.k = number(k);
+  // (The application pass of scenario 1 opens the second special-market base
+  // file here once the base-file update is built.)
   build_station_lookup(mc, k);
   const int last_purpose = c.APPLICATIONTYPE == 1 || c.APPLICATIONTYPE == 3 ? 1 : kRunPurposes;
   for (Purpose p : each<Purpose>(1, last_purpose)) {
@@ -60,7 +68,10 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
       mc.calib.STEP = STEP;
       read_zone_pair_table(mc, k, p, STEP);
     }
+    // (The district calibration reports of the purpose follow here.)
   }
+  // (Then the roll-up of the total classes, and after scenario 1 of the
+  // application pass the special-market growth re-run.)
 }
 
 }  // namespace
@@ -122,7 +133,11 @@ void run_passes(MODELCOMMON& mc) {
       if (!scenario_runs(c.APPLICATIONTYPE, ITER, cs.NITER, s, c.CALIBRATIONCITYFLAG(k))) continue;
       run_scenario(mc, k);
     }
+    // (After the scenarios: the all-scenario sums of calibration set-ups, the
+    // mode-share analysis, the district factors and the station-group step.)
   }
+  // (After the passes: output condensing when the last pass was final, then
+  // the report sections and the end of the run.)
 }
 
 void read_zone_pair_table(MODELCOMMON& mc, Scenario k, Purpose p, int STEP) {
