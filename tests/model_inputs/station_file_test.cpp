@@ -144,3 +144,16 @@ TEST(StationFile, ListsOnlyTheLastScenarioAndReportsMissingFiles) {
                 "Non-numeric data in input station file: "),
             std::string::npos);
 }
+
+TEST(StationFile, StationsPastTheLimitAreRefused) {
+  TempFolder tmp;
+  std::vector<std::string> lines(kMaxStationLines + 2, station_line({.seq = "0", .news = 0}));
+  write_file(tmp / "many.asc", lines);
+  StationInputs out;
+  Captured cap;
+  read_station_files({tmp / "many.asc"}, settings(), out, cap.sink());
+  EXPECT_EQ(out.city[0].NSTATION(), kMaxStationLines);
+  EXPECT_EQ(out.READOK, 0);
+  EXPECT_EQ(cap.messages, (std::vector<std::string>{" Limit on number of stations (39998),exceeded for City   1"}));
+  EXPECT_EQ(cap.boxes, cap.messages);
+}
