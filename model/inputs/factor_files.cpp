@@ -91,7 +91,10 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
 void close_pass_files(PassOutputFiles& f, bool output_pass) {
   f.trips.reset();
   if (!output_pass) return;
-  f.factors.close();
+  // A factor file that could not be written completely would hand the later
+  // scenarios short factors.
+  const std::string written = f.factors.path();
+  if (!f.factors.close()) throw InputError("Unable to write output factor file: " + written);
   f.existing.close();
   f.nobuild.close();
   settle();

@@ -70,7 +70,8 @@ struct PassFileSettings {
 // runs. Throws InputError with the run's messages when one cannot be opened.
 void open_pass_files(const PassFileSettings& s, PassOutputFiles& f);
 // The end of a read of the table: the trip file and, in the output pass, the
-// factor files closed (the project file stays open).
+// factor files closed (the project file stays open). InputError when the
+// written factor file could not be completed.
 void close_pass_files(PassOutputFiles& f, bool output_pass);
 
 }  // namespace tarvo::model

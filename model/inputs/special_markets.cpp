@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/binary_record.h"
+#include "common/fields.h"
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
 #include "common/text.h"
@@ -53,7 +54,8 @@ std::string mode_share_dictionary_name(const std::string& stem, int purpose) {
 void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& out, int& NCALDISTCONST,
                            const InputSink& sink) {
   out = SpecialMarketInputs{};
-  out.on = s.option_on && common::trim(s.type) != "NONE";
+  const std::string type = common::trim(common::UPPER(s.type));
+  out.on = s.option_on && type != "NONE";
   if (!out.on) {
     sink.line("");
     sink.line("Special Market File: NONE");
@@ -69,7 +71,6 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
   sink.line("");
   sink.line("Special Market File--Horizon Year:     " + out.SPECIALMKTSFILENAME[1]);
 
-  const std::string type = common::trim(s.type);
   for (int k = 1; k <= 2; ++k) {
     const std::string& name = out.SPECIALMKTSFILENAME[static_cast<std::size_t>(k - 1)];
     const std::string path = platform::find_input(common::trim(name));

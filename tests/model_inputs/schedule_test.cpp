@@ -8,6 +8,7 @@
 
 #include "common/text.h"
 #include "common/zonepair/special_market_record.h"
+#include "model/inputs/factor_files.h"
 #include "model/inputs/special_markets.h"
 #include "model/inputs/trip_groups.h"
 #include "model/inputs/work_arrays.h"
@@ -194,4 +195,38 @@ TEST(WorkArrays, SizedToTheSequencesAndGroupCalibrationType) {
   allocate_g4g_arrays(w, 12, cap.sink());
   EXPECT_TRUE(w.g4g_allocated);
   EXPECT_EQ(cap.messages.back(), "Allocating G4G arrays to    3500000 records... done");
+}
+
+TEST(FactorFiles, NamesOpeningOrderAndRecords) {
+  TempFolder tmp;
+  PassOutputFiles f;
+  PassFileSettings s;
+  s.OUTPUTDATA = tmp / "run";
+  s.purpose_code = "HBW";
+  std::vector<std::string> dictionaries;
+  s.data_dictionary = [&](std::string_view tag) { dictionaries.emplace_back(tag); };
+  s.scenario = 1;
+  open_pass_files(s, f);
+  EXPECT_EQ(f.factors.path(), tmp / "runHBWEXSTfactors.bin");
+  FactorRecordBytes rec{};
+  rec[0] = 7;
+  rec[566] = 9;
+  ASSERT_TRUE(f.factors.write(rec));
+  close_pass_files(f, true);
+  s.scenario = 3;
+  EXPECT_EQ(input_error([&] { open_pass_files(s, f); }), "Unable to open output factor file: NOBL");
+  EXPECT_EQ(dictionaries, (std::vector<std::string>{"EXST", "PROJ", "BLD-"}));
+  // The record reads back whole, by number.
+  FactorFile in;
+  ASSERT_TRUE(in.open_read(tmp / "runHBWEXSTfactors.bin"));
+  FactorRecordBytes back{};
+  ASSERT_TRUE(in.read_at(1, back));
+  EXPECT_EQ(back, rec);
+  EXPECT_FALSE(in.read_at(2, back));
+  // No output data name: no file at all.
+  s.OUTPUTDATA = "";
+  s.scenario = 2;
+  PassOutputFiles none;
+  open_pass_files(s, none);
+  EXPECT_FALSE(none.factors.is_open());
 }
