@@ -153,8 +153,16 @@ def write_growth(path, values, scenario, special=False):
     _write(path, _fill("GrowCtlS.ctl" if special else "GrowCtl.ctl", v))
 
 
-def write_model(path, values):
-    _write(path, _fill("TARVOCtl.ctl", values))
+def write_model(path, values, override=None):
+    """The model's control file; the planner's override file, when there is
+    one, is appended as the menu does: each line left-adjusted, blank lines
+    kept, so its settings win over the menu's."""
+    lines = _fill("TARVOCtl.ctl", values)
+    if override and os.path.isfile(override):
+        with open(override, newline="") as f:
+            for line in f.read().splitlines():
+                lines.append(left_adjusted(line[:5000]))
+    _write(path, lines)
 
 
 def write_all(project, params, yeardef, key_zones):
@@ -168,5 +176,5 @@ def write_all(project, params, yeardef, key_zones):
     for s in range(3):
         write_growth(scratch + "GrowCtl%d.ctl" % (s + 1), values, s)
         write_growth(scratch + "GrowCtlS%d.ctl" % (s + 1), values, s, special=True)
-    write_model(scratch + "TARVOCtl.ctl", values)
+    write_model(scratch + "TARVOCtl.ctl", values, project + "Inputs/TARVOOverride.ctl")
     return values
