@@ -14,7 +14,6 @@ enum class InputEnd {
   RunExitNoBox,  // message only, then the run ends
   ProgramEnd,    // message, "Error" box, the program ends at once
   ProgramEndNoBox,  // message only, then the program ends
-  BoxOnly,       // "Error" box only (no list or log line), the program ends
 };
 
 struct InputError : std::runtime_error {

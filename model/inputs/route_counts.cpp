@@ -51,7 +51,7 @@ void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::
     if (common::trim(line).empty()) continue;
     if (routes.NROUTECOUNT() >= kMaxRouteCountRecords)
       throw InputError("Too many route count records. Maximum=" + common::format_i(kMaxRouteCountRecords, 6),
-                       InputEnd::BoxOnly);
+                       InputEnd::ProgramEnd);
     RouteCountRecord r;
     r.RCROUTEID = count_route_id(csvfields::model::READFIELDC(fields, column[0], line, label, READOK).view());
     const std::int32_t group = csvfields::model::READFIELDI(fields, column[1], line, label, READOK);

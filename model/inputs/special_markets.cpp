@@ -75,23 +75,23 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
     const std::string& name = out.SPECIALMKTSFILENAME[static_cast<std::size_t>(k - 1)];
     const std::string path = platform::find_input(common::trim(name));
     File in(platform::file_exists(path) ? std::fopen(path.c_str(), "rb") : nullptr);
-    if (!in) throw InputError(" input special market .bin file not found: " + name, InputEnd::BoxOnly);
+    if (!in) throw InputError(" input special market .bin file not found: " + name, InputEnd::ProgramEnd);
     // A file that ends inside a record was cut short: its last pair would be lost.
     if (platform::file_status(path).size % static_cast<std::int64_t>(common::zonepair::kSpecMktRecordLength) != 0)
-      throw InputError(" input special market .bin file is cut short: " + common::trim(name), InputEnd::BoxOnly);
+      throw InputError(" input special market .bin file is cut short: " + common::trim(name), InputEnd::ProgramEnd);
     std::array<File, 3> shares;
     if (k == 1) {
       for (int p = 1; p <= 3; ++p) {
         const std::string dct = platform::native_path(mode_share_dictionary_name(out.stem, p));
         if (!common::write_table_dictionary(dct, mode_share_dictionary(p)))
           throw InputError(" special market MS .dcb file not created: " + mode_share_dictionary_name(out.stem, p),
-                           InputEnd::BoxOnly);
+                           InputEnd::ProgramEnd);
       }
       for (int p = 1; p <= 3; ++p) {
         const std::string bin = platform::native_path(mode_share_name(out.stem, p));
         shares[static_cast<std::size_t>(p - 1)].reset(std::fopen(bin.c_str(), "wb"));
         if (!shares[static_cast<std::size_t>(p - 1)])
-          throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::BoxOnly);
+          throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::ProgramEnd);
       }
     }
     auto& sums = out.SPECIALMARKETSSUM[0][static_cast<std::size_t>(k - 1)];
@@ -113,14 +113,14 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
         for (int v = 0; v < 6; ++v) common::put_f32(rec, 24 + 4 * static_cast<std::size_t>(v), 0.0f);
         for (auto& f : shares)
           if (std::fwrite(rec.data(), 1, rec.size(), f.get()) != rec.size())
-            throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, 1), InputEnd::BoxOnly);
+            throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, 1), InputEnd::ProgramEnd);
       }
     }
     if (k == 1) {
       for (int p = 1; p <= 3; ++p) {
         std::FILE* f = shares[static_cast<std::size_t>(p - 1)].release();
         if (std::fclose(f) != 0)
-          throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::BoxOnly);
+          throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::ProgramEnd);
       }
     }
   }

@@ -26,7 +26,7 @@ std::string mode_share_dictionary_name(const std::string& stem, int purpose);
 
 // Runs the set-up and writes its report block; raises NCALDISTCONST from 9
 // to 11 when the calibration-year file has transit trips without totals.
-// Failures end the program (InputError with InputEnd::BoxOnly).
+// Failures end the program (InputError with InputEnd::ProgramEnd).
 void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& out, int& NCALDISTCONST,
                            const InputSink& sink);
 

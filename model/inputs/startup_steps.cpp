@@ -47,10 +47,10 @@ InputSink sink_of(MODELCOMMON& mc) {
       model_error_no_box(mc, text);
     case InputEnd::ProgramEnd:
     case InputEnd::ProgramEndNoBox:
-    case InputEnd::BoxOnly:
       break;
   }
-  if (e.end != InputEnd::BoxOnly) mc.message(text);
+  // The program ends at once, after the message reached the list and the log.
+  mc.message(text);
   if (e.end != InputEnd::ProgramEndNoBox) error_box(mc, text);
   if (mc.shell) {
     mc.shell->RUNSTATUS = 9;

@@ -184,7 +184,7 @@ TEST(RouteCounts, HeaderAndLimits) {
   InputEnd end{};
   EXPECT_EQ(input_error([&] { read_route_counts(tmp / "over.txt", routes, fields, cap.sink()); }, &end),
             "Too many route count records. Maximum=  4000");
-  EXPECT_EQ(end, InputEnd::BoxOnly);
+  EXPECT_EQ(end, InputEnd::ProgramEnd);
   write_file(tmp / "empty.txt", {});
   EXPECT_EQ(input_error([&] { read_route_counts(tmp / "empty.txt", routes, fields, cap.sink()); }),
             "Route Count did not have a legal header record ");

@@ -144,7 +144,7 @@ TEST(SpecialMarkets, CountsSumsModeShareFilesAndCalibrationSteps) {
   InputEnd end{};
   EXPECT_EQ(input_error([&] { setup_special_markets(s, out, steps, cap.sink()); }, &end),
             " input special market .bin file is cut short: " + (tmp / "cut.bin"));
-  EXPECT_EQ(end, InputEnd::BoxOnly);
+  EXPECT_EQ(end, InputEnd::ProgramEnd);
   s.option_on = false;
   cap.report.clear();
   setup_special_markets(s, out, steps, cap.sink());
