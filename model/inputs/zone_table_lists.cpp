@@ -45,7 +45,7 @@ const TripEntry* ScenarioLists::trip(int field, std::int32_t n) const {
 
 std::int16_t zone_table_form(const std::string& table_name) {
   std::ifstream in = open_input(table_name);
-  if (!in) throw InputError("Input CTPPSkim file not found: " + common::pad(table_name, 80).substr(0, 80));
+  if (!in) throw InputError("Input CTPPSkim file not found: " + common::rtrim(common::pad(table_name, 80).substr(0, 80)));
   std::string first;
   platform::read_line(in, first);
   // The tag is compared in full, letter case included.
