@@ -68,8 +68,9 @@ void RUNIT(common::SHELLGLOBALS& g) {
   mc.shell = &g;
   mc.PARMFILENAME = g.PARMFILENAME;
   run_model(mc);
-  // An incomplete run is not a success: the program exits with status 1.
-  g.RUNSTATUS = 1;
+  // An incomplete run is not a success: it ends as a failed run does, and
+  // the program exits with status 1 once its window closes.
+  g.RUNSTATUS = 9;
 }
 
 }  // namespace tarvo::model
