@@ -43,4 +43,19 @@ TEST(TarvoProgram, ASwitchErrorEndsWithoutABoxAndTheReportIsNotOpened) {
   EXPECT_FALSE(std::filesystem::exists(dir / "report.prn"));
 }
 
+TEST(TarvoProgram, UnknownKeysAreWarnedOfInOneLineBeforeTheRunGoesOn) {
+  tarvo_test::TempDir dir("tarvo_prog");
+  tarvo_test::write_file(dir / "TARVOCtl.ctl", "City1=Y2020 EXISTING\nIVTTCoeficient=-0.03\nApplicationMode=true\n"
+                                                   "Frobnicate=2\nOutputReport=" +
+                                                   (dir / "no/folder/report.prn") + "\n");
+  EXPECT_EQ(run_tarvo(dir, "'" + (dir / "TARVOCtl.ctl") + "' run"), 1);
+  const auto lines = tarvo_test::read_lines(dir / "TARVO.log");
+  int warnings = 0;
+  for (const auto& l : lines)
+    if (l.find("Warning: control file keys not recognised: IVTTCOEFICIENT FROBNICATE") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1);
+  EXPECT_NE(last_log_line(dir).find("Unable to open output report file: " + (dir / "no/folder/report.prn")),
+            std::string::npos);
+}
+
 }  // namespace
