@@ -130,6 +130,21 @@ float READFIELDR(FieldSink& dialog, int N, std::string_view SCANLN, std::string_
 }
 }  // namespace zonematch
 
+namespace model {
+FieldText READFIELDC(FieldSink&, int N, std::string_view SCANLN, std::string_view,
+                     std::int16_t&) {
+  return field_text(SCANLN, N);
+}
+std::int32_t READFIELDI(FieldSink& dialog, int N, std::string_view SCANLN,
+                        std::string_view CURRENTFILE, std::int16_t& READOK) {
+  return read_integer(dialog, kModelReaders, N, SCANLN, CURRENTFILE, &READOK);
+}
+float READFIELDR(FieldSink& dialog, int N, std::string_view SCANLN, std::string_view CURRENTFILE,
+                 std::int16_t& READOK) {
+  return read_real(dialog, kModelReaders, N, SCANLN, CURRENTFILE, &READOK);
+}
+}  // namespace model
+
 namespace cenflow {
 FieldText READFIELDC(common::SHELLGLOBALS&, int N, std::string_view SCANLN, std::string_view,
                      std::int16_t&) {

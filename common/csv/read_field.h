@@ -30,6 +30,7 @@ inline constexpr ReaderVariant kPathBuilderReaders{1000, 20, 20, false};
 inline constexpr ReaderVariant kCensusReaders{2000, 20, 20, false};
 inline constexpr ReaderVariant kSkimMergeReaders{1000, 0, 600, true};
 inline constexpr ReaderVariant kZoneMatchReaders{1000, 20, 20, false};
+inline constexpr ReaderVariant kModelReaders{5000, 20, 20, false};
 
 // The program's report (its unit 6); receives the numbered error message as one line.
 using ReportLine = std::function<void(std::string_view)>;
@@ -72,6 +73,16 @@ std::int32_t READFIELDI(FieldSink& dialog, int N, std::string_view SCANLN,
 float READFIELDR(FieldSink& dialog, int N, std::string_view SCANLN,
                  std::string_view CURRENTFILE, std::int16_t& INPUTOK);
 }  // namespace zonematch
+
+// Ridership model: report line to the results report (the sink's report).
+namespace model {
+FieldText READFIELDC(FieldSink& dialog, int N, std::string_view SCANLN,
+                     std::string_view CURRENTFILE, std::int16_t& READOK);
+std::int32_t READFIELDI(FieldSink& dialog, int N, std::string_view SCANLN,
+                        std::string_view CURRENTFILE, std::int16_t& READOK);
+float READFIELDR(FieldSink& dialog, int N, std::string_view SCANLN,
+                 std::string_view CURRENTFILE, std::int16_t& READOK);
+}  // namespace model
 
 // Census extraction: text and real readers; the report line goes to standard output.
 namespace cenflow {

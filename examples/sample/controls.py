@@ -169,10 +169,17 @@ def write_growth(path, values, scenario, special=False):
     _write(path, lines)
 
 
-def write_model(path, values):
+def write_model(path, values, override=None):
+    """The model's control file; the planner's override file, when there is
+    one, is appended as the menu does: each line left-adjusted, blank lines
+    kept, so its settings win over the menu's."""
     lines = _fill("TARVOCtl.ctl", values)
     if values["SPECIAL"]:
         lines = ["SpecialMktsType=Special" if line == "SpecialMktsType=None" else line for line in lines]
+    if override and os.path.isfile(override):
+        with open(override, newline="") as f:
+            for line in f.read().splitlines():
+                lines.append(left_adjusted(line[:5000]))
     _write(path, lines)
 
 
@@ -191,5 +198,5 @@ def write_all(project, params, yeardef, key_zones, special=False, csv_skims=Fals
     for s in range(3):
         write_growth(scratch + "GrowCtl%d.ctl" % (s + 1), values, s)
         write_growth(scratch + "GrowCtlS%d.ctl" % (s + 1), values, s, special=True)
-    write_model(scratch + "TARVOCtl.ctl", values)
+    write_model(scratch + "TARVOCtl.ctl", values, project + "Inputs/TARVOOverride.ctl")
     return values

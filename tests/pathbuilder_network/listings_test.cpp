@@ -2,6 +2,7 @@
 // readers cut.
 #include <gtest/gtest.h>
 
+#include "common/listings/listing_layouts.h"
 #include "network_harness.h"
 #include "pathbuilder/listings/skim_listings.h"
 #include "pathbuilder/listings/trip_groups.h"
@@ -133,6 +134,40 @@ TEST_F(Listed, IdenticalStopSequencesShareATripGroup) {
     }
   EXPECT_EQ(seen, 3);
   EXPECT_EQ(n.net.EXPORTMARK[static_cast<std::size_t>(d - 1)], 0);
+}
+
+// The model reads these listings through the shared layout: every field it
+// cuts lies between the writer's commas.
+TEST_F(Listed, FieldsSitWhereTheModelCutsThem) {
+  namespace L = common::listings;
+  const int s1 = n.stop("S1", 1.0f), s2 = n.stop("S2", 2.0f);
+  n.route("R1", "10");
+  n.t.period_first = 400;
+  n.t.period_last = 700;
+  n.trip("A", 1, {s1, s2}, {480, 490});
+  movements();
+  listings::write_skim_listings(n.io, n.s, n.t, false);
+  listings::write_trip_groups(n.io, n.s, n.t, n.net);
+  auto bounded = [](const std::string& line, L::Column c) {
+    const bool before = c.first == 1 || line[c.first - 2] == ',';
+    const bool after = c.last() == line.size() || line[c.last()] == ',';
+    return before && after;
+  };
+  const auto listed = lines("SKIMstops.txt");
+  ASSERT_GE(listed.size(), 2u);
+  for (const auto& l : std::vector<std::string>(listed.begin() + 1, listed.end()))
+    for (L::Column c : {L::skim_stops::kStopNo, L::skim_stops::kStopId, L::skim_stops::kLat, L::skim_stops::kLon})
+      EXPECT_TRUE(bounded(l, c)) << l << " at " << c.first;
+  const auto groups = lines("trip_groups.txt");
+  ASSERT_EQ(groups.size(), 2u);
+  namespace tg = L::trip_groups;
+  for (L::Column c : {tg::kTripNo, tg::kTripId, tg::kRouteNo, tg::kRouteId, tg::kGroupNo, tg::kTime, tg::kNextTrip})
+    EXPECT_TRUE(bounded(groups[1], c)) << c.first;
+  const auto stops = lines("trip_group_stops.txt");
+  ASSERT_EQ(stops.size(), 3u);
+  namespace ts = L::trip_group_stops;
+  for (L::Column c : {ts::kGroupNo, ts::kSeqNo, ts::kStopNo}) EXPECT_TRUE(bounded(stops[1], c)) << c.first;
+  EXPECT_EQ(stops[1][ts::kStopIdFirst - 2], ',');
 }
 
 TEST(TripGroupIterations, ARouteRunLongerThanAnIterationIsSplitWhereTheLimitFalls) {

@@ -1,0 +1,77 @@
+// The output data and factor files of the output pass: one trip file and one
+// factor file per scenario and purpose (the build scenario also a project
+// trip file), and the existing and no-build factor files the later
+// scenarios read back. The factor record has one codec here, for the writer
+// and the readers alike.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "model/inputs/input_error.h"
+
+namespace tarvo::model {
+
+inline constexpr std::size_t kFactorRecordLength = 567;
+using FactorRecordBytes = std::array<unsigned char, kFactorRecordLength>;
+
+// "EXST", "NOBL", "BLD-" for scenarios 1..3 (SCENFILETAG).
+std::string_view scenario_file_tag(int scenario);
+// TRIM(stem) + purpose code + tag + "factors.bin" / ".skr".
+std::string factor_file_name(const std::string& stem, std::string_view purpose_code, std::string_view tag);
+std::string data_file_name(const std::string& stem, std::string_view purpose_code, std::string_view tag);
+
+// A binary file of fixed 567-byte factor records.
+class FactorFile {
+ public:
+  bool open_write(const std::string& path);
+  bool open_read(const std::string& path);
+  bool is_open() const { return f_ != nullptr; }
+  bool write(std::span<const unsigned char, kFactorRecordLength> record);
+  // False at the end of the file; a record cut short is an error (InputError).
+  bool read(std::span<unsigned char, kFactorRecordLength> record);
+  // Record n from 1 (direct access); false when past the end.
+  bool read_at(std::int64_t n, std::span<unsigned char, kFactorRecordLength> record);
+  bool close();
+  const std::string& path() const { return path_; }
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* f) const {
+      if (f) std::fclose(f);
+    }
+  };
+  std::unique_ptr<std::FILE, Closer> f_;
+  std::string path_;
+};
+
+// The files of one scenario-and-purpose pass.
+struct PassOutputFiles {
+  std::unique_ptr<std::FILE, void (*)(std::FILE*)> trips{nullptr, [](std::FILE* f) { if (f) std::fclose(f); }};    // unit 8
+  std::unique_ptr<std::FILE, void (*)(std::FILE*)> project{nullptr, [](std::FILE* f) { if (f) std::fclose(f); }};  // unit 9
+  FactorFile factors;   // unit 33, written
+  FactorFile existing;  // unit 31, read in scenarios 2 and 3
+  FactorFile nobuild;   // unit 32, read in scenario 3
+};
+
+struct PassFileSettings {
+  std::string OUTPUTDATA;   // the output data stem
+  int scenario = 1;
+  std::string_view purpose_code;  // OUTPURPNAME(p)
+  // MAKEDATAOUTDCT and MAKEFACTOUTDCB of the report tables, called with the tag.
+  std::function<void(std::string_view tag)> data_dictionary, factor_dictionary;
+};
+
+// Opens the pass's files when the output pass of an ordinary application
+// runs. Throws InputError with the run's messages when one cannot be opened.
+void open_pass_files(const PassFileSettings& s, PassOutputFiles& f);
+// The end of a read of the table: the trip file and, in the output pass, the
+// factor files closed (the project file stays open). InputError when the
+// written factor file could not be completed.
+void close_pass_files(PassOutputFiles& f, bool output_pass);
+
+}  // namespace tarvo::model

@@ -1,0 +1,110 @@
+#include "model/inputs/route_counts.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/fields.h"
+#include "common/fortran_format.h"
+#include "model/inputs/columns.h"
+#include "platform/files.h"
+
+namespace tarvo::model {
+
+namespace {
+
+constexpr int kHeaderFields = 100;
+constexpr std::array<std::string_view, 5> kColumnNames = {"ROUTE_ID", "GROUP", "RIDERSHIP", "ROUTE_LONG_NAME",
+                                                           "GROUP_NAME"};
+
+// A short identifier ending in '#' is right-aligned in 10 columns.
+std::string count_route_id(std::string_view field) {
+  std::string id = common::rtrim(field);
+  if (!id.empty() && id.size() < 10 && id.back() == '#') id = std::string(10 - id.size(), ' ') + id;
+  return common::pad(id, 25);
+}
+
+}  // namespace
+
+void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::FieldSink& fields,
+                       const InputSink& sink) {
+  sink.say("Reading route count file ");
+  std::ifstream in = open_input(name);
+  if (!in) throw InputError("Route Count file not found: " + common::trim(name));
+  std::string line;
+  if (!platform::read_line(in, line)) throw InputError("Route Count did not have a legal header record ");
+  std::array<int, kColumnNames.size()> column{};
+  for (int n = 1; n <= kHeaderFields; ++n) {
+    const std::string field = common::pad(common::UPPER(csvfields::field_text(line, n).view()), 20);
+    for (std::size_t c = 0; c < kColumnNames.size(); ++c)
+      if (column[c] == 0 && field == common::pad(kColumnNames[c], 20)) column[c] = n;
+  }
+  routes.counts.clear();
+  routes.RCGRPCOUNT.fill(0.0f);
+  routes.NRCGROUP = 0;
+  if (column[0] == 0 || column[1] == 0 || column[2] == 0) {
+    sink.show("Input route count file must have route_id, group, and ridership fieldnames.  Correct file and re-run");
+    return;
+  }
+  std::int16_t READOK = 1;
+  const std::string label = common::trim(name);
+  while (platform::read_line(in, line)) {
+    if (common::trim(line).empty()) continue;
+    if (routes.NROUTECOUNT() >= kMaxRouteCountRecords)
+      throw InputError("Too many route count records. Maximum=" + common::format_i(kMaxRouteCountRecords, 6),
+                       InputEnd::ProgramEnd);
+    RouteCountRecord r;
+    r.RCROUTEID = count_route_id(csvfields::model::READFIELDC(fields, column[0], line, label, READOK).view());
+    const std::int32_t group = csvfields::model::READFIELDI(fields, column[1], line, label, READOK);
+    r.RCROUTEGROUP = static_cast<std::int16_t>(std::clamp<std::int32_t>(group, -32768, 32767));
+    r.RCCOUNT = csvfields::model::READFIELDR(fields, column[2], line, label, READOK);
+    r.RCROUTENAME = column[3] != 0
+                        ? common::pad(csvfields::model::READFIELDC(fields, column[3], line, label, READOK).view(), 40)
+                        : common::pad(r.RCROUTEID, 40);
+    if (group >= 1 && group <= kMaxRouteGroups) {
+      routes.NRCGROUP = std::max<std::int16_t>(routes.NRCGROUP, static_cast<std::int16_t>(group));
+      routes.RCGRPCOUNT[static_cast<std::size_t>(group)] += r.RCCOUNT;
+      if (column[4] != 0) {
+        const std::string gname = csvfields::model::READFIELDC(fields, column[4], line, label, READOK).str();
+        if (!common::trim(gname).empty()) routes.RCGRPNAME[static_cast<std::size_t>(group)] = common::pad(gname, 10);
+      }
+    }
+    routes.counts.push_back(std::move(r));
+  }
+  routes.counts_read = true;
+  tie_routes_to_counts(routes);
+}
+
+void tie_routes_to_counts(RouteInputs& routes) {
+  for (RouteKey& r : routes.routes) {
+    r.ROUTE_GROUP = 0;
+    r.ROUTE_IDRC.assign(25, ' ');
+    r.ROUTE_NAMERC.assign(40, ' ');
+    const RouteCountRecord* chosen = nullptr;
+    for (const RouteCountRecord& c : routes.counts)
+      if (c.RCROUTEID == r.ROUTE_KEY) {
+        chosen = &c;
+        break;
+      }
+    if (chosen == nullptr || chosen->RCROUTEGROUP == 0) {
+      for (const RouteCountRecord& c : routes.counts)
+        if (c.RCROUTENAME == r.ROUTE_NAME) {
+          chosen = &c;
+          break;
+        }
+    }
+    if (chosen == nullptr) continue;
+    r.ROUTE_GROUP = chosen->RCROUTEGROUP;
+    r.ROUTE_IDRC = chosen->RCROUTEID;
+    r.ROUTE_NAMERC = chosen->RCROUTENAME;
+  }
+  for (RouteKey& r : routes.routes) r.ROUTE_COUNT = 0.0f;
+  for (const RouteCountRecord& c : routes.counts) {
+    for (RouteKey& r : routes.routes)
+      if (r.ROUTE_IDRC == c.RCROUTEID) {
+        r.ROUTE_COUNT += c.RCCOUNT;
+        break;
+      }
+  }
+}
+
+}  // namespace tarvo::model

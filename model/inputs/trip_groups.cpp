@@ -1,0 +1,190 @@
+#include "model/inputs/trip_groups.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "common/fortran_format.h"
+#include "model/inputs/columns.h"
+#include "platform/files.h"
+
+namespace tarvo::model {
+
+namespace tg = common::listings::trip_groups;
+namespace tgs = common::listings::trip_group_stops;
+namespace gs = common::listings::skim_stops;
+
+namespace {
+
+const char* period_word(int p) { return p == 1 ? "peak" : "offpeak"; }
+
+// Opens a listing and skips its header line; InputError when it cannot be opened.
+std::ifstream open_listing(const std::string& name, const std::string& what) {
+  std::ifstream in = open_input(name);
+  if (!in) throw InputError(what + common::trim(name));
+  std::string header;
+  platform::read_line(in, header);
+  return in;
+}
+
+// A line whose numbers cannot be read: its text to the report, the run ends.
+[[noreturn]] void bad_line(const InputSink& sink, const std::string& what, int k, int p, const std::string& line) {
+  std::string text = what + common::format_i(k, 5) + common::format_i(p, 5) + ">" + common::trim(line) + "<";
+  if (text.size() > 350) text.resize(350);
+  sink.line(text);
+  throw InputError(text);
+}
+
+struct TripLine {
+  long long t = 0, route = 0, g = 0, time = 0, next = 0;
+};
+
+std::optional<TripLine> parse_trip_line(const std::string& line) {
+  const auto t = col_int(line, tg::kTripNo), r = col_int(line, tg::kRouteNo), g = col_int(line, tg::kGroupNo),
+             tm = col_int(line, tg::kTime), nx = col_int(line, tg::kNextTrip);
+  if (!t || !r || !g || !tm || !nx) return std::nullopt;
+  return TripLine{*t, *r, *g, *tm, *nx};
+}
+
+void read_lines(std::ifstream& in, const std::function<void(const std::string&)>& f) {
+  std::string line;
+  while (platform::read_line(in, line)) f(line);
+}
+
+}  // namespace
+
+void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs& out, const InputSink& sink) {
+  // Trip groups: count, size, fill.
+  std::int32_t most_groups = 0;
+  for (int k = 1; k <= ncity; ++k) {
+    for (int p = 1; p <= kPeriods; ++p) {
+      const std::string& name = names.trip_groups[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
+      std::ifstream in = open_listing(name, std::string("Unable to open input ") + period_word(p) + " trip group file: ");
+      PeriodSchedule& s = out.at(k, p);
+      s = PeriodSchedule{};
+      long long beyond = 0;
+      read_lines(in, [&](const std::string& line) {
+        if (common::trim(line).empty()) return;
+        const auto l = parse_trip_line(line);
+        if (!l) bad_line(sink, "Error reading trip group file ", k, p, line);
+        // Trips and groups past the per-trip tables are reported, never stored.
+        if (l->t > kMaxTrips || l->g > kMaxTrips) {
+          ++beyond;
+          return;
+        }
+        s.NTRIPS = std::max<std::int32_t>(s.NTRIPS, static_cast<std::int32_t>(l->t));
+        s.NTRIPGROUPS = std::max<std::int32_t>(s.NTRIPGROUPS, static_cast<std::int32_t>(l->g));
+      });
+      if (beyond > 0) {
+        const std::string text = " Trip group lines with a trip or group number above " + std::to_string(kMaxTrips) +
+                                 " skipped: " + std::to_string(beyond) + " in " + common::trim(name);
+        sink.say(text);
+        sink.line(text);
+      }
+      most_groups = std::max(most_groups, s.NTRIPGROUPS);
+    }
+  }
+  sink.say("Allocating rte2rtetrips array to " + std::to_string(kMaxRoutes) + " records");
+  out.RTE2RTETRIPS.assign(static_cast<std::size_t>(kMaxRoutes), 0.0f);
+  sink.say("Allocating tripgroup arrays to " + std::to_string(most_groups) + " records");
+  for (int k = 1; k <= ncity; ++k) {
+    for (int p = 1; p <= kPeriods; ++p) {
+      PeriodSchedule& s = out.at(k, p);
+      s.groups.assign(static_cast<std::size_t>(s.NTRIPGROUPS), TripGroup{});
+      for (TripGroup& g : s.groups) {
+        g.TGRPTRIPID.assign(25, ' ');
+        g.TGRPROUTEID.assign(25, ' ');
+      }
+      s.TRIPGROUPNO.assign(static_cast<std::size_t>(s.NTRIPS), 0);
+      s.TRIPNEXTTRIPINBLOCK.assign(static_cast<std::size_t>(s.NTRIPS), 0);
+      const std::string& name = names.trip_groups[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
+      std::ifstream in = open_listing(name, std::string("Unable to open input ") + period_word(p) + " trip group file: ");
+      read_lines(in, [&](const std::string& line) {
+        const auto l = parse_trip_line(line);
+        if (!l) return;  // blank lines; the counting pass stopped at any other
+        if (l->t >= 1 && l->t <= s.NTRIPS) {
+          s.TRIPGROUPNO[static_cast<std::size_t>(l->t - 1)] = static_cast<std::int32_t>(l->g);
+          s.TRIPNEXTTRIPINBLOCK[static_cast<std::size_t>(l->t - 1)] = static_cast<std::int32_t>(l->next);
+        }
+        if (l->g >= 1 && l->g <= s.NTRIPGROUPS) {
+          TripGroup& g = s.groups[static_cast<std::size_t>(l->g - 1)];
+          // A group describes itself by its earliest trip; the first line wins a tie.
+          if (l->time < g.TGRPTIME) {
+            g.TGRPTIME = static_cast<std::int16_t>(std::max<long long>(l->time, -32768));
+            g.TGRPTRIPID = col_text(line, tg::kTripId);
+            g.TGRPROUTENO = static_cast<std::int32_t>(l->route);
+            g.TGRPROUTEID = col_text(line, tg::kRouteId);
+          }
+        }
+      });
+    }
+  }
+
+  // Trip-group stops: count, size, fill.
+  std::int32_t most_stops = 0;
+  for (int k = 1; k <= ncity; ++k) {
+    for (int p = 1; p <= kPeriods; ++p) {
+      const std::string& name = names.group_stops[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
+      std::ifstream in =
+          open_listing(name, std::string("Unable to open input ") + period_word(p) + " trip group stops file: ");
+      PeriodSchedule& s = out.at(k, p);
+      s.stops.clear();
+      read_lines(in, [&](const std::string& line) {
+        if (common::trim(line).empty()) return;
+        const auto g = col_int(line, tgs::kGroupNo), q = col_int(line, tgs::kSeqNo), n = col_int(line, tgs::kStopNo);
+        if (!g || !q || !n) bad_line(sink, "Error reading trip group stops file ", k, p, line);
+        TripGroupStop r;
+        r.TGRPSTOPSGRPNO = static_cast<std::int32_t>(*g);
+        r.TGRPSTOPSSEQNO = static_cast<std::int32_t>(*q);
+        r.TGRPSTOPSSTOPNO = static_cast<std::int32_t>(*n);
+        r.TGRPSTOPSSTOPID = line.size() >= tgs::kStopIdFirst
+                                ? common::pad(common::trim(line.substr(tgs::kStopIdFirst - 1)), 25)
+                                : std::string(25, ' ');
+        s.stops.push_back(std::move(r));
+      });
+      s.NTRIPGROUPSTOPS = static_cast<std::int32_t>(s.stops.size());
+      most_stops = std::max(most_stops, s.NTRIPGROUPSTOPS);
+    }
+  }
+  sink.say("Allocating tgrpstop arrays to " + std::to_string(most_stops) + " records");
+
+  // GTFS stops: stored at their stop numbers.
+  for (int k = 1; k <= ncity; ++k) {
+    for (int p = 1; p <= kPeriods; ++p) {
+      const std::string& name = names.gtfs_stops[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
+      std::ifstream in = open_listing(name, std::string("Unable to open input ") + period_word(p) + " GTFS stops file: ");
+      PeriodSchedule& s = out.at(k, p);
+      s.gtfs_stops.clear();
+      long long below = 0, beyond = 0;
+      read_lines(in, [&](const std::string& line) {
+        if (common::trim(line).empty()) return;
+        const auto n = col_int(line, gs::kStopNo);
+        const auto lat = col_real(line, gs::kLat), lon = col_real(line, gs::kLon);
+        if (!n || !lat || !lon) bad_line(sink, "Error reading GTFS stops file ", k, p, line);
+        if (*n < 1) {
+          ++below;
+          return;
+        }
+        if (*n > kMaxStops) {
+          ++beyond;
+          return;
+        }
+        if (static_cast<std::size_t>(*n) > s.gtfs_stops.size()) {
+          s.gtfs_stops.resize(static_cast<std::size_t>(*n), GtfsStop{std::string(25, ' ')});
+        }
+        GtfsStop& st = s.gtfs_stops[static_cast<std::size_t>(*n - 1)];
+        st.GTFSSTOPID = col_text(line, gs::kStopId);
+        st.GTFSSTOPLAT = static_cast<float>(*lat);
+        st.GTFSSTOPLON = static_cast<float>(*lon);
+      });
+      s.NGTFSSTOPS = static_cast<std::int32_t>(s.gtfs_stops.size());
+      if (below > 0 || beyond > 0) {
+        const std::string text = " GTFS stops numbered below 1 or above " + std::to_string(kMaxStops) +
+                                 " skipped: " + std::to_string(below + beyond) + " in " + common::trim(name);
+        sink.say(text);
+        sink.line(text);
+      }
+    }
+  }
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,195 @@
+#include "model/inputs/zone_inputs.h"
+
+#include <algorithm>
+
+#include "common/fortran_format.h"
+#include "model/inputs/columns.h"
+#include "platform/files.h"
+
+namespace tarvo::model {
+
+namespace dt = common::listings::district_table;
+namespace zs = common::listings::zone_summary;
+namespace gf = common::listings::growth_factors;
+
+namespace {
+
+constexpr std::string_view kScenarioCodes[] = {"BAS", "NOB", "BLD"};
+
+std::string_view scenario_code(int k) { return kScenarioCodes[static_cast<std::size_t>(k - 1)]; }
+
+// A zone key whose state code lost its leading zero.
+std::string zero_filled(std::string key) {
+  if (!key.empty() && key[0] == ' ') key[0] = '0';
+  return key;
+}
+
+}  // namespace
+
+std::string zone_search_key(int scenario, std::string_view key12) {
+  return std::string(scenario_code(scenario)) + common::pad(key12, 12) + std::string(5, ' ');
+}
+
+std::optional<std::int32_t> ZoneInputs::find_zone(int scenario, std::string_view key12) const {
+  const ScenarioZones& z = city[static_cast<std::size_t>(scenario - 1)];
+  const std::string key = zone_search_key(scenario, key12);
+  const auto at = std::lower_bound(z.TAZNAME.begin(), z.TAZNAME.end(), key);
+  if (at == z.TAZNAME.end() || *at != key) return std::nullopt;
+  return z.TAZINDEX[static_cast<std::size_t>(at - z.TAZNAME.begin())];
+}
+
+void read_district_files(const std::array<std::string, kMaxScenarios>& names, int ncity, int application_type,
+                         ZoneInputs& zones, const InputSink& sink) {
+  zones.DISTRICTMIN = 99;
+  zones.DISTRICTMAX = 0;
+  for (auto& k : zones.DISTRICTKEYNAME) k.assign(20, ' ');
+  for (int k = 1; k <= kMaxScenarios; ++k) {
+    ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
+    z = ScenarioZones{};
+    // The slot after the last scenario holds the all-scenario sums when the
+    // application type is not 0.
+    const std::string code = application_type != 0 && k == ncity + 1 ? "ALL" : std::string(scenario_code(k));
+    for (auto& labels : z.DISTRICTNAME)
+      for (int d = 0; d <= kDistrictOther; ++d) labels[static_cast<std::size_t>(d)] = code + common::format_i(d, 2);
+  }
+  for (int k = 1; k <= ncity; ++k) {
+    ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
+    const std::string& name = names[static_cast<std::size_t>(k - 1)];
+    std::ifstream in = open_input(name);
+    if (!in) throw InputError("Input district file not found: " + common::trim(name));
+    long long bad = 0;
+    std::string line;
+    while (platform::read_line(in, line)) {
+      if (common::trim(line).empty()) continue;
+      const auto d = col_int(line, dt::kDistrict);
+      if (!d) throw InputError("Non-integer district number" + std::string(col(line, {30, 4})));
+      if (*d < 1 || *d > kMaxDistrict) {
+        ++bad;
+        continue;
+      }
+      const auto district = static_cast<std::int16_t>(*d);
+      zones.DISTRICTMAX = std::max(zones.DISTRICTMAX, district);
+      zones.DISTRICTMIN = std::min(zones.DISTRICTMIN, district);
+      if (z.NTAZ() >= kMaxZones) throw InputError("Too many TAZ district records to process");
+      const auto lat = col_real(line, dt::kLatitude), lon = col_real(line, dt::kLongitude),
+                 cost = col_real(line, dt::kParkCost);
+      if (!lat || !lon || !cost)
+        throw InputError("Non-numeric data in input district file: " + common::trim(name) + "=" + common::trim(line));
+      ZoneRecord r;
+      r.key = col_text(line, dt::kZoneKey);
+      r.TAZDISTRICT = district;
+      r.TAZLAT = static_cast<float>(*lat);
+      r.TAZLON = static_cast<float>(*lon);
+      r.TAZMOPARKCOST = static_cast<float>(*cost);
+      r.TAZCLONE = col_text(line, dt::kCloneZone);
+      z.zones.push_back(r);
+      const std::string description = col_text(line, dt::kDescription);
+      if (application_type == 0 && !common::trim(description).empty()) {
+        for (auto& labels : z.DISTRICTNAME) labels[static_cast<std::size_t>(district)] = description.substr(0, 5);
+        if (k == 1) {
+          z.zones.back().DISTRICTKEYZONE = 1;
+          zones.DISTRICTKEYNAME[static_cast<std::size_t>(district)] = zone_search_key(1, r.key);
+        }
+      }
+    }
+    // Every scenario's file is held to the legal districts: a zone dropped
+    // silently would take its trips out of the forecast.
+    if (bad > 0)
+      throw InputError(common::format_i(bad, 5) +
+                           " records in the district file have a district number less than 1 or greater than 98.  "
+                           "Please update the district file with legal district numbers and re-run TARVO",
+                       InputEnd::ProgramEnd);
+    if (z.zones.empty()) throw InputError("No zone records in input district file: " + common::trim(name));
+  }
+  // The district after the highest stands for everything else.
+  zones.DISTRICTMAX = static_cast<std::int16_t>(zones.DISTRICTMAX + 1);
+  for (ScenarioZones& z : zones.city)
+    for (auto& labels : z.DISTRICTNAME) labels[static_cast<std::size_t>(zones.DISTRICTMAX)] = "Other";
+  // Sorted search keys; the record number travels with each key through the sort.
+  for (int k = 1; k <= ncity; ++k) {
+    ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
+    std::vector<std::pair<std::string, std::int32_t>> keys;
+    keys.reserve(z.zones.size());
+    for (std::size_t r = 0; r < z.zones.size(); ++r)
+      keys.emplace_back(zone_search_key(k, z.zones[r].key), static_cast<std::int32_t>(r + 1));
+    std::sort(keys.begin(), keys.end());
+    z.TAZNAME.clear();
+    z.TAZINDEX.clear();
+    for (auto& [key, r] : keys) {
+      z.TAZNAME.push_back(key);
+      z.TAZINDEX.push_back(r);
+    }
+  }
+}
+
+void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int ncity,
+                     const std::vector<std::string>& exclude, ZoneInputs& zones, const InputSink& sink) {
+  for (int k = 1; k <= ncity; ++k) {
+    ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
+    const std::string& name = names[static_cast<std::size_t>(k - 1)];
+    std::ifstream in = open_input(name);
+    if (!in) throw InputError("Input zone data file not found: " + name);
+    std::string line;
+    while (platform::read_line(in, line)) {
+      if (common::trim(line).empty()) continue;
+      const bool shifted = common::trim(col(line, {6, 2})).empty();
+      const std::string key = zero_filled(shifted ? common::pad(col(line, zs::kZoneKeyShifted), 12)
+                                                  : col_text(line, zs::kZoneKey));
+      const auto r = zones.find_zone(k, key);
+      if (!r) {
+        sink.line("*** WARNING:  Zone " + key + " not included in the district file");
+        continue;
+      }
+      ZoneRecord& zr = z.record(*r);
+      zr.TAZFOUND = 1;
+      for (const std::string& entry : exclude) {
+        const std::string e = common::rtrim(entry).substr(0, std::min<std::size_t>(11, common::rtrim(entry).size()));
+        if (e.empty()) continue;
+        if (col(line, {zs::kExclusionFirst, e.size()}) == e) zr.TAZEXCLUDE = 'Y';
+      }
+      const auto w = col_real(line, zs::kWorkers), em = col_real(line, zs::kEmployees), a = col_real(line, zs::kArea),
+                 ed = col_real(line, zs::kEmpDensity), hd = col_real(line, zs::kHalfMileEmpDensity),
+                 he = col_real(line, zs::kHalfMileEmp), ha = col_real(line, zs::kHalfMileArea);
+      if (!w || !em || !a || !ed || !hd || !he || !ha)
+        throw InputError("Non-numeric data in zone file: " + common::trim(name) + "=" + common::trim(line));
+      zr.TAZWORKERS = static_cast<float>(*w);
+      zr.TAZEMPLOYEES = static_cast<float>(*em);
+      zr.TAZAREA = static_cast<float>(*a);
+      zr.TAZEMPDEN = static_cast<float>(*ed);
+      zr.TAZHALFMILEEMPDEN = static_cast<float>(*hd);
+      zr.TAZHALFMILEEMP = static_cast<float>(*he);
+      zr.TAZHALFMILEAREA = static_cast<float>(*ha);
+    }
+  }
+}
+
+void read_popemp(const std::string& name, const std::array<int, kYears>& option_year, ZoneInputs& zones,
+                 const InputSink& sink) {
+  std::ifstream in = open_input(name);
+  if (!in) throw InputError("Input pop emp data file not found: " + name);
+  const std::size_t n = zones.city[0].zones.size();
+  zones.TAZPOPULATION.assign(n, {});
+  zones.TAZEMPLOYMENT.assign(n, {});
+  zones.popemp_records = 0;
+  zones.popemp_known = 0;
+  std::string line;
+  while (platform::read_line(in, line)) {
+    if (common::trim(line).empty()) continue;
+    ++zones.popemp_records;
+    const auto r = zones.find_zone(1, zero_filled(col_text(line, gf::kZoneKey)));
+    if (!r) continue;
+    ++zones.popemp_known;
+    for (int c = 0; c < kYears; ++c) {
+      const int option = std::clamp(option_year[static_cast<std::size_t>(c)], 0, 4);
+      const auto pop = col_real(line, gf::population(option)), emp = col_real(line, gf::employment(option));
+      if (!pop || !emp)
+        throw InputError("Non-numeric data in pop emp file: " + common::trim(name) + "=" + common::trim(line));
+      zones.TAZPOPULATION[static_cast<std::size_t>(*r - 1)][static_cast<std::size_t>(c)] = static_cast<float>(*pop);
+      zones.TAZEMPLOYMENT[static_cast<std::size_t>(*r - 1)][static_cast<std::size_t>(c)] = static_cast<float>(*emp);
+    }
+  }
+  sink.line(" Population/employment records read:           " + common::format_i(zones.popemp_records, 10));
+  sink.line(" Population/employment records with known TAZ: " + common::format_i(zones.popemp_known, 10));
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,31 @@
+// District, zone summary and population-employment inputs: the zone records
+// of each scenario, their sorted search keys, the district labels and the
+// population and employment of the base and run years.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "model/inputs/input_error.h"
+#include "model/inputs/startup_inputs.h"
+
+namespace tarvo::model {
+
+// The district file of each scenario 1..ncity (zone records in file order,
+// district labels, key zones), then the "Other" district and the sorted keys.
+// With application type 0 a non-blank description names its district.
+void read_district_files(const std::array<std::string, kMaxScenarios>& names, int ncity, int application_type,
+                         ZoneInputs& zones, const InputSink& sink);
+
+// The zone summary table of each scenario; zones on the exclusion list
+// (keys of up to 11 characters compared from column 8) are marked.
+void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int ncity,
+                     const std::vector<std::string>& exclude, ZoneInputs& zones, const InputSink& sink);
+
+// The population-employment table: population and employment of the year
+// options option_year[c] (0 base, 1..4 forecasts) for c = 0..3.
+void read_popemp(const std::string& name, const std::array<int, kYears>& option_year, ZoneInputs& zones,
+                 const InputSink& sink);
+
+}  // namespace tarvo::model

@@ -1,0 +1,144 @@
+#include "model/inputs/zone_table_lists.h"
+
+#include <algorithm>
+
+#include "common/zonepair/zone2zone_record.h"
+#include "model/inputs/columns.h"
+#include "platform/files.h"
+
+namespace tarvo::model {
+
+namespace sl = common::listings::stop_list;
+namespace tl = common::listings::trip_list;
+using common::listings::repeated;
+
+static_assert(kListFields == static_cast<int>(common::listings::kListSets));
+static_assert(kMaxStops == common::listings::kMaxListNumber && kMaxTrips == common::listings::kMaxListNumber);
+
+namespace {
+
+std::string without_extension(const std::string& table_name) {
+  const platform::PathParts parts = platform::split_path(common::trim(table_name));
+  return parts.drive + parts.folder + parts.name;
+}
+
+std::string cut_line(const std::string& line) {
+  std::string t = common::trim(line);
+  if (t.size() > 80) t.resize(80);
+  return t;
+}
+
+}  // namespace
+
+std::string_view ScenarioLists::stop_id(int field, std::int32_t n) const {
+  static const std::string blank(25, ' ');
+  if (field < 1 || field > kListFields || n < 1 || static_cast<std::size_t>(n) > STOP_ID.size()) return blank;
+  return STOP_ID[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(field - 1)];
+}
+
+const TripEntry* ScenarioLists::trip(int field, std::int32_t n) const {
+  if (field < 1 || field > kListFields) return nullptr;
+  const auto& v = trips[static_cast<std::size_t>(field - 1)];
+  if (n < 1 || static_cast<std::size_t>(n) > v.size()) return nullptr;
+  return &v[static_cast<std::size_t>(n - 1)];
+}
+
+std::int16_t zone_table_form(const std::string& table_name) {
+  std::ifstream in = open_input(table_name);
+  if (!in) throw InputError("Input CTPPSkim file not found: " + common::rtrim(common::pad(table_name, 80).substr(0, 80)));
+  std::string first;
+  platform::read_line(in, first);
+  // The tag is compared in full, letter case included.
+  return common::pad(first, 20).substr(0, 20) == common::zonepair::kPlaceholderTag ? 2 : 1;
+}
+
+std::string stop_list_name(const std::string& table_name) { return without_extension(table_name) + "STOPList.txt"; }
+std::string trip_list_name(const std::string& table_name) { return without_extension(table_name) + "TRIPList.txt"; }
+std::string binary_table_name(const std::string& table_name) { return without_extension(table_name) + ".bin"; }
+std::string g2g_output_name(const std::string& table_name) { return without_extension(table_name) + "g2g.bin"; }
+
+void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
+  const std::string name = stop_list_name(table_name);
+  std::ifstream in = open_input(name);
+  if (!in) throw InputError("Input stop id list file not found: " + name, InputEnd::RunExitNoBox);
+  lists.STOP_ID.clear();
+  std::string line;
+  while (platform::read_line(in, line)) {
+    if (common::trim(line).empty()) continue;
+    const auto n = col_int(line, sl::kStopNo);
+    if (!n) throw InputError("Error reading stop id list file " + name + " >" + cut_line(line) + "<");
+    if (*n < 1 || *n > kMaxStops) continue;
+    if (static_cast<std::size_t>(*n) > lists.STOP_ID.size()) {
+      std::array<std::string, kListFields> blank;
+      blank.fill(std::string(sl::kStopId.width, ' '));
+      lists.STOP_ID.resize(static_cast<std::size_t>(*n), blank);
+    }
+    auto& ids = lists.STOP_ID[static_cast<std::size_t>(*n - 1)];
+    for (int f = 0; f < kListFields; ++f) ids[static_cast<std::size_t>(f)] = col_text(line, repeated(sl::kStopId, f));
+  }
+}
+
+void enter_route(RouteInputs& routes, std::string_view route_id, std::string_view route_name) {
+  const std::string key = common::pad(route_id, 25);
+  if (common::trim(key).empty()) return;
+  if (routes.find_route(key) != 0) return;
+  if (routes.NROUTEKEY() >= kMaxRoutes) return;  // a full table takes no more routes, as before
+  RouteKey r;
+  r.ROUTE_KEY = key;
+  r.ROUTE_NAME = common::pad(route_name, 40);
+  r.ROUTE_IDRC.assign(25, ' ');
+  r.ROUTE_NAMERC.assign(40, ' ');
+  // The table stays in ascending byte order of identifier and name together.
+  const std::string whole = r.ROUTE_KEY + r.ROUTE_NAME;
+  auto at = std::lower_bound(routes.routes.begin(), routes.routes.end(), whole,
+                             [](const RouteKey& a, const std::string& w) { return a.ROUTE_KEY + a.ROUTE_NAME < w; });
+  routes.routes.insert(at, std::move(r));
+}
+
+int RouteInputs::find_route(std::string_view route_id) const {
+  const std::string key = common::pad(route_id, 25);
+  auto at = std::lower_bound(routes.begin(), routes.end(), key,
+                             [](const RouteKey& a, const std::string& k) { return a.ROUTE_KEY < k; });
+  if (at == routes.end() || at->ROUTE_KEY != key) return 0;
+  return static_cast<int>(at - routes.begin()) + 1;
+}
+
+void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteInputs& routes) {
+  const std::string name = trip_list_name(table_name);
+  std::ifstream in = open_input(name);
+  if (!in) throw InputError("Input trip id list file not found: " + common::trim(name));
+  for (auto& v : lists.trips) v.clear();
+  std::string line;
+  while (platform::read_line(in, line)) {
+    if (common::trim(line).empty()) continue;
+    const auto n = col_int(line, tl::kTripNo);
+    if (!n) throw InputError("Error reading trip id list file " + name + " >" + cut_line(line) + "<");
+    if (*n < 1 || *n > kMaxTrips) continue;
+    for (int f = 0; f < kListFields; ++f) {
+      const auto mode = col_int(line, repeated(tl::kMode, f));
+      const auto begin = col_real(line, repeated(tl::kBegin, f));
+      const auto end = col_real(line, repeated(tl::kEnd, f));
+      const auto miles = col_real(line, repeated(tl::kMileage, f));
+      if (!mode || *mode < -128 || *mode > 127 || !begin || !end || !miles)
+        throw InputError("Error reading trip id list file " + name + " >" + cut_line(line) + "<");
+      auto& v = lists.trips[static_cast<std::size_t>(f)];
+      if (static_cast<std::size_t>(*n) > v.size()) {
+        v.resize(static_cast<std::size_t>(*n), TripEntry{std::string(25, ' ')});
+      }
+      TripEntry& e = v[static_cast<std::size_t>(*n - 1)];
+      e.TRIP_ROUTEID = col_text(line, repeated(tl::kRouteId, f));
+      e.TRIP_MODE = static_cast<std::int8_t>(*mode);
+      e.TRIP_BEGINTIME = static_cast<float>(*begin);
+      e.TRIP_ENDTIME = static_cast<float>(*end);
+      e.TRIP_MILEAGE = static_cast<float>(*miles);
+    }
+    for (int f = 0; f < kListFields; ++f)
+      enter_route(routes, col(line, repeated(tl::kRouteId, f)), col(line, repeated(tl::kRouteName, f)));
+  }
+  // Every field covers the same trip numbers.
+  std::size_t most = 0;
+  for (const auto& v : lists.trips) most = std::max(most, v.size());
+  for (auto& v : lists.trips) v.resize(most, TripEntry{std::string(25, ' ')});
+}
+
+}  // namespace tarvo::model

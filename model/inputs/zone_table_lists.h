@@ -1,0 +1,37 @@
+// The form of each scenario's zone-to-zone table and, for a binary table,
+// the stop list and trip list the skim merge writes beside it; the trip
+// list's routes go into the route key table.
+#pragma once
+
+#include <string>
+
+#include "model/inputs/input_error.h"
+#include "model/inputs/startup_inputs.h"
+
+namespace tarvo::model {
+
+// 1 text table, 2 binary table (the first 20 characters name the binary
+// file). InputError "Input CTPPSkim file not found: " when it cannot be read.
+std::int16_t zone_table_form(const std::string& table_name);
+
+// The lists beside a table: its path without the extension + the suffix.
+std::string stop_list_name(const std::string& table_name);
+std::string trip_list_name(const std::string& table_name);
+
+// Reads the stop list into lists.STOP_ID (InputError without a box when it
+// cannot be opened).
+void read_stop_list(const std::string& table_name, ScenarioLists& lists);
+// Reads the trip list into lists.trips and enters its routes into the key
+// table. InputError "Input trip id list file not found: " when missing.
+void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteInputs& routes);
+
+// Adds a route to the key table (kept in order of identifier and name); a
+// blank identifier, a known one, or one past the table's limit adds nothing.
+void enter_route(RouteInputs& routes, std::string_view route_id, std::string_view route_name);
+
+// The table name after the lists: extension ".bin"; and the station-group
+// output name beside it (path without extension + "g2g.bin").
+std::string binary_table_name(const std::string& table_name);
+std::string g2g_output_name(const std::string& table_name);
+
+}  // namespace tarvo::model

@@ -1,0 +1,101 @@
+// MODELCOMMON: everything one model run holds, owned by the run routine and
+// passed by reference to every phase. Its member groups follow what fills
+// them: the control file, the start-up inputs, the market of the zone pair
+// being worked, the choice results, the loads and tables, and the
+// calibration state carried from pass to pass. Tables are sized at start-up
+// to the run's own zones, stations and records.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/shell.h"
+#include "model/control/control_settings.h"
+#include "model/inputs/startup_inputs.h"
+#include "model/report/headers.h"
+#include "model/report/text_file.h"
+#include "model/types.h"
+
+namespace tarvo::model {
+
+// The run's text outputs on their fixed units, with the report numbering.
+struct RunFiles {
+  TextFile RESULTSREPORT;  // unit 6: the results report
+  TextFile UTILITIES;      // unit 7: the utilities file
+  TextFile DETAIL;         // unit 10: the utility-detail file
+  ReportHead head;
+  std::string LABEL;       // application label of the run
+};
+
+// Station look-up of the scenario being worked: per GTFS stop field of the
+// station file, the identifier (25 characters) with the station number in
+// six columns, and the station numbers once the lists are sorted.
+struct StationLookup {
+  std::array<std::vector<std::string>, 4> C;
+  std::array<std::vector<std::int32_t>, 4> I;
+};
+
+// The market of the zone pair being worked (filled per record by the
+// zone-pair pass) and the scenario's look-ups.
+struct PairMarket {
+  StationLookup station_lookup;
+};
+
+// Utilities, shares and trips of the current pair.
+struct ChoiceResults {};
+
+// Accumulated tables of a pass (district tables, loads, station groups).
+struct LoadTables {};
+
+// The pass loop and the values carried between passes.
+struct CalibrationState {
+  int ITER = 0;       // pass being run, 1 .. NITER + 1
+  int NITER = 0;      // calibration passes; NITER + 1 is the application pass
+  int LASTFLAG = 0;   // 1 while the last pass that runs is under way
+  int k = 0;          // scenario of the pass being run
+  int PURP = 0;       // purpose being run
+  int STEP = 0;       // district-calibration step of the purpose
+  std::string ITERLABEL;  // label of the pass
+  // Passes that ran, in order (for the end-of-run summary).
+  std::vector<int> passes_run;
+  // Every read of a zone-to-zone table the passes asked for: pass,
+  // scenario, purpose, district-calibration step.
+  struct TableRead {
+    int ITER, k, PURP, STEP;
+  };
+  std::vector<TableRead> zone_table_reads;
+};
+
+struct MODELCOMMON {
+  // The shell's message list, log and Cancel (null in tests without a shell).
+  common::SHELLGLOBALS* shell = nullptr;
+  std::string PARMFILENAME;     // the control file
+  std::string PROGRAMTITLE;     // version text
+
+  ControlSettings control;
+  StartupInputs inputs;
+  PairMarket market;
+  ChoiceResults choice;
+  LoadTables loads;
+  CalibrationState calib;
+  RunFiles files;
+
+  // Scenarios of the run and the all-scenario slot (0 when there is none).
+  int scenarios() const { return control.NCITY; }
+  int all_slot() const { return control.APPLICATIONTYPE != 0 ? control.NCITY + 1 : 0; }
+  // The 3-character report code of a scenario slot ("ALL" for the sum slot).
+  std::string_view CITYCODE(int slot) const;
+
+  // Messages of a run without a shell (tests), in order.
+  std::vector<std::string> messages;
+
+  // A numbered message in the list and the log.
+  void message(std::string_view text);
+  // A plain line in the log.
+  void log_line(std::string_view text);
+};
+
+}  // namespace tarvo::model

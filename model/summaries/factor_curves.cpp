@@ -1,0 +1,24 @@
+#include "model/summaries/factor_curves.h"
+
+namespace tarvo::model {
+
+float setfactor(float x, const FactorCurve& f) {
+  const auto B = [&](int i) { return f[static_cast<std::size_t>(i - 1)]; };
+  const auto V = [&](int i) { return f[static_cast<std::size_t>(kCurvePoints + i - 1)]; };
+  if (x <= B(1)) return V(1);
+  if (x > B(kCurvePoints)) return V(kCurvePoints);
+  for (int i = 2; i <= kCurvePoints; ++i) {
+    // A segment is taken only when it rises, so the divisor is never 0.
+    if (B(i - 1) < x && x <= B(i)) {
+      const float d = x - B(i - 1);
+      const float q = d / (B(i) - B(i - 1));
+      const float p = q * (V(i) - V(i - 1));
+      return p + V(i - 1);
+    }
+  }
+  return 0.0f;
+}
+
+void SETFACTOR(const float& X, float& Y, const FactorCurve& FACTORS) { Y = setfactor(X, FACTORS); }
+
+}  // namespace tarvo::model

@@ -1,0 +1,128 @@
+// Page, table and section heads of the results report and the table of
+// contents.
+#include <gtest/gtest.h>
+
+#include "frame_fixture.h"
+#include "model/report/headers.h"
+#include "model/run/startup.h"
+
+namespace {
+
+using namespace tarvo::model;
+
+struct HeadOut {
+  tarvo_test::TempDir dir{"tarvo_head"};
+  TextFile out;
+  ReportHead head;
+  HeadOut() {
+    out.open(dir / "report.prn");
+    head.VERSIONTEXT = "TARVO-v2.52 - 12/12/2022";
+    head.STARTDATE[0] = 3, head.STARTDATE[1] = 7, head.STARTDATE[2] = 2021;
+    head.STARTCLOCK[0] = 9, head.STARTCLOCK[1] = 5, head.STARTCLOCK[2] = 2;
+    head.RUNTITLE = "  Sample run  ";
+    head.SYSTEMNAME = "Metro";
+  }
+  std::vector<std::string> lines() {
+    out.close();
+    return tarvo_test::read_lines(dir / "report.prn");
+  }
+};
+
+TEST(ReportHeads, TableHeaderNumbersAndPageHeader) {
+  HeadOut h;
+  TABLEHEADER(h.out, h.head, 1, -1, -1);
+  TABLEHEADER(h.out, h.head, 0, 0, 1);
+  TABLEHEADER(h.out, h.head, 2, -5, 1);  // a negative step of any size resets to 1
+  const auto l = h.lines();
+  ASSERT_EQ(l.size(), 8u + 6u + 6u);
+  EXPECT_EQ(l[0], "");
+  EXPECT_EQ(l[1], std::string(133, '-'));
+  EXPECT_EQ(l[2], "Program TARVO - KVO Corvane Software" + std::string(83, ' ') + "Page     1");
+  EXPECT_EQ(l[2].size(), 129u);
+  EXPECT_EQ(l[3], "Version: TARVO-v2.52 - 12/12/2022                " + std::string(70, ' ') + " 3/07/2021");
+  EXPECT_EQ(l[3].size(), 129u);
+  EXPECT_EQ(l[4], "Run:    Sample run" + std::string(103, ' ') + " 9:05:02");
+  EXPECT_EQ(l[5], "System: Metro");
+  EXPECT_EQ(l[6], "Table     1.01");
+  EXPECT_EQ(l[7], " ");
+  // Rule flag 0: no empty line or rule, page still advances.
+  EXPECT_EQ(l[8].substr(119), "Page     2");
+  EXPECT_EQ(l[12], "Table     1.02");
+  EXPECT_EQ(l[14].substr(119), "Page     3");
+  EXPECT_EQ(l[18], "Table     1.03");
+}
+
+TEST(ReportHeads, SubTablesPastTwoDigitsAndTheFiveDigitForm) {
+  HeadOut h;
+  h.head.TABLENUMBER = 3;
+  h.head.SUBTABLENUMBER = 99;
+  TABLEHEADER(h.out, h.head, 0, 0, 1);
+  TABLEHEADER5(h.out, h.head, 0, 0, 1);
+  h.head.RUNTITLE = "";
+  TABLEHEADER5(h.out, h.head, 0, 0, -1);
+  const auto l = h.lines();
+  EXPECT_EQ(l[4], "Table     3.**");
+  EXPECT_EQ(l[10], "Table     3.00101");
+  EXPECT_EQ(l[14], "Run:    " + std::string(113, ' ') + " 9:05:02");
+  EXPECT_EQ(l[16], "Table     3.00001");
+}
+
+TEST(ReportHeads, SectionHeaderNumbersOnlyNumberedSections) {
+  HeadOut h;
+  SECTIONHEADER(h.out, h.head, 0, "TABLE OF CONTENTS");
+  SECTIONHEADER(h.out, h.head, 1, "  SUMMARY OF KEY INPUTS  ");
+  const auto l = h.lines();
+  EXPECT_EQ(l[4], "TABLE OF CONTENTS");
+  EXPECT_EQ(l[5], std::string(129, '='));
+  EXPECT_EQ(l[6], " ");
+  EXPECT_EQ(l[7], "");
+  EXPECT_EQ(l[8], "\f" + std::string(129, '='));
+  EXPECT_EQ(l[9].substr(119), "Page     2");
+  EXPECT_EQ(l[13], "SECTION    1: SUMMARY OF KEY INPUTS");
+  EXPECT_EQ(h.head.SECTIONNUMBER, 1);
+  EXPECT_EQ(h.head.PAGENUMBER, 2);
+}
+
+TEST(TableOfContents, SectionFifteenReferencesAndTheLaterSections) {
+  frame_test::FrameRun r;
+  r.mc.control.NCITY = 3;
+  r.mc.control.CITYNAME.fill("City");
+  ASSERT_TRUE(r.mc.files.RESULTSREPORT.open(r.dir / "report.prn"));
+  write_table_of_contents(r.mc);
+  r.mc.files.RESULTSREPORT.close();
+  const auto l = tarvo_test::read_lines(r.dir / "report.prn");
+  auto find = [&](std::string_view start) {
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (l[i].rfind(start, 0) == 0) return i;
+    ADD_FAILURE() << "no line " << start;
+    return l.size();
+  };
+  const std::size_t s15 = find("SECTION 15:");
+  ASSERT_LT(s15 + 5, l.size());
+  const std::string& first = l[s15 + 5];  // section line, dashes, legend, head, its dashes
+  EXPECT_EQ(first.substr(0, 23), "Existing   HBW    0    ");
+  EXPECT_EQ(first.substr(23, 8), "   15.01");
+  EXPECT_EQ(first.substr(first.size() - 8), "   35.01");
+  const std::string& block3 = l[s15 + 5 + 32];
+  EXPECT_EQ(block3.substr(0, 8), "No-Build");
+  EXPECT_EQ(block3.substr(23, 8), "  351.01");
+  const std::string& block9 = l[s15 + 5 + 8 * 16];
+  EXPECT_EQ(block9.substr(0, 8), "Station-");
+  EXPECT_EQ(block9.substr(23, 8), "  687.05");
+  // Section 16 goes on after the last district table.
+  const std::size_t s16 = find("SECTION 16:");
+  EXPECT_EQ(l[s16 + 4], "Existing Peak   " + std::string(" 1023.01"));
+  EXPECT_EQ(l[s16 + 5], "Existing Off-Pe " + std::string(" 1023.01"));
+  EXPECT_EQ(l[s16 + 9], "Build    Off-Pe  1025.01");
+  EXPECT_EQ(l[s16 + 10], "Route Summary    1026.01");
+  EXPECT_EQ(l[find("SECTION 18:") + 2].substr(88), " 1029.01");
+  EXPECT_EQ(l[find(" SECTION 1:") + 2], std::string("Run Parmameters:") + std::string(72, ' ') + "    1.01");
+}
+
+TEST(Startup, ApplicationLabels) {
+  EXPECT_EQ(application_label(0), "TARVO Model Application");
+  EXPECT_EQ(application_label(3), "HBW Model Calibration");
+  EXPECT_EQ(application_label(4), "HBW, HBO, NHB Model Calibration");
+}
+
+}  // namespace

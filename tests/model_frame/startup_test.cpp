@@ -1,0 +1,119 @@
+// Start-up after the control file: output files, old binary outputs,
+// section 1 and the utilities head.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "frame_fixture.h"
+#include "model/control/control_file.h"
+#include "model/report/section1.h"
+#include "model/run/startup.h"
+
+namespace {
+
+using namespace tarvo::model;
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+struct Started : frame_test::FrameRun {
+  explicit Started(const std::string& extra) {
+    tarvo_test::write_file(dir / "TARVOCtl.ctl", "City1=Y2020 EXISTING\nOutputReport=" + (dir / "Reports/run.prn") +
+                                                     "\nOutputUtilities=" + (dir / "Reports/util.prn") +
+                                                     "\nOutputData=" + (dir / "OutputData/Run") + "\n" + extra);
+    std::filesystem::create_directories(dir / "Reports");
+    std::filesystem::create_directories(dir / "OutputData");
+    mc.PARMFILENAME = dir / "TARVOCtl.ctl";
+    EXPECT_EQ(ended_with([&] {
+                start_run(mc);
+                read_control_file(mc);
+                open_run_files(mc);
+              }),
+              "");
+  }
+  std::vector<std::string> report() {
+    mc.files.RESULTSREPORT.close();
+    return tarvo_test::read_lines(dir / "Reports/run.prn");
+  }
+};
+
+TEST(Startup, OutputFilesOpenAndOldBinaryOutputsGo) {
+  Started s("");
+  EXPECT_EQ(s.mc.files.LABEL, "TARVO Model Application");
+  const auto report = s.report();
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[4], "TABLE OF CONTENTS");
+  s.mc.files.DETAIL.close();
+  const auto detail = tarvo_test::read_lines(s.dir / "OutputData/RunUtilDetail.csv");
+  ASSERT_EQ(detail.size(), 1u);
+  EXPECT_EQ(std::count(detail[0].begin(), detail[0].end(), ','), 26);
+  const auto m = s.messages();
+  ASSERT_GE(m.size(), 4u);
+  EXPECT_EQ(m[0], "TARVO-v2.52 - 12/12/2022");
+  EXPECT_EQ(m[1].rfind("Starting date/time: ", 0), 0u);
+  EXPECT_EQ(m[3], "Directory: " + s.dir.path() + "/");
+}
+
+TEST(Startup, OldBinaryOutputsAreDeleted) {
+  frame_test::FrameRun r;
+  std::filesystem::create_directories(r.dir / "OutputData");
+  tarvo_test::write_file(r.dir / "OutputData/RunHBWEXST.skr", "old");
+  tarvo_test::write_file(r.dir / "OutputData/RunTOTBLD-factors.bin", "old");
+  tarvo_test::write_file(r.dir / "TARVOCtl.ctl", "City1=A\nApplicationType=3\nOutputReport=" + (r.dir / "r.prn") +
+                                                     "\nOutputUtilities=" + (r.dir / "u.prn") +
+                                                     "\nOutputData=" + (r.dir / "OutputData/Run") + "\n");
+  r.mc.PARMFILENAME = r.dir / "TARVOCtl.ctl";
+  ASSERT_EQ(r.ended_with([&] {
+              start_run(r.mc);
+              read_control_file(r.mc);
+              open_run_files(r.mc);
+            }),
+            "");
+  EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunHBWEXST.skr"));
+  EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunTOTBLD-factors.bin"));
+  // A calibration set-up has no table of contents.
+  r.mc.files.RESULTSREPORT.close();
+  EXPECT_TRUE(tarvo_test::read_lines(r.dir / "r.prn").empty());
+  EXPECT_EQ(r.mc.files.LABEL, "HBW Model Calibration");
+}
+
+TEST(Startup, AReportThatCannotBeCreatedEndsTheRun) {
+  frame_test::FrameRun r;
+  tarvo_test::write_file(r.dir / "TARVOCtl.ctl", "City1=A\nOutputReport=" + (r.dir / "no/such/folder/r.prn") + "\n");
+  r.mc.PARMFILENAME = r.dir / "TARVOCtl.ctl";
+  EXPECT_EQ(r.ended_with([&] {
+              start_run(r.mc);
+              read_control_file(r.mc);
+              open_run_files(r.mc);
+            }),
+            "Unable to open output report file: " + (r.dir / "no/such/folder/r.prn"));
+}
+
+TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
+  Started s("SpecialMktsType=\nTRANSITTRIPFACTORADIST(12)=0.8\nRunTitle=Sample\nKPNRADDMINADJ23=4\n"
+            "Frobnicate=1\n");
+  write_section1_settings(s.mc);
+  write_utilities_head(s.mc);
+  write_section1_calibration(s.mc);
+  const auto l = s.report();
+  EXPECT_TRUE(has_line(l, "SECTION    1: SUMMARY OF KEY INPUTS"));
+  EXPECT_TRUE(has_line(l, "TARVO Mode: TBD"));
+  // A district list without entries shows its heading and its closing line.
+  const auto head = std::find(l.begin(), l.end(), "District Production Transit Trip Adjustments not equal to 1. ");
+  ASSERT_NE(head, l.end());
+  EXPECT_EQ(*(head + 1), "  -- end of Production Transit Trip District Adjustments");
+  EXPECT_TRUE(has_line(l, "  District 12, Transit Attraction Factor=      0.80"));
+  EXPECT_TRUE(has_line(l, "Home-Othr      0.000     0.000     4.000"));
+  EXPECT_TRUE(has_line(l, "Station group calibration OFF (option 1)"));
+  EXPECT_TRUE(has_line(l, "  FROBNICATE"));
+  EXPECT_TRUE(has_line(l, "Scenario   1 Name: A") || has_line(l, "Scenario   1 Name: Y2020 EXISTING"));
+  s.mc.files.UTILITIES.close();
+  const auto u = tarvo_test::read_lines(s.dir / "Reports/util.prn");
+  ASSERT_GE(u.size(), 10u);
+  EXPECT_EQ(u[0], "Program TARVO - KVO Corvane Software");
+  EXPECT_EQ(u[7], "Run:    Sample");
+  EXPECT_EQ(u.back(), "Unlinked/Linked Trip Ratio for CTPP Calibration:      1.400");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The start-up steps on the run block: a station limit ends the run after
+// the survey tables, and the comma form of the station file.
+#include <gtest/gtest.h>
+
+#include "model/inputs/startup_steps.h"
+#include "model/model_common.h"
+#include "model/run/model_error.h"
+#include "tests/model_inputs/fixture.h"
+
+using namespace tarvo::model;
+using namespace model_inputs_test;
+
+TEST(StartupSteps, StationErrorsEndTheRunAfterTheSurveyTables) {
+  TempFolder tmp;
+  MODELCOMMON mc;
+  mc.control.NCITY = 1;
+  mc.control.APPLICATIONTYPE = 2;  // the comma form
+  mc.control.INPUTSTATIONFILENAME(Scenario::Existing) = tmp / "stations.csv";
+  write_file(tmp / "stations.csv", {"Seq header,is skipped", "! comment",
+                                    "2,S2,,,,Second,SEC,5,N,100,60,20,10,5,50,30,10,5,1,0,0,0,0,0,0,0,0,0,0,G5,1",
+                                    "1,S1,,,,First,FIR,300,E,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,G300,2"});
+  read_station_inputs(mc);
+  const ScenarioStations& s = mc.inputs.stations.city[0];
+  ASSERT_EQ(s.NSTATION(), 2);
+  // Sorted on the whole line; every station of the comma form is numbered.
+  EXPECT_EQ(s.stations[0].STATIONNO, "1     ");
+  EXPECT_EQ(s.stations[0].STATIONSEQSLOT, 1);
+  EXPECT_EQ(s.stations[1].STATIONSEQSLOT, 2);
+  EXPECT_EQ(s.NSEQN, 3);
+  EXPECT_FLOAT_EQ(s.stations[1].INAREAPURPBOARDINGS[0], 30.0f);
+  EXPECT_EQ(s.stations[1].STATIONTYPE, 1);
+  // Goals from the in-area purposes (their sum), as no target was given.
+  EXPECT_FLOAT_EQ(s.SURVEYSTOTAL[1], 45.0f);
+  EXPECT_EQ(mc.inputs.stations.READOK, 0);  // group 300 is past the limit
+  EXPECT_EQ(mc.messages.back(), " Limit on number of station groups (  247),exceeded for City   1");
+  try {
+    read_survey_inputs(mc);
+    FAIL() << "the run went on";
+  } catch (const ModelRunEnded& e) {
+    EXPECT_EQ(e.message, "Errors reading station file " + (tmp / "stations.csv"));
+  }
+}
+
+TEST(StartupSteps, InputErrorsEndTheRunWithTheirMessage) {
+  TempFolder tmp;
+  MODELCOMMON mc;
+  mc.control.NCITY = 1;
+  mc.control.INPUTCTPPSKIMFILENAME(Scenario::Existing) = tmp / "missing.asc";
+  try {
+    read_zone_table_inputs(mc);
+    FAIL() << "the run went on";
+  } catch (const ModelRunEnded& e) {
+    EXPECT_EQ(e.message, "Input CTPPSkim file not found: " + (tmp / "missing.asc"));
+    EXPECT_TRUE(e.boxed);
+  }
+}

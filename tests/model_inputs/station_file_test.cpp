@@ -1,0 +1,159 @@
+// Station files: codes, sequences, groups, goals, limits and the listing,
+// and the zone tools' station table read back field for field.
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "model/inputs/station_file.h"
+#include "tests/model_inputs/fixture.h"
+#include "zonetools/catchmap/station_table.h"
+
+using namespace tarvo::model;
+using namespace model_inputs_test;
+
+namespace {
+
+struct Sta {
+  std::string seq = "1", name = "Station", code = "", gname = "";
+  int type = 1, news = 0, group = 1, boards = 0, fare = 0;
+  std::string stop1 = "", stop2 = "";
+};
+
+std::string station_line(const Sta& s) {
+  zonetools::catchmap::Station st;
+  st.STATSEQN = std::stoi(s.seq);
+  st.STATNAME = s.name;
+  st.STATCODE = s.code;
+  st.STATGRPI = static_cast<std::int16_t>(s.group);
+  st.STATGRPC = s.gname;
+  st.STATBRDS = s.boards;
+  st.STATGTF = {s.stop1, s.stop2, "", ""};
+  st.STATTYPE = static_cast<std::int16_t>(s.type);
+  st.STATNEWS = static_cast<std::int16_t>(s.news);
+  st.STATTM[0] = 1.5f;
+  st.STATTM[4] = 2.25f;
+  st.STATFZ = s.fare;
+  return zonetools::catchmap::station_record(st);
+}
+
+StationFileSettings settings(int ncity = 1) {
+  StationFileSettings s;
+  s.ncity = ncity;
+  s.scenario_names = {"EXISTING", "NO-BUILD", "BUILD"};
+  return s;
+}
+
+}  // namespace
+
+TEST(StationFile, ReadsTheZoneToolsTableInSequenceOrder) {
+  TempFolder tmp;
+  Sta a{.seq = "20", .name = "Union", .code = "UNI", .gname = "CORE", .news = 1, .group = 3, .boards = 120,
+        .fare = 2, .stop1 = "1234"};
+  Sta b{.seq = "10", .name = "Market", .code = "", .news = 2, .group = 0, .boards = -50, .stop1 = "1234", .stop2 = "5678"};
+  Sta c{.seq = "5", .name = "Old Yard", .code = "OLD", .news = 0, .group = 3, .boards = 40};
+  write_file(tmp / "stations.asc", {"STATION HEADER", "! comment", station_line(a), station_line(b), station_line(c)});
+  StationInputs out;
+  Captured cap;
+  read_station_files({tmp / "stations.asc"}, settings(), out, cap.sink());
+  const ScenarioStations& s = out.city[0];
+  ASSERT_EQ(s.NSTATION(), 3);
+  EXPECT_EQ(out.READOK, 1);
+  // Sorted by the sequence text: "     5", "    10", "    20".
+  EXPECT_EQ(common::trim(s.stations[0].STATIONNAME), "Old Yard");
+  EXPECT_EQ(s.stations[0].STATIONEXISTING_OR_NEW, 'E');
+  EXPECT_EQ(s.stations[1].STATIONEXISTING_OR_NEW, '1');
+  EXPECT_EQ(s.stations[2].STATIONEXISTING_OR_NEW, 'N');
+  EXPECT_FLOAT_EQ(s.stations[2].STATIONWALKPEN, 1.5f);
+  EXPECT_FLOAT_EQ(s.stations[2].STATIONDIFFGTFS, 2.25f);
+  EXPECT_EQ(s.stations[2].STATIONFAREZONE, 2);
+  EXPECT_EQ(s.stations[2].STATIONGTFSTOP[0], common::pad("1234", 25));
+  // Two project sequences, then "Other" for the existing station.
+  EXPECT_EQ(s.NSEQN, 3);
+  EXPECT_EQ(s.stations[1].STATIONSEQSLOT, 1);
+  EXPECT_EQ(s.stations[2].STATIONSEQSLOT, 2);
+  EXPECT_EQ(s.stations[0].STATIONSEQSLOT, 3);
+  EXPECT_EQ(s.STATIONSEQCODE[0], "1234-5678");  // built from the stop identifiers
+  EXPECT_EQ(s.STATIONSEQNAME[2], "Other, Non-New Stati");
+  EXPECT_EQ(common::trim(s.STATIONSEQCODE[2]), "Other");
+  // Group 0 becomes group 1 with the warning; group names are kept.
+  EXPECT_EQ(s.stations[1].STATIONGROUP, 1);
+  EXPECT_TRUE(cap.reported(" WARNING: Station  1-    2 (Market) has no input group, station is reassigned to group 1)"));
+  EXPECT_EQ(s.GROUPNAME[3], "CORE  ");
+  EXPECT_EQ(s.LOIGRP, 1);
+  EXPECT_EQ(s.HIIGRP, 3);
+  // Goals: a negative count stays a station goal and adds nothing to its group.
+  EXPECT_FLOAT_EQ(s.SURVEYSTOTAL[1], -50.0f);
+  EXPECT_FLOAT_EQ(s.SURVEYSTOTAL[2], 120.0f);
+  EXPECT_FLOAT_EQ(s.SURVEYGTOTAL[1], 0.0f);
+  EXPECT_FLOAT_EQ(s.SURVEYGTOTAL[3], 160.0f);
+  // The listing of the (last) scenario and its total boardings.
+  EXPECT_TRUE(cap.reported("Station Listing for Scenario  1: EXISTING"));
+  EXPECT_TRUE(cap.reported(std::string(74, ' ') + "        110"));
+}
+
+TEST(StationFile, GroupsAboveTheLimitClearReadOkAndStoreNothing) {
+  TempFolder tmp;
+  write_file(tmp / "s.asc", {station_line({.seq = "1", .gname = "TOP", .group = 247, .boards = 10}),
+                             station_line({.seq = "2", .gname = "OVER", .group = 248, .boards = 10})});
+  StationInputs out;
+  Captured cap;
+  read_station_files({tmp / "s.asc"}, settings(), out, cap.sink());
+  EXPECT_EQ(out.READOK, 0);
+  EXPECT_EQ(out.failed_file, tmp / "s.asc");
+  ASSERT_EQ(cap.messages.size(), 1u);
+  EXPECT_EQ(cap.messages[0], " Limit on number of station groups (  247),exceeded for City   1");
+  EXPECT_EQ(out.city[0].HIIGRP, 247);
+  EXPECT_EQ(out.city[0].GROUPNAME[247], "TOP   ");
+  EXPECT_FLOAT_EQ(out.city[0].SURVEYGTOTAL[247], 10.0f);
+}
+
+TEST(StationFile, SequenceLimits) {
+  TempFolder tmp;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 997; ++i) lines.push_back(station_line({.seq = std::to_string(i), .news = 1}));
+  lines.push_back(station_line({.seq = "5000", .news = 0}));
+  write_file(tmp / "ok.asc", lines);
+  StationInputs out;
+  Captured cap;
+  read_station_files({tmp / "ok.asc"}, settings(), out, cap.sink());
+  EXPECT_EQ(out.city[0].NSEQN, 998);  // "Other" is sequence 998
+  EXPECT_EQ(out.city[0].stations.back().STATIONSEQSLOT, 998);
+
+  lines.push_back(station_line({.seq = "998", .news = 4}));
+  write_file(tmp / "over.asc", lines);
+  InputEnd end{};
+  EXPECT_EQ(input_error([&] { read_station_files({tmp / "over.asc"}, settings(), out, cap.sink()); }, &end),
+            " Number of project station sequences exceeded.  Limit=   997");
+  EXPECT_EQ(end, InputEnd::ProgramEndNoBox);
+}
+
+TEST(StationFile, ListsOnlyTheLastScenarioAndReportsMissingFiles) {
+  TempFolder tmp;
+  write_file(tmp / "a.asc", {station_line({.name = "Alpha", .boards = 5})});
+  write_file(tmp / "B.ASC", {station_line({.name = "Beta", .boards = 7})});
+  StationInputs out;
+  Captured cap;
+  // Found by any letter case of its name.
+  read_station_files({tmp / "a.asc", tmp / "b.asc"}, settings(2), out, cap.sink());
+  EXPECT_FALSE(cap.reported("Alpha"));
+  EXPECT_TRUE(cap.reported("Beta"));
+  EXPECT_TRUE(cap.reported("Station Listing for Scenario  2: NO-BUILD"));
+  EXPECT_EQ(input_error([&] { read_station_files({tmp / "none.asc"}, settings(), out, cap.sink()); }),
+            "Input station file not found: " + (tmp / "none.asc"));
+  write_file(tmp / "bad.asc", {LineBuilder().at(51, "Name").at(71, "  x")});
+  EXPECT_NE(input_error([&] { read_station_files({tmp / "bad.asc"}, settings(), out, cap.sink()); }).find(
+                "Non-numeric data in input station file: "),
+            std::string::npos);
+}
+
+TEST(StationFile, StationsPastTheLimitAreRefused) {
+  TempFolder tmp;
+  std::vector<std::string> lines(kMaxStationLines + 2, station_line({.seq = "0", .news = 0}));
+  write_file(tmp / "many.asc", lines);
+  StationInputs out;
+  Captured cap;
+  read_station_files({tmp / "many.asc"}, settings(), out, cap.sink());
+  EXPECT_EQ(out.city[0].NSTATION(), kMaxStationLines);
+  EXPECT_EQ(out.READOK, 0);
+  EXPECT_EQ(cap.messages, (std::vector<std::string>{" Limit on number of stations (39998),exceeded for City   1"}));
+  EXPECT_EQ(cap.boxes, cap.messages);
+}
