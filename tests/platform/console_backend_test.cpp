@@ -85,8 +85,10 @@ TEST(ConsoleBackend, ModalDialogFollowsInputLinesAndIgnoresDisabledControls) {
   EXPECT_EQ(ticks, 1);
   EXPECT_EQ(d->text(10), "new text");
   EXPECT_TRUE(d->checked(11));
-  EXPECT_EQ(d->list_item(12, 0), "a");
+  // A sorted list is still addressed in the order the entries were added.
+  EXPECT_EQ(d->list_item(12, 0), "b");
   EXPECT_EQ(d->list_selection(12), 1);
+  EXPECT_EQ(d->text(12), "");
   EXPECT_EQ(Console::text(c.out), "b\na\n");  // list lines as they are added
   EXPECT_NE(Console::text(c.err).find("control 3 is disabled"), std::string::npos);
 }
