@@ -81,6 +81,7 @@ struct Control {
   bool visible = true;
   ListEntries list;
   int selection = -1;  // table index
+  int radio_group = 0;  // radio buttons: the group they belong to
   Callback callback;
 };
 
@@ -90,13 +91,18 @@ class ConsoleDialog : public Dialog {
  public:
   ConsoleDialog(ConsoleBackend& backend, const DialogTemplate& tmpl) : backend_(backend) {
     title_ = tmpl.caption;
+    int group = 0;
     for (const auto& c : tmpl.controls) {
+      // A control with the "group" style starts a radio group that runs to
+      // the next one that starts a group.
+      if (std::find(c.styles.begin(), c.styles.end(), "group") != c.styles.end()) ++group;
       if (c.id < 0) continue;  // frames and pictures are never addressed
       Control& k = controls_[c.id];
       k.kind = c.kind;
       k.text = c.text;
       k.enabled = c.enabled;
       k.visible = c.visible;
+      k.radio_group = group;
       k.list = ListEntries(std::find(c.styles.begin(), c.styles.end(), "sorted") != c.styles.end());
     }
   }
@@ -110,7 +116,14 @@ class ConsoleDialog : public Dialog {
     const Control* k = find(id);
     return k ? k->text : std::string();
   }
-  void set_checked(int id, bool on) override { control(id).checked = on; }
+  // Checking a radio button clears the others of its group, as a window does.
+  void set_checked(int id, bool on) override {
+    Control& k = control(id);
+    if (on && k.kind == ControlKind::RadioButton)
+      for (auto& [other, c] : controls_)
+        if (other != id && c.kind == ControlKind::RadioButton && c.radio_group == k.radio_group) c.checked = false;
+    k.checked = on;
+  }
   bool checked(int id) const override {
     const Control* k = find(id);
     return k && k->checked;

@@ -141,3 +141,25 @@ TEST(ByteOrder, PaddedComparisonIgnoresTrailingBlanksAndTheLocale) {
 }
 
 }  // namespace
+
+TEST(ConsoleBackend, CheckingARadioButtonClearsTheOthersOfItsGroupOnly) {
+  Console c("check 22 on\n");
+  DialogTemplate t;
+  t.controls = {
+      {20, ControlKind::RadioButton, "a", 0, 0, 10, 10, true, true, {"group"}},
+      {21, ControlKind::RadioButton, "b", 0, 0, 10, 10, true, true, {}},
+      {22, ControlKind::RadioButton, "c", 0, 0, 10, 10, true, true, {}},
+      {30, ControlKind::RadioButton, "x", 0, 0, 10, 10, true, true, {"group"}},
+  };
+  auto d = c.backend->create_dialog(t);
+  d->set_checked(20, true);
+  d->set_checked(30, true);
+  d->set_checked(21, true);
+  EXPECT_FALSE(d->checked(20));
+  EXPECT_TRUE(d->checked(21));
+  EXPECT_TRUE(d->checked(30));  // another group
+  d->show_modal();              // the script checks 22
+  EXPECT_FALSE(d->checked(21));
+  EXPECT_TRUE(d->checked(22));
+  EXPECT_TRUE(d->checked(30));
+}
