@@ -177,6 +177,8 @@ class ConsoleDialog : public Dialog {
   void set_list_selection(int id, int index) override {
     Control& k = control(id);
     k.selection = k.list.inside(index) ? index : -1;
+    // A combo box's field shows the entry chosen, as a window's does.
+    if (k.kind == ControlKind::ComboBox && k.selection >= 0) k.text = k.list.item(k.selection);
   }
 
   void on(int id, Callback callback) override { control(id).callback = std::move(callback); }
