@@ -9,7 +9,7 @@ namespace tarvomenu {
 
 namespace ui = platform::ui;
 
-void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show) {
+void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown) {
   std::unique_ptr<ui::Dialog> d;
   if (show) d = ui::backend().create_dialog(resources::input_files_dialog());
   m.TAZCTPPOK = true;
@@ -21,6 +21,7 @@ void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show) {
     if (d) {
       const char* status = status_override ? status_override : present ? "...Exists" : "...Does NOT Exist";
       d->set_text(control, prefix + common::trim(name) + status);
+      if (shown) shown->push_back(std::to_string(control) + " " + d->text(control));
     }
     return present;
   };
@@ -45,7 +46,7 @@ void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show) {
   if (d) d->show_modal();
 }
 
-void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show) {
+void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown) {
   static const char* files[9] = {"agency.txt", "calendar.txt",    "routes.txt",  "trips.txt",   "stops.txt",
                                  "stop_times.txt", "frequencies.txt", "pnr.txt", "editlist.txt"};
   static const char* titles[3] = {"GTFS Files and Status - **Existing Scenario**, Page",
@@ -59,8 +60,11 @@ void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show) {
       if (show) {
         d = ui::backend().create_dialog(resources::gtfs_files_dialog());
         d->set_title(titles[s - 1] + std::to_string(p));
+        if (shown) shown->push_back("caption " + d->title());
         for (int g = 1; g <= 4; ++g)
           d->set_text(1120 + g, "GTFS Fileset " + common::trim(common::format_i(4 * (p - 1) + g, 2)));
+        if (shown)
+          for (int g = 1; g <= 4; ++g) shown->push_back(std::to_string(1120 + g) + " " + d->text(1120 + g));
       }
       for (int g = 1; g <= 4; ++g) {
         const int n = 12 * (p - 1) + 4 * (s - 1) + g;
@@ -69,6 +73,7 @@ void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show) {
           const int control = 1075 + 9 * (g - 1) + row - 1;
           if (common::trim(stem).empty()) {
             if (d) d->set_text(control, " ");
+            if (shown && d) shown->push_back(std::to_string(control) + " ");
             continue;
           }
           std::string full = stem + files[row - 1];
@@ -79,6 +84,7 @@ void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show) {
           }
           if (!present && row <= 6) m.GTFSOK = false;
           if (d) d->set_text(control, full + (present ? " ...Exists" : " ...Does NOT Exist"));
+          if (shown && d) shown->push_back(std::to_string(control) + " " + d->text(control));
         }
       }
       if (d) d->show_modal();

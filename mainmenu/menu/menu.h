@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mainmenu/parmfile/parameter_set.h"
 #include "platform/ui.h"
@@ -186,8 +187,11 @@ void READYRDEFVAR(TARVOMENUGLOBALS& m, int& answer);
 extern const std::array<const char*, kYearDefs> DLGFIELDNAME;
 
 // --- dialogs shown by the steps ---
-void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show);
-void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show);
+// With show, each text set on a dialog also goes to `shown` when given, as
+// "ID text" (a page caption as "caption text"), so that tests can read what a
+// closed dialog said.
+void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown = nullptr);
+void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown = nullptr);
 bool SELECTMAPOPTIONSUB(TARVOMENUGLOBALS& m);
 bool SELECTMAPOPTIONS(TARVOMENUGLOBALS& m);
 
