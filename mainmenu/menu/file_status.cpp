@@ -73,7 +73,7 @@ void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* sh
           const int control = 1075 + 9 * (g - 1) + row - 1;
           if (common::trim(stem).empty()) {
             if (d) d->set_text(control, " ");
-            if (shown && d) shown->push_back(std::to_string(control) + " ");
+            if (shown && d) shown->push_back(std::to_string(control) + " " + d->text(control));
             continue;
           }
           std::string full = stem + files[row - 1];
