@@ -42,34 +42,6 @@ const StepRow& row_of(Step step) {
   return rows[0];
 }
 
-// While a step runs every control but Exit is disabled, so that no step runs
-// inside another; the earlier states come back when the step returns, also
-// when it ends by an exception.
-class StepGuard {
- public:
-  explicit StepGuard(TARVOMENUGLOBALS& m) : m_(m) {
-    m_.step_running = true;
-    if (!m_.dialog) return;
-    for (const auto& c : resources::main_menu_window().controls) {
-      if (c.id < 0 || c.id == resources::menu::kExit) continue;
-      if (c.kind == platform::ui::ControlKind::GroupBox || c.kind == platform::ui::ControlKind::Static) continue;
-      was_[c.id] = m_.dialog->enabled(c.id);
-      m_.dialog->set_enabled(c.id, false);
-    }
-  }
-  ~StepGuard() {
-    m_.step_running = false;
-    if (!m_.dialog) return;
-    for (const auto& [control, on] : was_) m_.dialog->set_enabled(control, on);
-  }
-  StepGuard(const StepGuard&) = delete;
-  StepGuard& operator=(const StepGuard&) = delete;
-
- private:
-  TARVOMENUGLOBALS& m_;
-  std::map<int, bool> was_;
-};
-
 void run_flagged(TARVOMENUGLOBALS& m, const StepRow& r) {
   {
     StepGuard guard(m);
@@ -90,6 +62,23 @@ void run_flagged(TARVOMENUGLOBALS& m, const StepRow& r) {
 }
 
 }  // namespace
+
+StepGuard::StepGuard(TARVOMENUGLOBALS& m) : m_(m) {
+  m_.step_running = true;
+  if (!m_.dialog) return;
+  for (const auto& c : resources::main_menu_window().controls) {
+    if (c.id < 0 || c.id == resources::menu::kExit) continue;
+    if (c.kind == platform::ui::ControlKind::GroupBox || c.kind == platform::ui::ControlKind::Static) continue;
+    was_[c.id] = m_.dialog->enabled(c.id);
+    m_.dialog->set_enabled(c.id, false);
+  }
+}
+
+StepGuard::~StepGuard() {
+  m_.step_running = false;
+  if (!m_.dialog) return;
+  for (const auto& [control, on] : was_) m_.dialog->set_enabled(control, on);
+}
 
 void run_step_button(TARVOMENUGLOBALS& m, Step step) {
   if (step == Step::Batch) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,20 @@ enum class Step {
   MapOutputUb,
 };
 void run_step_button(TARVOMENUGLOBALS& m, Step step);
+// While a step (or anything that writes messages) runs, every control of the
+// main window but Exit is disabled, so that no step runs inside another; the
+// earlier states come back at the end, also when it ends by an exception.
+class StepGuard {
+ public:
+  explicit StepGuard(TARVOMENUGLOBALS& m);
+  ~StepGuard();
+  StepGuard(const StepGuard&) = delete;
+  StepGuard& operator=(const StepGuard&) = delete;
+
+ private:
+  TARVOMENUGLOBALS& m_;
+  std::map<int, bool> was_;
+};
 void RUNRUNBATCHSTEPS2(TARVOMENUGLOBALS& m);
 void RUNIT(TARVOMENUGLOBALS& m);
 void REFRESH(TARVOMENUGLOBALS& m);

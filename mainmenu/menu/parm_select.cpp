@@ -96,6 +96,7 @@ void OPENPARM(TARVOMENUGLOBALS& m) {
   std::string name = chosen_file(m, kCtlFilter);
   if (name.empty()) return;
   name = cut(with_ctl_extension(name), kFileNameLength);
+  StepGuard guard(m);  // a project copy writes messages, which let clicks through
   m.CTLFILENAME = name;
   if (m.dialog) m.dialog->set_text(id::kParmField, name);
 
