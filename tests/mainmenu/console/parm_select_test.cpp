@@ -120,6 +120,18 @@ TEST_F(CopyFixture, CopiesThePatternsAndTheConfirmedSubfolders) {
   EXPECT_EQ(t.list(0), "     1. TARVO Returned to Main Menu");
 }
 
+TEST_F(CopyFixture, FilesThatCannotBeCopiedAreCountedInOneBox) {
+  std::filesystem::create_symlink(from + "/Inputs/gone.txt", from + "/Inputs/TARVOStations.dbf");
+  std::filesystem::create_symlink(from + "/Inputs/gone.txt", from + "/Inputs/TZ_CTPP9.dat");
+  Menu t("file " + to + "/new\nfile " + from + "/from\n", "yes,yes,yes,yes,no,no,ok");
+  Refreshes r(t.m);
+  tarvomenu::OPENPARM(t.m);
+  EXPECT_TRUE(std::filesystem::exists(to + "/Inputs/TARVOStations.shp"));
+  EXPECT_NE(t.boxes().find("Error: 2 files could not be copied to the new project. Hit OK to continue.\n"),
+            std::string::npos);
+  EXPECT_EQ(r.count, 1);
+}
+
 TEST_F(CopyFixture, RefusesATargetThatHoldsAProjectFolderInAnyCase) {
   std::filesystem::create_directories(to + "/INPUTS");
   Menu t("file " + to + "/new\n", "yes,yes");
