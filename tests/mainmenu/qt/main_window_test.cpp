@@ -6,7 +6,7 @@
 #include <set>
 
 #include "mainmenu/menu/menu.h"
-#include "qt_fixture.h"
+#include "../../platform_qt/qt_fixture.h"
 #include "resources/main_menu.h"
 
 namespace {
