@@ -52,3 +52,26 @@ TEST(MainMenuWindow, ShowsItsControlsInsideTheWindowAndSavesAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuDialogs, EveryControlLiesInsideItsWindow) {
+  for (const DialogTemplate* t : {&resources::input_files_dialog(), &resources::gtfs_files_dialog(),
+                                  &resources::map_options_dialog(), &resources::map_benefits_dialog()}) {
+    SCOPED_TRACE(t->id);
+    auto dialog = qt_test::backend().create_dialog(*t);
+    dialog->show_modeless();
+    qt_test::backend().pump();
+    auto& d = qt::as_qt(*dialog);
+    const QRect window = d.window()->rect();
+    for (const auto& c : t->controls) {
+      if (c.id < 0 || !c.visible) continue;
+      QWidget* w = d.widget(c.id);
+      ASSERT_NE(w, nullptr) << c.id;
+      EXPECT_TRUE(window.contains(w->geometry())) << c.id;
+    }
+    dialog->end(2);
+  }
+}
+
+}  // namespace
