@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/byte_order.h"
+#include "platform/list_entries.h"
 
 namespace platform::ui {
 
@@ -78,9 +79,9 @@ struct Control {
   bool checked = false;
   bool enabled = true;
   bool visible = true;
-  bool sorted = false;
-  std::vector<std::string> items;
-  int selection = -1;
+  ListEntries list;
+  int selection = -1;  // table index
+  int radio_group = 0;  // radio buttons: the group they belong to
   Callback callback;
 };
 
@@ -90,14 +91,19 @@ class ConsoleDialog : public Dialog {
  public:
   ConsoleDialog(ConsoleBackend& backend, const DialogTemplate& tmpl) : backend_(backend) {
     title_ = tmpl.caption;
+    int group = 0;
     for (const auto& c : tmpl.controls) {
+      // A control with the "group" style starts a radio group that runs to
+      // the next one that starts a group.
+      if (std::find(c.styles.begin(), c.styles.end(), "group") != c.styles.end()) ++group;
       if (c.id < 0) continue;  // frames and pictures are never addressed
       Control& k = controls_[c.id];
       k.kind = c.kind;
       k.text = c.text;
       k.enabled = c.enabled;
       k.visible = c.visible;
-      k.sorted = std::find(c.styles.begin(), c.styles.end(), "sorted") != c.styles.end();
+      k.radio_group = group;
+      k.list = ListEntries(std::find(c.styles.begin(), c.styles.end(), "sorted") != c.styles.end());
     }
   }
   ~ConsoleDialog() override { backend_.hidden(this); }
@@ -110,7 +116,14 @@ class ConsoleDialog : public Dialog {
     const Control* k = find(id);
     return k ? k->text : std::string();
   }
-  void set_checked(int id, bool on) override { control(id).checked = on; }
+  // Checking a radio button clears the others of its group, as a window does.
+  void set_checked(int id, bool on) override {
+    Control& k = control(id);
+    if (on && k.kind == ControlKind::RadioButton)
+      for (auto& [other, c] : controls_)
+        if (other != id && c.kind == ControlKind::RadioButton && c.radio_group == k.radio_group) c.checked = false;
+    k.checked = on;
+  }
   bool checked(int id) const override {
     const Control* k = find(id);
     return k && k->checked;
@@ -126,20 +139,18 @@ class ConsoleDialog : public Dialog {
     return k && k->visible;
   }
 
+  // Entries are addressed in table order; a sorted control only shows them
+  // sorted, and the console echoes them as they are added.
   void list_add(int id, const std::string& text) override {
     Control& k = control(id);
-    if (k.sorted) {
-      auto at = std::upper_bound(k.items.begin(), k.items.end(), text, PaddedLess{});
-      k.items.insert(at, text);
-    } else {
-      k.items.push_back(text);
-    }
+    k.list.add(text);
     echo(k, text);
   }
   void list_set(int id, int index, const std::string& text) override {
     Control& k = control(id);
-    if (index >= 0 && static_cast<std::size_t>(index) < k.items.size()) {
-      k.items[static_cast<std::size_t>(index)] = text;
+    if (k.list.inside(index)) {
+      int to = 0;
+      k.list.set(index, text, to);
       echo(k, text);
     } else {
       list_add(id, text);
@@ -147,17 +158,17 @@ class ConsoleDialog : public Dialog {
   }
   void list_clear(int id) override {
     Control& k = control(id);
-    k.items.clear();
+    k.list.clear();
     k.selection = -1;
   }
   int list_count(int id) const override {
     const Control* k = find(id);
-    return k ? static_cast<int>(k->items.size()) : 0;
+    return k ? k->list.count() : 0;
   }
   std::string list_item(int id, int index) const override {
     const Control* k = find(id);
-    if (!k || index < 0 || static_cast<std::size_t>(index) >= k->items.size()) return {};
-    return k->items[static_cast<std::size_t>(index)];
+    if (!k || !k->list.inside(index)) return {};
+    return k->list.item(index);
   }
   int list_selection(int id) const override {
     const Control* k = find(id);
@@ -165,7 +176,9 @@ class ConsoleDialog : public Dialog {
   }
   void set_list_selection(int id, int index) override {
     Control& k = control(id);
-    k.selection = (index >= 0 && static_cast<std::size_t>(index) < k.items.size()) ? index : -1;
+    k.selection = k.list.inside(index) ? index : -1;
+    // A combo box's field shows the entry chosen, as a window's does.
+    if (k.kind == ControlKind::ComboBox && k.selection >= 0) k.text = k.list.item(k.selection);
   }
 
   void on(int id, Callback callback) override { control(id).callback = std::move(callback); }

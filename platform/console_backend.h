@@ -6,7 +6,8 @@
 //   click ID            fire the control's callback (disabled or hidden: ignored)
 //   set ID TEXT         set the text of an edit or static control
 //   check ID on|off     set a check box or radio button
-//   select ID N         select entry N (from 0) of a list or combo box
+//   select ID N         select entry N (from 0, in the order the program added
+//                       them, also in a sorted control) of a list or combo box
 //   close               close the window (the same as Cancel)
 //   file PATH           the answer of an open-file dialog ("cancel" or any
 //                       other line cancels it)

@@ -72,7 +72,7 @@ struct QtDialog::Control {
   bool sorted = false;
   TextListModel* model = nullptr;   // list box lines
   QListView* view = nullptr;
-  std::vector<std::string> items;   // combo box entries, as given
+  ListEntries items;                // combo box entries, in table order
   QButtonGroup* group = nullptr;    // radio buttons
   bool scroll_pending = false;
 };
@@ -106,6 +106,7 @@ void QtDialog::build(const DialogTemplate& tmpl) {
     k->kind = c.kind;
     k->text = c.text;
     k->sorted = has_style(c, "sorted");
+    k->items = ListEntries(k->sorted);
     const int id = c.id;
     QRect r = units_to_rect(c.x, c.y, c.cx, c.cy, units_);
     QWidget* w = nullptr;
@@ -278,9 +279,7 @@ void QtDialog::set_text(int id, const std::string& text) {
         cb->setCurrentIndex(-1);
         cb->setEditText(to_qt(text));
       } else {
-        auto it = std::find_if(k->items.begin(), k->items.end(),
-                               [&](const std::string& s) { return platform::compare_padded(s, text) == 0; });
-        cb->setCurrentIndex(it == k->items.end() ? -1 : static_cast<int>(it - k->items.begin()));
+        cb->setCurrentIndex(k->items.row_of(k->items.find(text)));
       }
       break;
     }
@@ -309,8 +308,7 @@ std::string QtDialog::text(int id) const {
     case ControlKind::ComboBox: {
       auto* cb = static_cast<QComboBox*>(k->widget);
       const int i = cb->currentIndex();
-      if (i >= 0 && static_cast<std::size_t>(i) < k->items.size() && cb->currentText() == cb->itemText(i))
-        return k->items[static_cast<std::size_t>(i)];
+      if (i >= 0 && i < k->items.count() && cb->currentText() == cb->itemText(i)) return k->items.shown(i);
       return from_qt(cb->currentText(), k->text);
     }
     case ControlKind::ListBox: {
@@ -380,10 +378,7 @@ void QtDialog::list_add(int id, const std::string& text) {
     const int row = k->model->add(text);
     if (at_end && row == k->model->count() - 1) k->scroll_pending = true;
   } else if (k->kind == ControlKind::ComboBox) {
-    auto at = k->items.end();
-    if (k->sorted) at = std::upper_bound(k->items.begin(), k->items.end(), text, platform::PaddedLess{});
-    const int row = static_cast<int>(at - k->items.begin());
-    k->items.insert(at, text);
+    const int row = k->items.add(text);
     auto* cb = static_cast<QComboBox*>(k->widget);
     const QString shown = cb->currentText();
     const bool none = cb->currentIndex() < 0;
@@ -406,8 +401,20 @@ void QtDialog::list_set(int id, int index, const std::string& text) {
   if (k->model) {
     k->model->set(index, text);
   } else if (k->kind == ControlKind::ComboBox) {
-    k->items[static_cast<std::size_t>(index)] = text;
-    static_cast<QComboBox*>(k->widget)->setItemText(index, to_qt(rtrimmed(text)));
+    auto* cb = static_cast<QComboBox*>(k->widget);
+    const int chosen = list_selection(id);
+    const QString shown = cb->currentText();
+    int to = 0;
+    const int from = k->items.set(index, text, to);
+    if (from == to) {
+      cb->setItemText(from, to_qt(rtrimmed(text)));
+    } else {
+      // A sorted box moves the entry to its new place, keeping the choice.
+      cb->removeItem(from);
+      cb->insertItem(to, to_qt(rtrimmed(text)));
+      cb->setCurrentIndex(k->items.row_of(chosen));
+      if (chosen < 0 && cb->isEditable()) cb->setEditText(shown);
+    }
   }
 }
 
@@ -431,14 +438,14 @@ int QtDialog::list_count(int id) const {
   const Control* k = find(id);
   if (!k) return 0;
   if (k->model) return k->model->count();
-  return static_cast<int>(k->items.size());
+  return k->items.count();
 }
 
 std::string QtDialog::list_item(int id, int index) const {
   const Control* k = find(id);
   if (!k || index < 0 || index >= list_count(id)) return {};
   if (k->model) return k->model->line(index);
-  return k->items[static_cast<std::size_t>(index)];
+  return k->items.item(index);
 }
 
 int QtDialog::list_selection(int id) const {
@@ -446,14 +453,14 @@ int QtDialog::list_selection(int id) const {
   if (!k) return -1;
   if (k->model) {
     const QModelIndexList rows = k->view->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.front().row();
+    return rows.isEmpty() ? -1 : k->model->index_at(rows.front().row());
   }
   if (k->kind == ControlKind::ComboBox) {
     auto* cb = static_cast<QComboBox*>(k->widget);
     const int i = cb->currentIndex();
     // Text typed over an entry is no longer that entry.
     if (i < 0 || (cb->isEditable() && cb->currentText() != cb->itemText(i))) return -1;
-    return i;
+    return k->items.index_at(i);
   }
   return -1;
 }
@@ -465,14 +472,14 @@ void QtDialog::set_list_selection(int id, int index) {
   const bool inside = index >= 0 && index < list_count(id);
   if (k->model) {
     if (inside) {
-      const QModelIndex i = k->model->index(index);
+      const QModelIndex i = k->model->index(k->model->row_of(index));
       k->view->setCurrentIndex(i);
       k->view->scrollTo(i);
     } else {
       k->view->selectionModel()->clear();
     }
   } else if (k->kind == ControlKind::ComboBox) {
-    static_cast<QComboBox*>(k->widget)->setCurrentIndex(inside ? index : -1);
+    static_cast<QComboBox*>(k->widget)->setCurrentIndex(inside ? k->items.row_of(index) : -1);
   }
 }
 

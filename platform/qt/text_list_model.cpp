@@ -1,13 +1,11 @@
 #include "platform/qt/text_list_model.h"
 
-#include <algorithm>
-
 #include "platform/byte_order.h"
 #include "platform/qt/text_codec.h"
 
 namespace platform::ui::qt {
 
-TextListModel::TextListModel(bool sorted, QObject* parent) : QAbstractListModel(parent), sorted_(sorted) {}
+TextListModel::TextListModel(bool sorted, QObject* parent) : QAbstractListModel(parent), lines_(sorted) {}
 
 int TextListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : count();
@@ -15,37 +13,43 @@ int TextListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant TextListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= count()) return {};
-  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return to_qt(rtrimmed(line(index.row())));
+  if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return to_qt(rtrimmed(lines_.shown(index.row())));
   return {};
 }
 
 int TextListModel::add(const std::string& text) {
-  auto at = lines_.end();
-  if (sorted_) at = std::upper_bound(lines_.begin(), lines_.end(), text, platform::PaddedLess{});
-  const int row = static_cast<int>(at - lines_.begin());
+  const int row = lines_.row_for(text);
   beginInsertRows(QModelIndex(), row, row);
-  lines_.insert(at, text);
+  lines_.add(text);
   endInsertRows();
   return row;
 }
 
-void TextListModel::set(int row, const std::string& text) {
-  if (row < 0 || row >= count()) return;
-  lines_[static_cast<std::size_t>(row)] = text;
-  const QModelIndex i = index(row);
-  emit dataChanged(i, i);
+void TextListModel::set(int index, const std::string& text) {
+  if (!lines_.inside(index)) return;
+  if (!lines_.sorted()) {
+    int to = 0;
+    lines_.set(index, text, to);
+    const QModelIndex i = this->index(to);
+    emit dataChanged(i, i);
+    return;
+  }
+  emit layoutAboutToBeChanged();
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> tables;
+  for (const QModelIndex& i : before) tables.push_back(lines_.index_at(i.row()));
+  int to = 0;
+  lines_.set(index, text, to);
+  QModelIndexList after;
+  for (int t : tables) after.push_back(this->index(lines_.row_of(t)));
+  changePersistentIndexList(before, after);
+  emit layoutChanged();
 }
 
 void TextListModel::clear() {
   beginResetModel();
   lines_.clear();
   endResetModel();
-}
-
-int TextListModel::find(const std::string& text) const {
-  for (int r = 0; r < count(); ++r)
-    if (platform::compare_padded(line(r), text) == 0) return r;
-  return -1;
 }
 
 }  // namespace platform::ui::qt

@@ -1,11 +1,14 @@
 // The lines of a list box. Kept as the bytes the program gave, so a list of
 // many thousand lines costs one string a line and the view asks only for the
-// lines it shows.
+// lines it shows. The program addresses lines in the order it added them; a
+// sorted list only shows them sorted.
 #pragma once
 
 #include <QAbstractListModel>
 #include <string>
 #include <vector>
+
+#include "platform/list_entries.h"
 
 namespace platform::ui::qt {
 
@@ -16,18 +19,19 @@ class TextListModel : public QAbstractListModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
-  // Appends, or inserts at the sorted place (bytes, blank-padded, after equal
-  // lines); returns the row.
+  // Appends a line to the table; returns the display row it takes.
   int add(const std::string& text);
-  void set(int row, const std::string& text);
+  // Replaces line `index` of the table (a sorted list moves it to its place).
+  void set(int index, const std::string& text);
   void clear();
-  int count() const { return static_cast<int>(lines_.size()); }
-  const std::string& line(int row) const { return lines_[static_cast<std::size_t>(row)]; }
-  int find(const std::string& text) const;  // first row equal when blank-padded, or -1
+  int count() const { return lines_.count(); }
+  const std::string& line(int index) const { return lines_.item(index); }
+  int row_of(int index) const { return lines_.row_of(index); }
+  int index_at(int row) const { return lines_.index_at(row); }
+  int find(const std::string& text) const { return lines_.find(text); }  // table index or -1
 
  private:
-  bool sorted_;
-  std::vector<std::string> lines_;
+  ListEntries lines_;
 };
 
 }  // namespace platform::ui::qt

@@ -85,8 +85,10 @@ TEST(ConsoleBackend, ModalDialogFollowsInputLinesAndIgnoresDisabledControls) {
   EXPECT_EQ(ticks, 1);
   EXPECT_EQ(d->text(10), "new text");
   EXPECT_TRUE(d->checked(11));
-  EXPECT_EQ(d->list_item(12, 0), "a");
+  // A sorted list is still addressed in the order the entries were added.
+  EXPECT_EQ(d->list_item(12, 0), "b");
   EXPECT_EQ(d->list_selection(12), 1);
+  EXPECT_EQ(d->text(12), "");
   EXPECT_EQ(Console::text(c.out), "b\na\n");  // list lines as they are added
   EXPECT_NE(Console::text(c.err).find("control 3 is disabled"), std::string::npos);
 }
@@ -139,3 +141,25 @@ TEST(ByteOrder, PaddedComparisonIgnoresTrailingBlanksAndTheLocale) {
 }
 
 }  // namespace
+
+TEST(ConsoleBackend, CheckingARadioButtonClearsTheOthersOfItsGroupOnly) {
+  Console c("check 22 on\n");
+  DialogTemplate t;
+  t.controls = {
+      {20, ControlKind::RadioButton, "a", 0, 0, 10, 10, true, true, {"group"}},
+      {21, ControlKind::RadioButton, "b", 0, 0, 10, 10, true, true, {}},
+      {22, ControlKind::RadioButton, "c", 0, 0, 10, 10, true, true, {}},
+      {30, ControlKind::RadioButton, "x", 0, 0, 10, 10, true, true, {"group"}},
+  };
+  auto d = c.backend->create_dialog(t);
+  d->set_checked(20, true);
+  d->set_checked(30, true);
+  d->set_checked(21, true);
+  EXPECT_FALSE(d->checked(20));
+  EXPECT_TRUE(d->checked(21));
+  EXPECT_TRUE(d->checked(30));  // another group
+  d->show_modal();              // the script checks 22
+  EXPECT_FALSE(d->checked(21));
+  EXPECT_TRUE(d->checked(22));
+  EXPECT_TRUE(d->checked(30));
+}

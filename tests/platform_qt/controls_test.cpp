@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 
 #include "qt_fixture.h"
 
@@ -81,7 +82,7 @@ TEST(Controls, EditFieldsKeepTheirBytesAndTheirLimits) {
   EXPECT_EQ(d->text(1047), "Fixed Guidway&&Bus");
 }
 
-TEST(Controls, ListsAndCombosAddressEntriesByIndex) {
+TEST(Controls, ListsAndCombosAddressEntriesInTableOrderAndSortedOnesShowThemSorted) {
   auto d = qt_test::backend().create_dialog(all_kinds());
   for (const char* s : {"TZ (CTPP Zones)", "A2 (ACS 2016)", "BG (Block Grps)"}) {
     d->list_add(1099, s);  // sorted
@@ -90,20 +91,28 @@ TEST(Controls, ListsAndCombosAddressEntriesByIndex) {
   }
   EXPECT_EQ(d->list_selection(1099), -1);  // filling a list selects nothing
   EXPECT_EQ(d->text(1099), "");
-  EXPECT_EQ(d->list_item(1099, 0), "A2 (ACS 2016)");
+  EXPECT_EQ(d->list_item(1099, 0), "TZ (CTPP Zones)");
   EXPECT_EQ(d->list_item(1062, 0), "TZ (CTPP Zones)");
-  EXPECT_EQ(d->list_item(1028, 2), "TZ (CTPP Zones)");
+  EXPECT_EQ(d->list_item(1028, 2), "BG (Block Grps)");
   auto* combo = static_cast<QComboBox*>(qt::as_qt(*d).widget(1099));
-  EXPECT_EQ(combo->itemText(0).toStdString(), "A2 (ACS 2016)");
+  EXPECT_EQ(combo->itemText(0).toStdString(), "A2 (ACS 2016)");  // shown sorted
+  EXPECT_EQ(combo->itemText(2).toStdString(), "TZ (CTPP Zones)");
+  auto* view = static_cast<QListView*>(qt::as_qt(*d).widget(1028));
+  EXPECT_EQ(view->model()->index(0, 0).data().toString().toStdString(), "A2 (ACS 2016)");
   // The box itself is one line high, not the dropped list's height.
   EXPECT_LT(combo->height(), qt::units_to_y(145, qt::as_qt(*d).units()) / 2);
 
   d->set_list_selection(1099, 2);
   EXPECT_EQ(d->list_selection(1099), 2);
-  EXPECT_EQ(d->text(1099), "TZ (CTPP Zones)");
+  EXPECT_EQ(d->text(1099), "BG (Block Grps)");
+  EXPECT_EQ(combo->currentIndex(), 1);
+  d->list_set(1099, 2, "ZZ (moved)");  // a sorted box moves it and keeps the choice
+  EXPECT_EQ(combo->itemText(2).toStdString(), "ZZ (moved)");
+  EXPECT_EQ(d->list_selection(1099), 2);
+  EXPECT_EQ(d->text(1099), "ZZ (moved)");
   qt::type_text(*d, 1099, "x");  // typed over: no entry is selected any more
   EXPECT_EQ(d->list_selection(1099), -1);
-  EXPECT_EQ(d->text(1099), "TZ (CTPP Zones)x");
+  EXPECT_EQ(d->text(1099), "ZZ (moved)x");
   d->set_text(1062, "YR20POP");  // a text that is no entry
   EXPECT_EQ(d->text(1062), "YR20POP");
   EXPECT_EQ(d->list_selection(1062), -1);
@@ -117,9 +126,14 @@ TEST(Controls, ListsAndCombosAddressEntriesByIndex) {
   EXPECT_EQ(d->text(1063), "02");
 
   d->set_list_selection(1028, 1);
-  EXPECT_EQ(d->text(1028), "BG (Block Grps)");
-  d->list_set(1028, 1, "BG (changed)");
-  EXPECT_EQ(d->list_item(1028, 1), "BG (changed)");
+  EXPECT_EQ(d->text(1028), "A2 (ACS 2016)");
+  EXPECT_EQ(view->currentIndex().row(), 0);
+  d->list_set(1028, 1, "UA (changed)");  // moves to the end of the shown list
+  EXPECT_EQ(d->list_item(1028, 1), "UA (changed)");
+  EXPECT_EQ(view->model()->index(2, 0).data().toString().toStdString(), "UA (changed)");
+  EXPECT_EQ(d->list_selection(1028), 1);
+  d->set_text(1028, "TZ (CTPP Zones)");
+  EXPECT_EQ(d->list_selection(1028), 0);
   d->list_clear(1028);
   EXPECT_EQ(d->list_count(1028), 0);
   EXPECT_EQ(d->list_selection(1028), -1);

@@ -1,0 +1,226 @@
+// The main menu: its shared state and the routines of its window, its
+// dialogs, its status labels and its zone-to-zone query. Every routine takes
+// the menu state; the main window is m.dialog.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mainmenu/parmfile/parameter_set.h"
+#include "platform/ui.h"
+
+namespace tarvomenu {
+
+inline constexpr const char* kVersion = "v2.53";
+inline constexpr const char* kVersionDate = "02/28/2024";
+inline constexpr std::size_t kMessageLength = 120;   // TEXTMESSAGE
+inline constexpr std::size_t kBoxTextLength = 380;   // texts of boxes that name a file
+inline constexpr std::size_t kFileNameLength = 260;  // open-file dialog buffer
+inline constexpr int kYearDefs = 26;
+
+// Thrown to end the menu program from anywhere inside it (Exit, a fatal
+// stop); run_menu() returns its code.
+struct MenuEnd {
+  int exit_code = 0;
+};
+
+struct TARVOMENUGLOBALS {
+  // Start-up and the selections of the outside programs.
+  std::string PROGRAMCWD;
+  std::string GISFILENAME;
+  std::string PYTHONFILENAME;
+  int GISTYPE = 0;
+  int PYTHONTYPE = 0;
+  std::string CTLFILENAME;
+  int AUTORUN = 0;
+  int NPROCESSORS = 1;
+  bool ZONEDETAILFLAG = false;
+
+  // Message list and menu log.
+  std::int32_t MESSAGECOUNT = 0;
+  std::string TEXTMESSAGE;
+  std::FILE* log = nullptr;  // "TARVOMENU.log", held under an exclusive lock
+  platform::ui::Dialog* dialog = nullptr;
+
+  // Dispatch.
+  bool DOITFLAG = false;
+  bool REFRESHFLAG = false;
+  bool EDITPARMFLAG = false, LISTINPUTSFLAG = false, DEFINEYEARSFLAG = false, GTFSPLANFLAG = false,
+       SPECSTATLOCFLAG = false, STATIONBUFFERSFLAG = false, GENSERVPLANFLAG = false,
+       DEFINEDISTRICTSFLAG = false, ZONEMATCHFLAG = false, PREPAREBLOCKFLAG = false, BATCHFLAG = false,
+       REPORTFLAG = false, MAPOUTPUTFLAG = false, MAPOUTPUTUBFLAG = false;
+  int BATCHTESTSCEN = 0;
+  bool step_running = false;      // no step runs inside another
+  bool keep_trip_factors = false;  // the batch press replaced old trip factors
+
+  // The parameter set as the step actions last read it.
+  parmfile::PARAMETERSET parms;
+
+  // Status flags (labels of the main window) and the per-scenario flags.
+  bool PARMFILEOK = false, TAZCTPPOK = false, YEARSOK = false, STATIONSOK = false, LINEFILEOK = false,
+       GTFSOK = false, EQUIVOK = false, BLOCKOK = false, BUFFERSOK = false, DISTRICTSOK = false,
+       EXTRACTOK = false, PATHSOK = false, SKIMMERGEOK = false, GROWOK = false, MODELOK = false,
+       RESULTSOK = false, IMPORTFILEOK = false;
+  std::array<bool, 3> SCENPATHSOK{}, SCENSKIMMERGEOK{}, SCENGROWOK{};
+  int IMPORTMODE = 1;
+  std::string OPMODELABEL;
+  bool SETUPOK = false;
+  bool ROUTECOUNTOK = false;
+  bool WALKSHAPEOK = false;
+
+  // Project file names, built by the step actions from the parameter file.
+  std::array<std::string, 3> TAZFILENAME, CENBLKFILENAME1;
+  std::array<std::array<std::string, 3>, 3> CTPPFILENAME;  // [part][state]
+  std::string MPOTAZFILENAME1, AUTOSKIMFILENAME, ROUTERIDERFILENAME, WALKCONSHAPEFILENAME,
+      FARESTRUCTUREFILENAME;
+  std::array<std::string, 60> GTFFILENAME;  // element n-1 is set n
+  std::array<std::array<int, 5>, 3> PAGEUSED{};  // [scenario][page]
+  std::string DISTRICTFILENAME;
+  std::array<std::string, 3> ZONE2ZONEFILENAME, GROWNZ2ZFILENAME;
+  std::array<std::string, 18> SKEDNETOUTPUTFILENAME;
+  std::string TARVOOUTPUTQUERY, TARVOOUTPUTDATANAME;
+  std::string YEARDEFFILENAME;
+
+  // Year definitions; element i-1 holds entry i.
+  std::array<std::string, kYearDefs> YRDEFVAR;
+  bool NOTICESHOWN = false;
+  std::array<bool, 4> RUNYEAR{};  // current, opening, 10-year, 20-year
+
+  // Project copy.
+  std::string COPYFROMFILENAME;
+
+  // Map options.
+  bool UBMAPPA = true;
+  int MAPOPTIONSSET = 0;
+  int MAPSUBMODE = 0, MAPACCESSMODE = 0, MAPPURPOSE = 0, MAPCAR = 0, MAPPRODATTR = 0;
+  std::string MAPDISTRICT, MAPDISTRICTDESC, MAPZONE, MAPALT, MAPSKIMALT;
+  int MAPALTINDEX = 0, MAPTIMETYPE = 0, MAPTIMEINCR = 0;
+
+  // The step actions (DOCOMMANDS); replaceable so that tests can watch the dispatch.
+  std::function<void(TARVOMENUGLOBALS&)> step_actions;
+};
+
+// --- start-up, main window and exit ---
+// The program: returns the process exit code.
+int run_menu(int argc, char** argv);
+void GISTYPECHECK(TARVOMENUGLOBALS& m);
+void PYTHONTYPECHECK(TARVOMENUGLOBALS& m);
+// The kind of a Python program from its file name (1 pythonw.exe, 2 python.exe, 3 propy.bat, else 0).
+int python_kind(std::string_view path);
+// Exit: saves the selections and ends the menu; while a step runs, asks first.
+void RUNCANCEL(TARVOMENUGLOBALS& m);
+// "TARVOMENU.ctl" in the start folder: line 1 the GIS, line 2 the Python program.
+void read_menu_settings(TARVOMENUGLOBALS& m);
+void write_menu_settings(const TARVOMENUGLOBALS& m);
+// The menu log as the single-instance lock; false when another menu holds it.
+bool open_menu_log(TARVOMENUGLOBALS& m);
+// Connects every control of the main window to its routine.
+void connect_main_window(TARVOMENUGLOBALS& m);
+
+// --- message list ---
+void WRITEMESSAGE(TARVOMENUGLOBALS& m);
+void WRITEMESSAGE(TARVOMENUGLOBALS& m, std::string_view text);
+void CLEARMESSAGE(TARVOMENUGLOBALS& m);
+void CLEARMESSAGE(TARVOMENUGLOBALS& m, std::string_view text);
+
+// --- message boxes of the menu ---
+void error_box(std::string_view title, std::string_view text);
+void warning_box(std::string_view title, std::string_view text);
+bool ask_yes_no(std::string_view text, bool default_no = false, std::string_view title = "Question");
+
+// --- step buttons and dispatch ---
+enum class Step {
+  EditParm, ListInputs, DefineYears, GtfsPlan, GtfsTestExst, GtfsTestNobl, GtfsTestBld, SpecStatLoc,
+  StationBuffers, GenServPlan, DefineDistricts, ZoneMatch, PrepareBlock, Batch, Report, MapOutput,
+  MapOutputUb,
+};
+void run_step_button(TARVOMENUGLOBALS& m, Step step);
+// While a step (or anything that writes messages) runs, every control of the
+// main window but Exit is disabled, so that no step runs inside another; the
+// earlier states come back at the end, also when it ends by an exception.
+class StepGuard {
+ public:
+  explicit StepGuard(TARVOMENUGLOBALS& m);
+  ~StepGuard();
+  StepGuard(const StepGuard&) = delete;
+  StepGuard& operator=(const StepGuard&) = delete;
+
+ private:
+  TARVOMENUGLOBALS& m_;
+  std::map<int, bool> was_;
+};
+void RUNRUNBATCHSTEPS2(TARVOMENUGLOBALS& m);
+void RUNIT(TARVOMENUGLOBALS& m);
+void REFRESH(TARVOMENUGLOBALS& m);
+// Calls the step actions (m.step_actions, else the built-in ones).
+void DOCOMMANDS(TARVOMENUGLOBALS& m);
+// The built-in step actions: the preamble, the steps built so far, stubs for
+// the others, and the status pass.
+void default_step_actions(TARVOMENUGLOBALS& m);
+// The old person-trip factors of an earlier version (all three 0-car factors).
+bool has_old_trip_factors(const parmfile::PARAMETERSET& p);
+void replace_old_trip_factors(parmfile::PARAMETERSET& p);
+
+// --- comma-field readers ---
+std::string READFIELDC(int n, std::string_view SCANLN);
+std::int32_t READFIELDI(int n, std::string_view SCANLN, std::string_view CURRENTFILE);
+float READFIELDR(int n, std::string_view SCANLN, std::string_view CURRENTFILE);
+double READFIELDR8(int n, std::string_view SCANLN, std::string_view CURRENTFILE);
+
+// --- parameter-file selection, project copy, outside programs ---
+// ".ctl" appended unless the name ends in it (any case); short names always get it.
+std::string with_ctl_extension(std::string name);
+void OPENPARM(TARVOMENUGLOBALS& m);
+void OPENCOPYFROMPARM(TARVOMENUGLOBALS& m);
+// The copy branch; returns to OPENPARM's refresh.
+void copy_project(TARVOMENUGLOBALS& m);
+void OPENGIS(TARVOMENUGLOBALS& m);
+void OPENPYTHON(TARVOMENUGLOBALS& m);
+
+// --- status ---
+// A file counts as present when it opens for reading as an existing regular
+// file that no other program holds exclusively. Blank names are absent.
+bool file_present(std::string_view name);
+std::string STATUSLABEL(bool flag);      // 12 characters
+std::string STATUSFILELABEL(bool flag);  // 15 characters
+void STATUSCLEAR(TARVOMENUGLOBALS& m);
+void STATUSREFRESH(TARVOMENUGLOBALS& m);
+void CHECKSTATUSGROW(TARVOMENUGLOBALS& m);
+
+// --- small readers ---
+// The last line of a program's log (80 characters) or "No file found";
+// with a copy name, every line is also copied left-aligned.
+std::string LOGSTATUS(std::string_view FILENAME, std::string_view FILENAME2);
+// The year definitions; `answer` 6 offers to create a missing file.
+void READYRDEFVAR(TARVOMENUGLOBALS& m, int& answer);
+extern const std::array<const char*, kYearDefs> DLGFIELDNAME;
+
+// --- dialogs shown by the steps ---
+// With show, each text set on a dialog also goes to `shown` when given, as
+// "ID text" (a page caption as "caption text"), so that tests can read what a
+// closed dialog said.
+void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown = nullptr);
+void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown = nullptr);
+bool SELECTMAPOPTIONSUB(TARVOMENUGLOBALS& m);
+bool SELECTMAPOPTIONS(TARVOMENUGLOBALS& m);
+
+// --- zone-to-zone query ---
+void Z2ZQUERYRUN(TARVOMENUGLOBALS& m);
+// The program that shows the query report ("notepad" of the desktop):
+// TARVO_TEXT_VIEWER when set, else xdg-open.
+std::string report_viewer();
+
+// --- add-in interface copy ---
+void MAKETCUI(TARVOMENUGLOBALS& m, std::string_view TCFILEIN, std::string_view TCFILEOUT);
+std::string REVSLASH(std::string_view text);  // 1000 characters
+
+// Cut to n characters (no padding).
+inline std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
+
+}  // namespace tarvomenu
