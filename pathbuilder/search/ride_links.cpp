@@ -145,7 +145,7 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   const Link L = c.L(link_no);
   const std::int64_t s = bs.rec;
   std::int64_t pos = bs.pos;
-  const SearchWork::TripRide& trip = w.trip_ride[static_cast<std::size_t>(bs.trip_no)];
+  const SearchTables::TripRide& trip = w.net->trip_ride[static_cast<std::size_t>(bs.trip_no)];
   const int rt = trip.route_type;
   const std::size_t m = static_cast<std::size_t>(std::clamp(rt, 0, 8));
   const int cf = trip.feed;
@@ -198,6 +198,43 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     fixed_wait_cost = (fixed_W + 0.0f * S.ACTUAL_AVGWAITCOSTFACTOR) * WC;
   }
 
+  // A later boarding of a pattern already ridden from this link changes no
+  // label when none of its stop tests can pass. Its cost at each stop is
+  // the same chain of single-precision sums as the ridden one's:
+  //   head + IVT x IM x IVTTCost + BoardCost + wait cost
+  // (with fares: SM + L.cost + E + MPM x fare + C + IVT term + BoardCost +
+  // SW x adjustment + wait cost), whose other terms are equal (same link,
+  // route, route type, stops, fare zones and drop-off types). Rounding to
+  // nearest is monotone, so each sum is no lower when each term is no
+  // lower: SM, E and the wait cost are compared as computed, and the IVT
+  // term, with IM and IVTTCost at least 0, when arr(k) - dep(j) is no lower
+  // at every later stop k, which the trip patterns hold for a chain of
+  // trips each no faster than the one before (frequency waits differ stop by
+  // stop and are left out; so are block continuations, by the patterns).
+  // Then, at each stop b with record r, cost >= c' (the ridden one's cost):
+  //  - the ridden one made a link: LS(b, p) <= c' and LS(b, 5) <= c', so with
+  //    stop_tolerance tS <= 0 neither stop test passes (A >= 0);
+  //  - it failed a stop test: this one, no cheaper, fails it too, the labels
+  //    having only fallen since;
+  //  - it failed only a record test at its own record r': a ride link lowers
+  //    the stop label with the record's, so LS(b, q) <= LR(r', q), and with
+  //    tS <= stoptm_tolerance cost >= c' >= tR + LR(r', q) >= tS + LS(b, q):
+  //    the stop test fails.
+  // So the skip holds exactly, without a margin, when tS <= 0 and
+  // tS <= stoptm_tolerance; with a positive margin it stays off.
+  if (bs.may_skip && !frequency && !w.plain && S.DEBUG != 2 && S.STOP_TOLERANCE <= 0.0f &&
+      S.STOP_TOLERANCE <= S.STOPTM_TOLERANCE && IM >= 0.0f && S.IVTTCOST >= 0.0f) {
+    const SearchTables::TripPattern& tp = w.net->trip_pattern[static_cast<std::size_t>(bs.trip_no)];
+    if (tp.pattern > 0) {
+      const std::int64_t offset = pos - t.TRIP[static_cast<std::size_t>(bs.trip_no - 1)].first_pos;
+      SearchWork::PatternBoarding& pb = w.pattern_boarding[static_cast<std::size_t>(tp.pattern)];
+      if (pb.stamp == w.boarding_stamp && pb.offset == offset && pb.rank < tp.rank && tp.chain_from <= pb.rank &&
+          SM >= pb.SM && fixed_E >= pb.E && fixed_wait_cost >= pb.wait_cost)
+        return;
+      pb = {w.boarding_stamp, tp.rank, offset, SM, fixed_E, fixed_wait_cost};
+    }
+  }
+
   const std::int64_t nrec = static_cast<std::int64_t>(t.stoptm.size());
   const std::int64_t norder = static_cast<std::int64_t>(t.stoptm_order.size());
   std::int32_t riding = bs.trip_no;
@@ -206,16 +243,16 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   for (;;) {
     // The record at the ride's position, from the ride steps when the
     // position is the record's own (always, but after a block's jump).
-    SearchWork::RideStep step;
-    if (pos >= 1 && pos <= norder && w.ride[static_cast<std::size_t>(pos - 1)].rec == cr)
-      step = w.ride[static_cast<std::size_t>(pos - 1)];
+    SearchTables::RideStep step;
+    if (pos >= 1 && pos <= norder && w.net->ride[static_cast<std::size_t>(pos - 1)].rec == cr)
+      step = w.net->ride[static_cast<std::size_t>(pos - 1)];
     else
-      step = ride_step(t, w, cr);
+      step = ride_step(t, *w.net, cr);
     const bool known_stop = step.known_stop != 0;
     const SearchWork::StopFlags alight = step.alight;
     // No link where riders may not leave; the ride goes on past it.
     if (step.do_b != 1) {
-      if (alight.new_sta == 1 || w.project_trip[static_cast<std::size_t>(riding)] == 1) PF = 1;
+      if (alight.new_sta == 1 || w.net->project_trip[static_cast<std::size_t>(riding)] == 1) PF = 1;
       float W = fixed_W, X = 0.0f;
       if (frequency) {
         const FrequencyWait fw = frequency_wait(r, w, s, cr, L.time);
@@ -294,14 +331,14 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     // The next record of the trip, or of the vehicle's next trip.
     const std::int64_t next_pos = pos + 1;
     if (next_pos <= norder) {
-      const SearchWork::RideStep& nx = w.ride[static_cast<std::size_t>(next_pos - 1)];
+      const SearchTables::RideStep& nx = w.net->ride[static_cast<std::size_t>(next_pos - 1)];
       if (nx.rec >= 1 && nx.rec <= nrec && nx.trip_no == riding) {
         cr = nx.rec;
         pos = next_pos;
         continue;
       }
     }
-    if (!w.block_handling || continued) return;
+    if (!w.net->block_handling || continued) return;
     const std::int64_t bpos = r.net.block_position[static_cast<std::size_t>(cr - 1)] + 1;
     if (bpos > nrec) return;
     const std::int64_t N = r.net.block_record[static_cast<std::size_t>(bpos - 1)];
@@ -311,8 +348,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     if (last.trip_no < 1 || nx.trip_no < 1) return;
     const std::string& code = t.TRIP[static_cast<std::size_t>(last.trip_no - 1)].block_code;
     if (blank(code) || code != t.TRIP[static_cast<std::size_t>(nx.trip_no - 1)].block_code) return;
-    const float starts = w.trip_first[static_cast<std::size_t>(nx.trip_no - 1)];
-    const float ends = w.trip_last[static_cast<std::size_t>(last.trip_no - 1)];
+    const float starts = w.net->trip_first[static_cast<std::size_t>(nx.trip_no - 1)];
+    const float ends = w.net->trip_last[static_cast<std::size_t>(last.trip_no - 1)];
     if (!(starts >= ends)) return;
     if (last.b_stop == 0 || nx.b_stop == 0)
       gtfs::fail(r.io, "***Error: previous/next stop no in block (Call KVO for Assistance) " + fmt_i(last.b_stop, 8) +

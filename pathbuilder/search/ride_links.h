@@ -55,6 +55,9 @@ struct Boarding {
   std::int64_t rec = 0, pos = 0;
   std::int32_t trip_no = 0, a_stop = 0;
   float dep_tim = 0.0f;
+  // The boarding may be left out when a ridden one of its pattern from the
+  // same link shows that it can change no label.
+  bool may_skip = false;
 };
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t L, const Boarding& b, int k);
 
