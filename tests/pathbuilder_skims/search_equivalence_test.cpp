@@ -126,20 +126,29 @@ std::string generate(Project& p, const Shape& sh) {
             sh.blocks ? l.id + "_" + std::to_string(dir) + "_B" + std::to_string(in_dir % vehicles) : "";
         trips += l.id + ",WKDY," + trip + "," + block + "\r\n";
         const std::size_t last = short_turn ? n - n / 3 : n;
-        double t = start + (late ? 1.0 : 0.0);
-        int seq = 0;
-        for (std::size_t k = 0; k < last; ++k) {
-          if (express && k % 2 == 1 && k + 1 < last) {
-            t += hop / speed;
-            continue;
+        auto write_times = [&](const std::string& id, double t, double faster) {
+          int seq = 0;
+          for (std::size_t k = 0; k < last; ++k) {
+            if (express && k % 2 == 1 && k + 1 < last) {
+              t += hop / speed / faster;
+              continue;
+            }
+            const std::size_t s = dir == 0 ? k : n - 1 - k;
+            // A stop with no drop-off now and then, and a longer dwell.
+            const int drop = (k == 2 && count % 5 == 0) ? 1 : 0;
+            const double dwell = (k == n / 2) ? 0.5 : 0.0;
+            times += id + "," + clock(t) + "," + clock(t + dwell) + "," + l.id + "_" + std::to_string(s) + "," +
+                     std::to_string(++seq) + ",0," + std::to_string(drop) + "\r\n";
+            t += dwell + hop / speed / faster;
           }
-          const std::size_t s = dir == 0 ? k : n - 1 - k;
-          // A stop with no drop-off now and then, and a longer dwell.
-          const int drop = (k == 2 && count % 5 == 0) ? 1 : 0;
-          const double dwell = (k == n / 2) ? 0.5 : 0.0;
-          times += trip + "," + clock(t) + "," + clock(t + dwell) + "," + l.id + "_" + std::to_string(s) + "," +
-                   std::to_string(++seq) + ",0," + std::to_string(drop) + "\r\n";
-          t += dwell + hop / speed;
+        };
+        write_times(trip, start + (late ? 1.0 : 0.0), 1.0);
+        // Now and then a second vehicle a minute behind on the same pattern,
+        // within the tolerances of the runs that have them; every other one
+        // runs faster and overtakes the first.
+        if (count % 4 == 2) {
+          trips += l.id + ",WKDY," + trip + "S,\r\n";
+          write_times(trip + "S", start + 1.0, count % 8 == 6 ? 1.5 : 1.0);
         }
       }
   }
