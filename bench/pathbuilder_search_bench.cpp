@@ -16,7 +16,10 @@
 // Counters: zones, stop_times (lines of the feed), searches (origins x
 // searched access types x samples), part_s and network_s (wall seconds of
 // the two runs), per_search_ms (part time / searches), search_per_search_ms
-// ((part - network) / searches), peak_rss_MB (of the whole part's child),
+// ((part - network) / searches), part_cpu_s (user and system seconds of the
+// part's child) and cpu_per_search_ms (the CPU time of the search phase by
+// search; on a loaded machine steadier than the wall times), peak_rss_MB (of
+// the whole part's child),
 // complete (1 when the log ends "Skednet Successful").
 //
 // The second argument is the number of search threads of the part
@@ -192,6 +195,7 @@ std::string skednet_path() {
 
 struct ChildRun {
   double seconds = 0.0;
+  double cpu_seconds = 0.0;  // user and system time of the child
   long max_rss_kb = 0;
   int exit_code = -1;
 };
@@ -223,6 +227,8 @@ ChildRun run_part(const std::string& control, const std::string& logs, int threa
   }
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   out.max_rss_kb = ru.ru_maxrss;
+  out.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                    static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return out;
 }
@@ -268,6 +274,9 @@ void BM_SkednetPart(benchmark::State& state) {
   state.counters["per_search_ms"] = 1000.0 * part.seconds / static_cast<double>(searches);
   state.counters["search_per_search_ms"] =
       1000.0 * std::max(0.0, part.seconds - net.seconds) / static_cast<double>(searches);
+  state.counters["part_cpu_s"] = part.cpu_seconds;
+  state.counters["cpu_per_search_ms"] =
+      1000.0 * std::max(0.0, part.cpu_seconds - net.cpu_seconds) / static_cast<double>(searches);
   state.counters["threads"] = threads;
   const int at_once = threads >= processors ? 1 : std::min(6, std::max(1, processors / threads));
   state.counters["est_18_parts_min"] = 18.0 * part.seconds / at_once / 60.0;

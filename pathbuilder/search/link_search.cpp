@@ -258,6 +258,7 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
   departure.a_stop = static_cast<std::int32_t>(N);
   const bool trips_pass = access_type_passes(r, c, w, departure);
   const bool by_entry = S.DEBUG != 2 && !w.plain;
+  const bool skip_ok = by_entry && skipping_allowed(S, w, k);
   // A new link: no boarding from it has been ridden yet.
   if (++w.boarding_stamp == 0) {
     for (auto& b : w.pattern_boarding) b.stamp = 0;
@@ -288,6 +289,14 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
       if (!boardings_left || earliest > e.dep || e.dep > latest || (own && e.trip == own_trip)) continue;
       if (by_entry && e.pos > 0) {
         if (!trips_pass) continue;
+        // A boarding that can change no label is left out before any
+        // work on it (board_trip tells why).
+        if (skip_ok && w.net->trip_pattern[static_cast<std::size_t>(e.trip)].pattern > 0 &&
+            S.IVTTMODE[static_cast<std::size_t>(std::clamp(w.net->trip_ride[static_cast<std::size_t>(e.trip)].route_type, 0, 8))] >= 0.0f &&
+            boarding_dominated(r, w, e.trip, e.pos,
+                               fixed_wait_terms(S, w.net->trip_ride[static_cast<std::size_t>(e.trip)].user_wait, L,
+                                                e.dep, k)))
+          continue;
         if (w.ancestors_of != link_no) list_ancestors(c, w, link_no);
         if (w.on_path(e.b_stop)) continue;
         board_trip(r, c, w, link_no, Boarding{e.rec, e.pos, e.trip, static_cast<std::int32_t>(N), e.dep, true}, k);

@@ -133,6 +133,40 @@ FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::in
   return out;
 }
 
+float wait_cost_constant(const RUNSETTINGS& S, int k, float W) {
+  const std::size_t wk = k == 1 ? 0 : 1;
+  const float EF = S.WAITCOSTEXPFACTOR[wk], EX = S.WAITCOSTEXPONENT[wk];
+  return W > 0.0f && EF != 0.0f && EX != 0.0f ? EF * std::log(1.0f - std::exp(0.5f * EX * S.DAILYFREQUENCYMINUTES / W))
+                                              : 0.0f;
+}
+
+FixedWaitTerms fixed_wait_terms(const RUNSETTINGS& S, float user_wait, const Link& L, float dep_tim, int k) {
+  FixedWaitTerms out;
+  out.SM = std::max(0.0f, S.WAITMINIMUM - dep_tim + L.time) * S.STARTTIMEMARGINCOST;
+  float schedule_wait = dep_tim - L.time;
+  if (schedule_wait < 0.0f) schedule_wait = 2.0f * S.WAITMINIMUM - schedule_wait;  // an early first boarding
+  out.W = S.WAITCALCTYPE == 3 ? user_wait : schedule_wait;
+  out.E = wait_cost_constant(S, k, out.W);
+  out.wait_cost = (out.W + 0.0f * S.ACTUAL_AVGWAITCOSTFACTOR) * S.WAITCOST[k == 1 ? 0 : 1];
+  return out;
+}
+
+bool skipping_allowed(const RUNSETTINGS& S, const SearchWork& w, int k) {
+  const bool frequency = S.WAITCALCTYPE == 1 || (S.WAITCALCTYPE == 2 && k == 1);
+  return !frequency && !w.plain && S.DEBUG != 2 && S.STOP_TOLERANCE <= 0.0f &&
+         S.STOP_TOLERANCE <= S.STOPTM_TOLERANCE && S.IVTTCOST >= 0.0f;
+}
+
+bool boarding_dominated(const RunState& r, const SearchWork& w, std::int32_t trip_no, std::int64_t pos,
+                        const FixedWaitTerms& terms) {
+  const SearchTables::TripPattern& tp = w.net->trip_pattern[static_cast<std::size_t>(trip_no)];
+  if (tp.pattern <= 0) return false;
+  const SearchWork::PatternBoarding& pb = w.pattern_boarding[static_cast<std::size_t>(tp.pattern)];
+  if (pb.stamp != w.boarding_stamp || pb.rank >= tp.rank || tp.chain_from > pb.rank) return false;
+  const std::int64_t offset = pos - r.tables.TRIP[static_cast<std::size_t>(trip_no - 1)].first_pos;
+  return pb.offset == offset && terms.SM >= pb.SM && terms.E >= pb.E && terms.wait_cost >= pb.wait_cost;
+}
+
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, std::int64_t s,
                 std::int64_t pos, int k) {
   const gtfs::StopTime& st = record_of(r, s);
@@ -151,7 +185,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   const int cf = trip.feed;
 
   // What one boarding fixes for all its ride links.
-  const float SM = std::max(0.0f, S.WAITMINIMUM - bs.dep_tim + L.time) * S.STARTTIMEMARGINCOST;
+  const FixedWaitTerms terms = fixed_wait_terms(S, trip.user_wait, L, bs.dep_tim, k);
+  const float SM = terms.SM;
   const gtfs::StopRecord* board_stop = stop_of(r, bs.a_stop);
   std::int8_t PF = static_cast<std::int8_t>(board_stop ? board_stop->new_sta : 0);
   float F = L.fg_boardings, B = L.bus_boardings, SW = 0.0f;
@@ -172,10 +207,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   }
   const float IM = S.IVTTMODE[m];
   const std::size_t wk = k == 1 ? 0 : 1;
-  const float WC = S.WAITCOST[wk], EF = S.WAITCOSTEXPFACTOR[wk], EX = S.WAITCOSTEXPONENT[wk];
+  const float WC = S.WAITCOST[wk];
   const bool frequency = S.WAITCALCTYPE == 1 || (S.WAITCALCTYPE == 2 && k == 1);
-  float schedule_wait = bs.dep_tim - L.time;
-  if (schedule_wait < 0.0f) schedule_wait = 2.0f * S.WAITMINIMUM - schedule_wait;  // an early first boarding
   const float fare_base = S.FAREGIVEN ? boarding_fare(r, L, rt, cf, trip.board_fare) : 0.0f;
   const int zb = board_stop ? board_stop->fare_zone : 0;
   const std::int8_t last_type = static_cast<std::int8_t>(std::clamp(rt, -1, 127));
@@ -183,19 +216,16 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   // Without frequency waits the wait is the same at every stop of the ride,
   // and so is every term of the cost before the ride's own time: summed
   // here once, in the order the cost adds them.
-  auto wait_constant = [&](float W) {
-    return W > 0.0f && EF != 0.0f && EX != 0.0f ? EF * std::log(1.0f - std::exp(0.5f * EX * S.DAILYFREQUENCYMINUTES / W))
-                                                : 0.0f;
-  };
-  const float fixed_W = S.WAITCALCTYPE == 3 ? trip.user_wait : schedule_wait;
+  auto wait_constant = [&](float W) { return wait_cost_constant(S, k, W); };
+  const float fixed_W = terms.W;
   float fixed_E = 0.0f, fixed_head = 0.0f, fixed_wait_cost = 0.0f;
   if (!frequency) {
-    fixed_E = wait_constant(fixed_W);
+    fixed_E = terms.E;
     fixed_head = SM + L.cost;
     fixed_head = fixed_head + fixed_E;
     fixed_head = fixed_head + C;
     fixed_head = fixed_head + SW * S.FGBUS_COST_ADJUSTMENT;
-    fixed_wait_cost = (fixed_W + 0.0f * S.ACTUAL_AVGWAITCOSTFACTOR) * WC;
+    fixed_wait_cost = terms.wait_cost;
   }
 
   // A later boarding of a pattern already ridden from this link changes no
@@ -222,16 +252,13 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   //    the stop test fails.
   // So the skip holds exactly, without a margin, when tS <= 0 and
   // tS <= stoptm_tolerance; with a positive margin it stays off.
-  if (bs.may_skip && !frequency && !w.plain && S.DEBUG != 2 && S.STOP_TOLERANCE <= 0.0f &&
-      S.STOP_TOLERANCE <= S.STOPTM_TOLERANCE && IM >= 0.0f && S.IVTTCOST >= 0.0f) {
+  if (bs.may_skip && skipping_allowed(S, w, k) && IM >= 0.0f) {
     const SearchTables::TripPattern& tp = w.net->trip_pattern[static_cast<std::size_t>(bs.trip_no)];
     if (tp.pattern > 0) {
+      if (boarding_dominated(r, w, bs.trip_no, pos, terms)) return;
       const std::int64_t offset = pos - t.TRIP[static_cast<std::size_t>(bs.trip_no - 1)].first_pos;
-      SearchWork::PatternBoarding& pb = w.pattern_boarding[static_cast<std::size_t>(tp.pattern)];
-      if (pb.stamp == w.boarding_stamp && pb.offset == offset && pb.rank < tp.rank && tp.chain_from <= pb.rank &&
-          SM >= pb.SM && fixed_E >= pb.E && fixed_wait_cost >= pb.wait_cost)
-        return;
-      pb = {w.boarding_stamp, tp.rank, offset, SM, fixed_E, fixed_wait_cost};
+      w.pattern_boarding[static_cast<std::size_t>(tp.pattern)] = {w.boarding_stamp, tp.rank, offset, terms.SM,
+                                                                  terms.E, terms.wait_cost};
     }
   }
 
