@@ -1,6 +1,6 @@
 // Usage: build SKEDNET and this target (-DTARVO_BENCH=ON), then run
-//   <build>/TARVOCOMPONENTS/pathbuilder_search_bench [--benchmark_filter=/12]
-// (/50: 2,500 zones and about 540,000 stop times; /25: 625 zones; /12: 144 zones
+//   <build>/TARVOCOMPONENTS/pathbuilder_search_bench [--benchmark_filter=side:25/]
+// (side:50: 2,500 zones and about 540,000 stop times; side:25: 625 zones; side:12: 144 zones
 // for a quick profile).
 //
 // One whole path-builder part on a generated metropolitan network: a square
@@ -16,8 +16,17 @@
 // Counters: zones, stop_times (lines of the feed), searches (origins x
 // searched access types x samples), part_s and network_s (wall seconds of
 // the two runs), per_search_ms (part time / searches), search_per_search_ms
-// ((part - network) / searches), peak_rss_MB (of the whole part's child),
+// ((part - network) / searches), part_cpu_s (user and system seconds of the
+// part's child) and cpu_per_search_ms (the CPU time of the search phase by
+// search; on a loaded machine steadier than the wall times), peak_rss_MB (of
+// the whole part's child),
 // complete (1 when the log ends "Skednet Successful").
+//
+// The second argument is the number of search threads of the part
+// (TARVO_THREADS): 1, or 0 for one per processor. est_18_parts_min is the
+// time of 18 such parts on this machine: one after another when each uses
+// every processor, else six at once as the menu starts them (at most one
+// per processor).
 //
 // TARVO_BENCH_KEEP=1 keeps the generated project with its skims and logs
 // (its folder is printed), so the outputs of two builds can be compared.
@@ -186,14 +195,16 @@ std::string skednet_path() {
 
 struct ChildRun {
   double seconds = 0.0;
+  double cpu_seconds = 0.0;  // user and system time of the child
   long max_rss_kb = 0;
   int exit_code = -1;
 };
 
 // Runs one part as the menu does and waits for it; the child's own peak
 // resident memory comes from wait4.
-ChildRun run_part(const std::string& control, const std::string& logs) {
+ChildRun run_part(const std::string& control, const std::string& logs, int threads) {
   ChildRun out;
+  ::setenv("TARVO_THREADS", std::to_string(threads).c_str(), 1);
   ::setenv("TARVOLogfileDirectory", logs.c_str(), 1);
   ::setenv("TARVO_UI", "console", 1);
   const std::string prog = skednet_path();
@@ -216,6 +227,8 @@ ChildRun run_part(const std::string& control, const std::string& logs) {
   }
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   out.max_rss_kb = ru.ru_maxrss;
+  out.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                    static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   out.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return out;
 }
@@ -230,6 +243,8 @@ bool log_ends_successful(const std::string& log) {
 
 void BM_SkednetPart(benchmark::State& state) {
   const int per_side = static_cast<int>(state.range(0));
+  const int processors = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
+  const int threads = state.range(1) >= 1 ? static_cast<int>(state.range(1)) : processors;
   const Generated g = generate(per_side);
   const std::string control = g.dir + "part.ctl", network_only = g.dir + "network.ctl";
   {
@@ -243,8 +258,8 @@ void BM_SkednetPart(benchmark::State& state) {
   ChildRun part, net;
   bool complete = false;
   for (auto _ : state) {
-    net = run_part(network_only, g.dir + "Logfiles/");
-    part = run_part(control, g.dir + "Logfiles/");
+    net = run_part(network_only, g.dir + "Logfiles/", threads);
+    part = run_part(control, g.dir + "Logfiles/", threads);
     complete = part.exit_code == 0 && log_ends_successful(g.dir + "Logfiles/skednet01.log");
     state.SetIterationTime(part.seconds);
   }
@@ -259,6 +274,12 @@ void BM_SkednetPart(benchmark::State& state) {
   state.counters["per_search_ms"] = 1000.0 * part.seconds / static_cast<double>(searches);
   state.counters["search_per_search_ms"] =
       1000.0 * std::max(0.0, part.seconds - net.seconds) / static_cast<double>(searches);
+  state.counters["part_cpu_s"] = part.cpu_seconds;
+  state.counters["cpu_per_search_ms"] =
+      1000.0 * std::max(0.0, part.cpu_seconds - net.cpu_seconds) / static_cast<double>(searches);
+  state.counters["threads"] = threads;
+  const int at_once = threads >= processors ? 1 : std::min(6, std::max(1, processors / threads));
+  state.counters["est_18_parts_min"] = 18.0 * part.seconds / at_once / 60.0;
   state.counters["peak_rss_MB"] = static_cast<double>(part.max_rss_kb) / 1024.0;
   state.counters["complete"] = complete ? 1.0 : 0.0;
   // A failed part keeps its log and inputs for a look; the skims (over a
@@ -271,7 +292,12 @@ void BM_SkednetPart(benchmark::State& state) {
   std::error_code ec;
   fs::remove_all(complete ? g.dir : g.dir + "Skims", ec);
 }
-BENCHMARK(BM_SkednetPart)->Arg(12)->Arg(25)->Arg(50)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_SkednetPart)
+    ->ArgNames({"side", "threads"})
+    ->ArgsProduct({{12, 25, 50}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 

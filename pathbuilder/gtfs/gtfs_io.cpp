@@ -7,20 +7,72 @@
 
 namespace pathbuilder::gtfs {
 
+namespace {
+
+thread_local std::vector<HeldLine>* held = nullptr;
+
+bool hold(HeldLine::Kind kind, std::string_view text, std::string title = {}) {
+  if (!held) return false;
+  held->push_back({kind, 0, std::move(title), std::string(text)});
+  return true;
+}
+
+void set_failed(GtfsIo& io) {
+  if (io.shell && !held) io.shell->RUNSTATUS = 9;
+}
+
+}  // namespace
+
+HoldLines::HoldLines(std::vector<HeldLine>* into) : previous_(held) { held = into; }
+HoldLines::~HoldLines() { held = previous_; }
+
+bool hold_record(int unit, std::string_view bytes) {
+  if (!held) return false;
+  held->push_back({HeldLine::Record, unit, {}, std::string(bytes)});
+  return true;
+}
+
+void write_held(GtfsIo& io, const HeldLine& l) {
+  switch (l.kind) {
+    case HeldLine::Message:
+      io.message(l.text);
+      break;
+    case HeldLine::Report:
+      io.to_report(l.text);
+      break;
+    case HeldLine::Info:
+      io.to_info(l.text);
+      break;
+    case HeldLine::Path:
+      io.to_path(l.text);
+      break;
+    case HeldLine::Box:
+      if (io.shell)
+        platform::ui::backend().message_box(l.title, l.text, platform::ui::Icon::Error, platform::ui::Buttons::Ok);
+      break;
+    case HeldLine::Record:
+      break;
+  }
+}
+
 void GtfsIo::message(std::string_view text) {
+  if (hold(HeldLine::Message, text)) return;
   if (messages) messages(text);
   if (shell) common::WRITEMESSAGE(*shell, text);
 }
 
 void GtfsIo::to_report(std::string_view line) {
+  if (hold(HeldLine::Report, line)) return;
   if (report) report(line);
 }
 
 void GtfsIo::to_info(std::string_view line) {
+  if (hold(HeldLine::Info, line)) return;
   if (info) info(line);
 }
 
 void GtfsIo::to_path(std::string_view line) {
+  if (hold(HeldLine::Path, line)) return;
   if (path) path(line);
 }
 
@@ -65,17 +117,17 @@ float GtfsIo::fieldr(std::string_view line, int n, std::string_view label) {
 }
 
 void abort_run(GtfsIo& io, std::string_view first_message) {
-  if (io.shell) io.shell->RUNSTATUS = 9;
+  set_failed(io);
   throw RunError{std::string(first_message)};
 }
 
 void fail(GtfsIo& io, std::string_view text, FailTo to) {
   io.message(text);
   if (to.report) io.to_report(text);
-  if (to.box && io.shell)
+  if (to.box && io.shell && !hold(HeldLine::Box, text, to.title))
     platform::ui::backend().message_box(to.title, std::string(text), platform::ui::Icon::Error,
                                         platform::ui::Buttons::Ok);
-  if (io.shell) io.shell->RUNSTATUS = 9;
+  set_failed(io);
   throw RunError{std::string(text)};
 }
 
@@ -85,10 +137,10 @@ void fail_lines(GtfsIo& io, const std::vector<std::string>& lines, FailTo to) {
     io.message(l);
     if (to.report) io.to_report(l);
   }
-  if (to.box && io.shell)
+  if (to.box && io.shell && !hold(HeldLine::Box, lines.front(), to.title))
     platform::ui::backend().message_box(to.title, lines.front(), platform::ui::Icon::Error,
                                         platform::ui::Buttons::Ok);
-  if (io.shell) io.shell->RUNSTATUS = 9;
+  set_failed(io);
   throw RunError{lines.front()};
 }
 

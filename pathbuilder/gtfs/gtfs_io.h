@@ -39,6 +39,37 @@ struct GtfsIo {
   float fieldr(std::string_view line, int n, std::string_view label);
 };
 
+// A line a search thread holds back while a HoldLines is alive on it, for
+// the main thread to write in the order a one-thread run writes it.
+struct HeldLine {
+  enum Kind : std::uint8_t { Message, Report, Info, Path, Box, Record };
+  Kind kind = Report;
+  int unit = 0;       // Record: the holder's own unit number
+  std::string title;  // Box: the box's title
+  std::string text;
+};
+
+// While alive, every message, report, info and path line and error box of
+// this thread goes to `into` instead of its sink (and a fatal error leaves
+// the run status to whoever writes the held lines).
+class HoldLines {
+ public:
+  explicit HoldLines(std::vector<HeldLine>* into);
+  ~HoldLines();
+  HoldLines(const HoldLines&) = delete;
+  HoldLines& operator=(const HoldLines&) = delete;
+
+ private:
+  std::vector<HeldLine>* previous_;
+};
+
+// When lines are held on this thread: holds a record of the holder's unit
+// `unit` and returns true; otherwise false (the caller writes it).
+bool hold_record(int unit, std::string_view bytes);
+
+// Writes one held line (not a Record) as it would have been written.
+void write_held(GtfsIo& io, const HeldLine& line);
+
 // Thrown by a loading step after a fatal error has been reported; the run
 // frame catches it and takes the common error exit (RUNSTATUS 9, return).
 struct RunError {

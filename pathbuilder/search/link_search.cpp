@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "pathbuilder/control/zone_centroids.h"
@@ -71,17 +73,44 @@ std::int64_t order_position(RunState& r, std::int64_t link_no, std::int64_t s) {
   return pos;
 }
 
+float connector_cost(const RUNSETTINGS& S, const Link& L, const gtfs::StopTime& st) {
+  const float factor = st.trip_no == kKnr ? S.KNRCOST : st.trip_no == kPnr ? S.PNRCOST : S.WALKCOST;
+  return factor * st.dep_nxt + L.cost;
+}
+
+// In an arrival-based run of walk and access types chosen by cost, a
+// connector to a centroid is kept only below the centroid's best egress of
+// its kind: that best, else null.
+float* best_egress_of(const RunState& r, SearchContext& c, const gtfs::StopTime& st) {
+  const RUNSETTINGS& S = r.settings;
+  const std::int32_t N2 = st.b_stop;
+  if (!(c.arrival_based && S.ACCESSTYPEHIGH <= 3 && S.PATHTYPE == 2 && N2 >= 1 && N2 <= r.tables.NCENT))
+    return nullptr;
+  const std::size_t kind = st.trip_no == kKnr ? 1 : st.trip_no == kPnr ? 2 : 0;
+  return &c.dest[static_cast<std::size_t>(N2 - 1)].best_egress[kind];
+}
+
 // A connector from link L over record s, whose stops, kind and time are in st.
 void add_connector(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, const Link& L,
                    std::int64_t s, const gtfs::StopTime& st) {
   const RUNSETTINGS& S = r.settings;
   // A connector may not follow a connector.
   if (L.istoptm != -1 && L.istoptm >= 1 && L.trip_no < 0) return;
-  const float factor = st.trip_no == kKnr ? S.KNRCOST : st.trip_no == kPnr ? S.PNRCOST : S.WALKCOST;
+  const float cost = connector_cost(S, L, st);
+  const int p = plane_of(S, L.fg_boardings, L.bus_boardings);
+  const std::int32_t N2 = st.b_stop;
+  const bool within = cost < S.STOP_TOLERANCE + w.ls(N2, p) && cost < S.STOP_TOLERANCE + w.ls(N2, 5) - w.A;
+  if (!within && N2 > static_cast<std::int32_t>(kMaxCentroids)) return;
+  const std::int64_t ncent = r.tables.NCENT;
+  if (float* best = best_egress_of(r, c, st)) {
+    if (!(cost < *best)) return;
+    *best = cost;
+  }
+  // Only a kept connector is copied into a link.
   Link n = L;
   n.istoptm = s;
   n.uplink = link_no;
-  n.cost = factor * st.dep_nxt + L.cost;
+  n.cost = cost;
   n.time = L.time + st.dep_nxt;
   n.previous_time = L.time;
   n.project = 0;
@@ -91,17 +120,6 @@ void add_connector(RunState& r, SearchContext& c, SearchWork& w, std::int64_t li
   n.b_stop = st.b_stop;
   n.trip_no = st.trip_no;
   n.copied = 1;
-  const int p = plane_of(S, n.fg_boardings, n.bus_boardings);
-  const std::int32_t N2 = st.b_stop;
-  const bool within = n.cost < S.STOP_TOLERANCE + w.ls(N2, p) && n.cost < S.STOP_TOLERANCE + w.ls(N2, 5) - w.A;
-  if (!within && N2 > static_cast<std::int32_t>(kMaxCentroids)) return;
-  const std::int64_t ncent = r.tables.NCENT;
-  if (c.arrival_based && S.ACCESSTYPEHIGH <= 3 && S.PATHTYPE == 2 && N2 >= 1 && N2 <= ncent) {
-    const std::size_t kind = st.trip_no == kKnr ? 1 : st.trip_no == kPnr ? 2 : 0;
-    float& best = c.dest[static_cast<std::size_t>(N2 - 1)].best_egress[kind];
-    if (!(n.cost < best)) return;
-    best = n.cost;
-  }
   if (S.DEBUG == 2)
     r.io.to_report(" connector link: " + fmt_i(s, 10) + fmt_i(st.a_stop, 9) + fmt_i(N2, 9) + fmt_i(st.trip_no, 4) +
                    fmt_f(n.cost, 10, 2) + fmt_f(n.time, 10, 2));
@@ -156,14 +174,14 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
     if (N <= t.NCENT) return;
     // The tests that end here have no other effect, so the cheapest go
     // first: departures at all, then the node's labels, then the record's.
-    if (w.index.first(N) == 0) return;
+    if (w.net->index.first(N) == 0) return;
     const int p = plane_of(S, L.fg_boardings, L.bus_boardings);
     if (L.cost > S.STOP_TOLERANCE + w.ls(N, p) || L.cost > S.STOP_TOLERANCE + w.ls(N, 5) - w.A) return;
     if (L.trip_no >= 1 && (L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, p) ||
                            L.cost > S.STOPTM_TOLERANCE + w.lr(L.istoptm, 5) - w.A))
       return;
   }
-  if (w.index.first(N) == 0) return;
+  if (w.net->index.first(N) == 0) return;
   w.ancestors_of = 0;
 
   const int k = w.iteration <= 3 ? 1 : 2;
@@ -190,6 +208,12 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
       if (L.Brds >= S.MAXBOARD) return;
       pos = known_pos > 0 ? known_pos : order_position(r, link_no, s);
     }
+    if (!transit && !w.plain) {
+      // The tests of the connector that need no ancestors go first: they
+      // turn most connectors away (the full tests follow in add_connector).
+      if (own && L.trip_no < 0) return;  // a connector may not follow a connector
+      if (const float* best = best_egress_of(r, c, st); best && !(connector_cost(S, L, st) < *best)) return;
+    }
     if (w.ancestors_of != link_no) list_ancestors(c, w, link_no);
     if (w.on_path(st.b_stop)) return;
     if (transit)
@@ -198,7 +222,7 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
       add_connector(r, c, w, link_no, L, s, st);
   };
 
-  const NodeDepartures& d = w.departures;
+  const NodeDepartures& d = w.net->departures;
   const auto n = static_cast<std::size_t>(N);
   if (odd) {
     // A connector iteration looks at nothing but connectors.
@@ -233,13 +257,28 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
   departure.trip_no = 1;
   departure.a_stop = static_cast<std::int32_t>(N);
   const bool trips_pass = access_type_passes(r, c, w, departure);
-  const bool by_entry = S.DEBUG != 2;
+  const bool by_entry = S.DEBUG != 2 && !w.plain;
+  const bool skip_ok = by_entry && skipping_allowed(S, w, k);
+  // A new link: no boarding from it has been ridden yet.
+  if (++w.boarding_stamp == 0) {
+    for (auto& b : w.pattern_boarding) b.stamp = 0;
+    w.boarding_stamp = 1;
+  }
   const auto e0 = d.trip.begin();
-  std::int64_t i = std::partition_point(e0 + begin, e0 + timed_end,
-                                        [&](const TripDeparture& e) {
-                                          return static_cast<double>(e.dep100) + 0.5 <= earliest100;
-                                        }) -
-                   e0;
+  std::int64_t i = w.plain ? begin
+                           : std::partition_point(e0 + begin, e0 + timed_end,
+                                                  [&](const TripDeparture& e) {
+                                                    return static_cast<double>(e.dep100) + 0.5 <= earliest100;
+                                                  }) -
+                                 e0;
+  if (w.plain) {
+    // Every departure asks every test of its record.
+    for (; i < end; ++i) {
+      const TripDeparture& e = d.trip[static_cast<std::size_t>(i)];
+      candidate(e.rec, 0, record_of(r, e.rec));
+    }
+    return;
+  }
   for (; i < end; ++i) {
     const TripDeparture& e = d.trip[static_cast<std::size_t>(i)];
     if (e.trip >= 1) {
@@ -250,9 +289,17 @@ void expand(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, 
       if (!boardings_left || earliest > e.dep || e.dep > latest || (own && e.trip == own_trip)) continue;
       if (by_entry && e.pos > 0) {
         if (!trips_pass) continue;
+        // A boarding that can change no label is left out before any
+        // work on it (board_trip tells why).
+        if (skip_ok && w.net->trip_pattern[static_cast<std::size_t>(e.trip)].pattern > 0 &&
+            S.IVTTMODE[static_cast<std::size_t>(std::clamp(w.net->trip_ride[static_cast<std::size_t>(e.trip)].route_type, 0, 8))] >= 0.0f &&
+            boarding_dominated(r, w, e.trip, e.pos,
+                               fixed_wait_terms(S, w.net->trip_ride[static_cast<std::size_t>(e.trip)].user_wait, L,
+                                                e.dep, k)))
+          continue;
         if (w.ancestors_of != link_no) list_ancestors(c, w, link_no);
         if (w.on_path(e.b_stop)) continue;
-        board_trip(r, c, w, link_no, Boarding{e.rec, e.pos, e.trip, static_cast<std::int32_t>(N), e.dep}, k);
+        board_trip(r, c, w, link_no, Boarding{e.rec, e.pos, e.trip, static_cast<std::int32_t>(N), e.dep, true}, k);
         continue;
       }
     }
@@ -278,70 +325,184 @@ void SearchWork::lower_node(std::int64_t node, int p, float cost) {
   best = std::min(best, cost);
 }
 
+namespace {
+
+// Whether trip y is, from every boarding position j to every later stop k
+// (k >= j) of their common pattern, no faster than trip x, in the times as
+// the ride reckons them: arr(k) - dep(j) in single precision. Positions are
+// the trips' first positions in the ride table.
+bool no_faster(const std::vector<SearchTables::RideStep>& ride, const std::vector<gtfs::StopTime>& stoptm,
+               std::int64_t x, std::int64_t y, std::int64_t n) {
+  for (std::int64_t j = 0; j < n; ++j) {
+    const float dx = stoptm[static_cast<std::size_t>(ride[static_cast<std::size_t>(x + j)].rec - 1)].dep_tim;
+    const float dy = stoptm[static_cast<std::size_t>(ride[static_cast<std::size_t>(y + j)].rec - 1)].dep_tim;
+    for (std::int64_t k = j; k < n; ++k)
+      if (!(ride[static_cast<std::size_t>(y + k)].arr_tim - dy >= ride[static_cast<std::size_t>(x + k)].arr_tim - dx))
+        return false;
+  }
+  return true;
+}
+
+// Trip patterns and their chains of trips no faster than the one before.
+void find_trip_patterns(const RunState& r, SearchTables& n) {
+  const auto& t = r.tables;
+  const std::int64_t ntrip = t.NTRIP();
+  n.trip_pattern.assign(static_cast<std::size_t>(ntrip) + 1, {});
+  n.npatterns = 0;
+  // Beyond this many stops the pairwise test of two trips costs more than
+  // it saves; such trips take part in no comparison.
+  constexpr std::int64_t kLongestCompared = 400;
+  const std::int64_t norder = static_cast<std::int64_t>(n.ride.size());
+  std::map<std::vector<std::int32_t>, std::int32_t> ids;
+  std::vector<std::vector<std::pair<float, std::int64_t>>> members;  // per pattern: (first departure, trip)
+  std::vector<std::int64_t> first(static_cast<std::size_t>(ntrip) + 1, 0), length(static_cast<std::size_t>(ntrip) + 1, 0);
+  for (std::int64_t k = 1; k <= ntrip; ++k) {
+    const gtfs::TripRecord& tr = t.TRIP[static_cast<std::size_t>(k - 1)];
+    if (tr.first_pos < 1 || tr.first_pos > norder || tr.freq_mark == 1) continue;
+    // A trip that may ride on along its vehicle's block is left out.
+    if (n.block_handling && tr.block_code.find_first_not_of(' ') != std::string::npos) continue;
+    std::vector<std::int32_t> key = {static_cast<std::int32_t>(tr.route_no), tr.route_type};
+    std::int64_t q = tr.first_pos;
+    bool sound = true;
+    for (; q <= norder && n.ride[static_cast<std::size_t>(q - 1)].trip_no == k; ++q) {
+      const SearchTables::RideStep& st = n.ride[static_cast<std::size_t>(q - 1)];
+      if (st.rec < 1 || static_cast<std::size_t>(st.rec - 1) >= t.stoptm_position.size() ||
+          t.stoptm_position[static_cast<std::size_t>(st.rec - 1)] != q) {
+        sound = false;
+        break;
+      }
+      const gtfs::StopTime& rec = t.stoptm[static_cast<std::size_t>(st.rec - 1)];
+      if (std::isnan(rec.dep_tim) || std::isnan(st.arr_tim)) {
+        sound = false;
+        break;
+      }
+      key.push_back(rec.a_stop);
+      key.push_back(st.b_stop);
+      key.push_back(st.do_b);
+    }
+    const std::int64_t len = q - tr.first_pos;
+    if (!sound || len < 1 || len > kLongestCompared) continue;
+    auto [it, added] = ids.emplace(std::move(key), static_cast<std::int32_t>(members.size()) + 1);
+    if (added) members.emplace_back();
+    const float dep = t.stoptm[static_cast<std::size_t>(n.ride[static_cast<std::size_t>(tr.first_pos - 1)].rec - 1)].dep_tim;
+    members[static_cast<std::size_t>(it->second - 1)].emplace_back(dep, k);
+    n.trip_pattern[static_cast<std::size_t>(k)].pattern = it->second;
+    first[static_cast<std::size_t>(k)] = tr.first_pos - 1;
+    length[static_cast<std::size_t>(k)] = len;
+  }
+  n.npatterns = static_cast<std::int32_t>(members.size());
+  // Trips ranked by their departures along the pattern, the first that
+  // differs deciding (a leading record may carry no time).
+  auto earlier = [&](const std::pair<float, std::int64_t>& a, const std::pair<float, std::int64_t>& b) {
+    const std::int64_t fa = first[static_cast<std::size_t>(a.second)], fb = first[static_cast<std::size_t>(b.second)];
+    for (std::int64_t j = 0; j < length[static_cast<std::size_t>(a.second)]; ++j) {
+      const float da = t.stoptm[static_cast<std::size_t>(n.ride[static_cast<std::size_t>(fa + j)].rec - 1)].dep_tim;
+      const float db = t.stoptm[static_cast<std::size_t>(n.ride[static_cast<std::size_t>(fb + j)].rec - 1)].dep_tim;
+      if (da != db) return da < db;
+    }
+    return false;
+  };
+  for (auto& m : members) {
+    std::stable_sort(m.begin(), m.end(), earlier);
+    std::int32_t chain = 1;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      const std::int64_t y = m[i].second;
+      if (i > 0) {
+        const std::int64_t x = m[i - 1].second;
+        if (!no_faster(n.ride, t.stoptm, first[static_cast<std::size_t>(x)], first[static_cast<std::size_t>(y)],
+                       length[static_cast<std::size_t>(y)]))
+          chain = static_cast<std::int32_t>(i) + 1;
+      }
+      n.trip_pattern[static_cast<std::size_t>(y)].rank = static_cast<std::int32_t>(i) + 1;
+      n.trip_pattern[static_cast<std::size_t>(y)].chain_from = chain;
+    }
+  }
+}
+
+// The per-thread part of the work: labels, marks and caches.
+void allocate_thread_state(const RunState& r, SearchWork& w) {
+  const RUNSETTINGS& S = r.settings;
+  const SearchTables& n = *w.net;
+  w.planes = std::fabs(S.FGBUS_COST_ADJUSTMENT) > 1.0f ? 5 : 1;
+  w.A = std::max(0.0f, S.FGBUS_COST_ADJUSTMENT * 1.2f);
+  const auto planes = static_cast<std::size_t>(w.planes);
+  w.LR.assign(r.tables.stoptm.size() * planes, kUnreached);
+  w.LS.assign(n.index.firststoptm.size() * planes, kUnreached);
+  w.touched_records.clear();
+  w.touched_nodes.clear();
+  w.path_mark.assign(n.index.firststoptm.size(), 0u);
+  w.path_stamp = 1;
+  w.ancestors_of = 0;
+  w.counts.allocate(static_cast<std::int64_t>(n.index.firststoptm.size()));
+  w.pattern_boarding.assign(static_cast<std::size_t>(n.npatterns) + 1, {});
+  w.boarding_stamp = 0;
+}
+
+}  // namespace
+
 void prepare_search_work(RunState& r, SearchWork& w) {
   auto& t = r.tables;
-  const RUNSETTINGS& S = r.settings;
-  w.index = build_departure_index(t);
-  w.departures = split_departures(w.index, t);
+  auto net = std::make_shared<SearchTables>();
+  SearchTables& n = *net;
+  n.index = build_departure_index(t);
+  n.departures = split_departures(n.index, t);
   // The split runs are all the search scans.
-  std::vector<std::int64_t>().swap(w.index.sortedstoptm);
+  std::vector<std::int64_t>().swap(n.index.sortedstoptm);
   std::vector<float> miles;
-  listings::compute_trip_spans(t, w.trip_first, w.trip_last, miles);
-  w.block_handling = !r.net.block_record.empty();
+  listings::compute_trip_spans(t, n.trip_first, n.trip_last, miles);
+  n.block_handling = !r.net.block_record.empty();
 
   const std::int64_t ncent = t.NCENT;
-  w.knr_shortest.assign(static_cast<std::size_t>(std::max<std::int64_t>(ncent, 0)), kUnreached);
+  n.knr_shortest.assign(static_cast<std::size_t>(std::max<std::int64_t>(ncent, 0)), kUnreached);
   for (const gtfs::StopTime& st : t.stoptm)
     if (st.trip_no == kKnr && st.a_stop >= 1 && st.a_stop <= ncent) {
-      float& m = w.knr_shortest[static_cast<std::size_t>(st.a_stop - 1)];
+      float& m = n.knr_shortest[static_cast<std::size_t>(st.a_stop - 1)];
       m = std::min(m, st.dep_nxt);
     }
 
-  w.stop_flags.assign(w.index.firststoptm.size(), {});
-  for (std::int64_t n = 1; n <= t.NS() && n < static_cast<std::int64_t>(w.stop_flags.size()); ++n) {
-    const gtfs::StopRecord& st = t.STOP[static_cast<std::size_t>(n - 1)];
+  n.stop_flags.assign(n.index.firststoptm.size(), {});
+  for (std::int64_t k = 1; k <= t.NS() && k < static_cast<std::int64_t>(n.stop_flags.size()); ++k) {
+    const gtfs::StopRecord& st = t.STOP[static_cast<std::size_t>(k - 1)];
     auto small = [](int v) { return static_cast<std::int8_t>(std::clamp(v, -128, 127)); };
-    w.stop_flags[static_cast<std::size_t>(n)] = {small(st.new_sta), small(st.ConnectingFlag), small(st.fare_zone)};
+    n.stop_flags[static_cast<std::size_t>(k)] = {small(st.new_sta), small(st.ConnectingFlag), small(st.fare_zone)};
   }
-  w.ride.assign(t.stoptm_order.size(), {});
+  n.ride.assign(t.stoptm_order.size(), {});
   for (std::size_t q = 0; q < t.stoptm_order.size(); ++q) {
     const std::int64_t rec = t.stoptm_order[q];
     if (rec < 1 || rec > static_cast<std::int64_t>(t.stoptm.size())) continue;
-    w.ride[q] = ride_step(t, w, rec);
+    n.ride[q] = ride_step(t, n, rec);
   }
-  w.project_trip.assign(static_cast<std::size_t>(t.NTRIP()) + 1, 0);
-  w.trip_ride.assign(static_cast<std::size_t>(t.NTRIP()) + 1, {});
+  n.project_trip.assign(static_cast<std::size_t>(t.NTRIP()) + 1, 0);
+  n.trip_ride.assign(static_cast<std::size_t>(t.NTRIP()) + 1, {});
   for (std::int64_t k = 1; k <= t.NTRIP(); ++k) {
     const gtfs::TripRecord& tr = t.TRIP[static_cast<std::size_t>(k - 1)];
     static const gtfs::RouteRecord none{};
     const gtfs::RouteRecord& route =
         tr.route_no >= 1 && tr.route_no <= t.NROUTE() ? t.ROUTE[static_cast<std::size_t>(tr.route_no - 1)] : none;
-    w.trip_ride[static_cast<std::size_t>(k)] = {tr.route_type, route.feed, route.board_fare, tr.user_wait};
-    w.project_trip[static_cast<std::size_t>(k)] = route.new_route == 1 ? 1 : 0;
+    n.trip_ride[static_cast<std::size_t>(k)] = {tr.route_type, route.feed, route.board_fare, tr.user_wait};
+    n.project_trip[static_cast<std::size_t>(k)] = route.new_route == 1 ? 1 : 0;
   }
-
-  w.planes = std::fabs(S.FGBUS_COST_ADJUSTMENT) > 1.0f ? 5 : 1;
-  w.A = std::max(0.0f, S.FGBUS_COST_ADJUSTMENT * 1.2f);
-  const auto planes = static_cast<std::size_t>(w.planes);
-  w.LR.assign(t.stoptm.size() * planes, kUnreached);
-  w.LS.assign(w.index.firststoptm.size() * planes, kUnreached);
-  w.touched_records.clear();
-  w.touched_nodes.clear();
-  w.path_mark.assign(w.index.firststoptm.size(), 0u);
-  w.path_stamp = 1;
-  w.counts.allocate(static_cast<std::int64_t>(w.index.firststoptm.size()));
+  find_trip_patterns(r, n);
+  w.net = std::move(net);
+  allocate_thread_state(r, w);
 }
 
-SearchWork::RideStep ride_step(const gtfs::GtfsTables& t, const SearchWork& w, std::int64_t rec) {
+void thread_search_work(const RunState& r, const SearchWork& main, SearchWork& w) {
+  w.net = main.net;
+  w.plain = main.plain;
+  allocate_thread_state(r, w);
+}
+
+SearchTables::RideStep ride_step(const gtfs::GtfsTables& t, const SearchTables& n, std::int64_t rec) {
   const gtfs::StopTime& st = t.stoptm[static_cast<std::size_t>(rec - 1)];
-  SearchWork::RideStep step;
+  SearchTables::RideStep step;
   step.rec = static_cast<std::int32_t>(rec);
   step.trip_no = st.trip_no;
   step.b_stop = st.b_stop;
   step.arr_tim = st.arr_tim;
   step.do_b = st.do_b;
   step.known_stop = st.b_stop >= 1 && st.b_stop <= t.NS();
-  if (step.known_stop) step.alight = w.stop_flags[static_cast<std::size_t>(st.b_stop)];
+  if (step.known_stop) step.alight = n.stop_flags[static_cast<std::size_t>(st.b_stop)];
   return step;
 }
 
@@ -373,8 +534,8 @@ bool access_type_passes(const RunState& r, const SearchContext& c, const SearchW
   // left out unless it reaches a fixed-guideway stop.
   auto terse_knr_ok = [&]() {
     if (!S.TERSEKNRLINKS) return true;
-    const float shortest = c.ICENT >= 1 && c.ICENT <= static_cast<std::int64_t>(w.knr_shortest.size())
-                               ? w.knr_shortest[static_cast<std::size_t>(c.ICENT - 1)]
+    const float shortest = c.ICENT >= 1 && c.ICENT <= static_cast<std::int64_t>(w.net->knr_shortest.size())
+                               ? w.net->knr_shortest[static_cast<std::size_t>(c.ICENT - 1)]
                                : kUnreached;
     if (!(st.dep_nxt > 1.25f * shortest)) return true;
     return st.b_stop >= 1 && st.b_stop <= r.tables.NS() &&

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,11 +20,10 @@ namespace pathbuilder::search {
 
 inline constexpr int kMaxAncestors = 20;
 
-// What the searches of one run share: the departure index, trip spans for
-// the block continuation, the label arrays and the work tables. Sized once
-// per run; the labels are put back to kUnreached after each search only
-// where a search lowered them.
-struct SearchWork {
+// What the searches of one run share and only read: the departure index,
+// trip spans for the block continuation, the ride tables and the trip
+// patterns. Built once per run, before the first search.
+struct SearchTables {
   DepartureIndex index;
   NodeDepartures departures;
   std::vector<float> trip_first, trip_last;  // per trip (index trip - 1), on the network's time axis
@@ -56,6 +56,34 @@ struct SearchWork {
     float user_wait = 0.0f;
   };
   std::vector<TripRide> trip_ride;
+  // Trip patterns (trip n at [n]): trips of one route over the same records'
+  // stops with the same drop-off types, numbered from 1 (0: the trip takes
+  // part in no comparison). Within a pattern the trips are ranked by their
+  // first departure; `chain_from` is the lowest rank r such that every trip
+  // ranked r+1..own rank is, from every boarding position to every later
+  // stop, no faster than the trip ranked just before it (see board_trip).
+  struct TripPattern {
+    std::int32_t pattern = 0;
+    std::int32_t rank = 0;
+    std::int32_t chain_from = 0;
+  };
+  std::vector<TripPattern> trip_pattern;
+  std::int32_t npatterns = 0;
+};
+
+// What one search thread holds: the shared tables, its own label arrays and
+// work tables. The labels are put back to kUnreached after each search only
+// where a search lowered them.
+struct SearchWork {
+  std::shared_ptr<const SearchTables> net;
+  using StopFlags = SearchTables::StopFlags;
+  using RideStep = SearchTables::RideStep;
+  using TripRide = SearchTables::TripRide;
+
+  // The plain search: every departure of a node goes through every test of
+  // its record and every boarding is ridden. Kept to check the search
+  // against (TARVO_PLAIN_SEARCH=1); its skims are the same, only slower.
+  bool plain = false;
 
   // Label planes: five when fixed-guideway and bus paths are kept apart,
   // otherwise one (every path is in plane 1, so plane 5 always equals it).
@@ -73,6 +101,18 @@ struct SearchWork {
   // ride asks at each stop with one look instead of a scan of the pairs.
   std::vector<std::uint32_t> path_mark;  // per node (node n at [n])
   std::uint32_t path_stamp = 1;
+
+  // The boardings of one expanded link so far, by trip pattern: the last
+  // one ridden, for the test that skips a later one which can change no
+  // label (see board_trip).
+  struct PatternBoarding {
+    std::uint32_t stamp = 0;
+    std::int32_t rank = 0;
+    std::int64_t offset = 0;  // boarding position less the trip's first position
+    float SM = 0.0f, E = 0.0f, wait_cost = 0.0f;
+  };
+  std::vector<PatternBoarding> pattern_boarding;  // per pattern (pattern n at [n])
+  std::uint32_t boarding_stamp = 0;               // one per expanded link
 
   float T0 = 0.0f;     // start time of the search
   float A = 0.0f;      // max(0, FGBus_Cost_Adjustment x 1.2)
@@ -100,11 +140,14 @@ struct SearchWork {
 };
 
 // Once per run, on the final network: departure index, trip spans, each
-// centroid's shortest kiss-and-ride connector, label arrays.
+// centroid's shortest kiss-and-ride connector, trip patterns, label arrays.
 void prepare_search_work(RunState& r, SearchWork& w);
 
+// The work of one more search thread: the tables of `main`, own labels.
+void thread_search_work(const RunState& r, const SearchWork& main, SearchWork& w);
+
 // What a ride reads of record rec (stop flags already in place).
-SearchWork::RideStep ride_step(const gtfs::GtfsTables& t, const SearchWork& w, std::int64_t rec);
+SearchTables::RideStep ride_step(const gtfs::GtfsTables& t, const SearchTables& n, std::int64_t rec);
 
 // Every label back to kUnreached (only those a search lowered).
 void reset_labels(SearchWork& w);

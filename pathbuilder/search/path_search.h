@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pathbuilder/run/run_state.h"
@@ -164,6 +165,9 @@ struct SearchContext {
 
   SkimTable skims;
   PathPrint pathprint;
+  // The final link of each destination (index j - 1) and result type
+  // (index k - 1) of the latest search; -1 for none.
+  std::vector<std::array<std::int64_t, 5>> chosen;
 
   bool arrival_based = false;  // ARRIVALTIME >= 1
 
@@ -208,6 +212,10 @@ void trace_search(RunState& r, SearchContext& c);
 // record per output access type and destination with a transit path, and
 // the stored path listings of the chosen samples.
 void write_origin_skims(RunState& r, SearchContext& c);
+
+// Writes one skim record (a CSV line, or the bytes of a binary record) to
+// the skim file of output access type k.
+void write_skim_record(RunState& r, int k, std::string_view record);
 
 // The normal end of a run: time line, skim files closed, work released,
 // "Skednet Successful", run status 0.

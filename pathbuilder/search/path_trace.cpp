@@ -1,5 +1,7 @@
 #include "pathbuilder/search/path_trace.h"
 
+#include <array>
+
 #include <algorithm>
 #include <string>
 
@@ -271,17 +273,81 @@ void fill_skim_element(const RunState& r, const SearchContext& c, const TracedPa
   for (std::size_t i = 0; i < modes.size(); ++i) e.modes[i] = modes[i];
 }
 
+namespace {
+
+// The final links of every traced result type and destination in one pass
+// over each destination's arrivals, as choose_final_link picks them one type
+// at a time (each type sees the same candidates in the same order). False,
+// with nothing chosen, when an arrival names no link of the tree: the
+// one-type choice then reports it at its place.
+bool choose_all_final_links(const RunState& r, SearchContext& c, const std::array<bool, 6>& traced) {
+  const RUNSETTINGS& s = r.settings;
+  const std::int64_t n = std::min<std::int64_t>(r.tables.NCENT, static_cast<std::int64_t>(c.dest.size()));
+  c.chosen.resize(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+  for (std::int64_t j = 1; j <= n; ++j) {
+    const Destination& d = c.dest[static_cast<std::size_t>(j - 1)];
+    auto& best = c.chosen[static_cast<std::size_t>(j - 1)];
+    best.fill(-1);
+    if (d.count <= 0) continue;
+    std::array<float, 6> best_time, best_cost;
+    best_time.fill(kUnreached);
+    best_cost.fill(kUnreached);
+    const int count = std::min<int>(d.count, static_cast<int>(d.entries.size()));
+    for (int i = 0; i < count; ++i) {
+      const Arrival& a = d.entries[static_cast<std::size_t>(i)];
+      if (a.link < 1 || a.link > c.NLINK) return false;
+      std::int32_t trip_no = a.trip_no;
+      if (trip_no == Arrival::kTripUnknown) {
+        const std::int64_t rec = c.L(a.link).istoptm;
+        if (rec < 1 || rec > static_cast<std::int64_t>(r.tables.stoptm.size())) return false;
+        trip_no = record_of(r, rec).trip_no;
+      }
+      for (int k = 1; k <= 5; ++k) {
+        if (!traced[static_cast<std::size_t>(k)] || !passes_access_filter(k, c.arrival_based, trip_no)) continue;
+        const auto kk = static_cast<std::size_t>(k);
+        bool better = false;
+        switch (s.PATHTYPE) {
+          case 1:
+            better = a.time < best_time[kk] || (a.time == best_time[kk] && a.cost < best_cost[kk]);
+            break;
+          case 3:
+            better = s.CHOICETIMEFACTOR * a.time + s.CHOICECOSTFACTOR * a.cost <
+                     s.CHOICETIMEFACTOR * best_time[kk] + s.CHOICECOSTFACTOR * best_cost[kk];
+            break;
+          default:
+            better = a.cost < best_cost[kk];
+            break;
+        }
+        if (better) {
+          best[kk - 1] = a.link;
+          best_time[kk] = a.time;
+          best_cost[kk] = a.cost;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void trace_search(RunState& r, SearchContext& c) {
   const RUNSETTINGS& s = r.settings;
   const std::int64_t ncent = r.tables.NCENT;
   TracedPath p;
+  std::array<bool, 6> traced{};
+  for (int k = std::max(1, s.ACCESSTYPELOW); k <= std::min(5, s.ACCESSTYPEHIGH); ++k)
+    traced[static_cast<std::size_t>(k)] = traced_result_type(k, c.AT, c.arrival_based);
+  // Full debug lists every choice as it is made, type by type.
+  const bool chosen = s.DEBUG != 2 && choose_all_final_links(r, c, traced);
   for (int k = s.ACCESSTYPELOW; k <= s.ACCESSTYPEHIGH; ++k) {
     if (k < 1 || k > 5 || !traced_result_type(k, c.AT, c.arrival_based)) continue;
     for (std::int64_t j = 1; j <= ncent && j <= static_cast<std::int64_t>(c.dest.size()); ++j) {
       const Destination& d = c.dest[static_cast<std::size_t>(j - 1)];
       if (d.count <= 0) continue;
       SkimElement& e = c.skims.at(c.sample, k, j);
-      const std::int64_t best = choose_final_link(r, c, k, j);
+      const std::int64_t best =
+          chosen ? c.chosen[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k - 1)] : choose_final_link(r, c, k, j);
       if (best < 0) {
         e = SkimElement{};
         continue;

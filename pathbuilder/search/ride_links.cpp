@@ -133,6 +133,40 @@ FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::in
   return out;
 }
 
+float wait_cost_constant(const RUNSETTINGS& S, int k, float W) {
+  const std::size_t wk = k == 1 ? 0 : 1;
+  const float EF = S.WAITCOSTEXPFACTOR[wk], EX = S.WAITCOSTEXPONENT[wk];
+  return W > 0.0f && EF != 0.0f && EX != 0.0f ? EF * std::log(1.0f - std::exp(0.5f * EX * S.DAILYFREQUENCYMINUTES / W))
+                                              : 0.0f;
+}
+
+FixedWaitTerms fixed_wait_terms(const RUNSETTINGS& S, float user_wait, const Link& L, float dep_tim, int k) {
+  FixedWaitTerms out;
+  out.SM = std::max(0.0f, S.WAITMINIMUM - dep_tim + L.time) * S.STARTTIMEMARGINCOST;
+  float schedule_wait = dep_tim - L.time;
+  if (schedule_wait < 0.0f) schedule_wait = 2.0f * S.WAITMINIMUM - schedule_wait;  // an early first boarding
+  out.W = S.WAITCALCTYPE == 3 ? user_wait : schedule_wait;
+  out.E = wait_cost_constant(S, k, out.W);
+  out.wait_cost = (out.W + 0.0f * S.ACTUAL_AVGWAITCOSTFACTOR) * S.WAITCOST[k == 1 ? 0 : 1];
+  return out;
+}
+
+bool skipping_allowed(const RUNSETTINGS& S, const SearchWork& w, int k) {
+  const bool frequency = S.WAITCALCTYPE == 1 || (S.WAITCALCTYPE == 2 && k == 1);
+  return !frequency && !w.plain && S.DEBUG != 2 && S.STOP_TOLERANCE <= 0.0f &&
+         S.STOP_TOLERANCE <= S.STOPTM_TOLERANCE && S.IVTTCOST >= 0.0f;
+}
+
+bool boarding_dominated(const RunState& r, const SearchWork& w, std::int32_t trip_no, std::int64_t pos,
+                        const FixedWaitTerms& terms) {
+  const SearchTables::TripPattern& tp = w.net->trip_pattern[static_cast<std::size_t>(trip_no)];
+  if (tp.pattern <= 0) return false;
+  const SearchWork::PatternBoarding& pb = w.pattern_boarding[static_cast<std::size_t>(tp.pattern)];
+  if (pb.stamp != w.boarding_stamp || pb.rank >= tp.rank || tp.chain_from > pb.rank) return false;
+  const std::int64_t offset = pos - r.tables.TRIP[static_cast<std::size_t>(trip_no - 1)].first_pos;
+  return pb.offset == offset && terms.SM >= pb.SM && terms.E >= pb.E && terms.wait_cost >= pb.wait_cost;
+}
+
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_no, std::int64_t s,
                 std::int64_t pos, int k) {
   const gtfs::StopTime& st = record_of(r, s);
@@ -145,13 +179,14 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   const Link L = c.L(link_no);
   const std::int64_t s = bs.rec;
   std::int64_t pos = bs.pos;
-  const SearchWork::TripRide& trip = w.trip_ride[static_cast<std::size_t>(bs.trip_no)];
+  const SearchTables::TripRide& trip = w.net->trip_ride[static_cast<std::size_t>(bs.trip_no)];
   const int rt = trip.route_type;
   const std::size_t m = static_cast<std::size_t>(std::clamp(rt, 0, 8));
   const int cf = trip.feed;
 
   // What one boarding fixes for all its ride links.
-  const float SM = std::max(0.0f, S.WAITMINIMUM - bs.dep_tim + L.time) * S.STARTTIMEMARGINCOST;
+  const FixedWaitTerms terms = fixed_wait_terms(S, trip.user_wait, L, bs.dep_tim, k);
+  const float SM = terms.SM;
   const gtfs::StopRecord* board_stop = stop_of(r, bs.a_stop);
   std::int8_t PF = static_cast<std::int8_t>(board_stop ? board_stop->new_sta : 0);
   float F = L.fg_boardings, B = L.bus_boardings, SW = 0.0f;
@@ -172,10 +207,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   }
   const float IM = S.IVTTMODE[m];
   const std::size_t wk = k == 1 ? 0 : 1;
-  const float WC = S.WAITCOST[wk], EF = S.WAITCOSTEXPFACTOR[wk], EX = S.WAITCOSTEXPONENT[wk];
+  const float WC = S.WAITCOST[wk];
   const bool frequency = S.WAITCALCTYPE == 1 || (S.WAITCALCTYPE == 2 && k == 1);
-  float schedule_wait = bs.dep_tim - L.time;
-  if (schedule_wait < 0.0f) schedule_wait = 2.0f * S.WAITMINIMUM - schedule_wait;  // an early first boarding
   const float fare_base = S.FAREGIVEN ? boarding_fare(r, L, rt, cf, trip.board_fare) : 0.0f;
   const int zb = board_stop ? board_stop->fare_zone : 0;
   const std::int8_t last_type = static_cast<std::int8_t>(std::clamp(rt, -1, 127));
@@ -183,19 +216,50 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   // Without frequency waits the wait is the same at every stop of the ride,
   // and so is every term of the cost before the ride's own time: summed
   // here once, in the order the cost adds them.
-  auto wait_constant = [&](float W) {
-    return W > 0.0f && EF != 0.0f && EX != 0.0f ? EF * std::log(1.0f - std::exp(0.5f * EX * S.DAILYFREQUENCYMINUTES / W))
-                                                : 0.0f;
-  };
-  const float fixed_W = S.WAITCALCTYPE == 3 ? trip.user_wait : schedule_wait;
+  auto wait_constant = [&](float W) { return wait_cost_constant(S, k, W); };
+  const float fixed_W = terms.W;
   float fixed_E = 0.0f, fixed_head = 0.0f, fixed_wait_cost = 0.0f;
   if (!frequency) {
-    fixed_E = wait_constant(fixed_W);
+    fixed_E = terms.E;
     fixed_head = SM + L.cost;
     fixed_head = fixed_head + fixed_E;
     fixed_head = fixed_head + C;
     fixed_head = fixed_head + SW * S.FGBUS_COST_ADJUSTMENT;
-    fixed_wait_cost = (fixed_W + 0.0f * S.ACTUAL_AVGWAITCOSTFACTOR) * WC;
+    fixed_wait_cost = terms.wait_cost;
+  }
+
+  // A later boarding of a pattern already ridden from this link changes no
+  // label when none of its stop tests can pass. Its cost at each stop is
+  // the same chain of single-precision sums as the ridden one's:
+  //   head + IVT x IM x IVTTCost + BoardCost + wait cost
+  // (with fares: SM + L.cost + E + MPM x fare + C + IVT term + BoardCost +
+  // SW x adjustment + wait cost), whose other terms are equal (same link,
+  // route, route type, stops, fare zones and drop-off types). Rounding to
+  // nearest is monotone, so each sum is no lower when each term is no
+  // lower: SM, E and the wait cost are compared as computed, and the IVT
+  // term, with IM and IVTTCost at least 0, when arr(k) - dep(j) is no lower
+  // at every later stop k, which the trip patterns hold for a chain of
+  // trips each no faster than the one before (frequency waits differ stop by
+  // stop and are left out; so are block continuations, by the patterns).
+  // Then, at each stop b with record r, cost >= c' (the ridden one's cost):
+  //  - the ridden one made a link: LS(b, p) <= c' and LS(b, 5) <= c', so with
+  //    stop_tolerance tS <= 0 neither stop test passes (A >= 0);
+  //  - it failed a stop test: this one, no cheaper, fails it too, the labels
+  //    having only fallen since;
+  //  - it failed only a record test at its own record r': a ride link lowers
+  //    the stop label with the record's, so LS(b, q) <= LR(r', q), and with
+  //    tS <= stoptm_tolerance cost >= c' >= tR + LR(r', q) >= tS + LS(b, q):
+  //    the stop test fails.
+  // So the skip holds exactly, without a margin, when tS <= 0 and
+  // tS <= stoptm_tolerance; with a positive margin it stays off.
+  if (bs.may_skip && skipping_allowed(S, w, k) && IM >= 0.0f) {
+    const SearchTables::TripPattern& tp = w.net->trip_pattern[static_cast<std::size_t>(bs.trip_no)];
+    if (tp.pattern > 0) {
+      if (boarding_dominated(r, w, bs.trip_no, pos, terms)) return;
+      const std::int64_t offset = pos - t.TRIP[static_cast<std::size_t>(bs.trip_no - 1)].first_pos;
+      w.pattern_boarding[static_cast<std::size_t>(tp.pattern)] = {w.boarding_stamp, tp.rank, offset, terms.SM,
+                                                                  terms.E, terms.wait_cost};
+    }
   }
 
   const std::int64_t nrec = static_cast<std::int64_t>(t.stoptm.size());
@@ -206,16 +270,16 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
   for (;;) {
     // The record at the ride's position, from the ride steps when the
     // position is the record's own (always, but after a block's jump).
-    SearchWork::RideStep step;
-    if (pos >= 1 && pos <= norder && w.ride[static_cast<std::size_t>(pos - 1)].rec == cr)
-      step = w.ride[static_cast<std::size_t>(pos - 1)];
+    SearchTables::RideStep step;
+    if (pos >= 1 && pos <= norder && w.net->ride[static_cast<std::size_t>(pos - 1)].rec == cr)
+      step = w.net->ride[static_cast<std::size_t>(pos - 1)];
     else
-      step = ride_step(t, w, cr);
+      step = ride_step(t, *w.net, cr);
     const bool known_stop = step.known_stop != 0;
     const SearchWork::StopFlags alight = step.alight;
     // No link where riders may not leave; the ride goes on past it.
     if (step.do_b != 1) {
-      if (alight.new_sta == 1 || w.project_trip[static_cast<std::size_t>(riding)] == 1) PF = 1;
+      if (alight.new_sta == 1 || w.net->project_trip[static_cast<std::size_t>(riding)] == 1) PF = 1;
       float W = fixed_W, X = 0.0f;
       if (frequency) {
         const FrequencyWait fw = frequency_wait(r, w, s, cr, L.time);
@@ -294,14 +358,14 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     // The next record of the trip, or of the vehicle's next trip.
     const std::int64_t next_pos = pos + 1;
     if (next_pos <= norder) {
-      const SearchWork::RideStep& nx = w.ride[static_cast<std::size_t>(next_pos - 1)];
+      const SearchTables::RideStep& nx = w.net->ride[static_cast<std::size_t>(next_pos - 1)];
       if (nx.rec >= 1 && nx.rec <= nrec && nx.trip_no == riding) {
         cr = nx.rec;
         pos = next_pos;
         continue;
       }
     }
-    if (!w.block_handling || continued) return;
+    if (!w.net->block_handling || continued) return;
     const std::int64_t bpos = r.net.block_position[static_cast<std::size_t>(cr - 1)] + 1;
     if (bpos > nrec) return;
     const std::int64_t N = r.net.block_record[static_cast<std::size_t>(bpos - 1)];
@@ -311,8 +375,8 @@ void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t link_
     if (last.trip_no < 1 || nx.trip_no < 1) return;
     const std::string& code = t.TRIP[static_cast<std::size_t>(last.trip_no - 1)].block_code;
     if (blank(code) || code != t.TRIP[static_cast<std::size_t>(nx.trip_no - 1)].block_code) return;
-    const float starts = w.trip_first[static_cast<std::size_t>(nx.trip_no - 1)];
-    const float ends = w.trip_last[static_cast<std::size_t>(last.trip_no - 1)];
+    const float starts = w.net->trip_first[static_cast<std::size_t>(nx.trip_no - 1)];
+    const float ends = w.net->trip_last[static_cast<std::size_t>(last.trip_no - 1)];
     if (!(starts >= ends)) return;
     if (last.b_stop == 0 || nx.b_stop == 0)
       gtfs::fail(r.io, "***Error: previous/next stop no in block (Call KVO for Assistance) " + fmt_i(last.b_stop, 8) +

@@ -45,6 +45,22 @@ struct FrequencyWait {
 };
 FrequencyWait frequency_wait(RunState& r, SearchWork& w, std::int64_t s, std::int64_t c, float time);
 
+// The wait terms of a boarding without frequency waits, as its ride costs
+// them: start-margin cost, wait, wait constant and wait cost.
+struct FixedWaitTerms {
+  float SM = 0.0f, W = 0.0f, E = 0.0f, wait_cost = 0.0f;
+};
+FixedWaitTerms fixed_wait_terms(const RUNSETTINGS& S, float user_wait, const Link& L, float dep_tim, int k);
+float wait_cost_constant(const RUNSETTINGS& S, int k, float W);
+
+// Whether boardings that can change no label may be left out at all (the
+// conditions that do not depend on the trip; see board_trip), and whether a
+// boarding of trip_no at order position pos from the link being expanded is
+// such a one, shown by a ridden boarding of its pattern.
+bool skipping_allowed(const RUNSETTINGS& S, const SearchWork& w, int k);
+bool boarding_dominated(const RunState& r, const SearchWork& w, std::int32_t trip_no, std::int64_t pos,
+                        const FixedWaitTerms& terms);
+
 // All ride links of boarding record s (at stop-time order position `pos`,
 // from 1) from link L. `k` is 1 for the first wait of a path and 2 later.
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t L, std::int64_t s, std::int64_t pos, int k);
@@ -55,6 +71,9 @@ struct Boarding {
   std::int64_t rec = 0, pos = 0;
   std::int32_t trip_no = 0, a_stop = 0;
   float dep_tim = 0.0f;
+  // The boarding may be left out when a ridden one of its pattern from the
+  // same link shows that it can change no label.
+  bool may_skip = false;
 };
 void board_trip(RunState& r, SearchContext& c, SearchWork& w, std::int64_t L, const Boarding& b, int k);
 

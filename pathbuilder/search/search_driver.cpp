@@ -2,6 +2,12 @@
 // origin centroids, access types and time samples, and the preparation of
 // each single search, whose tree then goes to tracing and skim output.
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "pathbuilder/run/run_error.h"
 #include "pathbuilder/search/link_search.h"
 #include "pathbuilder/search/path_search.h"
+#include "platform/process.h"
 #include "platform/timing.h"
 
 namespace pathbuilder::search {
@@ -117,13 +124,203 @@ void warn_no_transit_paths(RunState& r, const std::string& reason) {
   r.io.to_report(msg);
 }
 
+namespace {
+
+// What the searches of one run hold in common.
+struct RunPlan {
+  std::int64_t ncent = 0;
+  int nsamples = 1;
+  bool searchable = false;
+  std::vector<float> own_time;  // per centroid: its own start (person trips)
+};
+
+// Every search of one origin, its tracing and its skim records. False when
+// the origin is not searched at all.
+bool search_origin(RunState& r, SearchContext& c, SearchWork& w, const RunPlan& plan, std::int64_t icent) {
+  const auto& s = r.settings;
+  if (!origin_selected(r, icent)) return false;
+  if (s.RUNONE && !s.PERSON_TRIPS) platform::sleep_ms(2000);
+  c.ICENT = icent;
+  c.skims.allocate(plan.nsamples, plan.ncent);
+  bool searched = false;
+  for (int at = std::max(1, s.ACCESSTYPELOW); at <= std::min(5, s.ACCESSTYPEHIGH); ++at) {
+    if (!access_type_searched(c.arrival_based, at)) continue;
+    c.AT = at;
+    if (c.pathprint.allocated()) c.pathprint.reset_counts();
+    for (int sample = 1; sample <= plan.nsamples; ++sample) {
+      c.sample = sample;
+      const float T0 = search_start_time(s, plan.own_time[static_cast<std::size_t>(icent - 1)], sample);
+      c.T0[static_cast<std::size_t>(sample)] = T0;
+      searched = true;
+      if (s.DEBUG == 2) r.io.to_report(std::string(80, '*'));
+      c.access_label = kAccessLabels[at - 1];
+      prepare_search(r, c, w, T0);
+      if (plan.searchable) run_link_search(r, c, w);
+      trace_search(r, c);
+    }
+    write_origin_skims(r, c);
+  }
+  return searched;
+}
+
+// The centroid's time field carries the start of its latest search.
+void set_centroid_time(RunState& r, std::int64_t icent, float T0) {
+  if (icent <= static_cast<std::int64_t>(r.centroids.CENTROID.size()))
+    r.centroids.CENTROID[static_cast<std::size_t>(icent - 1)].time = T0;
+}
+
+void processing_message(RunState& r, std::int64_t icent, std::int64_t ncent) {
+  const std::string& name = r.tables.STOP[static_cast<std::size_t>(icent - 1)].stop_name;
+  r.io.message("+ Processing centroid " + fmt_i(icent, 6) + " of " + fmt_i(ncent, 6) + " -- " + common::pad(name, 40));
+}
+
+// Search threads: TARVO_THREADS when it holds a whole number of 1 or more,
+// else one per processor.
+int search_threads() {
+  if (const char* v = std::getenv("TARVO_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (end != v && *end == '\0' && n >= 1) return static_cast<int>(std::min<long>(n, 256));
+  }
+  return std::max(1, platform::processor_count());
+}
+
+// One search thread's own context and work tables.
+struct SearchThread {
+  SearchContext c;
+  SearchWork w;
+  std::thread thread;
+};
+
+// What one origin's searches left for the main thread.
+struct OriginResult {
+  bool ready = false;
+  bool searched = false;
+  float T0 = 0.0f;  // start of its latest search
+  std::vector<gtfs::HeldLine> held;
+  std::exception_ptr error;
+  bool run_error = false;
+};
+
+// The origins on several threads. Each thread takes the next origin, runs
+// its searches with its own labels and link tree and holds back every line
+// and record; the main thread writes them origin by origin, so the files
+// are those of a one-thread run. At most `window` origins are ahead of the
+// one being written, which bounds the lines held.
+void search_in_parallel(RunState& r, SearchContext& main, std::vector<std::unique_ptr<SearchThread>>& threads,
+                        const RunPlan& plan) {
+  const std::int64_t ncent = plan.ncent;
+  const std::int64_t window = 4 * static_cast<std::int64_t>(threads.size());
+  std::vector<OriginResult> ring(static_cast<std::size_t>(window));
+  std::mutex m;
+  std::condition_variable ready_cv, space_cv;
+  std::int64_t next = 1, written = 0;
+  bool stop = false;
+
+  auto work = [&](SearchThread& t) {
+    for (;;) {
+      std::int64_t icent = 0;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        space_cv.wait(lock, [&] { return stop || next > ncent || next <= written + window; });
+        if (stop || next > ncent) return;
+        icent = next++;
+      }
+      OriginResult out;
+      {
+        gtfs::HoldLines hold(&out.held);
+        try {
+          out.searched = search_origin(r, t.c, t.w, plan, icent);
+          out.T0 = t.c.T0[static_cast<std::size_t>(plan.nsamples)];
+        } catch (const gtfs::RunError&) {
+          out.error = std::current_exception();
+          out.run_error = true;
+        } catch (...) {
+          out.error = std::current_exception();
+        }
+      }
+      std::lock_guard<std::mutex> lock(m);
+      out.ready = true;
+      ring[static_cast<std::size_t>((icent - 1) % window)] = std::move(out);
+      ready_cv.notify_all();
+    }
+  };
+  auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stop = true;
+    }
+    space_cv.notify_all();
+    for (auto& t : threads)
+      if (t->thread.joinable()) t->thread.join();
+  };
+  for (auto& t : threads) t->thread = std::thread(work, std::ref(*t));
+  try {
+    for (std::int64_t icent = 1; icent <= ncent; ++icent) {
+      processing_message(r, icent, ncent);
+      OriginResult out;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        OriginResult& slot = ring[static_cast<std::size_t>((icent - 1) % window)];
+        ready_cv.wait(lock, [&] { return slot.ready; });
+        out = std::move(slot);
+        slot = OriginResult{};
+        written = icent;
+      }
+      space_cv.notify_all();
+      for (const gtfs::HeldLine& l : out.held) {
+        if (l.kind == gtfs::HeldLine::Record) {
+          write_skim_record(r, l.unit, l.text);
+          ++main.skim_records_written;
+        } else {
+          gtfs::write_held(r.io, l);
+        }
+      }
+      if (out.error) {
+        if (out.run_error && r.io.shell) r.io.shell->RUNSTATUS = 9;
+        std::rethrow_exception(out.error);
+      }
+      if (out.searched) set_centroid_time(r, icent, out.T0);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
+// The work of `count` more search threads, as many as memory allows.
+std::vector<std::unique_ptr<SearchThread>> make_threads(RunState& r, const SearchContext& main,
+                                                        const SearchWork& w, int count) {
+  std::vector<std::unique_ptr<SearchThread>> out;
+  for (int i = 0; i < count; ++i) {
+    try {
+      auto t = std::make_unique<SearchThread>();
+      t->c.arrival_based = main.arrival_based;
+      t->c.NLINKMAX = main.NLINKMAX;
+      t->c.link.reserve(static_cast<std::size_t>(main.NLINKMAX));
+      t->c.dest.assign(main.dest.size(), Destination{});
+      if (main.pathprint.allocated()) t->c.pathprint.allocate();
+      thread_search_work(r, w, t->w);
+      out.push_back(std::move(t));
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void find_paths(RunState& r) {
   SearchContext c;
   auto& s = r.settings;
   auto& t = r.tables;
   c.arrival_based = s.ARRIVALTIME >= 1;
-  const std::int64_t ncent = t.NCENT;
-  const int nsamples = std::clamp<int>(s.NTIMESAMPLES, 1, kMaxTimeSamples);
+  RunPlan plan;
+  plan.ncent = t.NCENT;
+  const std::int64_t ncent = plan.ncent;
+  plan.nsamples = std::clamp<int>(s.NTIMESAMPLES, 1, kMaxTimeSamples);
 
   allocate_path_listings(r, c);
   allocate_links(r, c);
@@ -133,45 +330,35 @@ void find_paths(RunState& r) {
   set_print_zones(r, c);
 
   SearchWork w;
+  const char* plain = std::getenv("TARVO_PLAIN_SEARCH");
+  w.plain = plain && std::string(plain) == "1";
   prepare_search_work(r, w);
   c.dest.assign(static_cast<std::size_t>(ncent), Destination{});
   // The search start of a person trip is its own time; the centroid's time
   // field then carries each search's start.
-  std::vector<float> own_time(static_cast<std::size_t>(ncent), 0.0f);
+  plan.own_time.assign(static_cast<std::size_t>(ncent), 0.0f);
   for (std::int64_t i = 1; i <= ncent; ++i)
-    if (const CENTROIDRECORD* z = centroid(r, i)) own_time[static_cast<std::size_t>(i - 1)] = z->time;
-  const bool searchable = r.net.centroids_with_walk >= 2;
+    if (const CENTROIDRECORD* z = centroid(r, i)) plan.own_time[static_cast<std::size_t>(i - 1)] = z->time;
+  plan.searchable = r.net.centroids_with_walk >= 2;
 
-  for (std::int64_t icent = 1; icent <= ncent; ++icent) {
-    const std::string& name = t.STOP[static_cast<std::size_t>(icent - 1)].stop_name;
-    r.io.message("+ Processing centroid " + fmt_i(icent, 6) + " of " + fmt_i(ncent, 6) + " -- " +
-                 common::pad(name, 40));
-    if (!origin_selected(r, icent)) continue;
-    if (s.RUNONE && !s.PERSON_TRIPS) platform::sleep_ms(2000);
-    c.ICENT = icent;
-    c.skims.allocate(nsamples, ncent);
-    for (int at = std::max(1, s.ACCESSTYPELOW); at <= std::min(5, s.ACCESSTYPEHIGH); ++at) {
-      if (!access_type_searched(c.arrival_based, at)) continue;
-      c.AT = at;
-      if (c.pathprint.allocated()) c.pathprint.reset_counts();
-      for (int sample = 1; sample <= nsamples; ++sample) {
-        c.sample = sample;
-        const float T0 = search_start_time(s, own_time[static_cast<std::size_t>(icent - 1)], sample);
-        c.T0[static_cast<std::size_t>(sample)] = T0;
-        if (icent <= static_cast<std::int64_t>(r.centroids.CENTROID.size()))
-          r.centroids.CENTROID[static_cast<std::size_t>(icent - 1)].time = T0;
-        if (s.DEBUG == 2) r.io.to_report(std::string(80, '*'));
-        c.access_label = kAccessLabels[at - 1];
-        prepare_search(r, c, w, T0);
-        if (searchable) run_link_search(r, c, w);
-        trace_search(r, c);
-      }
-      write_origin_skims(r, c);
+  // A single-origin run pauses before each origin, as the planner watches it.
+  int nthreads = s.RUNONE && !s.PERSON_TRIPS ? 1 : search_threads();
+  nthreads = static_cast<int>(std::min<std::int64_t>(nthreads, std::max<std::int64_t>(ncent, 1)));
+  std::vector<std::unique_ptr<SearchThread>> threads;
+  if (nthreads > 1) threads = make_threads(r, c, w, nthreads);
+  if (threads.size() > 1) {
+    search_in_parallel(r, c, threads, plan);
+  } else {
+    threads.clear();
+    for (std::int64_t icent = 1; icent <= ncent; ++icent) {
+      processing_message(r, icent, ncent);
+      if (search_origin(r, c, w, plan, icent)) set_centroid_time(r, icent, c.T0[static_cast<std::size_t>(plan.nsamples)]);
     }
   }
+  threads.clear();
   if (c.skim_records_written == 0)
-    warn_no_transit_paths(r, searchable ? "no zone pair has a transit path"
-                                        : "fewer than two zone centroids have walk access");
+    warn_no_transit_paths(r, plan.searchable ? "no zone pair has a transit path"
+                                             : "fewer than two zone centroids have walk access");
   wrap_up(r, c);
 }
 

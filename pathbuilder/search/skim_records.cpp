@@ -189,6 +189,18 @@ std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t j
   return line;
 }
 
+void write_skim_record(RunState& r, int k, std::string_view record) {
+  if (r.settings.SKIMFORMAT == 1) {
+    TextUnit& u = r.units.skimcsv;
+    u.line(record);
+    if (!u.good()) gtfs::fail(r.io, "***Error: unable to write skim file " + u.path());
+  } else {
+    BinaryUnit& u = r.units.skimbin[static_cast<std::size_t>(k - 1)];
+    if (!u.write(record.data(), record.size()))
+      gtfs::fail(r.io, "***Error: unable to write skim file " + u.path());
+  }
+}
+
 void write_origin_skims(RunState& r, SearchContext& c) {
   const RUNSETTINGS& s = r.settings;
   const std::int64_t o = c.ICENT;
@@ -203,16 +215,17 @@ void write_origin_skims(RunState& r, SearchContext& c) {
       const SkimElement& e = c.skims.at(sample, k, j);
       if (!(e.in_vehicle > 0.0f)) continue;
       const std::int64_t izone = c.arrival_based ? j : o, jzone = c.arrival_based ? o : j;
+      std::string record;
       if (s.SKIMFORMAT == 1) {
-        TextUnit& u = r.units.skimcsv;
-        u.line(common::rtrim(CONDENSESKIMOUT(skim_csv_line(r, k, izone, jzone, e))));
-        if (!u.good()) gtfs::fail(r.io, "***Error: unable to write skim file " + u.path());
+        record = common::rtrim(CONDENSESKIMOUT(skim_csv_line(r, k, izone, jzone, e)));
       } else {
-        BinaryUnit& u = r.units.skimbin[static_cast<std::size_t>(k - 1)];
         const SkimBytes bytes = pack_skim_record(make_skim_record(r, k, izone, jzone, e));
-        if (!u.write(bytes.data(), s.FAREGIVEN ? kSkimRecordLengthWithFare : kSkimRecordLength))
-          gtfs::fail(r.io, "***Error: unable to write skim file " + u.path());
+        record.assign(reinterpret_cast<const char*>(bytes.data()),
+                      s.FAREGIVEN ? kSkimRecordLengthWithFare : kSkimRecordLength);
       }
+      // A search thread hands the record to the main thread, which writes
+      // the origins in order.
+      if (!gtfs::hold_record(k, record)) write_skim_record(r, k, record);
       ++c.skim_records_written;
     }
   }
