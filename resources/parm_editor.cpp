@@ -23,8 +23,8 @@ ControlTemplate frame(const std::string& text, int x, int y, int cx, int cy) {
 ControlTemplate check(int id, const char* text, int x, int y, int cx, bool visible = true) {
   return {id, ControlKind::CheckBox, text, x, y, cx, 10, visible, true, {}};
 }
-ControlTemplate edit(int id, int x, int y, int cx, bool visible = true) {
-  return {id, ControlKind::Edit, "", x, y, cx, 12, visible, true, {"hscroll"}};
+ControlTemplate edit(int id, int x, int y, int cx, bool visible = true, int cy = 12) {
+  return {id, ControlKind::Edit, "", x, y, cx, cy, visible, true, {"hscroll"}};
 }
 // A drop-down list with an edit field; `sorted` lists only show their entries sorted.
 ControlTemplate combo(int id, int x, int y, int cx, bool sorted) {
@@ -54,14 +54,14 @@ void add_main_fields(std::vector<ControlTemplate>& c) {
   c.push_back(combo(ed::kState3, 334, 44, 115, true));
   c.push_back(frame("TARVO Mode", 457, 33, 112, 28));
   c.push_back(combo(ed::kOpMode, 462, 44, 102, true));
-  c.push_back(frame("MPO Code", 5, 63, 290, 28));
-  c.push_back(combo(ed::kMpo, 10, 74, 280, false));
-  c.push_back(frame("GTFS Connectors", 298, 63, 95, 28));
-  c.push_back(combo(ed::kWalkCon, 303, 74, 85, true));
-  c.push_back(label("Group Calibration Approach", 397, 63, 85));
-  c.push_back(combo(ed::kGroupCalib, 397, 74, 85, true));
-  c.push_back(label("CTPP Calibration Approach", 486, 63, 83));
-  c.push_back(combo(ed::kCtppCalib, 486, 74, 83, true));
+  c.push_back(frame("MPO Code", 5, 63, 262, 28));
+  c.push_back(combo(ed::kMpo, 10, 74, 252, false));
+  c.push_back(frame("GTFS Connectors", 270, 63, 92, 28));
+  c.push_back(combo(ed::kWalkCon, 275, 74, 82, true));
+  c.push_back(label("Group Calibration Approach", 366, 63, 100));
+  c.push_back(combo(ed::kGroupCalib, 366, 74, 100, true));
+  c.push_back(label("CTPP Calibration Approach", 470, 63, 99));
+  c.push_back(combo(ed::kCtppCalib, 470, 74, 99, true));
 
   // Trip factors and linked-trip goals.
   c.push_back(frame("TARVO Parameters", 5, 93, 330, 70));
@@ -86,26 +86,27 @@ void add_main_fields(std::vector<ControlTemplate>& c) {
   c.push_back(edit(1129, 388, 125, 50));
   c.push_back(label("Factor", 450, 127, 30));
   c.push_back(edit(1126, 482, 125, 50));
-  c.push_back(frame("Calibration Settings (Default to 1.0)", 340, 141, 229, 22));
+  c.push_back(frame("Calibration Settings (Default to 1.0)", 340, 141, 229, 36));
   const char* calib[4] = {"Walk Weight", "KNR Transit", "PNR Transit", "PNR Bus"};
   const int calib_ids[4] = {1127, 1128, 1124, 1125};
   for (int k = 0; k < 4; ++k) {
-    c.push_back(label(calib[k], 344 + 56 * k, 151, 26, 10));
-    c.push_back(edit(calib_ids[k], 371 + 56 * k, 149, 26));
+    const int x = 346 + 112 * (k % 2), y = 151 + 12 * (k / 2);
+    c.push_back(label(calib[k], x, y + 1, 48, 10));
+    c.push_back(edit(calib_ids[k], x + 50, y, 50, true, 11));
   }
 
   // Single factors.
-  c.push_back(label("Fraction of Transfer Penalty to Apply (0 to 2, Default 1.0)", 5, 169, 225));
-  c.push_back(edit(1106, 232, 167, 50));
-  c.push_back(label("Minutes of PNR penalty to add (0 to 20, Default 0.0)", 290, 169, 225));
-  c.push_back(edit(1122, 517, 167, 50));
-  c.push_back(label("Full (Type not 0) Fixed Guideway Settings (1.0=Full to 0.0=None)", 5, 183, 225));
-  c.push_back(edit(1123, 232, 181, 50));
-  c.push_back(label("Partial (Type=0) Fixed Guideway Settings (1.0=Full to 0.0=None)", 290, 183, 225));
-  c.push_back(edit(1097, 517, 181, 50));
-  c.push_back(label("Ratio of Unlinked to Linked Transit Trips (1 to 2, Default 1.4):", 5, 197, 225));
-  c.push_back(edit(1117, 232, 195, 50));
-  c.push_back(label("(For computing trip targets when linked trips are not provided.)", 5, 207, 225));
+  c.push_back(label("Fraction of Transfer Penalty to Apply (0 to 2, Default 1.0)", 5, 183, 225));
+  c.push_back(edit(1106, 232, 181, 50));
+  c.push_back(label("Minutes of PNR penalty to add (0 to 20, Default 0.0)", 290, 183, 225));
+  c.push_back(edit(1122, 517, 181, 50));
+  c.push_back(label("Full (Type not 0) Fixed Guideway Settings (1.0=Full to 0.0=None)", 5, 197, 225));
+  c.push_back(edit(1123, 232, 195, 50));
+  c.push_back(label("Partial (Type=0) Fixed Guideway Settings (1.0=Full to 0.0=None)", 290, 197, 225));
+  c.push_back(edit(1097, 517, 195, 50));
+  c.push_back(label("Ratio of Unlinked to Linked Transit Trips (1 to 2, Default 1.4):", 5, 211, 225));
+  c.push_back(edit(1117, 232, 209, 50));
+  c.push_back(label("(For computing trip targets when linked trips are not provided.)", 5, 221, 225));
 }
 
 void add_file_sets(std::vector<ControlTemplate>& c) {
@@ -117,25 +118,25 @@ void add_file_sets(std::vector<ControlTemplate>& c) {
     c.push_back(frame("", x, 268, 139, 138));
     c.push_back(label(template_heads[k], x + 4, 275, 130, 10, ed::kSetHeader[k]));
     const bool first = k == 0;
-    c.push_back(label(first ? "Existing Directory" : "Existing Dir.", x + 4, 289, 50));
-    c.push_back(edit(ed::kExistingDir[k], x + 56, 287, 79));
-    c.push_back(label(first ? "No-Bld Directory" : (k == 3 ? "No-Bld Dir" : "No-Bld Dir."), x + 4, 303, 50));
-    c.push_back(edit(ed::kNoBuildDir[k], x + 56, 301, 79));
-    c.push_back(label(first ? "Build Directory" : "Build Dir.", x + 4, 317, 50));
-    c.push_back(edit(ed::kBuildDir[k], x + 56, 315, 79));
-    c.push_back(label("Optional Suffix", x + 4, 331, 50));
-    c.push_back(edit(ed::kSuffix[k], x + 56, 329, 20));
-    c.push_back(label("Schedule Day", x + 4, 345, 50));
-    c.push_back({ed::kScheduleDay[k], ControlKind::DatePicker, "", x + 56, 343, 79, 12, true, true, {}});
+    c.push_back(label(first ? "Existing Directory" : "Existing Dir.", x + 4, 289, 62));
+    c.push_back(edit(ed::kExistingDir[k], x + 66, 287, 69));
+    c.push_back(label(first ? "No-Bld Directory" : (k == 3 ? "No-Bld Dir" : "No-Bld Dir."), x + 4, 303, 62));
+    c.push_back(edit(ed::kNoBuildDir[k], x + 66, 301, 69));
+    c.push_back(label(first ? "Build Directory" : "Build Dir.", x + 4, 317, 62));
+    c.push_back(edit(ed::kBuildDir[k], x + 66, 315, 69));
+    c.push_back(label("Optional Suffix", x + 4, 331, 62));
+    c.push_back(edit(ed::kSuffix[k], x + 66, 329, 20));
+    c.push_back(label("Schedule Day", x + 4, 345, 62));
+    c.push_back({ed::kScheduleDay[k], ControlKind::DatePicker, "", x + 66, 343, 69, 12, true, true, {}});
     const char* pos[3] = {"Route ID Position*", "Trip ID Position*", "Stop ID Position*"};
     const int* from[3] = {ed::kRouteFrom, ed::kTripFrom, ed::kStopFrom};
     const int* to[3] = {ed::kRouteTo, ed::kTripTo, ed::kStopTo};
     for (int r = 0; r < 3; ++r) {
       const int y = 359 + 14 * r;
-      c.push_back(label(pos[r], x + 4, y + 2, 50));
-      c.push_back(combo(from[r][k], x + 56, y, 34, false));
-      c.push_back(label("to", x + 93, y + 2, 8));
-      c.push_back(combo(to[r][k], x + 102, y, 34, false));
+      c.push_back(label(pos[r], x + 4, y + 2, 62));
+      c.push_back(combo(from[r][k], x + 66, y, 30, false));
+      c.push_back(label("to", x + 97, y + 2, 8));
+      c.push_back(combo(to[r][k], x + 105, y, 30, false));
     }
   }
   c.push_back(label("Notes: *  Optional character position designators for GTF ID Fields.", 5, 409, 300));
