@@ -61,6 +61,16 @@ TEST_F(Program, TheCloseBoxAndEndOfInputLeaveAsExitWithoutSaving) {
   }
 }
 
+TEST_F(Program, ASettingsDialogTakesTheInputWhileItIsOpenBesideTheMainPage) {
+  write_file(dir / "p.ctl", "RunTitle=x\n");
+  // 3 and 1100 exist only in the settings dialog (3 is disabled on the first main page).
+  ScriptedUi ui("click 6\nclick 3\nclick 1100\nclick 1\n", "");
+  EXPECT_EQ(run({"p.ctl"}), 0);
+  EXPECT_EQ(ui.boxes(),
+            "Error: Saving is not available in this version of Parmpad; the parameter file was not changed.\n");
+  EXPECT_EQ(read_file(dir / "parmpad.log").substr(0, 43), " nmessage    1     1. Saving Control File: ");
+}
+
 TEST_F(Program, ASecondEditorWithTheSameLogStopsWithItsBox) {
   write_file(dir / "p.ctl", "RunTitle=x\n");
   write_file(dir / "parmpad.log", "first editor\n");

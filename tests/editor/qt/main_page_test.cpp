@@ -64,6 +64,10 @@ TEST(EditorMainPage, ShowsTheSampleParameterFileAndSavesAPicture) {
   qt_test::backend().pump();
   expect_inside(*e.dialog108, resources::editor_pnr_dialog());
   expect_inside(*e.dialog109, resources::editor_calib_dialog());
+  EXPECT_EQ(e.dialog108->text(1102), "-99.99");
+  const std::string pictures = std::string(TARVO_PROGRAM_DIR) + "/../tests/";
+  EXPECT_TRUE(qt::grab(*e.dialog108).save(QString::fromStdString(pictures + "editor_pnr_settings.png"), "PNG"));
+  EXPECT_TRUE(qt::grab(*e.dialog109).save(QString::fromStdString(pictures + "editor_calib_settings.png"), "PNG"));
   e.dialog108->end(2);
   e.dialog109->end(2);
 }
