@@ -12,8 +12,15 @@ TEST(EditorLists, EveryListIsFilledInTableOrderWhateverTheFileHolds) {
   struct Count {
     int control, entries;
   };
-  for (Count c : {Count{id::kGeography, 5}, {id::kGroupCalib, 9}, {id::kCtppCalib, 3}, {id::kWalkCon, 5},
-                  {id::kState1, 51}, {id::kState3, 51}, {id::kMpo, 358}, {id::kOpMode, 4}, {1065, 999},
+  for (Count c : {Count{id::kGeography, 5},
+                  {id::kGroupCalib, 9},
+                  {id::kCtppCalib, 3},
+                  {id::kWalkCon, 5},
+                  {id::kState1, 51},
+                  {id::kState3, 51},
+                  {id::kMpo, 358},
+                  {id::kOpMode, 4},
+                  {1065, 999},
                   {1089, 999}})
     EXPECT_EQ(t.main().list_count(c.control), c.entries) << c.control;
   // Entries keep the table's order; the sorted geography list only shows them sorted.
@@ -52,22 +59,26 @@ TEST(EditorLists, CurrentTextsComeFromTheParameterSet) {
 
 TEST(EditorFields, TextsNumbersAndTheCheckBoxAreShownAsTheReaderLeftThem) {
   const std::string title(1000, 't');
-  Editor t("RunTitle=" + title + "\nSystemName=Metro Transit   \nImportTripFilename=Special\n"
-           "TARVOHBWLINK4=1234\nXFRBALANCE=1.2\nProjectTripType=1\n");
-  ASSERT_EQ(t.status, -1);
-  EXPECT_EQ(t.text(id::kRunTitle), title);
-  EXPECT_EQ(t.text(id::kSystemName), "Metro Transit");
-  EXPECT_EQ(t.text(id::kImportFile), "Special");
-  EXPECT_EQ(t.text(1107), " 1234.0000");
-  EXPECT_EQ(t.text(1106), "    1.2000");
-  EXPECT_EQ(t.text(1091), "    1.6400");  // the reader's default
-  EXPECT_TRUE(t.main().checked(id::kProjectTripType));
-  // Untouched fields read back exactly as they were given.
-  parmpad::read_main_page(t.e);
-  EXPECT_EQ(t.e.parm.PARMTARVOHBWLINK4, t.e.HOLDPARM.PARMTARVOHBWLINK4);
-  EXPECT_EQ(t.e.parm.PARMRUNTITLE, t.e.HOLDPARM.PARMRUNTITLE);
-  EXPECT_EQ(t.e.parm.PARMSTATECODE, t.e.HOLDPARM.PARMSTATECODE);
-  EXPECT_EQ(t.e.parm.PARMPROJECTTRIPTYPE, 1);
+  {
+    Editor t("RunTitle=" + title +
+             "\nSystemName=Metro Transit   \nImportTripFilename=Special\n"
+             "TARVOHBWLINK4=1234\nXFRBALANCE=1.2\nProjectTripType=1\n");
+    ASSERT_EQ(t.status, -1);
+    EXPECT_EQ(t.text(id::kRunTitle), title);
+    EXPECT_EQ(t.text(id::kSystemName), "Metro Transit");
+    EXPECT_EQ(t.text(id::kImportFile), "Special");
+    EXPECT_EQ(t.text(1107), " 1234.0000");
+    EXPECT_EQ(t.text(1106), "    1.2000");
+    EXPECT_EQ(t.text(1091), "    1.6400");  // the reader's default
+    EXPECT_TRUE(t.main().checked(id::kProjectTripType));
+    // Untouched fields read back exactly as they were given.
+    parmpad::read_main_page(t.e);
+    EXPECT_EQ(t.e.parm.PARMTARVOHBWLINK4, t.e.HOLDPARM.PARMTARVOHBWLINK4);
+    EXPECT_EQ(t.e.parm.PARMRUNTITLE, t.e.HOLDPARM.PARMRUNTITLE);
+    EXPECT_EQ(t.e.parm.PARMSTATECODE, t.e.HOLDPARM.PARMSTATECODE);
+    EXPECT_EQ(t.e.parm.PARMPROJECTTRIPTYPE, 1);
+  }
+  // One editor at a time: each installs the process's user interface.
   for (const char* value : {"0", "2", "", "T"}) {
     Editor u(std::string("ProjectTripType=") + value + "\n");
     EXPECT_FALSE(u.main().checked(id::kProjectTripType)) << value;
@@ -110,8 +121,10 @@ TEST(EditorImport, BrowseTakesTheChosenFilesNameAlone) {
     const char* answer;
     const char* shown;
   };
-  for (Case c : {Case{"file /proj/inputs/Special.csv\n", "Special"}, {"file /other/trips.csv\n", "trips"},
-                 {"file /proj/inputs/my.trips.csv\n", "my.trips"}, {"file /proj/inputs/README\n", "README"},
+  for (Case c : {Case{"file /proj/inputs/Special.csv\n", "Special"},
+                 {"file /other/trips.csv\n", "trips"},
+                 {"file /proj/inputs/my.trips.csv\n", "my.trips"},
+                 {"file /proj/inputs/README\n", "README"},
                  {"cancel\n", "typed"}}) {
     Editor t("RunTitle=x\n", c.answer);
     ASSERT_EQ(t.status, -1);

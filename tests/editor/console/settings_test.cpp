@@ -39,54 +39,60 @@ TEST(EditorSettings, OpenedModelessKeepingTypedValuesFromOneOpeningToTheNext) {
 }
 
 TEST(EditorSettings, TheParkAndRideLoaderAsksOnlyOnceTheSetLeftTheOldState) {
-  Editor t("RunTitle=x\n", "", "no,no,yes");
-  ASSERT_EQ(t.status, -1);
-  auto& pnr = *t.e.dialog108;
-  pnr.set_text(1124, "typed");
-  parmpad::LOADDEFAULTMORESETTINGS(t.e);  // no question: the set is in the old state
-  EXPECT_EQ(t.boxes(), "");
-  EXPECT_EQ(pnr.text(1102), "20000.0000");
-  EXPECT_EQ(pnr.text(1124), "   -2.0000");
-  EXPECT_EQ(pnr.text(1107), "   15.0000");
-  EXPECT_TRUE(pnr.checked(1130));
-  EXPECT_EQ(t.e.parm.PARM251PNRDENSITY[6][0], common::pad("99.00", 10));
-  EXPECT_EQ(t.e.parm.PARM251PNRSHORTIVTT[3][0], common::pad("99.00", 10));
-  EXPECT_EQ(t.e.parm.PARM251PNRMAXSHR, "    0.2500");
+  {
+    Editor t("RunTitle=x\n", "", "no,no,yes");
+    ASSERT_EQ(t.status, -1);
+    auto& pnr = *t.e.dialog108;
+    pnr.set_text(1124, "typed");
+    parmpad::LOADDEFAULTMORESETTINGS(t.e);  // no question: the set is in the old state
+    EXPECT_EQ(t.boxes(), "");
+    EXPECT_EQ(pnr.text(1102), "20000.0000");
+    EXPECT_EQ(pnr.text(1124), "   -2.0000");
+    EXPECT_EQ(pnr.text(1107), "   15.0000");
+    EXPECT_TRUE(pnr.checked(1130));
+    EXPECT_EQ(t.e.parm.PARM251PNRDENSITY[6][0], common::pad("99.00", 10));
+    EXPECT_EQ(t.e.parm.PARM251PNRSHORTIVTT[3][0], common::pad("99.00", 10));
+    EXPECT_EQ(t.e.parm.PARM251PNRMAXSHR, "    0.2500");
 
-  // Now it asks; No changes nothing, neither the set nor what was typed.
-  pnr.set_text(1102, "typed");
-  const auto before = t.e.parm;
-  parmpad::LOADDEFAULTMORESETTINGS(t.e);
-  EXPECT_EQ(t.boxes(), "Question: PNR Parameters already changed from v2.50 default.  Are you sure you want to "
-                       "reset to v2.51/2.52 default?\n");
-  EXPECT_TRUE(t.e.parm == before);
-  EXPECT_EQ(pnr.text(1102), "typed");
+    // Now it asks; No changes nothing, neither the set nor what was typed.
+    pnr.set_text(1102, "typed");
+    const auto before = t.e.parm;
+    parmpad::LOADDEFAULTMORESETTINGS(t.e);
+    EXPECT_EQ(t.boxes(),
+              "Question: PNR Parameters already changed from v2.50 default.  Are you sure you want to "
+              "reset to v2.51/2.52 default?\n");
+    EXPECT_TRUE(t.e.parm == before);
+    EXPECT_EQ(pnr.text(1102), "typed");
+    // The other dialog is untouched by this one's loader.
+    EXPECT_EQ(t.e.dialog109->text(1132), "-99.99");
+  }
   // Only a switch on counts as well.
   Editor u("251FUTUREAUTOPNRRULE=1\n", "", "no");
   parmpad::LOADDEFAULTMORESETTINGS(u.e);
   EXPECT_NE(u.boxes().find("Question: PNR Parameters"), std::string::npos);
   EXPECT_EQ(u.e.dialog108->text(1102), "-99.99");
-  // The other dialog is untouched by this one's loader.
-  EXPECT_EQ(t.e.dialog109->text(1132), "-99.99");
 }
 
 TEST(EditorSettings, TheCalibrationLoaderSetsAllFortyFourAndItsFourSwitches) {
-  Editor t("251FGPathType=1\n");  // a switch it does not test
-  ASSERT_EQ(t.status, -1);
-  parmpad::LOADDEFAULTMORESETTINGS2(t.e);
-  EXPECT_EQ(t.boxes(), "");
-  auto& cal = *t.e.dialog109;
-  EXPECT_EQ(cal.text(1132), "   -2.4000");
-  EXPECT_EQ(cal.text(1134), "    0.0700");
-  EXPECT_EQ(cal.text(1164), "   15.0000");
-  EXPECT_EQ(cal.text(1166), "    1.2500");
-  for (int box : {1101, 1102, 1103, 1104}) EXPECT_TRUE(cal.checked(box)) << box;
-  EXPECT_EQ(t.e.parm.PARM251IGNORPCONSTANTSPNR, 1);
-  EXPECT_EQ(t.e.dialog108->text(1102), "-99.99");
+  {
+    Editor t("251FGPathType=1\n");  // a switch it does not test
+    ASSERT_EQ(t.status, -1);
+    parmpad::LOADDEFAULTMORESETTINGS2(t.e);
+    EXPECT_EQ(t.boxes(), "");
+    auto& cal = *t.e.dialog109;
+    EXPECT_EQ(cal.text(1132), "   -2.4000");
+    EXPECT_EQ(cal.text(1134), "    0.0700");
+    EXPECT_EQ(cal.text(1164), "   15.0000");
+    EXPECT_EQ(cal.text(1166), "    1.2500");
+    for (int box : {1101, 1102, 1103, 1104}) EXPECT_TRUE(cal.checked(box)) << box;
+    EXPECT_EQ(t.e.parm.PARM251IGNORPCONSTANTSPNR, 1);
+    EXPECT_EQ(t.e.dialog108->text(1102), "-99.99");
+  }
   Editor u("251IGNORPCONSTANTSPNR=1\n", "", "no");
   parmpad::LOADDEFAULTMORESETTINGS2(u.e);
-  EXPECT_EQ(u.boxes(), "Question: Constant/Misc. Parameters already changed from v2.50 default.  Are you sure you "
-                       "want to reset to v2.51/2.52 default?\n");
+  EXPECT_EQ(u.boxes(),
+            "Question: Constant/Misc. Parameters already changed from v2.50 default.  Are you sure you "
+            "want to reset to v2.51/2.52 default?\n");
   EXPECT_EQ(u.e.dialog109->text(1132), "-99.99");
 }
 
