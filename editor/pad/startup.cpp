@@ -166,7 +166,7 @@ int run_editor(int argc, char** argv) {
   try {
     e.dialog->show_modeless();
     SETGTFDATES(e);  // the pickers take dates once the window exists
-    e.dialog->show_modal();
+    e.dialog->run_modeless();  // the settings dialogs stay usable beside it
     // The window closed without a routine ending the program (end of input):
     // the same as the close box, which is "Exit Without Saving".
     RUNCANCEL(e);

@@ -1,9 +1,11 @@
 // The editor's main page on the Qt backend, offscreen, with the sample
 // project's parameter file: every control inside the window, and a picture.
+#include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QWidget>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "../../platform_qt/qt_fixture.h"
@@ -70,6 +72,31 @@ TEST(EditorMainPage, ShowsTheSampleParameterFileAndSavesAPicture) {
   EXPECT_TRUE(qt::grab(*e.dialog109).save(QString::fromStdString(pictures + "editor_calib_settings.png"), "PNG"));
   e.dialog108->end(2);
   e.dialog109->end(2);
+}
+
+TEST(EditorMainPage, TheSettingsDialogsStayUsableWhileThePageRuns) {
+  qt_test::backend();
+  qt_test::TempFolder dir;
+  const std::string ctl = dir / "p.ctl";
+  std::ofstream(ctl) << "RunTitle=x\n";
+  ::setenv("TARVOLogfileDirectory", (dir.path + "/").c_str(), 1);
+  parmpad::PARMPADGLOBALS e;
+  ASSERT_EQ(parmpad::start_up(e, ctl), -1);
+  ::unsetenv("TARVOLogfileDirectory");
+  e.dialog->show_modeless();
+  bool blocked = true;
+  qt_test::soon([&] {
+    qt::click(*e.dialog, resources::editor::kPnrSettings);
+    blocked = QApplication::activeModalWidget() != nullptr;
+    qt::click(*e.dialog108, 1119);
+    qt::type_text(*e.dialog108, 1102, "5");
+    qt::click(*e.dialog108, resources::editor::kReturn);
+    qt::close_window(*e.dialog);  // the close box: "Exit Without Saving"
+  });
+  EXPECT_THROW(e.dialog->run_modeless(), parmpad::EditorEnd);
+  EXPECT_FALSE(blocked);
+  EXPECT_TRUE(e.dialog108->checked(1119));
+  EXPECT_EQ(e.dialog108->text(1102), "-99.995");
 }
 
 }  // namespace
