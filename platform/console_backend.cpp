@@ -196,7 +196,8 @@ class ConsoleDialog : public Dialog {
       backend_.deliver_interrupt();
       if (ended_) break;
       if (backend_.next_line(line, true)) {
-        backend_.apply(*this, line);
+        // A modeless dialog shown over this one takes the input until it closes.
+        backend_.apply(backend_.active(*this), line);
       } else if (backend_.input_ended()) {
         close(true);
       }
@@ -430,6 +431,10 @@ void ConsoleBackend::deliver_interrupt() {
   if (!g_interrupted) return;
   g_interrupted = 0;
   if (!shown_.empty()) shown_.back()->close(false);
+}
+
+ConsoleDialog& ConsoleBackend::active(ConsoleDialog& fallback) {
+  return shown_.empty() ? fallback : *shown_.back();
 }
 
 void ConsoleBackend::shown(ConsoleDialog* d) {

@@ -57,6 +57,8 @@ class ConsoleBackend : public Backend {
   // Delivers a pending SIGINT as Cancel to the dialog shown last.
   void deliver_interrupt();
   void shown(ConsoleDialog* d);
+  // The dialog shown last (it takes the input lines), else `fallback`.
+  ConsoleDialog& active(ConsoleDialog& fallback);
   void hidden(ConsoleDialog* d);
 
  private:

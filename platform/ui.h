@@ -103,6 +103,9 @@ class Dialog {
   // Shows the dialog and handles its events until end(); returns end()'s code.
   virtual int show_modal() = 0;
   virtual void show_modeless() = 0;
+  // Handles events until end() like show_modal(), but leaves the program's
+  // other windows (modeless dialogs opened beside it) usable.
+  virtual int run_modeless() { return show_modal(); }
   virtual void end(int code) = 0;
   // Makes pending control changes visible now.
   virtual void flush() = 0;

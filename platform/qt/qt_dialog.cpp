@@ -545,11 +545,17 @@ void QtDialog::place_and_show() {
   scroll_pending_lists();
 }
 
-int QtDialog::show_modal() {
+int QtDialog::show_modal() { return run(true); }
+
+int QtDialog::run_modeless() { return run(false); }
+
+int QtDialog::run(bool modal) {
   ended_ = false;
   end_code_ = kCancelId;
-  if (window_->isVisible() && !window_->isModal()) window_->hide();
-  window_->setWindowModality(Qt::ApplicationModal);
+  if (modal) {
+    if (window_->isVisible() && !window_->isModal()) window_->hide();
+    window_->setWindowModality(Qt::ApplicationModal);
+  }
   place_and_show();
   QEventLoop loop;
   loop_ = &loop;

@@ -52,6 +52,7 @@ class QtDialog : public Dialog {
   void on(int id, Callback callback) override;
 
   int show_modal() override;
+  int run_modeless() override;
   void show_modeless() override;
   void end(int code) override;
   void flush() override;
@@ -75,6 +76,8 @@ class QtDialog : public Dialog {
   const Control* find(int id) const;
   void build(const DialogTemplate& tmpl);
   void place_and_show();
+  // The event loop of show_modal() and run_modeless().
+  int run(bool modal);
 
   QtBackend& backend_;
   std::string title_;
