@@ -15,6 +15,7 @@
 #include "common/shell.h"
 #include "model/control/control_settings.h"
 #include "model/inputs/startup_inputs.h"
+#include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
 #include "model/types.h"
@@ -28,20 +29,6 @@ struct RunFiles {
   TextFile DETAIL;         // unit 10: the utility-detail file
   ReportHead head;
   std::string LABEL;       // application label of the run
-};
-
-// Station look-up of the scenario being worked: per GTFS stop field of the
-// station file, the identifier (25 characters) with the station number in
-// six columns, and the station numbers once the lists are sorted.
-struct StationLookup {
-  std::array<std::vector<std::string>, 4> C;
-  std::array<std::vector<std::int32_t>, 4> I;
-};
-
-// The market of the zone pair being worked (filled per record by the
-// zone-pair pass) and the scenario's look-ups.
-struct PairMarket {
-  StationLookup station_lookup;
 };
 
 // Utilities, shares and trips of the current pair.

@@ -1,5 +1,7 @@
 #include "model/run/passes.h"
 
+#include <algorithm>
+
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
@@ -52,6 +54,7 @@ void build_station_lookup(MODELCOMMON& mc, Scenario k) {
 // CalibrationState and are not touched here.
 void clear_pass_tables(MODELCOMMON& mc) {
   mc.loads = LoadTables{};
+  mc.market.census.reset(std::max(mc.scenarios(), mc.all_slot()));
 }
 
 void run_scenario(MODELCOMMON& mc, Scenario k) {
@@ -138,10 +141,6 @@ void run_passes(MODELCOMMON& mc) {
   }
   // (After the passes: output condensing when the last pass was final, then
   // the report sections and the end of the run.)
-}
-
-void read_zone_pair_table(MODELCOMMON& mc, Scenario k, Purpose p, int STEP) {
-  mc.calib.zone_table_reads.push_back({mc.calib.ITER, number(k), number(p), STEP});
 }
 
 }  // namespace tarvo::model
