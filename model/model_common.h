@@ -14,10 +14,13 @@
 
 #include "common/shell.h"
 #include "model/control/control_settings.h"
+#include "model/benefits/exchange_files.h"
 #include "model/inputs/startup_inputs.h"
+#include "model/market/census_flows.h"
 #include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
+#include "model/stations/path_stations.h"
 #include "model/types.h"
 
 namespace tarvo::model {
@@ -65,6 +68,9 @@ struct MODELCOMMON {
   ControlSettings control;
   StartupInputs inputs;
   PairMarket market;
+  MarketTotals totals;           // census sums and trip factors of the run
+  PathStations stations;         // path stations and station-group factors of the pair
+  benefits::UserBenefitOutput benefits;  // user-benefit exchange files
   ChoiceResults choice;
   LoadTables loads;
   CalibrationState calib;
