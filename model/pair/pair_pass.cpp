@@ -15,6 +15,7 @@
 #include "model/pair/zone_table_reader.h"
 #include "model/run/model_error.h"
 #include "model/run/passes.h"
+#include "model/stations/path_stations.h"
 
 namespace tarvo::model {
 
@@ -137,7 +138,7 @@ void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const Su
       if (!period_worked(mc, PURP, period)) continue;
       substitute_paths(m.record, m.text_form, period, subst, &lists);
       pair_summary_classes(mc);
-      // (Path stations and station-group factors of the pair come here.)
+      find_path_stations(mc, m.record, static_cast<Own>(OWN), static_cast<Period>(period));
       if (period == 1) add_census_summaries(mc, k, OWN, step_before_last);
       m.PT = segment_person_trips(mc, k, PURP, OWN, period);
       if (debug) {
@@ -184,6 +185,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       mc.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
                  common::format_i(k, 2) + ": " + cityname + " Purpose: " + common::format_i(PURP, 1) +
                  " Record: " + common::format_i(m.records, 10));
+    mc.stations.reset_group_factors();
     // (The factor records of the earlier scenarios are read in step here.)
 
     const std::string pk = key_text(m.record.P_ZONE), ak = key_text(m.record.A_ZONE);

@@ -5,6 +5,7 @@
 
 #include "common/distance.h"
 #include "model/model_common.h"
+#include "model/stations/path_stations.h"
 
 namespace tarvo::model {
 
@@ -293,7 +294,7 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
     double R = c.PURPOSERATIOA(P) * std::pow(static_cast<double>(m.AIRDIST), c.PURPOSERATIOB(P)) + c.PURPOSEADDON(P);
     R = std::max(R, c.PURPOSERATIOMIN(P));
     R = std::min(R, c.PURPOSERATIOMAX(P));
-    const float gen = static_cast<float>(c.TRIPGENRATE(P, static_cast<Own>(OWN)));
+    const float gen = mc.totals.PERSONTRIPFACTOR(P, static_cast<Own>(OWN));
     const float base = st.NWLOCALADJBASE[pu][ow];
     // A zero base keeps the local adjustment at 1 rather than dividing by 0.
     PT = FA * gen;
@@ -309,7 +310,16 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
       r = static_cast<double>(m.census.CTPPDISTRICTA(s, o, PD, 2)) / m.census.CTPPDISTRICTP(s, o, PD, 2);
     PT = PT * static_cast<float>(std::min(50.0, std::max(0.0, r)));
   }
-  // (Group-for-group adjustment of types 10-12 comes with the station-group factors of the pair.)
+  // Group-for-group factor of the pair (walk access to the fixed-guideway path).
+  const int g = c.G4GTYPE;
+  if (g == 10 || g == 11 || g == 12) {
+    const bool special_pair = (T == "SPECIAL" && (pm || am)) || (T == "TYPE2 SPEC" && pm && am);
+    if (k == 1 || !special_pair || c.OPTIONYEAR(k) == 1) {
+      const PathStations& ps = mc.stations;
+      const float global = ps.GLOBALFACT[static_cast<std::size_t>(ps.globalfact_scenario - 1)];
+      PT = global * mc.stations.STATIONGROUPFACTOR(1, k, 1, 1, OWN, period) * PT;
+    }
+  }
   return PT;
 }
 

@@ -58,7 +58,7 @@ struct PairRun {
     c.CITYNAME(Scenario::Existing) = "Existing";
     table = dir / "EXSTz2z.txt";
     c.INPUTCTPPSKIMFILENAME(Scenario::Existing) = table;
-    c.TRIPGENRATE.fill(1.0);
+    mc.totals.PERSONTRIPFACTOR.fill(1.0f);
     mc.calib.ITER = 1;
     mc.calib.NITER = 1;
     mc.calib.k = 1;

@@ -77,7 +77,7 @@ TEST(PairPass, DebugPairTracesItsMarketAndPersonTrips) {
   PairRun run(kZones);
   run.mc.control.DEBUGTAZI = "060010000102";
   run.mc.control.DEBUGTAZJ = "060010000101";
-  run.mc.control.TRIPGENRATE(Purpose::HBW, Own::Zero) = 1.5;
+  run.mc.totals.PERSONTRIPFACTOR(Purpose::HBW, Own::Zero) = 1.5f;
   run.write_binary(market_records());
   ASSERT_EQ(run.read(), "");
   const auto& t = run.mc.market.trace;

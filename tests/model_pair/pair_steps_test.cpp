@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/pair/pair_steps.h"
+#include "model/stations/path_stations.h"
 #include "tests/model_pair/pair_fixture.h"
 
 namespace model_pair_test {
@@ -217,7 +218,7 @@ TEST(PathSubstitution, TextRecordCopiesMeasuresAndStopIds) {
 
 TEST(SegmentPersonTrips, GeneralFormulaAndSpecialMarkets) {
   Step s;
-  s.mc.control.TRIPGENRATE(Purpose::HBO, Own::One) = 2.0;
+  s.mc.totals.PERSONTRIPFACTOR(Purpose::HBO, Own::One) = 2.0f;
   s.in(30) = 10;  // all-mode flow of class 2
   s.mc.market.AIRDIST = 3.0f;
   // HBO off-peak: 10 x 2 x 1 x 1 / 1 x min(12, 2.5).
@@ -245,7 +246,7 @@ TEST(SegmentPersonTrips, GeneralFormulaAndSpecialMarkets) {
 TEST(SegmentPersonTrips, NonHomeBasedFollowsTheProductionDistrictsAttractions) {
   Step s;
   s.mc.control.SPECIALMKTSTYPE = "SPECIAL";
-  s.mc.control.TRIPGENRATE(Purpose::NHB, Own::Zero) = 1.0;
+  s.mc.totals.PERSONTRIPFACTOR(Purpose::NHB, Own::Zero) = 1.0f;
   s.in(29) = 10;
   auto& cs = s.mc.market.census;
   // No census transit productions in the district: no trips.
@@ -259,6 +260,17 @@ TEST(SegmentPersonTrips, NonHomeBasedFollowsTheProductionDistrictsAttractions) {
   // With no special-market type no pair gets the adjustment.
   s.mc.control.SPECIALMKTSTYPE.clear();
   EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 3, 1, 2), 10.0f);
+}
+
+TEST(SegmentPersonTrips, GroupForGroupFactorScalesTheSegment) {
+  Step s;
+  s.in(29) = 10;
+  s.mc.totals.PERSONTRIPFACTOR(Purpose::HBW, Own::Zero) = 1.0f;
+  s.mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = 2.0f;
+  s.mc.stations.GLOBALFACT[0] = 1.5f;
+  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 1, 1, 1), 10.0f);  // type 1: no factor
+  s.mc.control.G4GTYPE = 10;
+  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 1, 1, 1), 30.0f);
 }
 
 }  // namespace
