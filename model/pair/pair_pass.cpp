@@ -11,7 +11,9 @@
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
 #include "model/model_common.h"
+#include "model/market/special_market_check.h"
 #include "model/pair/pair_steps.h"
+#include "model/pair/special_market_pair.h"
 #include "model/pair/zone_table_reader.h"
 #include "model/run/model_error.h"
 #include "model/run/passes.h"
@@ -62,10 +64,7 @@ bool is_debug_pair(const MODELCOMMON& mc) {
          common::rtrim(key_text(mc.market.record.A_ZONE)) == common::rtrim(c.DEBUGTAZJ);
 }
 
-void trace(MODELCOMMON& mc, const std::string& line) {
-  if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);
-  mc.market.trace.push_back(line);
-}
+void trace(MODELCOMMON& mc, const std::string& line) { trace_line(mc, line); }
 
 // Debug trace of the pair's market, once per purpose step.
 void trace_pair(MODELCOMMON& mc, int k, int PURP) {
@@ -167,6 +166,11 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   ZoneTableReader in;
   if (!in.open(path, m.text_form)) model_error(mc, "Input CTPPSkim file not found: " + path);
 
+  // Special markets apply to binary tables only.
+  const bool special_on = mc.inputs.special_markets.on && !m.text_form;
+  SpecialMarketFiles special;
+  if (special_on) open_special_market_files(mc, k, PURP, special);
+
   const bool step_before_last = STEP < mc.control.NCALDISTCONST;
   const SubstitutionSettings subst = substitution_settings(mc);
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
@@ -179,7 +183,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
       table_error(mc, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
-    // (Special-market pairs are merged with their special-market records here.)
+    if (special_on && (m.record.P_ZONE[5] == '$' || m.record.A_ZONE[5] == '$'))
+      merge_special_market(mc, k, PURP, special);
     ++m.records;
     if (m.records % 10000 == 0)
       mc.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
@@ -212,6 +217,12 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     work_pair(mc, k, PURP, step_before_last, subst, lists);
   }
   in.close();
+  if (special_on) {
+    // (The mode shares of this step become the next step's input once the
+    // output records write them.)
+    special.close();
+    check_special_market_read(mc, k, PURP, mc.calib.ITER);
+  }
 }
 
 }  // namespace tarvo::model

@@ -5,6 +5,7 @@
 
 #include "common/distance.h"
 #include "model/model_common.h"
+#include "model/pair/special_market_pair.h"
 #include "model/stations/path_stations.h"
 
 namespace tarvo::model {
@@ -98,6 +99,11 @@ double flag_weight(const LegFlags& f, bool part_first, const SubstitutionSetting
 }
 
 }  // namespace
+
+void trace_line(MODELCOMMON& mc, const std::string& line) {
+  if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);
+  mc.market.trace.push_back(line);
+}
 
 std::int64_t class_of(double value, const double* limits, int n) {
   for (int i = 0; i < n; ++i)
@@ -279,7 +285,7 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
   PairMarket& m = mc.market;
   const ControlSettings& c = mc.control;
   const PersonTripSettings& st = m.settings;
-  const std::string T = c.SPECIALMKTSTYPE;
+  const std::string T = special_market_type(mc);
   const bool pm = marked(m.record.P_ZONE), am = marked(m.record.A_ZONE);
   const bool special = T == "SPECIAL" || T == "INCREMENTAL";
   const bool type2 = T == "TYPE2 SPEC" || T == "TYPE2 INCR";

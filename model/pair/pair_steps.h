@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "common/zonepair/zone2zone_record.h"
 
@@ -11,6 +12,9 @@ namespace tarvo::model {
 
 struct MODELCOMMON;
 struct ScenarioLists;
+
+// A line of the debug pair's trace: the results report and the pair's trace list.
+void trace_line(MODELCOMMON& mc, const std::string& line);
 
 // Summary class of a value against ascending limits: a value at or below
 // limit k gets class k, above the last the next class.
