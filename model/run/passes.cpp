@@ -63,13 +63,16 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
   // (The application pass of scenario 1 opens the second special-market base
   // file here once the base-file update is built.)
   build_station_lookup(mc, k);
+  sort_station_lookup(mc.market.station_lookup);
   const int last_purpose = c.APPLICATIONTYPE == 1 || c.APPLICATIONTYPE == 3 ? 1 : kRunPurposes;
   for (Purpose p : each<Purpose>(1, last_purpose)) {
     mc.calib.PURP = number(p);
     const int first = district_calibration_applies(mc, p) ? 1 : c.NCALDISTCONST;
     for (int STEP = first; STEP <= c.NCALDISTCONST; ++STEP) {
       mc.calib.STEP = STEP;
+      benefits::begin_user_benefit_pass(mc, number(k), number(p));
       read_zone_pair_table(mc, k, p, STEP);
+      benefits::end_user_benefit_pass(mc, number(k));
     }
     // (The district calibration reports of the purpose follow here.)
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
@@ -275,6 +276,37 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   // 6. Station-group factors, in the application pass of a calibrated run.
   if (mc.calib.ITER == mc.calib.NITER + 1 && mc.control.CALIBRATIONCITYFLAG(Scenario::Existing) == 1)
     group_factors(mc, ps, CITY, own, period);
+}
+
+}  // namespace tarvo::model
+
+namespace tarvo::model {
+
+void sort_station_lookup(StationLookup& look) {
+  for (std::size_t n = 0; n < 4; ++n) {
+    std::vector<std::string>& c = look.C[n];
+    std::vector<std::int32_t>& in = look.I[n];
+    std::vector<std::pair<std::string, std::int32_t>> e;
+    e.reserve(c.size());
+    for (std::size_t j = 0; j < c.size(); ++j) {
+      std::string key = common::pad(c[j], kStopIdLength + 6);
+      std::int32_t station = j < in.size() ? in[j] : 0;
+      const std::string tail = key.substr(kStopIdLength, 6);
+      if (!common::trim(tail).empty()) {
+        const auto v = common::read_i(tail);
+        station = v ? static_cast<std::int32_t>(*v) : 0;
+        key.replace(kStopIdLength, 6, 6, ' ');
+      }
+      e.emplace_back(std::move(key), station);
+    }
+    std::stable_sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    c.resize(e.size());
+    in.resize(e.size());
+    for (std::size_t j = 0; j < e.size(); ++j) {
+      c[j] = std::move(e[j].first);
+      in[j] = e[j].second;
+    }
+  }
 }
 
 }  // namespace tarvo::model

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/zonepair/zone2zone_record.h"
+#include "model/pair/pair_market.h"
 #include "model/summaries/g4g_key.h"
 #include "model/summaries/station_group_balance.h"
 #include "model/types.h"
@@ -135,5 +136,16 @@ std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id);
 
 // Lists an unmatched stop once: under the first scenario that met it.
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);
+
+}  // namespace tarvo::model
+
+namespace tarvo::model {
+
+// Sorts the scenario's four station look-up lists once per pass and
+// scenario: each entry arrives as the 25-character identifier followed by
+// the station number in six columns and leaves as the identifier and six
+// blanks, with the station number at the same position of the I list.
+// Entries already sorted this way keep their numbers.
+void sort_station_lookup(StationLookup& look);
 
 }  // namespace tarvo::model

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
@@ -61,21 +62,18 @@ struct Fixture {
     rec.ININTEGER2[project_flag_index(2, 1, 1)] = 1;
     at(1, 1, 1, 1);
   }
-  // The scenario's sorted station look-up, as the pass prepares it.
+  // The scenario's station look-up as the pass builds it (identifier and
+  // station number in six columns, station order), then sorted.
   void lookup(int k) {
     StationLookup& look = mc.market.station_lookup;
     const auto& st = mc.inputs.stations.city[static_cast<std::size_t>(k - 1)].stations;
     for (std::size_t f = 0; f < 4; ++f) {
-      std::vector<std::pair<std::string, int>> e;
-      for (std::size_t i = 0; i < st.size(); ++i) e.emplace_back(id25(st[i].STATIONGTFSTOP[f]) + "      ", static_cast<int>(i + 1));
-      std::sort(e.begin(), e.end());
       look.C[f].clear();
-      look.I[f].clear();
-      for (auto& [c, n] : e) {
-        look.C[f].push_back(c);
-        look.I[f].push_back(n);
-      }
+      look.I[f].assign(st.size(), 0);
+      for (std::size_t i = 0; i < st.size(); ++i)
+        look.C[f].push_back(id25(st[i].STATIONGTFSTOP[f]) + common::format_i(static_cast<std::int64_t>(i + 1), 6));
     }
+    sort_station_lookup(look);
   }
   void at(int k, int purp, int iter, int niter, int step = 1) {
     mc.calib.k = k;
@@ -115,6 +113,17 @@ TEST(PathStations, StopsStationsTripsAndUnmatchedStopsOfTheBinaryForm) {
   x.at(3, 1, 1, 1);
   x.run();
   EXPECT_EQ(x.mc.inputs.survey.STATNOTFOUNDSTAT, std::vector<std::string>{"1" + id25("S3")});
+}
+
+TEST(PathStations, StationLookupIsSortedWithItsNumbersOnce) {
+  Fixture x;
+  const StationLookup& look = x.mc.market.station_lookup;
+  EXPECT_EQ(look.C[0], (std::vector<std::string>{std::string(31, ' '), id25("S1") + "      ", id25("S2") + "      "}));
+  EXPECT_EQ(look.I[0], (std::vector<std::int32_t>{1, 2, 3}));
+  sort_station_lookup(x.mc.market.station_lookup);  // a second sort keeps the numbers
+  EXPECT_EQ(look.I[0], (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(station_of_stop(x.mc, "S1"), 1);
+  EXPECT_EQ(station_of_stop(x.mc, "S9"), 0);
 }
 
 TEST(PathStations, TextFormTakesIdentifiersOfTheTrnAndFgSetsOnly) {
