@@ -63,7 +63,7 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
   // (The application pass of scenario 1 opens the second special-market base
   // file here once the base-file update is built.)
   build_station_lookup(mc, k);
-  sort_station_lookup(mc.market.station_lookup);
+  prepare_station_lookup(mc);
   const int last_purpose = c.APPLICATIONTYPE == 1 || c.APPLICATIONTYPE == 3 ? 1 : kRunPurposes;
   for (Purpose p : each<Purpose>(1, last_purpose)) {
     mc.calib.PURP = number(p);

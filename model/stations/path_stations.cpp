@@ -24,17 +24,9 @@ void PathStations::reset_group_factors() {
 }
 
 std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id) {
-  const StationLookup& look = mc.market.station_lookup;
-  const std::string key = common::pad(stop_id, kStopIdLength) + std::string(6, ' ');
-  std::int32_t best = kNoStation;
-  for (std::size_t n = 0; n < 4; ++n) {
-    const std::vector<std::string>& c = look.C[n];
-    const auto at = std::lower_bound(c.begin(), c.end(), key);
-    if (at == c.end() || *at != key) continue;
-    const auto j = static_cast<std::size_t>(at - c.begin());
-    if (j < look.I[n].size()) best = std::min(best, look.I[n][j]);
-  }
-  return best < kNoStation ? best : 0;
+  const auto& index = mc.stations.stop_station;
+  const auto at = index.find(common::rtrim_view(stop_id));
+  return at == index.end() ? 0 : at->second;
 }
 
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id) {
@@ -307,6 +299,20 @@ void sort_station_lookup(StationLookup& look) {
       in[j] = e[j].second;
     }
   }
+}
+
+void prepare_station_lookup(MODELCOMMON& mc) {
+  StationLookup& look = mc.market.station_lookup;
+  sort_station_lookup(look);
+  auto& index = mc.stations.stop_station;
+  index.clear();
+  for (std::size_t n = 0; n < 4; ++n)
+    for (std::size_t j = 0; j < look.C[n].size() && j < look.I[n].size(); ++j) {
+      const std::string_view id = common::rtrim_view(std::string_view(look.C[n][j]).substr(0, kStopIdLength));
+      if (id.empty() || look.I[n][j] <= 0) continue;
+      const auto [at, added] = index.try_emplace(std::string(id), look.I[n][j]);
+      if (!added) at->second = std::min(at->second, look.I[n][j]);
+    }
 }
 
 }  // namespace tarvo::model

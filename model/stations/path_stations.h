@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/pair/pair_market.h"
@@ -63,6 +65,14 @@ struct PathStations {
   // scenario index it keeps (1 at start).
   std::array<float, 3> GLOBALFACT{1.0f, 1.0f, 1.0f};
   int globalfact_scenario = 1;
+  // The scenario's station of each GTFS stop identifier (without trailing
+  // blanks): the lowest station the four sorted lists give it. Built with the
+  // sorted look-up so that each leg end costs one hash look-up.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> stop_station;
 
   PathStations();
 
@@ -131,8 +141,10 @@ constexpr int path_set(int path) { return path == 1 ? 2 : path == 2 ? 1 : 3; }
 void find_path_stations(MODELCOMMON& mc, const common::zonepair::ZONE2ZONERECORD& rec, Own own, Period period);
 
 // Station of a GTFS stop identifier: the lowest station number the four
-// sorted station lists give it, or 0.
+// sorted station lists give it, or 0 (prepare_station_lookup builds the index).
 std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id);
+// Once per pass and scenario: the look-up lists sorted and indexed.
+void prepare_station_lookup(MODELCOMMON& mc);
 
 // Lists an unmatched stop once: under the first scenario that met it.
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);

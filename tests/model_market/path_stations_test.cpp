@@ -73,7 +73,7 @@ struct Fixture {
       for (std::size_t i = 0; i < st.size(); ++i)
         look.C[f].push_back(id25(st[i].STATIONGTFSTOP[f]) + common::format_i(static_cast<std::int64_t>(i + 1), 6));
     }
-    sort_station_lookup(look);
+    prepare_station_lookup(mc);
   }
   void at(int k, int purp, int iter, int niter, int step = 1) {
     mc.calib.k = k;
