@@ -31,12 +31,18 @@ std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id) {
 
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id) {
   std::vector<std::string>& list = mc.inputs.survey.STATNOTFOUNDSTAT;
-  const std::string id = common::pad(stop_id, kStopIdLength);
-  for (int c = 1; c <= CITY; ++c)
-    if (std::binary_search(list.begin(), list.end(), std::to_string(c) + id)) return;
+  auto& seen = mc.stations.unmatched_seen;
+  // The survey reading fills the same list: take up what it added.
+  if (seen.size() != list.size()) seen = {list.begin(), list.end()};
+  std::string key = "0" + common::pad(stop_id, kStopIdLength);
+  for (int c = 1; c <= CITY; ++c) {
+    key[0] = static_cast<char>('0' + c);
+    if (seen.find(std::string_view(key)) != seen.end()) return;
+  }
   if (list.size() >= kMaxUnmatchedStops) return;  // full: further stops go unlisted
-  const std::string entry = std::to_string(CITY) + id;
-  list.insert(std::lower_bound(list.begin(), list.end(), entry), entry);
+  key[0] = static_cast<char>('0' + CITY);
+  list.insert(std::lower_bound(list.begin(), list.end(), key), key);
+  seen.insert(std::move(key));
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/pair/pair_market.h"
@@ -73,6 +74,9 @@ struct PathStations {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> stop_station;
+  // The entries of the unmatched-stop list, for a look-up per leg end
+  // without a search of the sorted list (kept in step with it).
+  std::unordered_set<std::string, Hash, std::equal_to<>> unmatched_seen;
 
   PathStations();
 
