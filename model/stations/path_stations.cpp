@@ -70,8 +70,11 @@ int route_group(const MODELCOMMON& mc, int CITY, int period, int path, std::int3
   return pos > 0 ? mc.inputs.routes.routes[static_cast<std::size_t>(pos - 1)].ROUTE_GROUP : 0;
 }
 
+void project_flags(PathStations& ps, const zp::ZONE2ZONERECORD& rec, int PURP, int own, int period);
+
 void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec, int CITY, int PURP, int own,
               int period, bool text_form) {
+  if (!text_form) project_flags(ps, rec, PURP, own, period);
   const ScenarioLists& lists = mc.inputs.list(CITY);
   for (int path = 1; path <= kPaths; ++path) {
     const int set = path_set(path);
@@ -84,12 +87,15 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
             const int f = stop_number_index(set, period, acc, leg, end);
             if (f < zp::kStopIdCount) {
               const auto& field = rec.STOPID[static_cast<std::size_t>(f)];
-              id = common::pad(std::string_view(field.data(), field.size()), kStopIdLength);
+              id.assign(field.data(), field.size());
+              id.resize(kStopIdLength, ' ');
             }
           } else {
             const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
             if (s >= 1 && s <= kMaxStops) {
-              id = common::pad(lists.stop_id(list_field(set, period), s), kStopIdLength);
+              const std::string_view sid = lists.stop_id(list_field(set, period), s);
+              id.assign(sid.substr(0, std::min(sid.size(), kStopIdLength)));
+              id.resize(kStopIdLength, ' ');
               ps.IJSTOPGN(path, acc, leg, end) = s;
             }
             if (end == 1) {
@@ -106,11 +112,54 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
           if (station > 0) ps.IJSTOPN(path, acc, leg, end) = station;
           else note_unmatched_stop(mc, CITY, id);
         }
-      if (!text_form)
-        ps.PROJECTFLAG(PURP, path, acc, own) =
-            static_cast<std::int8_t>(rec.ININTEGER2[static_cast<std::size_t>(project_flag_index(set, period, acc))]);
     }
   }
+}
+
+void project_flags(PathStations& ps, const zp::ZONE2ZONERECORD& rec, int PURP, int own, int period) {
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc)
+      ps.PROJECTFLAG(PURP, path, acc, own) =
+          static_cast<std::int8_t>(rec.ININTEGER2[static_cast<std::size_t>(project_flag_index(path_set(path), period, acc))]);
+}
+
+void save(const PathStations& ps, PathStations::Snapshot& s, const zp::ZONE2ZONERECORD& rec, int CITY, int ITER,
+          bool text_form) {
+  s.valid = true;
+  s.CITY = CITY;
+  s.ITER = ITER;
+  s.text_form = text_form;
+  if (text_form) s.STOPID = rec.STOPID;
+  else s.ININTEGER1 = rec.ININTEGER1;
+  s.IJSTOP = ps.IJSTOP_;
+  s.IJSTOPGN = ps.IJSTOPGN_;
+  s.IJSTOPN = ps.IJSTOPN_;
+  s.IJTRIP = ps.IJTRIP_;
+  s.IJMODE = ps.IJMODE_;
+  s.STATIONSUSED = ps.STATIONSUSED_;
+  s.STATIONGROUPSUSED = ps.STATIONGROUPSUSED_;
+  s.M1 = ps.M1_;
+  s.B1 = ps.B1_;
+  s.M2 = ps.M2_;
+  s.B2 = ps.B2_;
+  s.G4GKEY = ps.G4GKEY;
+}
+
+void restore(PathStations& ps, const PathStations::Snapshot& s) {
+  ps.IJSTOP_ = s.IJSTOP;
+  ps.IJSTOPGN_ = s.IJSTOPGN;
+  ps.IJSTOPN_ = s.IJSTOPN;
+  ps.IJSTOPN1_ = s.IJSTOPN;
+  ps.IJSTOPGN1_ = s.IJSTOPGN;
+  ps.IJTRIP_ = s.IJTRIP;
+  ps.IJMODE_ = s.IJMODE;
+  ps.STATIONSUSED_ = s.STATIONSUSED;
+  ps.STATIONGROUPSUSED_ = s.STATIONGROUPSUSED;
+  ps.M1_ = s.M1;
+  ps.B1_ = s.B1;
+  ps.M2_ = s.M2;
+  ps.B2_ = s.B2;
+  ps.G4GKEY = s.G4GKEY;
 }
 
 // Stations and groups used per leg and the group trips of the last pass on
@@ -252,24 +301,32 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   ps.STATIONSUSED_.fill(0);
   ps.STATIONGROUPSUSED_.fill(0);
 
-  // 2-3. Stops, stations, trips; the copies.
-  identify(mc, ps, rec, CITY, PURP, own, period, text_form);
-  ps.IJSTOPN1_ = ps.IJSTOPN_;
-  ps.IJSTOPGN1_ = ps.IJSTOPGN_;
-
-  // 4. Stations and groups used.
-  stations_used(mc, ps, CITY);
-
-  // 5. The group-for-group key; the first segment pass collects every key.
-  if (uses_g4g_keys(mc.control.G4GTYPE)) {
-    build_g4g_key(mc, ps, CITY, period);
-    if (mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1 && mc.inputs.work.g4g_allocated &&
-        !sm::append_g4g_key(mc.inputs.work.G4GKEY, ps.G4GKEY))
-      end_program_with_boxes(mc,
-                             {"Limit on number of G4G combinations (" + std::to_string(sm::G4GNREC) +
-                              "),exceeded. Reduce number of station and/or route groups."},
-                             true);
+  // 2-5. Stops, stations, trips, the copies, stations and groups used and
+  // the group-for-group key: the same for every ownership class of the
+  // record, so a repeat takes them from the period's snapshot.
+  const bool g4g = uses_g4g_keys(mc.control.G4GTYPE);
+  PathStations::Snapshot& snap = ps.by_period[static_cast<std::size_t>(period - 1)];
+  const bool repeat = snap.valid && snap.CITY == CITY && snap.ITER == mc.calib.ITER && snap.text_form == text_form &&
+                      (text_form ? snap.STOPID == rec.STOPID : snap.ININTEGER1 == rec.ININTEGER1);
+  if (repeat) {
+    restore(ps, snap);
+    if (!text_form) project_flags(ps, rec, PURP, own, period);
+  } else {
+    identify(mc, ps, rec, CITY, PURP, own, period, text_form);
+    ps.IJSTOPN1_ = ps.IJSTOPN_;
+    ps.IJSTOPGN1_ = ps.IJSTOPGN_;
+    stations_used(mc, ps, CITY);
+    if (g4g) build_g4g_key(mc, ps, CITY, period);
+    save(ps, snap, rec, CITY, mc.calib.ITER, text_form);
   }
+
+  // 5. The first segment pass collects every key.
+  if (g4g && mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1 && mc.inputs.work.g4g_allocated &&
+      !sm::append_g4g_key(mc.inputs.work.G4GKEY, ps.G4GKEY))
+    end_program_with_boxes(mc,
+                           {"Limit on number of G4G combinations (" + std::to_string(sm::G4GNREC) +
+                            "),exceeded. Reduce number of station and/or route groups."},
+                           true);
 
   // 6. Station-group factors, in the application pass of a calibrated run.
   if (mc.calib.ITER == mc.calib.NITER + 1 && mc.control.CALIBRATIONCITYFLAG(Scenario::Existing) == 1)

@@ -78,6 +78,26 @@ struct PathStations {
   // without a search of the sorted list (kept in step with it).
   std::unordered_set<std::string, Hash, std::equal_to<>> unmatched_seen;
 
+  // The identification of a record's paths in one period serves all three
+  // ownership classes: the last results of each period are kept with what
+  // they came from.
+  struct Snapshot {
+    bool valid = false;
+    int CITY = 0, ITER = 0;
+    bool text_form = false;
+    std::array<std::int32_t, common::zonepair::kIntCount> ININTEGER1{};
+    std::array<std::array<char, common::zonepair::kStopIdWidth>, common::zonepair::kStopIdCount> STOPID{};
+    std::array<std::string, 72> IJSTOP;
+    std::array<std::int32_t, 72> IJSTOPGN{}, IJSTOPN{};
+    std::array<std::int32_t, 36> IJTRIP{};
+    std::array<std::int8_t, 36> IJMODE{};
+    std::array<std::int32_t, 160> STATIONSUSED{};
+    std::array<std::int16_t, 160> STATIONGROUPSUSED{};
+    std::array<double, 9> M1{}, B1{}, M2{}, B2{};
+    summaries::G4GKEYRECORD G4GKEY{};
+  };
+  std::array<Snapshot, 2> by_period;
+
   PathStations();
 
   std::string& IJSTOP(int path, int acc, int leg, int end) { return IJSTOP_[stop_ix(path, acc, leg, end)]; }

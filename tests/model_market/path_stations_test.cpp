@@ -126,6 +126,22 @@ TEST(PathStations, StationLookupIsSortedWithItsNumbersOnce) {
   EXPECT_EQ(station_of_stop(x.mc, "S9"), 0);
 }
 
+TEST(PathStations, OtherClassesOfTheRecordReuseThePeriodsPathsAndANewRecordDoesNot) {
+  Fixture x;
+  x.run();
+  find_path_stations(x.mc, x.rec, Own::Zero, Period::Peak);
+  PathStations& p = x.ps();
+  EXPECT_EQ(p.IJSTOPN(1, 1, 1, 2), 3);
+  EXPECT_EQ(p.IJSTOPN1(1, 1, 1, 2), 3);
+  EXPECT_EQ(p.IJMODE(1, 1, 1), 5);
+  EXPECT_EQ(p.PROJECTFLAG(1, 1, 1, 1), 1);
+  EXPECT_EQ(p.STATIONGROUPSUSED(2, 1, 1, 1), 9);
+  x.rec.ININTEGER1[stop_number_index(2, 1, 1, 1, 2)] = 1;
+  find_path_stations(x.mc, x.rec, Own::Zero, Period::Peak);
+  EXPECT_EQ(p.IJSTOPN(1, 1, 1, 2), 1);
+  EXPECT_EQ(p.STATIONGROUPSUSED(2, 1, 1, 1), 4);
+}
+
 TEST(PathStations, TextFormTakesIdentifiersOfTheTrnAndFgSetsOnly) {
   Fixture x;
   x.mc.inputs.list(1).Z2ZOLDORNEW = 1;
