@@ -74,6 +74,12 @@ struct PairMarket {
   // Lines of the debug pair's trace (also written to the results report).
   std::vector<std::string> trace;
 
+  // The special-market type upper-cased and trimmed, kept for the setting it
+  // was made from (segments ask for it millions of times).
+  const std::string& special_type(const std::string& setting);
+  std::string special_type_setting, special_type_value;
+  bool special_type_ready = false;
+
   PersonTripSettings settings;
   CensusSummaries census;
 };

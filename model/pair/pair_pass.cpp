@@ -59,9 +59,11 @@ std::string table_path(const MODELCOMMON& mc, int k, bool text) {
 
 bool is_debug_pair(const MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
-  if (common::trim(c.DEBUGTAZI).empty() && common::trim(c.DEBUGTAZJ).empty()) return false;
-  return common::rtrim(key_text(mc.market.record.P_ZONE)) == common::rtrim(c.DEBUGTAZI) &&
-         common::rtrim(key_text(mc.market.record.A_ZONE)) == common::rtrim(c.DEBUGTAZJ);
+  const std::string_view i = common::rtrim_view(c.DEBUGTAZI), j = common::rtrim_view(c.DEBUGTAZJ);
+  if (i.empty() && j.empty()) return false;
+  const auto& r = mc.market.record;
+  return common::rtrim_view(std::string_view(r.P_ZONE.data(), r.P_ZONE.size())) == i &&
+         common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
 }
 
 void trace(MODELCOMMON& mc, const std::string& line) { trace_line(mc, line); }

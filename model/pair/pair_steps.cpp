@@ -247,9 +247,9 @@ void add_census_summaries(MODELCOMMON& mc, int k, int OWN, bool) {
   PairMarket& m = mc.market;
   CensusSummaries& cs = m.census;
   const float FT = in(m.record, 24 + OWN), FA = in(m.record, 28 + OWN);
-  std::vector<int> slots{k};
-  if (mc.all_slot() > 0 && mc.all_slot() <= cs.CTPPDISTRICTP.hi(0)) slots.push_back(mc.all_slot());
-  for (int slot : slots) {
+  const int all = mc.all_slot() > 0 && mc.all_slot() <= cs.CTPPDISTRICTP.hi(0) ? mc.all_slot() : 0;
+  for (int slot : {k, all}) {
+    if (slot == 0) continue;
     const Scenario s{static_cast<std::int16_t>(slot)};
     for (Own o : {static_cast<Own>(OWN), Own::All}) {
       if (m.PDIST >= 1 && m.ADIST >= 1) {
@@ -285,7 +285,7 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
   PairMarket& m = mc.market;
   const ControlSettings& c = mc.control;
   const PersonTripSettings& st = m.settings;
-  const std::string T = special_market_type(mc);
+  const std::string& T = m.special_type(mc.control.SPECIALMKTSTYPE);
   const bool pm = marked(m.record.P_ZONE), am = marked(m.record.A_ZONE);
   const bool special = T == "SPECIAL" || T == "INCREMENTAL";
   const bool type2 = T == "TYPE2 SPEC" || T == "TYPE2 INCR";

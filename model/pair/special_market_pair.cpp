@@ -82,6 +82,16 @@ std::string special_market_type(const MODELCOMMON& mc) {
   return t;
 }
 
+const std::string& PairMarket::special_type(const std::string& setting) {
+  if (!special_type_ready || setting != special_type_setting) {
+    special_type_setting = setting;
+    special_type_value = common::trim(setting);
+    for (char& ch : special_type_value) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    special_type_ready = true;
+  }
+  return special_type_value;
+}
+
 void SpecialMarketFiles::close() {
   if (spec) std::fclose(spec);
   if (ms) std::fclose(ms);
