@@ -147,6 +147,7 @@ void census_flow_prepass(MODELCOMMON& mc) {
     const std::string& name = mc.control.INPUTCTPPSKIMFILENAME(static_cast<Scenario>(k));
     std::FILE* f = std::fopen(common::rtrim(name).c_str(), "rb");
     if (!f) model_error(mc, "Input CTPPSkim file not found: " + common::rtrim(name));
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);  // one sequential pass over the whole table
     try {
       sum_census_flows(t, f, name, mc.inputs.zones, k);
     } catch (const std::runtime_error& e) {
