@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "model/inputs/special_markets.h"
 #include "model/market/census_flows.h"
+#include "model/market/program_end.h"
 #include "model/market/special_market_check.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
@@ -39,6 +40,9 @@ std::string clone_key(const ZoneRecord* z) {
   if (!z) return std::string(12, ' ');
   return common::pad(common::READFIELDC(1, z->TAZCLONE), 12).substr(0, 12);
 }
+
+// The special-market files' errors end the program, not only the run.
+[[noreturn]] void fatal(MODELCOMMON& mc, const std::string& text) { end_program_with_boxes(mc, {text}, true); }
 
 }  // namespace
 
@@ -104,10 +108,10 @@ void open_special_market_files(MODELCOMMON& mc, int k, int PURP, SpecialMarketFi
   f.spec_records = f.ms_records = 0;
   f.spec_name = s.SPECIALMKTSFILENAME[static_cast<std::size_t>(k - 1)];
   f.spec = std::fopen(f.spec_name.c_str(), "rb");
-  if (!f.spec) model_error(mc, " input special market .bin file not found: " + f.spec_name);
+  if (!f.spec) fatal(mc, " input special market .bin file not found: " + f.spec_name);
   f.ms_name = mode_share_name(s.stem, PURP);
   f.ms = std::fopen(f.ms_name.c_str(), "rb");
-  if (!f.ms) model_error(mc, " special market MS .bin file not found: " + f.ms_name);
+  if (!f.ms) fatal(mc, " special market MS .bin file not found: " + f.ms_name);
 }
 
 float default_share(const MarketTotals& t, int o, int PDIST, int ADIST, float ms_transit, float ms_total,
@@ -144,13 +148,19 @@ void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& 
   if (ITER >= 2 || STEP >= 6) {
     MODESHARERECORD rec;
     bool partial = false;
-    if (!read_record(f.ms, rec, &partial))
-      model_error(mc, " premature end of special market  ms .bin file: " + f.ms_name);
+    if (!read_record(f.ms, rec, &partial)) {
+      if (partial)
+        fatal(mc, " special market ms .bin file cut short: " + f.ms_name + " record " +
+                      common::trim(common::format_i(f.ms_records + 1, 12)));
+      fatal(mc, " premature end of special market  ms .bin file: " + f.ms_name);
+    }
     ++f.ms_records;
     if (key_text(rec.P_ZONE) != pk || key_text(rec.A_ZONE) != ak) {
-      model_warning(mc, " sort order error in special market ms .bin file: " + f.ms_name);
-      model_warning(mc, " expected p and a zones: " + pk + "-" + ak);
-      model_error(mc, " read p and a zones: " + key_text(rec.P_ZONE) + "-" + key_text(rec.A_ZONE));
+      end_program_with_boxes(mc,
+                             {" sort order error in special market ms .bin file: " + f.ms_name,
+                              " expected p and a zones: " + pk + "-" + ak,
+                              " read p and a zones: " + key_text(rec.P_ZONE) + "-" + key_text(rec.A_ZONE)},
+                             true);
     }
     ms = rec.SPECIALMARKETSZONEMS;
   }
@@ -180,9 +190,9 @@ void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& 
   bool partial = false;
   if (!read_record(f.spec, sm, &partial)) {
     if (partial)
-      model_error(mc, " special market .bin file cut short: " + f.spec_name + " record " +
+      fatal(mc, " special market .bin file cut short: " + f.spec_name + " record " +
                           common::trim(common::format_i(f.spec_records + 1, 12)));
-    model_error(mc, " premature end of special market .bin file: " + f.spec_name);
+    fatal(mc, " premature end of special market .bin file: " + f.spec_name);
   }
   ++f.spec_records;
   const bool sp = marked(sm.P_ZONE), sa = marked(sm.A_ZONE);
@@ -192,9 +202,11 @@ void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& 
   if (!keep) sm.VALUES.fill(0.0f);
   add_special_market_trips(mc.inputs.special_markets, k, sm.VALUES);
   if (key_text(sm.P_ZONE) != pk || key_text(sm.A_ZONE) != ak) {
-    model_warning(mc, " sort order error in special market .bin file: " + f.spec_name);
-    model_warning(mc, " expected p and a zones: " + pk + "-" + ak);
-    model_error(mc, " read p and a zones: " + key_text(sm.P_ZONE) + "-" + key_text(sm.A_ZONE));
+    end_program_with_boxes(mc,
+                           {" sort order error in special market .bin file: " + f.spec_name,
+                            " expected p and a zones: " + pk + "-" + ak,
+                            " read p and a zones: " + key_text(sm.P_ZONE) + "-" + key_text(sm.A_ZONE)},
+                           true);
   }
 
   // 7. Merge into the record.
