@@ -159,6 +159,10 @@ void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const Su
 void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   mc.calib.zone_table_reads.push_back({mc.calib.ITER, number(ks), number(p), STEP});
   const int k = number(ks), PURP = number(p);
+  // The per-pair steps take scenario, purpose and step from the pass state.
+  mc.calib.k = k;
+  mc.calib.PURP = PURP;
+  mc.calib.STEP = STEP;
   PairMarket& m = mc.market;
   const ScenarioLists& lists = mc.inputs.list(k);
   m.text_form = lists.Z2ZOLDORNEW == 1;
