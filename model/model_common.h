@@ -14,9 +14,13 @@
 
 #include "common/shell.h"
 #include "model/control/control_settings.h"
+#include "model/benefits/exchange_files.h"
 #include "model/inputs/startup_inputs.h"
+#include "model/market/census_flows.h"
+#include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
+#include "model/stations/path_stations.h"
 #include "model/types.h"
 
 namespace tarvo::model {
@@ -28,20 +32,6 @@ struct RunFiles {
   TextFile DETAIL;         // unit 10: the utility-detail file
   ReportHead head;
   std::string LABEL;       // application label of the run
-};
-
-// Station look-up of the scenario being worked: per GTFS stop field of the
-// station file, the identifier (25 characters) with the station number in
-// six columns, and the station numbers once the lists are sorted.
-struct StationLookup {
-  std::array<std::vector<std::string>, 4> C;
-  std::array<std::vector<std::int32_t>, 4> I;
-};
-
-// The market of the zone pair being worked (filled per record by the
-// zone-pair pass) and the scenario's look-ups.
-struct PairMarket {
-  StationLookup station_lookup;
 };
 
 // Utilities, shares and trips of the current pair.
@@ -78,6 +68,9 @@ struct MODELCOMMON {
   ControlSettings control;
   StartupInputs inputs;
   PairMarket market;
+  MarketTotals totals;           // census sums and trip factors of the run
+  PathStations stations;         // path stations and station-group factors of the pair
+  benefits::UserBenefitOutput benefits;  // user-benefit exchange files
   ChoiceResults choice;
   LoadTables loads;
   CalibrationState calib;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/summaries/g4g_key.h"
 #include "model/types.h"
 
 namespace tarvo::model {
@@ -255,7 +256,7 @@ struct WorkArrays {
   int S = 0;  // station-to-station dimension
   Table<float, Scenario, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPA;
   Table<float, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPPA;
-  std::vector<std::array<char, kG4GKeyLength>> G4GKEY;
+  summaries::G4GKEYLIST G4GKEY;  // the keys and how many are in use
   std::vector<float> G4GTRIPS;  // (2, 5, 4, record), first index fastest
   bool g4g_allocated = false;
 };

@@ -40,8 +40,9 @@ void allocate_g4g_arrays(WorkArrays& w, int group_calibration_type, const InputS
   // The records grow with the keys in use; only a first block is taken now.
   constexpr std::size_t kFirstBlock = 4096;
   try {
-    w.G4GKEY.clear();
-    w.G4GKEY.reserve(kFirstBlock);
+    w.G4GKEY.G4GKEY.clear();
+    w.G4GKEY.G4GKEY.reserve(kFirstBlock);
+    w.G4GKEY.NG4GKEY = 0;
   } catch (const std::bad_alloc&) {
     throw InputError(
         "Could not allocate sufficient memory for G4G Station/Route Calibration Key Array. Please contact KVO for "

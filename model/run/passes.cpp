@@ -1,5 +1,7 @@
 #include "model/run/passes.h"
 
+#include <algorithm>
+
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
@@ -52,6 +54,7 @@ void build_station_lookup(MODELCOMMON& mc, Scenario k) {
 // CalibrationState and are not touched here.
 void clear_pass_tables(MODELCOMMON& mc) {
   mc.loads = LoadTables{};
+  mc.market.census.reset(std::max(mc.scenarios(), mc.all_slot()));
 }
 
 void run_scenario(MODELCOMMON& mc, Scenario k) {
@@ -60,13 +63,16 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
   // (The application pass of scenario 1 opens the second special-market base
   // file here once the base-file update is built.)
   build_station_lookup(mc, k);
+  prepare_station_lookup(mc);
   const int last_purpose = c.APPLICATIONTYPE == 1 || c.APPLICATIONTYPE == 3 ? 1 : kRunPurposes;
   for (Purpose p : each<Purpose>(1, last_purpose)) {
     mc.calib.PURP = number(p);
     const int first = district_calibration_applies(mc, p) ? 1 : c.NCALDISTCONST;
     for (int STEP = first; STEP <= c.NCALDISTCONST; ++STEP) {
       mc.calib.STEP = STEP;
+      benefits::begin_user_benefit_pass(mc, number(k), number(p));
       read_zone_pair_table(mc, k, p, STEP);
+      benefits::end_user_benefit_pass(mc, number(k));
     }
     // (The district calibration reports of the purpose follow here.)
   }
@@ -138,10 +144,6 @@ void run_passes(MODELCOMMON& mc) {
   }
   // (After the passes: output condensing when the last pass was final, then
   // the report sections and the end of the run.)
-}
-
-void read_zone_pair_table(MODELCOMMON& mc, Scenario k, Purpose p, int STEP) {
-  mc.calib.zone_table_reads.push_back({mc.calib.ITER, number(k), number(p), STEP});
 }
 
 }  // namespace tarvo::model

@@ -29,8 +29,8 @@ void begin_passes(MODELCOMMON& mc);
 void run_passes(MODELCOMMON& mc);
 
 // The zone-pair body of one purpose step of one scenario: the zone-to-zone
-// table is read record by record and every pair is modelled. Not built yet:
-// the frame records the request (see CalibrationState::zone_table_reads).
+// table is read record by record and every pair is modelled (each request is
+// also listed in CalibrationState::zone_table_reads).
 void read_zone_pair_table(MODELCOMMON& mc, Scenario k, Purpose p, int STEP);
 
 }  // namespace tarvo::model

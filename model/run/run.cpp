@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "model/control/control_file.h"
+#include "model/market/census_flows.h"
 #include "model/inputs/startup_steps.h"
 #include "model/report/section1.h"
 #include "model/run/model_error.h"
@@ -13,7 +14,7 @@ namespace {
 
 // What the run does not do yet, in run order; the end line names it.
 constexpr std::string_view kStepsToCome =
-    "zone-pair pass, calibration, output tables, report sections 2-18, user benefits";
+    "mode choice of the zone pairs, calibration, outputs, report sections 2-18, user benefits";
 
 void warn_unknown_keys(MODELCOMMON& mc) {
   const std::vector<std::string>& keys = mc.control.unknown_keys;
@@ -49,8 +50,10 @@ void run_model(MODELCOMMON& mc) {
   // Factor files of the existing and no-build scenarios are opened per pass
   // by the output step of the zone-pair body.
   read_survey_inputs(mc);
-  // Person-trip factor adjustment to the linked-trip targets: comes with the
-  // census flow sums of the zone-pair body.
+  // Census flow sums of the first binary table and the person-trip factor
+  // adjustment to the linked-trip targets.
+  init_trip_factors(mc);
+  census_flow_prepass(mc);
 
   // Calibration passes.
   begin_passes(mc);

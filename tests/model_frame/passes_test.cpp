@@ -2,8 +2,12 @@
 // pass labels and the final-pass flag.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "frame_fixture.h"
+#include "model/inputs/zone_table_lists.h"
 #include "model/run/passes.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -23,6 +27,17 @@ TEST(Passes, Labels) {
   EXPECT_EQ(pass_label(6, 5), "Model Application AFTER Station Boarding Calibration");
 }
 
+// Every scenario gets an empty binary zone-to-zone table: the passes read
+// each one, and these tests count the reads.
+void give_empty_tables(MODELCOMMON& mc, const TempFolder& dir) {
+  for (int k = 1; k <= mc.control.NCITY; ++k) {
+    const Scenario s{static_cast<std::int16_t>(k)};
+    mc.control.INPUTCTPPSKIMFILENAME(s) = dir / ("z2z" + std::to_string(k) + ".txt");
+    mc.inputs.list(k).Z2ZOLDORNEW = 2;
+    std::fclose(std::fopen(binary_table_name(mc.control.INPUTCTPPSKIMFILENAME(s)).c_str(), "wb"));
+  }
+}
+
 struct Reads {
   std::vector<int> passes;
   std::vector<std::pair<int, int>> pass_scenario;  // one entry per scenario and pass
@@ -39,6 +54,8 @@ Reads run_frame(int app, int ncity, int niter, bool station_calibration, std::ve
   for (std::size_t i = 0; i < city_flags.size(); ++i)
     c.CALIBRATIONCITYFLAG(Scenario(static_cast<std::int16_t>(i + 1))) = city_flags[i];
   r.mc.calib.NITER = niter;
+  TempFolder dir;
+  give_empty_tables(r.mc, dir);
   run_passes(r.mc);
   Reads out;
   out.passes = r.mc.calib.passes_run;
@@ -80,6 +97,8 @@ TEST(Passes, PurposesOfHbwSetUpsAndTheRule) {
   r.mc.control.NCITY = 1;
   r.mc.control.NCALDISTCONST = 9;
   r.mc.calib.NITER = 1;
+  TempFolder dir;
+  give_empty_tables(r.mc, dir);
   run_passes(r.mc);
   for (const auto& t : r.mc.calib.zone_table_reads) EXPECT_EQ(t.PURP, 1);
   EXPECT_FALSE(pass_runs(1, 2, 5, true, true));

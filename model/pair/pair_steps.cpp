@@ -1,0 +1,332 @@
+#include "model/pair/pair_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/distance.h"
+#include "model/model_common.h"
+#include "model/pair/special_market_pair.h"
+#include "model/stations/path_stations.h"
+
+namespace tarvo::model {
+
+namespace zp = common::zonepair;
+
+namespace {
+
+constexpr double kSpeedMph = 25.0;
+constexpr double kIntrazonalFactor = 0.707;
+constexpr double kIntrazonalNoArea = 0.5;
+constexpr float kDefaultDistance = 5.0f;
+constexpr double kShortTripMiles = 4.0;
+constexpr double kShortTripMinutes = 99.0;
+constexpr double kTransferWalkWeight = 2.0;
+
+float in(const zp::ZONE2ZONERECORD& r, int pos1) { return r.INFLOAT1[static_cast<std::size_t>(pos1 - 1)]; }
+
+// Positions (from 1) of the parts of path set t, period p, access a.
+int measure_pos(int t, int p, int a, int m) { return 35 + 54 * (t - 1) + 27 * (p - 1) + 9 * (a - 1) + (m - 1); }
+int stop_pos(int t, int p, int a) { return 1 + 48 * (t - 1) + 24 * (p - 1) + 8 * (a - 1); }
+int trip_pos(int t, int p, int a) { return 145 + 24 * (t - 1) + 12 * (p - 1) + 4 * (a - 1); }
+int flag_pos(int t, int p, int a) { return 1 + 6 * (t - 1) + 3 * (p - 1) + (a - 1); }
+
+enum Measure { kAccess = 1, kTransfer, kEgress, kFirstWait, kTransferWait, kFgIvtt, kBusIvtt, kBoardings, kFare };
+constexpr int kTRN = 1, kFG = 2, kBS = 3;
+constexpr int kKNR = 2, kPNR = 3;
+
+float measure(const zp::ZONE2ZONERECORD& r, int t, int p, int a, int m) { return in(r, measure_pos(t, p, a, m)); }
+
+// Copies the parts of (ts, p, as) onto (td, p, ad). A text record has stop
+// ids for the TRN and FG sets only and no trip numbers or project flags.
+void copy_path(zp::ZONE2ZONERECORD& r, bool text_form, int p, int ts, int as, int td, int ad) {
+  for (int m = 1; m <= 9; ++m)
+    r.INFLOAT1[static_cast<std::size_t>(measure_pos(td, p, ad, m) - 1)] =
+        r.INFLOAT1[static_cast<std::size_t>(measure_pos(ts, p, as, m) - 1)];
+  const int s0 = stop_pos(ts, p, as) - 1, d0 = stop_pos(td, p, ad) - 1;
+  if (text_form) {
+    for (int j = 0; j < 8; ++j) {
+      const int sj = s0 + j, dj = d0 + j;
+      if (dj >= zp::kStopIdCount) break;
+      if (sj < zp::kStopIdCount) r.STOPID[static_cast<std::size_t>(dj)] = r.STOPID[static_cast<std::size_t>(sj)];
+      else r.STOPID[static_cast<std::size_t>(dj)].fill(' ');
+    }
+    return;
+  }
+  for (int j = 0; j < 8; ++j) r.ININTEGER1[static_cast<std::size_t>(d0 + j)] = r.ININTEGER1[static_cast<std::size_t>(s0 + j)];
+  const int ts0 = trip_pos(ts, p, as) - 1, td0 = trip_pos(td, p, ad) - 1;
+  for (int j = 0; j < 4; ++j) r.ININTEGER1[static_cast<std::size_t>(td0 + j)] = r.ININTEGER1[static_cast<std::size_t>(ts0 + j)];
+  r.ININTEGER2[static_cast<std::size_t>(flag_pos(td, p, ad) - 1)] = r.ININTEGER2[static_cast<std::size_t>(flag_pos(ts, p, as) - 1)];
+}
+
+struct LegFlags {
+  bool part = false, full = false;
+};
+
+// Fixed-guideway leg flags of set t and access a: the trip list of the
+// set's path type gives each leg's mode (0 part, neither 0 nor bus full).
+LegFlags leg_flags(const zp::ZONE2ZONERECORD& r, int t, int p, int a, const ScenarioLists* lists) {
+  LegFlags f;
+  if (!lists) return f;
+  // The trip arrays hold set FG as path type 1, TRN as 2, BS as 3.
+  const int path_type = t == kFG ? 1 : t == kTRN ? 2 : 3;
+  for (int leg = 0; leg < 4; ++leg) {
+    const std::int32_t n = r.ININTEGER1[static_cast<std::size_t>(trip_pos(t, p, a) - 1 + leg)];
+    if (n < 1 || n > kMaxTrips) continue;
+    const TripEntry* e = lists->trip(list_field(path_type, p), n);
+    const int mode = e ? e->TRIP_MODE : 0;
+    if (mode == 0) f.part = true;
+    else if (mode != 3) f.full = true;
+  }
+  return f;
+}
+
+double path_cost(const zp::ZONE2ZONERECORD& r, int t, int p, int a, const SubstitutionSettings& s) {
+  return measure(r, t, p, a, kTransfer) * kTransferWalkWeight + measure(r, t, p, a, kAccess) +
+         measure(r, t, p, a, kEgress) * s.EGRESSWEIGHT + measure(r, t, p, a, kFgIvtt) +
+         measure(r, t, p, a, kBusIvtt) + measure(r, t, p, a, kBoardings) * s.XFPENKNR2;
+}
+
+// The weight a path's leg flags add: one of the two weights, tried in order.
+double flag_weight(const LegFlags& f, bool part_first, const SubstitutionSettings& s) {
+  if (part_first) {
+    if (f.part) return s.ALTKNRFGPARTWEIGHT;
+    if (f.full) return s.ALTKNRFGFULLWEIGHT;
+  } else {
+    if (f.full) return s.ALTKNRFGFULLWEIGHT;
+    if (f.part) return s.ALTKNRFGPARTWEIGHT;
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+void trace_line(MODELCOMMON& mc, const std::string& line) {
+  if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);
+  mc.market.trace.push_back(line);
+}
+
+std::int64_t class_of(double value, const double* limits, int n) {
+  for (int i = 0; i < n; ++i)
+    if (value <= limits[i]) return i + 1;
+  return n + 1;
+}
+
+void pair_auto_values(MODELCOMMON& mc, int k) {
+  const ControlSettings& c = mc.control;
+  PairMarket& m = mc.market;
+  const zp::ZONE2ZONERECORD& r = m.record;
+  const float tf = static_cast<float>(c.AUTOTIMEFACTOR), tc = static_cast<float>(c.AUTOTIMECONSTANT);
+  if (c.USEEXISTTIMEALWAYS == 1 && !m.text_form) {
+    m.AUTODIST = r.YEAR[zp::yi::AutoDistCurrent];
+    m.AUTOTIME = r.YEAR[zp::yi::AutoTimeCurrent] * tf + tc;
+  } else {
+    m.AUTODIST = in(r, 33);
+    m.AUTOTIME = in(r, 34) * tf + tc;
+  }
+  m.AUTOTIMERATIO = 1.0f;
+  m.AUTOTIMECURRENT = 0.0f;
+  if (k >= 2 && c.OPTIONYEAR(k) >= 2) {
+    m.AUTOTIMECURRENT = r.YEAR[zp::yi::AutoTimeCurrent] * tf + tc;
+    if (m.AUTOTIMECURRENT > 0.0f) m.AUTOTIMERATIO = m.AUTOTIME / m.AUTOTIMECURRENT;
+  }
+
+  // Highway data takes the table's values, before any repair.
+  if (mc.calib.ITER == mc.calib.NITER + 1 && m.PDIST >= 1 && m.ADIST >= 1) {
+    const District M{mc.inputs.zones.DISTRICTMAX};
+    const District P{m.PDIST}, A{m.ADIST};
+    const Scenario s{static_cast<std::int16_t>(k)};
+    auto& h = m.census.HWYDATA;
+    for (auto [row, col] : {std::pair{P, A}, std::pair{M, A}, std::pair{P, M}, std::pair{M, M}}) {
+      h(1, s, row, col) += m.AUTODIST;
+      h(2, s, row, col) += m.AUTOTIME;
+      h(3, s, row, col) += 1.0f;
+    }
+  }
+
+  const float parea = in(r, 5), aarea = in(r, 6);
+  m.AIRDIST = kDefaultDistance;
+  if (m.PLAT != 0.0f && m.PLON != 0.0f && m.ALAT != 0.0f && m.ALON != 0.0f) {
+    if (common::LLSAME(m.PLAT, m.PLON, m.ALAT, m.ALON)) {
+      const double mean = (static_cast<double>(parea) + aarea) / 2.0;
+      m.AIRDIST = static_cast<float>(mean > 0.0 ? kIntrazonalFactor * std::sqrt(mean) : kIntrazonalNoArea);
+    } else {
+      m.AIRDIST = static_cast<float>(common::LL2D(m.PLAT, m.PLON, m.ALAT, m.ALON));
+    }
+  }
+  const float t0 = static_cast<float>(m.AIRDIST / kSpeedMph * 60.0);
+  if (m.AUTOTIME <= 0.0f) m.AUTOTIME = t0;
+  if (m.AUTODIST <= 0.0f) m.AUTODIST = m.AIRDIST;
+  if (m.AIRDIST < kShortTripMiles && m.AUTOTIME >= kShortTripMinutes) {
+    m.AUTOTIME = t0;
+    m.AUTODIST = m.AIRDIST;
+  }
+  const float limit = static_cast<float>(c.AUTOOVTTTIME);
+  if (m.AUTOTIME > limit) m.AUTOTIME = limit + (m.AUTOTIME - limit) * static_cast<float>(c.AUTOOVTTFACT);
+}
+
+void pair_summary_classes(MODELCOMMON& mc) {
+  PairMarket& m = mc.market;
+  const zp::ZONE2ZONERECORD& r = m.record;
+  static constexpr double kMiles[] = {1, 2, 3, 5, 10, 15, 20, 25};
+  static constexpr double kResDen[] = {1000, 2000, 5000};
+  static constexpr double kEmpDen[] = {20000, 40000, 50000, 75000, 100000, 125000, 150000};
+  static constexpr double kPed[] = {40, 60, 80, 100, 120, 140};
+  switch (mc.control.SUMMARYTYPE) {
+    case 1:
+      m.PCLASS = m.PDIST;
+      m.ACLASS = m.ADIST;
+      break;
+    case 2:
+      m.PCLASS = m.ACLASS = class_of(m.AUTODIST, kMiles, 8);
+      break;
+    case 3: {
+      const float area = in(r, 5);
+      const double workers = area > 0.0f ? static_cast<double>(in(r, 15) / area) : 0.0;
+      m.PCLASS = class_of(workers, kResDen, 3);
+      const ZoneRecord& az = mc.inputs.zones.city[static_cast<std::size_t>(mc.calib.k - 1)].record(m.a_record);
+      m.ACLASS = class_of(az.TAZHALFMILEEMPDEN, kEmpDen, 7);
+      break;
+    }
+    case 4:
+      m.PCLASS = class_of(in(r, 9), kPed, 6);
+      m.ACLASS = class_of(in(r, 10), kPed, 6);
+      break;
+    case 5:
+      m.PCLASS = class_of(in(r, 1), kMiles, 8);
+      m.ACLASS = class_of(in(r, 3), kMiles, 8);
+      break;
+    default:
+      break;
+  }
+}
+
+bool period_worked(const MODELCOMMON& mc, int PURP, int period) {
+  const int g = mc.control.G4GTYPE;
+  if (mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1 && (g == 10 || g == 11 || g == 12)) return true;
+  const auto& pf = mc.market.settings.PERIODFACTOR[static_cast<std::size_t>(period - 1)][static_cast<std::size_t>(PURP - 1)];
+  return pf[0] != 0.0f || pf[1] != 0.0f || pf[2] != 0.0f;
+}
+
+void substitute_paths(zp::ZONE2ZONERECORD& r, bool text_form, int p, const SubstitutionSettings& s,
+                      const ScenarioLists* lists) {
+  // Mixed path: the FG set's mixed path replaces an all-transit path that is not mixed.
+  for (int a = 1; a <= 3; ++a) {
+    const float F = measure(r, kTRN, p, a, kFgIvtt), B = measure(r, kTRN, p, a, kBusIvtt);
+    const float F2 = measure(r, kFG, p, a, kFgIvtt), B2 = measure(r, kFG, p, a, kBusIvtt);
+    if (!(F != 0.0f && B != 0.0f) && F2 > 0.0f && B2 > 0.0f) copy_path(r, text_form, p, kFG, a, kTRN, a);
+  }
+  if (s.ALTKNRFLAG != 1) return;
+
+  // Kiss-and-ride takes over the park-and-ride path when it is missing or costs more.
+  const ScenarioLists* trips = text_form ? nullptr : lists;
+  const int rule = s.NOFULLFG_IF_RT0;
+  {
+    const float pf = measure(r, kTRN, p, kPNR, kFgIvtt), pb = measure(r, kTRN, p, kPNR, kBusIvtt);
+    if (pf > 0.0f && pb > 0.0f) {
+      const bool part_first = rule == 1;
+      const double knr = path_cost(r, kTRN, p, kKNR, s) + flag_weight(leg_flags(r, kTRN, p, kKNR, trips), part_first, s);
+      const double pnr = path_cost(r, kTRN, p, kPNR, s) + flag_weight(leg_flags(r, kTRN, p, kPNR, trips), part_first, s);
+      const bool knr_mixed = measure(r, kTRN, p, kKNR, kFgIvtt) != 0.0f && measure(r, kTRN, p, kKNR, kBusIvtt) != 0.0f;
+      if (!knr_mixed || knr > pnr) copy_path(r, text_form, p, kTRN, kPNR, kTRN, kKNR);
+    }
+  }
+  for (int t : {kFG, kBS}) {
+    const bool part_first = rule == 1 || rule == 2;
+    double knr = path_cost(r, t, p, kKNR, s), pnr = path_cost(r, t, p, kPNR, s);
+    if (t == kFG) {
+      knr += flag_weight(leg_flags(r, t, p, kKNR, trips), part_first, s);
+      pnr += flag_weight(leg_flags(r, t, p, kPNR, trips), part_first, s);
+    }
+    const bool pnr_rides = measure(r, t, p, kPNR, kFgIvtt) > 0.0f || measure(r, t, p, kPNR, kBusIvtt) > 0.0f;
+    const bool knr_empty = measure(r, t, p, kKNR, kFgIvtt) == 0.0f && measure(r, t, p, kKNR, kBusIvtt) == 0.0f;
+    if (pnr_rides && ((s.ALTKNRFLAG2 == 1 && knr > pnr) || knr_empty)) copy_path(r, text_form, p, t, kPNR, t, kKNR);
+  }
+}
+
+void add_census_summaries(MODELCOMMON& mc, int k, int OWN, bool) {
+  PairMarket& m = mc.market;
+  CensusSummaries& cs = m.census;
+  const float FT = in(m.record, 24 + OWN), FA = in(m.record, 28 + OWN);
+  const int all = mc.all_slot() > 0 && mc.all_slot() <= cs.CTPPDISTRICTP.hi(0) ? mc.all_slot() : 0;
+  for (int slot : {k, all}) {
+    if (slot == 0) continue;
+    const Scenario s{static_cast<std::int16_t>(slot)};
+    for (Own o : {static_cast<Own>(OWN), Own::All}) {
+      if (m.PDIST >= 1 && m.ADIST >= 1) {
+        const District P{m.PDIST}, A{m.ADIST};
+        cs.CTPPDISTRICTPA(s, o, P, A, 1) += FT;
+        cs.CTPPDISTRICTPA(s, o, P, A, 2) += FA;
+        cs.CTPPDISTRICTP(s, o, P, 1) += FT;
+        cs.CTPPDISTRICTP(s, o, P, 2) += FA;
+        cs.CTPPDISTRICTA(s, o, A, 1) += FT;
+        cs.CTPPDISTRICTA(s, o, A, 2) += FA;
+      }
+      if (m.PCLASS >= 1 && m.PCLASS <= kDistrictOther) {
+        cs.CTPPSUMMARY(s, o, static_cast<int>(m.PCLASS), 1) += FT;
+        cs.CTPPSUMMARY(s, o, static_cast<int>(m.PCLASS), 2) += FA;
+        cs.CTPPSUMMARYTOTAL(s, o, 1) += FT;
+        cs.CTPPSUMMARYTOTAL(s, o, 2) += FA;
+      }
+      if (m.ACLASS >= 1 && m.ACLASS <= kDistrictOther) {
+        cs.CTPPSUMMARY(s, o, static_cast<int>(m.ACLASS), 4) += FT;
+        cs.CTPPSUMMARY(s, o, static_cast<int>(m.ACLASS), 5) += FA;
+        cs.CTPPSUMMARYTOTAL(s, o, 4) += FT;
+        cs.CTPPSUMMARYTOTAL(s, o, 5) += FA;
+      }
+    }
+  }
+}
+
+namespace {
+bool marked(const std::array<char, 12>& key) { return key[5] == '$'; }
+}  // namespace
+
+float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
+  PairMarket& m = mc.market;
+  const ControlSettings& c = mc.control;
+  const PersonTripSettings& st = m.settings;
+  const std::string& T = m.special_type(mc.control.SPECIALMKTSTYPE);
+  const bool pm = marked(m.record.P_ZONE), am = marked(m.record.A_ZONE);
+  const bool special = T == "SPECIAL" || T == "INCREMENTAL";
+  const bool type2 = T == "TYPE2 SPEC" || T == "TYPE2 INCR";
+  const std::size_t pu = static_cast<std::size_t>(PURP - 1), ow = static_cast<std::size_t>(OWN - 1);
+  const float FA = in(m.record, 28 + OWN);
+  const float pf = st.PERIODFACTOR[static_cast<std::size_t>(period - 1)][pu][ow];
+  float PT;
+  if (((pm || am) && special) || (pm && am && type2)) {
+    PT = FA * pf;
+  } else {
+    const Purpose P{static_cast<std::int16_t>(PURP)};
+    double R = c.PURPOSERATIOA(P) * std::pow(static_cast<double>(m.AIRDIST), c.PURPOSERATIOB(P)) + c.PURPOSEADDON(P);
+    R = std::max(R, c.PURPOSERATIOMIN(P));
+    R = std::min(R, c.PURPOSERATIOMAX(P));
+    const float gen = mc.totals.PERSONTRIPFACTOR(P, static_cast<Own>(OWN));
+    const float base = st.NWLOCALADJBASE[pu][ow];
+    // A zero base keeps the local adjustment at 1 rather than dividing by 0.
+    PT = FA * gen;
+    PT = base != 0.0f ? PT * st.NWLOCALADJ[static_cast<std::size_t>(k - 1)][pu][ow] * pf / base : PT * pf;
+    PT = PT * static_cast<float>(R);
+  }
+  if (PURP == 3 && ((!pm && !am && special) || (!(pm && am) && type2))) {
+    const Scenario s{static_cast<std::int16_t>(k)};
+    const Own o{static_cast<std::int16_t>(OWN)};
+    const District PD{m.PDIST};
+    double r = 0.0;
+    if (m.PDIST >= 1 && m.census.CTPPDISTRICTP(s, o, PD, 1) > 0.0f && m.census.CTPPDISTRICTP(s, o, PD, 2) > 0.0f)
+      r = static_cast<double>(m.census.CTPPDISTRICTA(s, o, PD, 2)) / m.census.CTPPDISTRICTP(s, o, PD, 2);
+    PT = PT * static_cast<float>(std::min(50.0, std::max(0.0, r)));
+  }
+  // Group-for-group factor of the pair (walk access to the fixed-guideway path).
+  const int g = c.G4GTYPE;
+  if (g == 10 || g == 11 || g == 12) {
+    const bool special_pair = (T == "SPECIAL" && (pm || am)) || (T == "TYPE2 SPEC" && pm && am);
+    if (k == 1 || !special_pair || c.OPTIONYEAR(k) == 1) {
+      const PathStations& ps = mc.stations;
+      const float global = ps.GLOBALFACT[static_cast<std::size_t>(ps.globalfact_scenario - 1)];
+      PT = global * mc.stations.STATIONGROUPFACTOR(1, k, 1, 1, OWN, period) * PT;
+    }
+  }
+  return PT;
+}
+
+}  // namespace tarvo::model

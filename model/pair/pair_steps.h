@@ -1,0 +1,48 @@
+// The steps of one zone pair that need no file: auto distance and time
+// repair, summary classes, path substitution and segment person trips.
+// Kept apart from the record loop so that each can be checked on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/zonepair/zone2zone_record.h"
+
+namespace tarvo::model {
+
+struct MODELCOMMON;
+struct ScenarioLists;
+
+// A line of the debug pair's trace: the results report and the pair's trace list.
+void trace_line(MODELCOMMON& mc, const std::string& line);
+
+// Summary class of a value against ascending limits: a value at or below
+// limit k gets class k, above the last the next class.
+std::int64_t class_of(double value, const double* limits, int n);
+
+// Auto distance and time from the record, highway data in the final pass,
+// then the straight-line distance and the repairs (scenario k).
+void pair_auto_values(MODELCOMMON& mc, int k);
+// PCLASS and ACLASS by SUMMARYTYPE.
+void pair_summary_classes(MODELCOMMON& mc);
+
+// Whether period `period` of purpose PURP is worked.
+bool period_worked(const MODELCOMMON& mc, int PURP, int period);
+
+// Path substitution settings, taken from the control file.
+struct SubstitutionSettings {
+  int ALTKNRFLAG = 1, ALTKNRFLAG2 = 0, NOFULLFG_IF_RT0 = 0;
+  double ALTKNRFGFULLWEIGHT = 0.0, ALTKNRFGPARTWEIGHT = 0.0, EGRESSWEIGHT = 1.5, XFPENKNR2 = 5.0;
+};
+// Mixed-path and kiss-and-ride substitution of one period, in place. Trip
+// modes come from the scenario's trip list (nullptr: no list, as for a text table).
+void substitute_paths(common::zonepair::ZONE2ZONERECORD& r, bool text_form, int period,
+                      const SubstitutionSettings& s, const ScenarioLists* lists);
+
+// Census summaries of ownership class OWN (period 1 only; step_before_last:
+// the district-calibration step is not the purpose's last).
+void add_census_summaries(MODELCOMMON& mc, int k, int OWN, bool step_before_last);
+// Person trips PT of the segment.
+float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
+
+}  // namespace tarvo::model

@@ -1,0 +1,65 @@
+#include "model/pair/zone_table_reader.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace tarvo::model {
+
+namespace zp = common::zonepair;
+
+bool ZoneTableReader::open(const std::string& path, bool text) {
+  close();
+  path_ = path;
+  text_ = text;
+  records_ = 0;
+  file_ = std::fopen(path.c_str(), "rb");
+  if (!file_) return false;
+  // Large sequential reads: the table is read front to back once per purpose.
+  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  return true;
+}
+
+void ZoneTableReader::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  std::free(line_);
+  line_ = nullptr;
+  line_cap_ = 0;
+}
+
+ZoneTableReader::Status ZoneTableReader::next(zp::ZONE2ZONERECORD& r) {
+  if (!file_) return Status::End;
+  if (!text_) {
+    bool partial = false;
+    if (zp::read_binary(file_, r, &partial)) {
+      ++records_;
+      return Status::Record;
+    }
+    if (partial || std::ferror(file_)) {
+      ++records_;
+      return Status::Short;
+    }
+    return Status::End;
+  }
+  for (;;) {
+    const ssize_t n = ::getline(&line_, &line_cap_, file_);
+    if (n < 0) {
+      if (std::ferror(file_)) {
+        ++records_;
+        return Status::Short;
+      }
+      return Status::End;
+    }
+    std::string_view line(line_, static_cast<std::size_t>(n));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    // A blank line carries no pair (editors leave one at the end).
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    ++records_;
+    r = zp::ZONE2ZONERECORD();
+    bad_field_.clear();
+    if (!zp::parse_text(line, r, &bad_field_)) return Status::BadField;
+    return Status::Record;
+  }
+}
+
+}  // namespace tarvo::model

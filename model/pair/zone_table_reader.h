@@ -1,0 +1,44 @@
+// Streamed reading of one scenario's zone-to-zone table, binary or text, one
+// record at a time through the shared record codec. Nothing is held beyond
+// the current record, so a metropolitan table costs one record of memory.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/zonepair/zone2zone_record.h"
+
+namespace tarvo::model {
+
+class ZoneTableReader {
+ public:
+  enum class Status { Record, End, Short, BadField };
+
+  ZoneTableReader() = default;
+  ZoneTableReader(const ZoneTableReader&) = delete;
+  ZoneTableReader& operator=(const ZoneTableReader&) = delete;
+  ~ZoneTableReader() { close(); }
+
+  // text: the table is in text form (one record a line), else binary.
+  bool open(const std::string& path, bool text);
+  void close();
+  // The next record; Short for a binary record cut short or a read failure,
+  // BadField for a text field that is not a number (named by bad_field()).
+  Status next(common::zonepair::ZONE2ZONERECORD& r);
+  // Records delivered so far; during an error, the number of the bad record.
+  std::int64_t record_number() const { return records_; }
+  const std::string& bad_field() const { return bad_field_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  bool text_ = false;
+  std::string path_;
+  std::int64_t records_ = 0;
+  std::string bad_field_;
+  char* line_ = nullptr;
+  std::size_t line_cap_ = 0;
+};
+
+}  // namespace tarvo::model

@@ -1,0 +1,381 @@
+#include "model/stations/path_stations.h"
+
+#include <algorithm>
+
+#include "common/fortran_format.h"
+#include "common/text.h"
+#include "model/market/program_end.h"
+#include "model/model_common.h"
+
+namespace tarvo::model {
+
+namespace zp = common::zonepair;
+namespace sm = summaries;
+
+PathStations::PathStations() {
+  IJSTOP_.fill(std::string(kStopIdLength, ' '));
+  STATIONGROUPFACTOR_.fill(1.0f);
+  IJMODE_.fill(-1);
+}
+
+void PathStations::reset_group_factors() {
+  STATIONGROUPFACTOR_.fill(1.0f);
+  STATIONGROUPFLAG_.fill(0);
+}
+
+std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id) {
+  const auto& index = mc.stations.stop_station;
+  const auto at = index.find(common::rtrim_view(stop_id));
+  return at == index.end() ? 0 : at->second;
+}
+
+void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id) {
+  std::vector<std::string>& list = mc.inputs.survey.STATNOTFOUNDSTAT;
+  auto& seen = mc.stations.unmatched_seen;
+  // The survey reading fills the same list: take up what it added.
+  if (seen.size() != list.size()) seen = {list.begin(), list.end()};
+  std::string key = "0" + common::pad(stop_id, kStopIdLength);
+  for (int c = 1; c <= CITY; ++c) {
+    key[0] = static_cast<char>('0' + c);
+    if (seen.find(std::string_view(key)) != seen.end()) return;
+  }
+  if (list.size() >= kMaxUnmatchedStops) return;  // full: further stops go unlisted
+  key[0] = static_cast<char>('0' + CITY);
+  list.insert(std::lower_bound(list.begin(), list.end(), key), key);
+  seen.insert(std::move(key));
+}
+
+namespace {
+
+constexpr int kPaths = 3, kAcc = 3;
+
+std::int32_t group_of(const MODELCOMMON& mc, int CITY, std::int32_t station) {
+  const auto& st = mc.inputs.stations.city[static_cast<std::size_t>(CITY - 1)].stations;
+  if (station < 1 || station > kMaxStations || static_cast<std::size_t>(station) > st.size()) return 0;
+  return st[static_cast<std::size_t>(station - 1)].STATIONGROUP;
+}
+
+float g2g(const sm::StationGroupMatrix& m, int CITY, int layer, int r, int c) {
+  if (r < 1 || c < 1 || r > m.groups() || c > m.groups()) return 0.0f;
+  return m(CITY, layer, r, c);
+}
+
+// Route-count group of a leg's trip: the group of its route in the route
+// key table; 0 without a trip or for a route not in the table.
+int route_group(const MODELCOMMON& mc, int CITY, int period, int path, std::int32_t trip) {
+  if (trip < 1) return 0;
+  const TripEntry* t = mc.inputs.list(CITY).trip(list_field(path, period), trip);
+  if (!t) return 0;
+  const int pos = mc.inputs.routes.find_route(t->TRIP_ROUTEID);
+  return pos > 0 ? mc.inputs.routes.routes[static_cast<std::size_t>(pos - 1)].ROUTE_GROUP : 0;
+}
+
+void project_flags(PathStations& ps, const zp::ZONE2ZONERECORD& rec, int PURP, int own, int period);
+
+void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec, int CITY, int PURP, int own,
+              int period, bool text_form) {
+  if (!text_form) project_flags(ps, rec, PURP, own, period);
+  const ScenarioLists& lists = mc.inputs.list(CITY);
+  for (int path = 1; path <= kPaths; ++path) {
+    const int set = path_set(path);
+    for (int acc = 1; acc <= kAcc; ++acc) {
+      for (int leg = 1; leg <= kLegs; ++leg)
+        for (int end = 1; end <= 2; ++end) {
+          std::string& id = ps.IJSTOP(path, acc, leg, end);
+          if (text_form) {
+            // The text table carries identifiers of the TRN and FG sets only.
+            const int f = stop_number_index(set, period, acc, leg, end);
+            if (f < zp::kStopIdCount) {
+              const auto& field = rec.STOPID[static_cast<std::size_t>(f)];
+              id.assign(field.data(), field.size());
+              id.resize(kStopIdLength, ' ');
+            }
+          } else {
+            const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
+            if (s >= 1 && s <= kMaxStops) {
+              const std::string_view sid = lists.stop_id(list_field(set, period), s);
+              id.assign(sid.substr(0, std::min(sid.size(), kStopIdLength)));
+              id.resize(kStopIdLength, ' ');
+              ps.IJSTOPGN(path, acc, leg, end) = s;
+            }
+            if (end == 1) {
+              const std::int32_t n = rec.ININTEGER1[static_cast<std::size_t>(trip_number_index(set, period, acc, leg))];
+              if (n >= 1 && n <= kMaxTrips) {
+                ps.IJTRIP(path, acc, leg) = n;
+                const TripEntry* t = lists.trip(list_field(set, period), n);
+                ps.IJMODE(path, acc, leg) = t ? t->TRIP_MODE : 0;
+              }
+            }
+          }
+          if (common::trim(id).empty()) continue;
+          const std::int32_t station = station_of_stop(mc, id);
+          if (station > 0) ps.IJSTOPN(path, acc, leg, end) = station;
+          else note_unmatched_stop(mc, CITY, id);
+        }
+    }
+  }
+}
+
+void project_flags(PathStations& ps, const zp::ZONE2ZONERECORD& rec, int PURP, int own, int period) {
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc)
+      ps.PROJECTFLAG(PURP, path, acc, own) =
+          static_cast<std::int8_t>(rec.ININTEGER2[static_cast<std::size_t>(project_flag_index(path_set(path), period, acc))]);
+}
+
+void save(const PathStations& ps, PathStations::Snapshot& s, const zp::ZONE2ZONERECORD& rec, int CITY, int ITER,
+          bool text_form) {
+  s.valid = true;
+  s.CITY = CITY;
+  s.ITER = ITER;
+  s.text_form = text_form;
+  if (text_form) s.STOPID = rec.STOPID;
+  else s.ININTEGER1 = rec.ININTEGER1;
+  s.IJSTOP = ps.IJSTOP_;
+  s.IJSTOPGN = ps.IJSTOPGN_;
+  s.IJSTOPN = ps.IJSTOPN_;
+  s.IJTRIP = ps.IJTRIP_;
+  s.IJMODE = ps.IJMODE_;
+  s.STATIONSUSED = ps.STATIONSUSED_;
+  s.STATIONGROUPSUSED = ps.STATIONGROUPSUSED_;
+  s.M1 = ps.M1_;
+  s.B1 = ps.B1_;
+  s.M2 = ps.M2_;
+  s.B2 = ps.B2_;
+  s.G4GKEY = ps.G4GKEY;
+}
+
+void restore(PathStations& ps, const PathStations::Snapshot& s) {
+  ps.IJSTOP_ = s.IJSTOP;
+  ps.IJSTOPGN_ = s.IJSTOPGN;
+  ps.IJSTOPN_ = s.IJSTOPN;
+  ps.IJSTOPN1_ = s.IJSTOPN;
+  ps.IJSTOPGN1_ = s.IJSTOPGN;
+  ps.IJTRIP_ = s.IJTRIP;
+  ps.IJMODE_ = s.IJMODE;
+  ps.STATIONSUSED_ = s.STATIONSUSED;
+  ps.STATIONGROUPSUSED_ = s.STATIONGROUPSUSED;
+  ps.M1_ = s.M1;
+  ps.B1_ = s.B1;
+  ps.M2_ = s.M2;
+  ps.B2_ = s.B2;
+  ps.G4GKEY = s.G4GKEY;
+}
+
+// Stations and groups used per leg and the group trips of the last pass on
+// the legs of each cell.
+void stations_used(const MODELCOMMON& mc, PathStations& ps, int CITY) {
+  const bool by_direction = mc.control.APPLICATIONTYPE == 0;
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc) {
+      double m1 = 0, b1 = 0, m2 = 0, b2 = 0;
+      for (int leg = 1; leg <= kLegs; ++leg) {
+        const std::int32_t O = ps.IJSTOPN1(path, acc, leg, 1), D = ps.IJSTOPN1(path, acc, leg, 2);
+        if (O < 1 || O > kMaxStations || D < 1 || D > kMaxStations) continue;
+        const int g1 = group_of(mc, CITY, O), g2 = group_of(mc, CITY, D);
+        ps.STATIONSUSED(1, path, acc, leg) = O;
+        ps.STATIONSUSED(2, path, acc, leg) = D;
+        ps.STATIONGROUPSUSED(1, path, acc, leg) = static_cast<std::int16_t>(g1);
+        ps.STATIONGROUPSUSED(2, path, acc, leg) = static_cast<std::int16_t>(g2);
+        if (g1 < 1 || g2 < 1) continue;
+        const sm::StationGroupMatrix& last = ps.MODELG2GLASTITER;
+        if (by_direction) {
+          m1 += g2g(last, CITY, 1, g1, g2);
+          b1 += g2g(last, CITY, 2, g1, g2);
+          m2 += g2g(last, CITY, 1, g2, g1);
+          b2 += g2g(last, CITY, 2, g2, g1);
+        } else {
+          const double m = static_cast<double>(g2g(last, CITY, 1, g1, g2)) + g2g(last, CITY, 1, g2, g1);
+          const double b = static_cast<double>(g2g(last, CITY, 2, g1, g2)) + g2g(last, CITY, 2, g2, g1);
+          m1 += m;
+          m2 += m;
+          b1 += b;
+          b2 += b;
+        }
+      }
+      const std::size_t c = PathStations::cell(path, acc);
+      ps.M1_[c] = m1;
+      ps.B1_[c] = b1;
+      ps.M2_[c] = m2;
+      ps.B2_[c] = b2;
+    }
+}
+
+void build_g4g_key(const MODELCOMMON& mc, PathStations& ps, int CITY, int period) {
+  const int type = mc.control.G4GTYPE;
+  ps.G4GKEY = sm::blank_g4g_key();
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc)
+      for (int leg = 1; leg <= kLegs; ++leg) {
+        // Each end by itself: an end without a station keys as group 0.
+        const int g1 = group_of(mc, CITY, ps.IJSTOPN1(path, acc, leg, 1));
+        const int g2 = group_of(mc, CITY, ps.IJSTOPN1(path, acc, leg, 2));
+        const int r = type == 10 ? 0 : route_group(mc, CITY, period, path, ps.IJTRIP(path, acc, leg));
+        sm::set_g4g_code(ps.G4GKEY, path, acc, leg, sm::make_g4g_code(type, g1, g2, r));
+      }
+}
+
+bool uses_g4g_keys(int type) { return type == 10 || type == 11 || type == 12; }
+
+void group_factors(MODELCOMMON& mc, PathStations& ps, int CITY, int own, int period) {
+  const ControlSettings& c = mc.control;
+  if (c.G4GFLAG != 0 && CITY >= 2) {
+    for (int path = 1; path <= kPaths; ++path)
+      for (int acc = 1; acc <= kAcc; ++acc)
+        for (int end = 1; end <= 2; ++end) {
+          ps.STATIONGROUPFACTOR(end, CITY, path, acc, own, period) = ps.STATIONGROUPFACTOR(end, 1, path, acc, own, period);
+          ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) = ps.STATIONGROUPFLAG(end, 1, path, acc, own, period);
+        }
+    return;
+  }
+  const int type = c.G4GTYPE;
+  if (type < 2) return;
+  if (type <= 9) {
+    for (int path = 1; path <= kPaths; ++path)
+      for (int acc = 1; acc <= kAcc; ++acc) {
+        if (ps.M1(path, acc) > 0) {
+          ps.STATIONGROUPFACTOR(1, CITY, path, acc, own, period) =
+              static_cast<float>(ps.B1(path, acc) / ps.M1(path, acc));
+          ps.STATIONGROUPFLAG(1, CITY, path, acc, own, period) = 1;
+        }
+        if (ps.M2(path, acc) > 0) {
+          ps.STATIONGROUPFACTOR(2, CITY, path, acc, own, period) =
+              static_cast<float>(ps.B2(path, acc) / ps.M2(path, acc));
+          ps.STATIONGROUPFLAG(2, CITY, path, acc, own, period) = 1;
+        }
+      }
+    return;
+  }
+  if (!uses_g4g_keys(type)) return;
+  WorkArrays& w = mc.inputs.work;
+  if (!w.g4g_allocated)
+    end_program_with_boxes(mc, {"Trying to read g4garrays before memory is allocated.  Call KVO for assistance"}, true);
+  const std::int64_t e = sm::find_g4g_key(w.G4GKEY, ps.G4GKEY);
+  if (e == 0)
+    end_program_with_boxes(
+        mc,
+        {"Missing ig4g key in count balancing process. This can be caused by a missing unlinked trip estimate in Step "
+         "4 which is required for calibration methods 10, 11, and 12.  Call KVO for assistance"},
+        true);
+  // G4GTRIPS(v 1..2, path 1..5, access 1..4, key), v fastest.
+  const auto trips = [&](int v, int path, int acc) -> float {
+    const std::size_t i = static_cast<std::size_t>(e - 1) * 40 + static_cast<std::size_t>((acc - 1) * 10 + (path - 1) * 2 + (v - 1));
+    return i < w.G4GTRIPS.size() ? w.G4GTRIPS[i] : 0.0f;
+  };
+  const float global = ps.GLOBALFACT[static_cast<std::size_t>(std::clamp(ps.globalfact_scenario, 1, 3) - 1)];
+  double A = 0, Z = 0;
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc) {
+      A += trips(2, path, acc);
+      Z += static_cast<double>(trips(1, path, acc)) * global;
+    }
+  if (Z <= 0) return;
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc)
+      for (int end = 1; end <= 2; ++end) {
+        ps.STATIONGROUPFACTOR(end, CITY, path, acc, own, period) = static_cast<float>(A / Z);
+        ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) = 1;
+      }
+}
+
+}  // namespace
+
+void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own_class, Period period_class) {
+  PathStations& ps = mc.stations;
+  const int CITY = mc.calib.k, PURP = mc.calib.PURP;
+  const int own = number(own_class), period = number(period_class);
+  const bool text_form = mc.inputs.list(CITY).Z2ZOLDORNEW == 1;
+
+  // 1. Clear the segment.
+  ps.IJSTOPN_.fill(0);
+  ps.IJSTOPGN_.fill(0);
+  ps.IJSTOP_.fill(std::string(kStopIdLength, ' '));
+  ps.IJTRIP_.fill(0);
+  ps.IJMODE_.fill(-1);
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc)
+      for (int end = 1; end <= 2; ++end) {
+        ps.STATIONGROUPFACTOR(end, CITY, path, acc, own, period) = 1.0f;
+        ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) = 0;
+      }
+  ps.STATIONSUSED_.fill(0);
+  ps.STATIONGROUPSUSED_.fill(0);
+
+  // 2-5. Stops, stations, trips, the copies, stations and groups used and
+  // the group-for-group key: the same for every ownership class of the
+  // record, so a repeat takes them from the period's snapshot.
+  const bool g4g = uses_g4g_keys(mc.control.G4GTYPE);
+  PathStations::Snapshot& snap = ps.by_period[static_cast<std::size_t>(period - 1)];
+  const bool repeat = snap.valid && snap.CITY == CITY && snap.ITER == mc.calib.ITER && snap.text_form == text_form &&
+                      (text_form ? snap.STOPID == rec.STOPID : snap.ININTEGER1 == rec.ININTEGER1);
+  if (repeat) {
+    restore(ps, snap);
+    if (!text_form) project_flags(ps, rec, PURP, own, period);
+  } else {
+    identify(mc, ps, rec, CITY, PURP, own, period, text_form);
+    ps.IJSTOPN1_ = ps.IJSTOPN_;
+    ps.IJSTOPGN1_ = ps.IJSTOPGN_;
+    stations_used(mc, ps, CITY);
+    if (g4g) build_g4g_key(mc, ps, CITY, period);
+    save(ps, snap, rec, CITY, mc.calib.ITER, text_form);
+  }
+
+  // 5. The first segment pass collects every key.
+  if (g4g && mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1 && mc.inputs.work.g4g_allocated &&
+      !sm::append_g4g_key(mc.inputs.work.G4GKEY, ps.G4GKEY))
+    end_program_with_boxes(mc,
+                           {"Limit on number of G4G combinations (" + std::to_string(sm::G4GNREC) +
+                            "),exceeded. Reduce number of station and/or route groups."},
+                           true);
+
+  // 6. Station-group factors, in the application pass of a calibrated run.
+  if (mc.calib.ITER == mc.calib.NITER + 1 && mc.control.CALIBRATIONCITYFLAG(Scenario::Existing) == 1)
+    group_factors(mc, ps, CITY, own, period);
+}
+
+}  // namespace tarvo::model
+
+namespace tarvo::model {
+
+void sort_station_lookup(StationLookup& look) {
+  for (std::size_t n = 0; n < 4; ++n) {
+    std::vector<std::string>& c = look.C[n];
+    std::vector<std::int32_t>& in = look.I[n];
+    std::vector<std::pair<std::string, std::int32_t>> e;
+    e.reserve(c.size());
+    for (std::size_t j = 0; j < c.size(); ++j) {
+      std::string key = common::pad(c[j], kStopIdLength + 6);
+      std::int32_t station = j < in.size() ? in[j] : 0;
+      const std::string tail = key.substr(kStopIdLength, 6);
+      if (!common::trim(tail).empty()) {
+        const auto v = common::read_i(tail);
+        station = v ? static_cast<std::int32_t>(*v) : 0;
+        key.replace(kStopIdLength, 6, 6, ' ');
+      }
+      e.emplace_back(std::move(key), station);
+    }
+    std::stable_sort(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    c.resize(e.size());
+    in.resize(e.size());
+    for (std::size_t j = 0; j < e.size(); ++j) {
+      c[j] = std::move(e[j].first);
+      in[j] = e[j].second;
+    }
+  }
+}
+
+void prepare_station_lookup(MODELCOMMON& mc) {
+  StationLookup& look = mc.market.station_lookup;
+  sort_station_lookup(look);
+  auto& index = mc.stations.stop_station;
+  index.clear();
+  for (std::size_t n = 0; n < 4; ++n)
+    for (std::size_t j = 0; j < look.C[n].size() && j < look.I[n].size(); ++j) {
+      const std::string_view id = common::rtrim_view(std::string_view(look.C[n][j]).substr(0, kStopIdLength));
+      if (id.empty() || look.I[n][j] <= 0) continue;
+      const auto [at, added] = index.try_emplace(std::string(id), look.I[n][j]);
+      if (!added) at->second = std::min(at->second, look.I[n][j]);
+    }
+}
+
+}  // namespace tarvo::model

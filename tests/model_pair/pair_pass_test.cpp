@@ -1,0 +1,168 @@
+// The zone-pair pass on small tables: records found, dropped and excluded,
+// census summaries by district and class, the debug pair's trace, the two
+// table forms giving one market, and tables cut short or unreadable.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/model_pair/pair_fixture.h"
+
+namespace model_pair_test {
+namespace {
+
+constexpr float kLat = 37.80f, kLon = -122.27f;
+// Degrees of latitude per mile on the shell's earth.
+constexpr double kDegPerMile = 180.0 / (3963.0 * 3.14159265358979);
+
+const std::vector<Zone> kZones = {
+    {"060010000101", 1, kLat, kLon},
+    {"060010000102", 2, static_cast<float>(kLat + 2.5 * kDegPerMile), kLon},
+    {"060010000103", 2, kLat, kLon + 0.1f, 'Y'},
+};
+
+// Attraction-major, as the census extraction writes: not in key order.
+std::vector<zp::ZONE2ZONERECORD> market_records() {
+  std::vector<zp::ZONE2ZONERECORD> v;
+  v.push_back(pair_record("060010000102", "060010000101"));
+  set_flows(v.back(), 1, 2, 10);
+  set_flows(v.back(), 2, 1, 20);
+  v.push_back(pair_record("060010000101", "060010000101"));
+  set_flows(v.back(), 1, 0, 5);
+  v.push_back(pair_record("060010000101", "060010000102"));
+  set_flows(v.back(), 3, 3, 30);
+  v.push_back(pair_record("060010000101", "060019999999"));  // unknown attraction zone
+  set_flows(v.back(), 1, 100, 100);
+  v.push_back(pair_record("060010000103", "060010000101"));  // excluded production zone
+  set_flows(v.back(), 1, 100, 100);
+  return v;
+}
+
+TEST(PairPass, BinaryTableGivesCensusSummariesByDistrictAndClass) {
+  PairRun run(kZones);
+  run.mc.control.SUMMARYTYPE = 2;  // classes by auto distance
+  run.write_binary(market_records());
+  ASSERT_EQ(run.read(), "");
+  EXPECT_EQ(run.mc.market.records, 5);
+  EXPECT_EQ(run.mc.market.dropped, 1);
+
+  // Productions and attractions of all classes (o = 4): transit, all modes.
+  EXPECT_FLOAT_EQ(run.P(4, 1, 1), 3);
+  EXPECT_FLOAT_EQ(run.P(4, 1, 2), 35);
+  EXPECT_FLOAT_EQ(run.P(4, 2, 1), 3);
+  EXPECT_FLOAT_EQ(run.P(4, 2, 2), 30);
+  EXPECT_FLOAT_EQ(run.A(4, 1, 2), 35);
+  EXPECT_FLOAT_EQ(run.A(4, 2, 2), 30);
+  EXPECT_FLOAT_EQ(run.PA(4, 2, 1, 2), 30);
+  EXPECT_FLOAT_EQ(run.PA(4, 1, 1, 2), 5);
+  EXPECT_FLOAT_EQ(run.PA(1, 2, 1, 1), 2);
+  EXPECT_FLOAT_EQ(run.PA(3, 1, 2, 2), 30);
+  EXPECT_FLOAT_EQ(run.PA(2, 1, 2, 2), 0);  // class 2 of that pair has no flows
+
+  // Summary classes by auto distance: the 2.5-mile pairs sit in class 3 (the
+  // table has no auto distance, so the straight line stands in), the
+  // intrazonal pair (no area) at 0.5 miles in class 1.
+  const auto& cs = run.mc.market.census;
+  EXPECT_FLOAT_EQ(cs.CTPPSUMMARY(Scenario::Existing, Own::All, 3, 2), 60);
+  EXPECT_FLOAT_EQ(cs.CTPPSUMMARY(Scenario::Existing, Own::All, 3, 5), 60);
+  EXPECT_FLOAT_EQ(cs.CTPPSUMMARY(Scenario::Existing, Own::All, 1, 2), 5);
+  EXPECT_FLOAT_EQ(cs.CTPPSUMMARYTOTAL(Scenario::Existing, Own::All, 2), 65);
+  EXPECT_FLOAT_EQ(cs.CTPPSUMMARYTOTAL(Scenario::Existing, Own::All, 4), 6);
+
+  const auto report = run.report();
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0], "Warning: dropping CTPP record BAS060010000101     -BAS060019999999     ");
+}
+
+TEST(PairPass, DebugPairTracesItsMarketAndPersonTrips) {
+  PairRun run(kZones);
+  run.mc.control.DEBUGTAZI = "060010000102";
+  run.mc.control.DEBUGTAZJ = "060010000101";
+  run.mc.totals.PERSONTRIPFACTOR(Purpose::HBW, Own::Zero) = 1.5f;
+  run.write_binary(market_records());
+  ASSERT_EQ(run.read(), "");
+  const auto& t = run.mc.market.trace;
+  ASSERT_FALSE(t.empty());
+  EXPECT_EQ(t[0].rfind("Debug: Zone pair market for 060010000102 060010000101 iteration  1", 0), 0u);
+  const auto has = [&](const std::string& s) {
+    return std::find(t.begin(), t.end(), s) != t.end();
+  };
+  EXPECT_TRUE(has("    districts (p,a)                    2         1"));
+  // HBW in the peak: flow x generation rate x local adjustment x period factor x ratio 1.
+  EXPECT_TRUE(has("    person trips own,period:    1  1       15.0000"));
+  EXPECT_TRUE(has("    person trips own,period:    2  1       20.0000"));
+  // Class 3 has no flows and the pair is no key-zone pair: not worked.
+  for (const auto& l : t) EXPECT_EQ(l.find("own,period:    3"), std::string::npos) << l;
+  // The trace goes to the results report as well.
+  const auto report = run.report();
+  EXPECT_NE(std::find(report.begin(), report.end(), t[0]), report.end());
+
+  // Other purposes do not trace.
+  run.mc.market.trace.clear();
+  ASSERT_EQ(run.read(Purpose::HBO), "");
+  EXPECT_TRUE(run.mc.market.trace.empty());
+}
+
+TEST(PairPass, TextTableGivesTheSameMarketAsBinary) {
+  PairRun bin(kZones), text(kZones);
+  for (PairRun* r : {&bin, &text}) r->mc.control.SUMMARYTYPE = 2;
+  bin.write_binary(market_records());
+  text.write_text(market_records());
+  ASSERT_EQ(bin.read(), "");
+  ASSERT_EQ(text.read(), "");
+  EXPECT_EQ(text.mc.market.records, 5);
+  const auto& a = bin.mc.market.census;
+  const auto& b = text.mc.market.census;
+  ASSERT_EQ(a.CTPPDISTRICTPA.size(), b.CTPPDISTRICTPA.size());
+  EXPECT_TRUE(std::equal(a.CTPPDISTRICTPA.data(), a.CTPPDISTRICTPA.data() + a.CTPPDISTRICTPA.size(),
+                         b.CTPPDISTRICTPA.data()));
+  EXPECT_TRUE(std::equal(a.CTPPSUMMARY.data(), a.CTPPSUMMARY.data() + a.CTPPSUMMARY.size(), b.CTPPSUMMARY.data()));
+  EXPECT_FLOAT_EQ(text.P(4, 1, 2), 35);
+}
+
+TEST(PairPass, EveryPurposeReadsTheWholeTableAgain) {
+  PairRun run(kZones);
+  run.write_binary(market_records());
+  for (Purpose p : {Purpose::HBW, Purpose::HBO, Purpose::NHB}) {
+    ASSERT_EQ(run.read(p), "");
+    EXPECT_EQ(run.mc.market.records, 5);
+  }
+  EXPECT_EQ(run.mc.calib.zone_table_reads.size(), 3u);
+}
+
+TEST(PairPass, TablesCutShortOrUnreadableEndTheRunNamingFileAndRecord) {
+  {
+    PairRun run(kZones);
+    run.write_binary(market_records(), 100);
+    EXPECT_EQ(run.read(), "Input CTPPSkim file cut short: " + binary_table_name(run.table) + " record 5");
+  }
+  {
+    PairRun run(kZones);
+    run.write_text(market_records());
+    std::ifstream in(run.table, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    const std::size_t second = s.find('\n') + 1;
+    s.replace(second + zp::text_column_of_float(30) - 1, 8, "  x1.00 ");
+    in.close();
+    std::ofstream(run.table, std::ios::binary) << s;
+    const std::string msg = run.read();
+    EXPECT_EQ(msg.rfind("Error reading CTPPSkim field ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(" in " + run.table + " record 2"), std::string::npos) << msg;
+  }
+  {
+    PairRun run(kZones);
+    run.mc.inputs.list(1).Z2ZOLDORNEW = 2;
+    EXPECT_EQ(run.read(), "Input CTPPSkim file not found: " + binary_table_name(run.table));
+  }
+}
+
+TEST(PairPass, EmptyTableReadsNoPairs) {
+  PairRun run(kZones);
+  run.write_binary({});
+  ASSERT_EQ(run.read(), "");
+  EXPECT_EQ(run.mc.market.records, 0);
+}
+
+}  // namespace
+}  // namespace model_pair_test
