@@ -214,9 +214,10 @@ def _check_project(c, project, summary):
     district = _lines(inp + "TR_District.ASC")
     if c.check(district is not None, "district table: not CR LF text"):
         c.check(all(len(line) == 95 for line in district), "district table: a record is not 95 columns")
-        # special zones ("$" codes) are not in the planner's district table
-        tract_keys = {"06" + r[1] + r[2] + " " for r in tract_rows if not r[2].startswith("$")}
+        # every zone of the tract layer, special zones ("$" codes) included
+        tract_keys = {("06" + r[1] + r[2]).ljust(12) for r in tract_rows}
         c.check({line[18:30] for line in district} == tract_keys, "district table: keys differ from the tracts")
+        c.check(all(1 <= int(line[30:33]) <= 98 for line in district), "district table: a district outside 1-98")
         c.check(sum(1 for line in district if line[:18].strip()) >= 10, "district table: fewer than 10 named districts")
 
     n = summary["agency_zones"]

@@ -96,7 +96,7 @@ def generate(folder, seed, size="full", config="sample"):
     inputs.write_agency_layer(inp + "MPO%sTAZPopEmp" % parameters.MPO_CODE, region)
     stations = inputs.stations_of(network)
     inputs.write_station_layer(inp + "TARVOStations", stations)
-    key_zones = inputs.write_district_table(inp + "TR_District", region)
+    key_zones = inputs.write_district_table(inp + "TR_District", region, special_zones)
     inputs.write_auto_skim(inp + "TARVO_PATH_Auto_Skim.csv", region)
     inputs.write_fares(inp + "TARVO_fare_structure.ctl")
     inputs.write_special_markets(inp + "TARVO_Imported_Trip_Tables.csv", region, special_zones)

@@ -64,6 +64,9 @@ class SpecialZone(Zone):
         self.county = tract.county
         self.code = code
         self.name = name
+        # The zone lies in its host tract's district: the model takes only
+        # districts 1-98, so a zone outside the district table ends its run.
+        self.district = tract.district
 
     @property
     def key(self):
@@ -80,7 +83,7 @@ def special_market_places(region):
 
 def special_zones(region):
     airport, university = special_market_places(region)
-    return [SpecialZone(airport, "$AIRPT", "Airport"), SpecialZone(university, "$UNIV", "University")]
+    return [SpecialZone(airport, "$AIRPT", "Airport"), SpecialZone(university, "$UNIVS", "University")]
 
 
 def write_block_layer(stem, region):
@@ -106,9 +109,10 @@ def write_agency_layer(stem, region):
     shp.write_layer(stem, shp.POLYGON, fields, records)
 
 
-def write_district_table(stem, region):
+def write_district_table(stem, region, special_zones=()):
     """The planner's district definitions, as the district converter writes them;
     the station-buffer tool carries them over to its district-zone shapefile.
+    Special zones follow the tracts, each in its host tract's district.
     Returns the key zones (one named zone per district)."""
     names = {}
     for t in region.tracts:
@@ -130,6 +134,9 @@ def write_district_table(stem, region):
             parking = 150.0 if t.district[0] == 1 else 0.0
             a.write("%-18s%-12s%3d%20.6f%20.6f%10.2f%-12s\r\n"
                     % (key_of.get(t.key, ""), t.key, t.district[0], lat, lon, parking, ""))
+        for z in special_zones:
+            lon, lat = to_lonlat(*z.centre)
+            a.write("%-18s%-12s%3d%20.6f%20.6f%10.2f%-12s\r\n" % ("", z.key, z.district[0], lat, lon, 0.0, ""))
     # in table order, as the menu reads them back from the table
     return [t.key for t in region.tracts if t.key in key_of]
 
