@@ -38,7 +38,9 @@ TEST(MenuFields, TextReaderKeepsQuotedCommasAndNumbersSplitAtEveryComma) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " #" + std::to_string(c.n));
     EXPECT_EQ(tarvomenu::READFIELDC(c.n, c.line), c.text);
-    if (c.numeric) EXPECT_EQ(tarvomenu::READFIELDI(c.n, c.line, "File"), c.integer);
+    if (c.numeric) {
+      EXPECT_EQ(tarvomenu::READFIELDI(c.n, c.line, "File"), c.integer);
+    }
   }
   EXPECT_EQ(tarvomenu::READFIELDC(1, std::string(120, 'z')), std::string(100, 'z'));
   EXPECT_EQ(t.boxes(), "");  // no field above was a bad number where read
