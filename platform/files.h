@@ -23,6 +23,17 @@ bool make_folder(const std::string& path);  // with parents; true if it exists
 bool file_exists(const std::string& path);  // a regular file (or link to one)
 bool folder_exists(const std::string& path);
 
+// The file that writing `path` must replace: the final target of a symbolic
+// link (so the link stays a link and the target gets the new contents),
+// otherwise `path` itself. A relative link is taken from the link's folder.
+std::string write_target(const std::string& path);
+
+// Whether an existing file may be rewritten. A file whose permission bits
+// grant writing to nobody counts as read-only even for a user the system
+// would let write it, since the planner marked it so; a missing file is
+// writable when its folder is.
+bool file_writable(const std::string& path);
+
 struct FileStatus {
   bool exists = false;
   std::int64_t size = 0;

@@ -1,6 +1,7 @@
 #include "platform/staged_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -79,9 +80,14 @@ bool StagedFile::write_line(std::string_view line) {
   return true;
 }
 
+bool StagedFile::set_mode(unsigned mode) {
+  return file_ && ::fchmod(::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+}
+
 bool StagedFile::close() {
   if (!file_) return !failed_;
   if (std::ferror(file_) || std::fflush(file_) != 0) failed_ = true;
+  if (sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
   return !failed_;
@@ -92,6 +98,21 @@ bool StagedFile::commit() {
   if (!close()) return false;
   if (std::rename(temp_.c_str(), final_.c_str()) != 0) return false;
   temp_.clear();
+  return true;
+}
+
+bool StagedFile::commit_durably() {
+  sync_ = true;
+  const bool ok = commit();
+  sync_ = false;
+  if (!ok) return false;
+  const std::size_t slash = final_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : final_.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);  // the rename itself; some file systems refuse this, which costs nothing
+    ::close(fd);
+  }
   return true;
 }
 

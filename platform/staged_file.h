@@ -37,8 +37,13 @@ class StagedFile {
   bool write_line(std::string_view line);
   // Closes the file (checking the writes) without putting it in place.
   bool close();
+  // Gives the file these permission bits (those of the file it replaces).
+  bool set_mode(unsigned mode);
   // Closes (if open) and renames over the final name; false on any failure.
   bool commit();
+  // As commit(), forcing the data to disk before the rename and the folder
+  // entry after it, so that a crash leaves the old file or the new one whole.
+  bool commit_durably();
   // Closes and removes the temporary file, if any.
   void discard();
 
@@ -46,6 +51,7 @@ class StagedFile {
   std::FILE* file_ = nullptr;
   std::string final_, temp_;
   bool failed_ = false;
+  bool sync_ = false;
 };
 
 }  // namespace platform

@@ -126,8 +126,9 @@ void add_file_sets(std::vector<ControlTemplate>& c) {
     c.push_back(edit(ed::kBuildDir[k], x + 66, 315, 69));
     c.push_back(label("Optional Suffix", x + 4, 331, 62));
     c.push_back(edit(ed::kSuffix[k], x + 66, 329, 20));
-    c.push_back(label("Schedule Day", x + 4, 345, 62));
-    c.push_back({ed::kScheduleDay[k], ControlKind::DatePicker, "", x + 66, 343, 69, 12, true, true, {}});
+    c.push_back(label("Schedule Day", x + 4, 345, 46));
+    c.push_back({ed::kScheduleDay[k], ControlKind::DatePicker, "", x + 50, 343, 56, 12, true, true, {}});
+    c.push_back(check(ed::kNoScheduleDay[k], "None", x + 108, 344, 29));
     const char* pos[3] = {"Route ID Position*", "Trip ID Position*", "Stop ID Position*"};
     const int* from[3] = {ed::kRouteFrom, ed::kTripFrom, ed::kStopFrom};
     const int* to[3] = {ed::kRouteTo, ed::kTripTo, ed::kStopTo};

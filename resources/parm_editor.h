@@ -27,6 +27,9 @@ inline constexpr int kNoBuildDir[4] = {1015, 1016, 1017, 1018};
 inline constexpr int kBuildDir[4] = {1019, 1020, 1021, 1022};
 inline constexpr int kSuffix[4] = {1023, 1024, 1025, 1026};
 inline constexpr int kScheduleDay[4] = {1058, 1063, 1064, 1083};
+// Beside each picker: the file set has no service day yet (a picker always
+// shows some date, which must not be saved unless the planner chose it).
+inline constexpr int kNoScheduleDay[4] = {1190, 1191, 1192, 1193};
 inline constexpr int kRouteFrom[4] = {1065, 1071, 1077, 1084};
 inline constexpr int kRouteTo[4] = {1066, 1072, 1078, 1085};
 inline constexpr int kTripFrom[4] = {1067, 1073, 1079, 1086};

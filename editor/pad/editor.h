@@ -47,6 +47,8 @@ struct PARMPADGLOBALS {
   int GTFPAGESTART = 1;
   std::array<std::string, kFileSets> GTFSETLABEL;
   int SAVEFLAG = 0;
+  int MESSAGECODE = 0;  // the last change the change check found, 0 for none
+  bool BUSY = false;    // a save or exit routine is running
   std::FILE* log = nullptr;
 
   PARMPADGLOBALS() = default;
@@ -107,14 +109,35 @@ void LOADDEFAULTMORESETTINGS2(PARMPADGLOBALS& e);
 // --- import file ---
 void OPENIMPORT(PARMPADGLOBALS& e);
 
-// --- reading the pages back ---
+// --- reading the pages back, saving and leaving ---
 // Every control of the main page (the visible file-set page included) and of
-// both settings dialogs back into the parameter set.
-void read_back(PARMPADGLOBALS& e);
-void read_main_page(PARMPADGLOBALS& e);       // fields and lists, not the file-set block
+// both settings dialogs back into the parameter set, the list selections as
+// whole entries of their lists; nothing validated.
+void gather(PARMPADGLOBALS& e);
+void read_main_page(PARMPADGLOBALS& e);       // fields and lists as typed, not the file-set block
 void read_settings_dialogs(PARMPADGLOBALS& e);
+// "Save and Exit": gathers, warns about file sets without a valid service
+// day, validates and replaces the parameter file, then ends the program
+// (EditorEnd). With SAVEFLAG at 0 it only gathers.
 void RUNIT(PARMPADGLOBALS& e);
+// "Exit Without Saving": gathers, runs the change check and asks before
+// changes are lost; returns when the planner answers No.
 void RUNCANCEL(PARMPADGLOBALS& e);
+void STOREHOLDPARM(PARMPADGLOBALS& e);
+// Sets MESSAGECODE to the code of the last parameter, in the check's order,
+// that differs from the hold copy, or 0.
+void COMPAREPARM2HOLD(PARMPADGLOBALS& e);
+// The entries (1 to 60) in use without a valid service day.
+std::vector<int> service_day_problems(const parmfile::PARAMETERSET& p);
+
+// --- the parameter file as the save writes it ---
+inline constexpr int kParameterFileLines = 679;
+// One line, without its line end: the key and the value, each without
+// trailing blanks, joined by "=".
+std::string WRITEPARM(std::string_view key, std::string_view value);
+std::string flag_text(int value);
+// The whole file from a validated parameter set, in its fixed key order.
+std::vector<std::string> parameter_file_lines(const parmfile::PARAMETERSET& p);
 
 // One numeric field of the settings dialogs: where it lives in the set, its
 // control and the Version 2.51/2.52 default with its range on save.

@@ -2,6 +2,7 @@
 // with its existing, no-build and build folder.
 #include <cstdio>
 
+#include "common/service_day.h"
 #include "common/text.h"
 #include "editor/pad/editor.h"
 #include "resources/parm_editor.h"
@@ -80,6 +81,10 @@ void SETGTFDLG(PARMPADGLOBALS& e) {
     d.set_text(id::kSuffix[c], common::rtrim(p.PARMGTFFILEDATASUFFIX[at(P + c)]));
     for (const Positions& pos : kPositions) d.set_text(pos.controls[c], common::rtrim((p.*pos.member)[at(P + c)]));
   }
+  // A column without a valid service day shows it as blank; its picker keeps
+  // whatever it shows, which is saved only once the planner picks a date.
+  for (int c = 0; c < 4; ++c)
+    d.set_checked(id::kNoScheduleDay[c], !common::valid_service_day(p.PARMGTFCALENDARDAY[at(P + c)]));
   for (int c = 0; c < 4; ++c) d.set_text(id::kNoBuildDir[c], common::rtrim(p.PARMGTFFILEDATAPREFIX[at(P + 4 + c)]));
   for (int c = 0; c < 4; ++c) d.set_text(id::kBuildDir[c], common::rtrim(p.PARMGTFFILEDATAPREFIX[at(P + 8 + c)]));
 }
@@ -103,11 +108,12 @@ void SETGTFDATES(PARMPADGLOBALS& e) {
   platform::ui::Dialog& d = *e.dialog;
   for (int c = 0; c < 4; ++c) {
     const std::string& day = e.parm.PARMGTFCALENDARDAY[at(e.GTFPAGESTART + c)];
+    if (!common::valid_service_day(day)) continue;  // the picker keeps the date it shows
     int year = 0, month = 0, dd = 0;
-    if (!read_date_field(day.substr(0, 4), year) || !read_date_field(day.substr(4, 2), month) ||
-        !read_date_field(day.substr(6, 2), dd) || year <= 0)
-      continue;  // the picker keeps the date it shows
-    d.set_date(id::kScheduleDay[c], year, month, dd);  // a date that does not exist changes nothing
+    read_date_field(day.substr(0, 4), year);
+    read_date_field(day.substr(4, 2), month);
+    read_date_field(day.substr(6, 2), dd);
+    d.set_date(id::kScheduleDay[c], year, month, dd);
   }
 }
 
@@ -115,11 +121,16 @@ void GETGTFDATES(PARMPADGLOBALS& e) {
   const platform::ui::Dialog& d = *e.dialog;
   for (int s = 0; s < 3; ++s)
     for (int c = 0; c < 4; ++c) {
+      std::string& entry = e.parm.PARMGTFCALENDARDAY[at(e.GTFPAGESTART + 4 * s + c)];
+      if (d.checked(id::kNoScheduleDay[c])) {
+        entry = parmfile::blanks(parmfile::kCalendarDayWidth);
+        continue;
+      }
       int year = 0, month = 0, day = 0;
       d.date(id::kScheduleDay[c], year, month, day);
       char text[16];
       std::snprintf(text, sizeof text, "%04d%02d%02d", year % 10000, month % 100, day % 100);
-      e.parm.PARMGTFCALENDARDAY[at(e.GTFPAGESTART + 4 * s + c)] = text;
+      entry = text;
     }
 }
 

@@ -82,32 +82,6 @@ void OPENIMPORT(PARMPADGLOBALS& e) {
   e.dialog->set_text(id::kImportFile, fs::path(platform::native_path(*chosen)).stem().string());
 }
 
-void read_back(PARMPADGLOBALS& e) {
-  read_main_page(e);
-  GETGTFDLG(e);
-  GETGTFDATES(e);
-  read_settings_dialogs(e);
-  e.parm.PARMSUBURBCBDFLAG = 0;  // no control shows it
-  for (int n = 0; n < 12; ++n) {
-    const auto k = static_cast<std::size_t>(n);
-    PREPARECOLUMNDATA(e.parm.PARMROUTEIDCOLUMNSBEG[k], e.parm.PARMROUTEIDCOLUMNSEND[k]);
-    PREPARECOLUMNDATA(e.parm.PARMTRIPIDCOLUMNSBEG[k], e.parm.PARMTRIPIDCOLUMNSEND[k]);
-    PREPARECOLUMNDATA(e.parm.PARMSTOPIDCOLUMNSBEG[k], e.parm.PARMSTOPIDCOLUMNSEND[k]);
-  }
-}
-
-void RUNIT(PARMPADGLOBALS& e) {
-  WRITEMESSAGE(e, "Saving Control File: " + cut(e.PARMFILENAME, 70));
-  read_back(e);
-  if (e.SAVEFLAG == 0) return;
-  // The writer of the parameter file comes with the save; until then the
-  // file is left as it is and the planner is told so.
-  e.TEXTMESSAGE = "Saving is not available in this version of Parmpad; the parameter file was not changed.";
-  ui::backend().message_box("Error", e.TEXTMESSAGE, ui::Icon::Error, ui::Buttons::Ok);
-}
-
-void RUNCANCEL(PARMPADGLOBALS&) { throw EditorEnd{0}; }
-
 void connect_main_window(PARMPADGLOBALS& e) {
   ui::Dialog& d = *e.dialog;
   d.on(id::kBrowse, [&e](int) { OPENIMPORT(e); });
@@ -118,6 +92,9 @@ void connect_main_window(PARMPADGLOBALS& e) {
   d.on(id::kNext, [&e](int) { RUNRIGHT(e); });
   d.on(id::kPnrSettings, [&e](int) { RUNMORESETTINGS(e); });
   d.on(id::kCalibSettings, [&e](int) { RUNMORESETTINGS2(e); });
+  // A date the planner picks is a day chosen: the column is no longer blank.
+  for (int c = 0; c < 4; ++c)
+    d.on(id::kScheduleDay[c], [&e, c](int) { e.dialog->set_checked(id::kNoScheduleDay[c], false); });
 }
 
 int start_up(PARMPADGLOBALS& e, const std::string& arg1) {
@@ -142,7 +119,7 @@ int start_up(PARMPADGLOBALS& e, const std::string& arg1) {
   parmfile::ReadOutcome read = parmfile::TARVOREADCTLSUB(e.parm, e.PARMFILENAME, parmfile::message_box_reporter());
   if (!read.ok()) return 1;
   e.parm_lock = std::move(read.lock);
-  e.HOLDPARM = e.parm;  // before the old-factor question, so its defaults count as changes
+  STOREHOLDPARM(e);  // before the old-factor question, so its defaults count as changes
   CHECKOLDFACTORS(e);
   prepare_existing_columns(e.parm);
   SETMAINFIELDS(e);

@@ -4,7 +4,8 @@ and the values that the control-file templates take from it."""
 RUN_TITLE = "Sample Metro Green Line Alternatives Analysis"
 SYSTEM_NAME = "Sample Metro Transit"
 MPO_CODE = "6921"
-MPO_NAME = "6921 (CA-Sample Metro [Sample Metro Council of Governments])"
+# The planning-area list's own entry for the code, as the editor writes it.
+MPO_NAME = "6921 (CA-Area 08 [Metropolitan Planning Organization])"
 GEOGRAPHY = "TR"
 WALKCONTYPE = "01"
 
@@ -65,9 +66,9 @@ def parameter_lines(op_mode="1 (Synthetic)"):
         values = [FILE_SETS.get(n, ""),
                   COLUMN_SUFFIX[column] if first_page else "",
                   "20240515" if first_page else "",
-                  "1" if first_page else "", "100" if first_page else "",
-                  "1" if first_page else "", "100" if first_page else "",
-                  "1" if first_page else "", "100" if first_page else ""]
+                  # Identifier positions as the editor saves them: the whole
+                  # identifier, for every entry.
+                  "1", "100", "1", "100", "1", "100"]
         names = ["GTFFileDataPrefix", "GTFFileDataSuffix", "GTFCalendarDay", "RouteIDColumnsBeg",
                  "RouteIDColumnsEnd", "TripIDColumnsBeg", "TripIDColumnsEnd", "StopIDColumnsBeg", "StopIDColumnsEnd"]
         lines += [("%s(%d)" % (name, n), v) for name, v in zip(names, values)]

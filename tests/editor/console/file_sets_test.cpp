@@ -57,18 +57,24 @@ TEST(EditorFileSets, ServiceDaysGoToThePickersAndBackIntoEveryScenario) {
   int y, m, d;
   t.main().date(1058, y, m, d);
   EXPECT_EQ(y * 10000 + m * 100 + d, 20240105);
-  for (int picker : {1063, 1064, 1083}) {  // an impossible date, year 0, letters: unchanged
+  EXPECT_FALSE(t.main().checked(1190));
+  for (int picker : {1063, 1064, 1083}) {  // an impossible date, year 0, letters: unchanged, and blank
     t.main().date(picker, y, m, d);
     EXPECT_EQ(y * 10000 + m * 100 + d, 20200704) << picker;
   }
-  // Entry 13 has no day: the picker keeps entry 1's date and gives it back.
+  for (int none : {1191, 1192, 1193}) EXPECT_TRUE(t.main().checked(none)) << none;
+  // Entry 13 has no day: the picker keeps entry 1's date, but the column is
+  // blank and stays so; a date picked in column 2 is taken.
+  t.main().set_checked(1191, false);
   parmpad::RUNRIGHT(t.e);
   t.main().date(1058, y, m, d);
   EXPECT_EQ(y * 10000 + m * 100 + d, 20240105);
+  EXPECT_TRUE(t.main().checked(1190));
   parmpad::RUNLEFT(t.e);
-  for (int n : {13, 17, 21, 1, 5, 9})
-    EXPECT_EQ(t.e.parm.PARMGTFCALENDARDAY[static_cast<std::size_t>(n - 1)], "20240105") << n;
-  EXPECT_EQ(t.e.parm.PARMGTFCALENDARDAY[1], "20200704");
+  for (int n : {13, 17, 21}) EXPECT_EQ(t.e.parm.PARMGTFCALENDARDAY[static_cast<std::size_t>(n - 1)], "        ") << n;
+  for (int n : {1, 5, 9}) EXPECT_EQ(t.e.parm.PARMGTFCALENDARDAY[static_cast<std::size_t>(n - 1)], "20240105") << n;
+  for (int n : {2, 6, 10}) EXPECT_EQ(t.e.parm.PARMGTFCALENDARDAY[static_cast<std::size_t>(n - 1)], "20200704") << n;
+  for (int n : {3, 4, 7, 12}) EXPECT_EQ(t.e.parm.PARMGTFCALENDARDAY[static_cast<std::size_t>(n - 1)], "        ") << n;
 }
 
 TEST(EditorFileSets, IdentifierPositionsAreNormalisedForTheExistingEntries) {

@@ -66,9 +66,9 @@ TEST_F(Program, ASettingsDialogTakesTheInputWhileItIsOpenBesideTheMainPage) {
   // 3 and 1100 exist only in the settings dialog (3 is disabled on the first main page).
   ScriptedUi ui("click 6\nclick 3\nclick 1100\nclick 1\n", "");
   EXPECT_EQ(run({"p.ctl"}), 0);
-  EXPECT_EQ(ui.boxes(),
-            "Error: Saving is not available in this version of Parmpad; the parameter file was not changed.\n");
+  EXPECT_EQ(ui.boxes(), "");
   EXPECT_EQ(read_file(dir / "parmpad.log").substr(0, 43), " nmessage    1     1. Saving Control File: ");
+  EXPECT_EQ(read_file(dir / "p.ctl").substr(0, 12), "RunTitle=x\r\n");
 }
 
 TEST_F(Program, ASecondEditorWithTheSameLogStopsWithItsBox) {
@@ -123,18 +123,6 @@ TEST(EditorMessages, NumberedLinesLongTextsAndContinuationsGoToListAndLog) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], common::pad(" nmessage    1     1. one", 134));
   EXPECT_EQ(lines[3].substr(0, 22), " nmessage    3     3. ");
-}
-
-TEST(EditorSave, SaveAndExitReadsThePagesBackAndLeavesTheFileAlone) {
-  const std::string file = "RunTitle=Corridor\nTARVOHBWGEN1=1.64\n";
-  Editor t(file);
-  ASSERT_EQ(t.status, -1);
-  t.main().set_text(1091, "2.5");
-  parmpad::RUNIT(t.e);
-  EXPECT_EQ(t.e.parm.PARMTARVOHBWGEN1, common::pad("2.5", 10));
-  EXPECT_EQ(t.main().list_item(id::kMessageList, 0).substr(0, 29), "     1. Saving Control File: ");
-  EXPECT_NE(t.boxes().find("Error: Saving is not available"), std::string::npos);
-  EXPECT_EQ(read_file(t.dir / "project.ctl"), file);
 }
 
 }  // namespace

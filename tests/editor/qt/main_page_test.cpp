@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <cstdlib>
 #include <fstream>
@@ -85,16 +87,23 @@ TEST(EditorMainPage, TheSettingsDialogsStayUsableWhileThePageRuns) {
   ::unsetenv("TARVOLogfileDirectory");
   e.dialog->show_modeless();
   bool blocked = true;
+  std::string question;
   qt_test::soon([&] {
     qt::click(*e.dialog, resources::editor::kPnrSettings);
     blocked = QApplication::activeModalWidget() != nullptr;
     qt::click(*e.dialog108, 1119);
     qt::type_text(*e.dialog108, 1102, "5");
     qt::click(*e.dialog108, resources::editor::kReturn);
-    qt::close_window(*e.dialog);  // the close box: "Exit Without Saving"
+    // The close box is "Exit Without Saving": the changes bring its question.
+    qt_test::backend().on_next_message_box([&](QMessageBox& box) {
+      question = box.text().toStdString();
+      box.button(QMessageBox::Yes)->click();
+    });
+    qt::close_window(*e.dialog);
   });
   EXPECT_THROW(e.dialog->run_modeless(), parmpad::EditorEnd);
   EXPECT_FALSE(blocked);
+  EXPECT_EQ(question.substr(0, 18), "Message code  53: ");
   EXPECT_TRUE(e.dialog108->checked(1119));
   EXPECT_EQ(e.dialog108->text(1102), "-99.995");
 }
