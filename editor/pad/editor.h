@@ -127,8 +127,6 @@ void STOREHOLDPARM(PARMPADGLOBALS& e);
 // Sets MESSAGECODE to the code of the last parameter, in the check's order,
 // that differs from the hold copy, or 0.
 void COMPAREPARM2HOLD(PARMPADGLOBALS& e);
-// The entries (1 to 60) in use without a valid service day.
-std::vector<int> service_day_problems(const parmfile::PARAMETERSET& p);
 
 // --- the parameter file as the save writes it ---
 inline constexpr int kParameterFileLines = 679;

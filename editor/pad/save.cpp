@@ -147,8 +147,6 @@ void gather(PARMPADGLOBALS& e) {
   GETGTFDATES(e);
 }
 
-std::vector<int> service_day_problems(const PARAMETERSET& p) { return file_sets_without_a_day(p); }
-
 void RUNIT(PARMPADGLOBALS& e) {
   if (e.BUSY) return;
   Busy busy(e);

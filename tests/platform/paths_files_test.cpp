@@ -139,3 +139,25 @@ TEST(Files, AtomicOutputAppearsOnlyWhenCommitted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Files, WriteTargetFollowsLinkChainsAndWritabilityHonoursTheModeBits) {
+  TempFolder dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "a/b");
+  std::ofstream(dir / "a/b/real.ctl") << "x\n";
+  fs::create_symlink("b/real.ctl", dir / "a/middle.ctl");       // relative to its folder
+  fs::create_symlink(dir / "a/middle.ctl", dir / "first.ctl");  // absolute
+  EXPECT_EQ(platform::write_target(dir / "first.ctl"), dir / "a/b/real.ctl");
+  EXPECT_EQ(platform::write_target(dir / "a/b/real.ctl"), dir / "a/b/real.ctl");
+  EXPECT_EQ(platform::write_target(dir / "missing.ctl"), dir / "missing.ctl");
+
+  EXPECT_TRUE(platform::file_writable(dir / "a/b/real.ctl"));
+  EXPECT_TRUE(platform::file_writable(dir / "missing.ctl"));  // it can be created
+  fs::permissions(dir / "a/b/real.ctl", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(platform::file_writable(dir / "a/b/real.ctl"));
+  EXPECT_FALSE(platform::file_writable(dir / "a"));  // a folder is not a file to rewrite
+}
+
+}  // namespace

@@ -51,6 +51,21 @@ TEST(StagedFile, AbandonedFileLeavesThePreviousOneAndNoTemporary) {
   EXPECT_EQ(files_in(dir.path), 1u);
 }
 
+TEST(StagedFile, ADurableCommitTakesTheGivenPermissionBits) {
+  TempFolder dir;
+  const std::string target = dir / "parameters.ctl";
+  platform::StagedFile f;
+  ASSERT_TRUE(f.open(target));
+  ASSERT_TRUE(f.write_line("RunTitle=x"));
+  ASSERT_TRUE(f.set_mode(0640));
+  ASSERT_TRUE(f.commit_durably());
+  EXPECT_EQ(slurp(target), "RunTitle=x\r\n");
+  EXPECT_EQ(std::filesystem::status(target).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(files_in(dir.path), 1u);
+}
+
 TEST(StagedFile, MissingFolderFailsToOpen) {
   TempFolder dir;
   platform::StagedFile f;

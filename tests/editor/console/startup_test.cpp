@@ -71,6 +71,17 @@ TEST_F(Program, ASettingsDialogTakesTheInputWhileItIsOpenBesideTheMainPage) {
   EXPECT_EQ(read_file(dir / "p.ctl").substr(0, 12), "RunTitle=x\r\n");
 }
 
+TEST_F(Program, SaveWritesTheFileNamedWithBlanksAndItsMessageShowsSeventyCharacters) {
+  const std::string stem(75, 'n');
+  write_file(dir / (stem + " x.ctl"), "! notes\nRunTitle=x\n");
+  ScriptedUi ui("click 1\n", "");
+  EXPECT_EQ(run({stem + "?x.ctl"}), 0);
+  EXPECT_EQ(read_file(dir / (stem + " x.ctl")).substr(0, 12), "RunTitle=x\r\n");
+  const std::string log = read_file(dir / "parmpad.log");
+  EXPECT_NE(log.find("Saving Control File: " + std::string(70, 'n') + " "), std::string::npos) << log;
+  EXPECT_EQ(ui.boxes(), "");
+}
+
 TEST_F(Program, ASecondEditorWithTheSameLogStopsWithItsBox) {
   write_file(dir / "p.ctl", "RunTitle=x\n");
   write_file(dir / "parmpad.log", "first editor\n");
