@@ -40,7 +40,8 @@ const std::string kQuestion =
     "parameter file.";
 
 TEST(EditorExit, TheChangeCheckNamesTheLastChangedParameterInItsOrder) {
-  const std::string base = editor_written("RunTitle=x\nMPOCODE=0\nGTFFileDataPrefix(1)=Exist/\nGTFCalendarDay(1)=20240515\n");
+  const std::string base =
+      editor_written("RunTitle=x\nMPOCODE=0\nGTFFileDataPrefix(1)=Exist/\nGTFCalendarDay(1)=20240515\n");
   std::string suburb = base;
   suburb.replace(suburb.find("SuburbCBDFlag=0"), 15, "SuburbCBDFlag=1");
   struct Case {
@@ -150,7 +151,8 @@ TEST(EditorExit, NoReturnsToThePagesAndYesLeavesTheFileAsItWas) {
 }
 
 TEST(EditorExit, TheOldFactorDefaultsCountAsChanges) {
-  const std::string old = editor_written("RunTitle=x\nMPOCODE=0\nTARVOHBWGEN1=1.32\nTARVOHBOGEN1=1.776\nTARVONHBGEN1=0.54\n");
+  const std::string old =
+      editor_written("RunTitle=x\nMPOCODE=0\nTARVOHBWGEN1=1.32\nTARVOHBOGEN1=1.776\nTARVONHBGEN1=0.54\n");
   Editor t(old, "", "yes,no");
   ASSERT_EQ(t.status, -1);
   t.show();

@@ -79,57 +79,60 @@ TEST(EditorSaveFile, TheSampleFileSavedUnchangedKeepsItsBytesAndReadsBackToTheSa
 }
 
 TEST(EditorSaveFile, LinesValueFormsAndASecondSaveGivingTheSameBytes) {
-  // Comments, unknown keys, an old factor key, a project's own district name,
-  // a suburb flag and values the pages never show.
-  Editor t(
-      "! written by hand\nRunTitle=Corridor = study\t\nSystemName=  Metro\nDistrictName=Zones\n"
-      "SuburbCBDFlag=3\nStateCode(1)=NY\nMPOCODE=0\nUNKNOWNKEY=5\nCOMPARISONFILECONTROL=x.ctl\n"
-      "HBWTOTRATIO=0.25\nGTFFileDataPrefix(10)=Project/\nGTFCalendarDay(2)=20240515\n"
-      "GTFFileDataPrefix(60)=Last/\nGTFCalendarDay(60)=20240516\nRouteIDColumnsBeg(60)=7\n"
-      "RouteIDColumnsEnd(60)=3\nRouteIDColumnsBeg(49)=7\nRouteIDColumnsEnd(49)=3\n"
-      "251PNRDensity71=-99.99\n251PNRSHORTPEN41=12\n251PNRMaxDen=-99.99\n");
-  ASSERT_EQ(t.status, -1);
-  t.show();
-  const std::vector<std::string> lines = saved_lines(t);
-  ASSERT_EQ(lines.size(), 679u);
-  EXPECT_EQ(t.boxes(), "");
-  const std::vector<std::string> head(lines.begin(), lines.begin() + 13);
-  EXPECT_EQ(head, (std::vector<std::string>{
-                      "RunTitle=Corridor = study\t", "GeographyType=TZ", "SystemName=  Metro",
-                      "DistrictName=Zones", "StateCode(1)=NY", "StateCode(2)=", "StateCode(3)=",
-                      "StateNumber(1)=36", "StateNumber(2)=00", "StateNumber(3)=00", "MPOCODE=0",
-                      "MPONAME=0    (Not Located in an MPO (Cannot use TZ or BG for Geography Type)",
-                      "SuburbCBDFlag=0"}));
-  // Entry n fills lines 14 + 9(n - 1) to 22 + 9(n - 1).
-  EXPECT_EQ(lines[13], "GTFFileDataPrefix(1)=");
-  EXPECT_EQ(lines[13 + 9 * 9], "GTFFileDataPrefix(10)=Project/");
-  EXPECT_EQ(lines[13 + 9 * 9 + 2], "GTFCalendarDay(10)=20240515");
-  EXPECT_EQ(lines[13 + 9 * 59 + 2], "GTFCalendarDay(60)=20240516");
-  // A column's day goes to its three entries; positions are made canonical
-  // for existing entries at start-up, others are written as read.
-  EXPECT_EQ(lines[13 + 9 * 1 + 2], "GTFCalendarDay(2)=20240515");
-  EXPECT_EQ(lines[13 + 9 * 48 + 4], "RouteIDColumnsEnd(49)=7");
-  EXPECT_EQ(lines[13 + 9 * 59 + 3], "RouteIDColumnsBeg(60)=7");
-  EXPECT_EQ(lines[13 + 9 * 59 + 4], "RouteIDColumnsEnd(60)=3");
-  EXPECT_EQ(lines[13 + 9 * 59 + 8], "StopIDColumnsEnd(60)=100");
-  EXPECT_EQ(lines[553], "TARVOHBOHBW1=    1.0980");
-  EXPECT_EQ(lines[564], "HBWTOTRATIO=    0.2500");
-  EXPECT_EQ(lines[565], "UNLLNKRATIO=    1.4000");
-  EXPECT_EQ(lines[583], "TARVOHBWLINK1=");
-  EXPECT_EQ(lines[595], "TARVOOpMode=1 (Synthetic)");
-  EXPECT_EQ(lines[597], "ProjectTripType=0");
-  EXPECT_EQ(lines[611], "251PNRDensity71=99.00");
-  EXPECT_EQ(lines[619], "251PNRMaxDen=-99.99");
-  EXPECT_EQ(lines[630], "251PNRSHORTPEN41=99.00");
-  EXPECT_EQ(lines[678], "251LongAutoTimeFac=-99.99");
-  for (const std::string& l : lines) {
-    EXPECT_EQ(l.find("UNKNOWNKEY"), std::string::npos);
-    EXPECT_EQ(l.find("COMPARISONFILECONTROL"), std::string::npos);
-    EXPECT_NE(l[0], '!');
+  std::string first;
+  {  // one editor at a time: each installs its own console
+    // Comments, unknown keys, an old factor key, a project's own district name,
+    // a suburb flag and values the pages never show.
+    Editor t(
+        "! written by hand\nRunTitle=Corridor = study\t\nSystemName=  Metro\nDistrictName=Zones\n"
+        "SuburbCBDFlag=3\nStateCode(1)=NY\nMPOCODE=0\nUNKNOWNKEY=5\nCOMPARISONFILECONTROL=x.ctl\n"
+        "HBWTOTRATIO=0.25\nGTFFileDataPrefix(10)=Project/\nGTFCalendarDay(2)=20240515\n"
+        "GTFFileDataPrefix(60)=Last/\nGTFCalendarDay(60)=20240516\nRouteIDColumnsBeg(60)=7\n"
+        "RouteIDColumnsEnd(60)=3\nRouteIDColumnsBeg(49)=7\nRouteIDColumnsEnd(49)=3\n"
+        "251PNRDensity71=-99.99\n251PNRSHORTPEN41=12\n251PNRMaxDen=-99.99\n");
+    ASSERT_EQ(t.status, -1);
+    t.show();
+    const std::vector<std::string> lines = saved_lines(t);
+    ASSERT_EQ(lines.size(), 679u);
+    EXPECT_EQ(t.boxes(), "");
+    const std::vector<std::string> head(lines.begin(), lines.begin() + 13);
+    EXPECT_EQ(head, (std::vector<std::string>{
+                        "RunTitle=Corridor = study\t", "GeographyType=TZ", "SystemName=  Metro",
+                        "DistrictName=Zones", "StateCode(1)=NY", "StateCode(2)=", "StateCode(3)=",
+                        "StateNumber(1)=36", "StateNumber(2)=00", "StateNumber(3)=00", "MPOCODE=0",
+                        "MPONAME=0    (Not Located in an MPO (Cannot use TZ or BG for Geography Type)",
+                        "SuburbCBDFlag=0"}));
+    // Entry n fills lines 14 + 9(n - 1) to 22 + 9(n - 1).
+    EXPECT_EQ(lines[13], "GTFFileDataPrefix(1)=");
+    EXPECT_EQ(lines[13 + 9 * 9], "GTFFileDataPrefix(10)=Project/");
+    EXPECT_EQ(lines[13 + 9 * 9 + 2], "GTFCalendarDay(10)=20240515");
+    EXPECT_EQ(lines[13 + 9 * 59 + 2], "GTFCalendarDay(60)=20240516");
+    // A column's day goes to its three entries; positions are made canonical
+    // for existing entries at start-up, others are written as read.
+    EXPECT_EQ(lines[13 + 9 * 1 + 2], "GTFCalendarDay(2)=20240515");
+    EXPECT_EQ(lines[13 + 9 * 48 + 4], "RouteIDColumnsEnd(49)=7");
+    EXPECT_EQ(lines[13 + 9 * 59 + 3], "RouteIDColumnsBeg(60)=7");
+    EXPECT_EQ(lines[13 + 9 * 59 + 4], "RouteIDColumnsEnd(60)=3");
+    EXPECT_EQ(lines[13 + 9 * 59 + 8], "StopIDColumnsEnd(60)=100");
+    EXPECT_EQ(lines[553], "TARVOHBOHBW1=    1.0980");
+    EXPECT_EQ(lines[564], "HBWTOTRATIO=    0.2500");
+    EXPECT_EQ(lines[565], "UNLLNKRATIO=    1.4000");
+    EXPECT_EQ(lines[583], "TARVOHBWLINK1=");
+    EXPECT_EQ(lines[595], "TARVOOpMode=1 (Synthetic)");
+    EXPECT_EQ(lines[597], "ProjectTripType=0");
+    EXPECT_EQ(lines[611], "251PNRDensity71=99.00");
+    EXPECT_EQ(lines[619], "251PNRMaxDen=-99.99");
+    EXPECT_EQ(lines[630], "251PNRSHORTPEN41=99.00");
+    EXPECT_EQ(lines[678], "251LongAutoTimeFac=-99.99");
+    for (const std::string& l : lines) {
+      EXPECT_EQ(l.find("UNKNOWNKEY"), std::string::npos);
+      EXPECT_EQ(l.find("COMPARISONFILECONTROL"), std::string::npos);
+      EXPECT_NE(l[0], '!');
   }
 
+  first = read_file(t.dir / "project.ctl");
+  }
   // What the editor wrote, opened and saved again, is written alike.
-  const std::string first = read_file(t.dir / "project.ctl");
   Editor again(first);
   ASSERT_EQ(again.status, -1);
   again.show();
