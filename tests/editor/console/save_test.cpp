@@ -1,7 +1,10 @@
 // "Save and Exit": the parameter file's lines and value forms, the pages'
 // validation on save, file sets without a service day, and the file replaced
 // safely (read-only files, links, permission bits).
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -291,6 +294,28 @@ TEST(EditorSaveFile, AReadOnlyFileGivesTheErrorAndStaysAsItWas) {
   EXPECT_EQ(files_in(t.dir.path), (std::vector<std::string>{"parmpad.log", "project.ctl"}));
   // The log's last message is the start message.
   EXPECT_NE(read_file(t.dir / "parmpad.log").find("1. Saving Control File: "), std::string::npos);
+}
+
+TEST(EditorSaveFile, AFileThatCannotBeWrittenCompletelyLeavesTheOldOneWhole) {
+  const std::string text = "RunTitle=Kept\n";
+  Editor t(text);
+  ASSERT_EQ(t.status, -1);
+  t.show();
+  // A disk that fills up part way: writes past 4 KiB fail.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int status = save(t);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(t.boxes(), "Error: ERROR -- TARVO Control file: " + (t.dir / "project.ctl") +
+                           " could not be written completely and was left as it was, Hit OK to exit.\n");
+  EXPECT_EQ(read_file(t.dir / "project.ctl"), text);
+  EXPECT_EQ(files_in(t.dir.path), (std::vector<std::string>{"parmpad.log", "project.ctl"}));
 }
 
 TEST(EditorSaveFile, ALinkIsWrittenThroughToItsTargetWhichKeepsItsMode) {
