@@ -96,10 +96,10 @@ void warn_about_service_days(PARMPADGLOBALS& e) {
   platform::StagedFile out;
   if (!out.open(target)) cannot_write(name, " cannot be opened for writing, Hit OK to exit.", 0);
   if (existed) {
-    // The owner as before where the system lets us; the mode after it, as a
-    // change of owner clears the set-id bits.
-    if (::fchown(::fileno(out.get()), old.st_uid, old.st_gid) != 0) {
-    }
+    // The owner as before where the system lets us (a planner's own file
+    // already has it); the mode after it, as a change of owner clears the
+    // set-id bits.
+    [[maybe_unused]] const int owned = ::fchown(::fileno(out.get()), old.st_uid, old.st_gid);
     out.set_mode(old.st_mode);
   }
   bool written = true;
