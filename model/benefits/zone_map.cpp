@@ -203,7 +203,9 @@ constexpr const char* kDescription[] = {
     "  15.  UBCLASS2_A  - User Benefit classification (descriptive name) (Attraction Trip Ends)",
 };
 
-void class_table(TextFile& out, const BenefitClasses& p, const BenefitClasses& a) {
+}  // namespace
+
+void write_class_table(TextFile& out, const BenefitClasses& p, const BenefitClasses& a) {
   out.line(" ");
   out.line("Definition of User Benefit Classes Included in Zone Map Shape File ");
   out.line(" UBClass Production-End Definition                Attraction-End Definition");
@@ -214,6 +216,8 @@ void class_table(TextFile& out, const BenefitClasses& p, const BenefitClasses& a
            "next 30% of benefits and class 1 include next 20% of benefits");
   out.line("         Breakpoints for negative benefits mirror those of the positive benefits");
 }
+
+namespace {
 
 // A copy of a whole file into an output that replaces its target later.
 bool copy_into(const std::string& from, platform::AtomicOutput& to) {
@@ -266,7 +270,9 @@ std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
   if (has_prj) pieces.push_back({".prj", prj, nullptr});
   for (Piece& p : pieces) {
     p.out = std::make_unique<platform::AtomicOutput>(dst + p.ext, true);
-    if (!p.out->is_open()) return "Could not create " + dst + p.ext;
+    if (!p.out->is_open())
+      return (p.ext == ".dbf" ? "Could not create dbf portion of output shape file: " : "Could not create ") + dst +
+             p.ext;
     if (p.ext == ".dbf") {
       p.out->stream().write(dbf.data(), static_cast<std::streamsize>(dbf.size()));
       if (!p.out->stream().good()) return "Could not write " + dst + p.ext;
@@ -276,8 +282,9 @@ std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
   }
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (!pieces[i].out->commit()) {
-      // The pieces already in place belong to a set that is not complete.
-      for (std::size_t k = 0; k < i; ++k) platform::delete_file(dst + pieces[k].ext);
+      // Pieces already renamed would pair with the earlier map's others:
+      // no map is better than a mixed one.
+      for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) platform::delete_file(dst + ext);
       return "Could not write " + dst + pieces[i].ext;
     }
   }
@@ -311,7 +318,7 @@ std::string write_zone_map(TextFile& out, ReportHead& head, const ZoneMapInputs&
   const BenefitClasses attr = benefit_classes(end_changes(s, static_cast<int>(n), false));
   const std::string dbf = zone_map_dbf(in, s, prod, attr);
   if (const std::string e = replace_map(in, dbf); !e.empty()) return "Zone map not written: " + e;
-  class_table(out, prod, attr);
+  write_class_table(out, prod, attr);
   return "";
 }
 

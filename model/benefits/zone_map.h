@@ -32,6 +32,9 @@ struct BenefitClasses {
 };
 BenefitClasses benefit_classes(const std::vector<double>& change);
 
+// The class table of the results report: the definitions of both ends.
+void write_class_table(TextFile& out, const BenefitClasses& prod, const BenefitClasses& attr);
+
 struct ZoneMapInputs {
   std::string prefix;  // the output-data stem, trailing blanks removed
   std::string shapes;  // the no-build district-zone shapefile without extension
