@@ -89,13 +89,16 @@ std::uint16_t u16(const std::string& s, std::size_t at) {
 TEST(ZoneMap, TheTableHasOneRecordPerZoneBesideCopiesOfTheShapes) {
   MapRun run;
   write_squares(run.dir / "dz", 3);
-  tarvo_test::write_file(run.dir / "dz.prj", "GEOGCS[\"test\"]");
+  const std::string prj =
+      "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+      "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+  tarvo_test::write_file(run.dir / "dz.prj", prj);
   QMVQUORIX(run.mc);
   const std::string report = run.report();
 
   EXPECT_EQ(slurp(run.map(".shp")), slurp(run.dir / "dz.shp"));
   EXPECT_EQ(slurp(run.map(".shx")), slurp(run.dir / "dz.shx"));
-  EXPECT_EQ(slurp(run.map(".prj")), "GEOGCS[\"test\"]");
+  EXPECT_EQ(slurp(run.map(".prj")), prj);
   const std::string dbf = slurp(run.map(".dbf"));
   ASSERT_EQ(dbf.size(), 513u + 3 * 187u);  // no end-of-file byte
   EXPECT_EQ(dbf.substr(0, 4), std::string("\x03\x7e\x0c\x11", 4));  // dBASE III, 12/17/2026
