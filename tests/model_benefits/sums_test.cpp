@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "common/fortran_format.h"
+#include "model/benefits/benefit_report.h"
 #include "model/benefits/benefit_sums.h"
 #include "model/benefits/trip_pairs.h"
 #include "tests/support/test_files.h"
@@ -199,4 +201,44 @@ TEST(BenefitTripRecords, HeadersAndPairsAreComparedInOrder) {
   EXPECT_EQ(pair_mismatch(n, n, 3),
             " USER BENEFIT ERROR--Attraction zone out of range from 1 to     3 of the zone equivalence file. Program "
             "stopping.    4");
+}
+
+TEST(BenefitReport, DistrictTablesWrapPastNinetyNineColumnsAndHoldNoRowsWithoutDistricts) {
+  struct Case {
+    int districts;
+    std::vector<std::size_t> widths;  // lengths of the first table's lines from the column header on
+  };
+  const std::size_t head = 5 + 99 * 14, row = 5 + 100 * 14;
+  const std::vector<Case> cases = {
+      {0, {5, 5, 5 + 14}},  // "Pdist", "=====", "Total" and the grand total
+      // District 100 alone on the header's second line, the row total alone on each row's.
+      {100, {head, 14, head, 14, row, 14}},
+      {120, {head, 21 * 14, head, 21 * 14, row, 21 * 14}},
+  };
+  for (const Case& c : cases) {
+    tarvo_test::TempDir dir("tarvo_benefits");
+    BenefitSums s;
+    s.create(c.districts, 0);
+    tarvo::model::TextFile out;
+    tarvo::model::ReportHead head_numbers;
+    ASSERT_TRUE(out.open(dir / "r.prn"));
+    write_benefit_report(out, head_numbers, s, {1, 1});
+    out.close();
+    const auto lines = tarvo_test::read_lines(dir / "r.prn");
+    std::size_t at = 0;
+    while (at < lines.size() && lines[at].rfind("Pdist", 0) != 0) ++at;
+    ASSERT_LT(at + c.widths.size(), lines.size());
+    for (std::size_t i = 0; i < c.widths.size(); ++i)
+      EXPECT_EQ(lines[at + i].size(), c.widths[i]) << c.districts << " districts, line " << i;
+    if (c.districts == 0) {
+      EXPECT_EQ(lines[at + 2], "Total          0.00");
+    } else {
+      EXPECT_EQ(lines[at + 1].substr(0, 14), "           100");
+      // Every district has its row, numbered from 1.
+      const std::size_t rows = at + 4;
+      EXPECT_EQ(lines[rows].substr(0, 5), "    1");
+      EXPECT_EQ(lines[rows + 2 * (c.districts - 1)].substr(0, 5), common::format_i(c.districts, 5));
+      EXPECT_EQ(lines[rows + 2 * c.districts].substr(0, 5), "Total");
+    }
+  }
 }
