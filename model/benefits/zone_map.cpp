@@ -161,10 +161,15 @@ std::string zone_map_dbf(const ZoneMapInputs& in, const BenefitSums& s, const Be
     // The zone's sorted entry gives its key and district; a name not found
     // takes the first sorted zone's.
     const std::string key = zone_search_key(2, z.zones[static_cast<std::size_t>(k - 1)].key);
-    const auto at = std::lower_bound(z.TAZNAME.begin(), z.TAZNAME.end(), key);
-    const std::size_t j = at != z.TAZNAME.end() && *at == key ? static_cast<std::size_t>(at - z.TAZNAME.begin()) : 0;
-    const std::string& name = z.TAZNAME[j];
-    const int d = z.record(z.TAZINDEX[j]).TAZDISTRICT;
+    std::string name = key;
+    int d = z.zones[static_cast<std::size_t>(k - 1)].TAZDISTRICT;
+    if (!z.TAZNAME.empty()) {
+      const auto at = std::lower_bound(z.TAZNAME.begin(), z.TAZNAME.end(), key);
+      const std::size_t j =
+          at != z.TAZNAME.end() && *at == key ? static_cast<std::size_t>(at - z.TAZNAME.begin()) : 0;
+      name = z.TAZNAME[j];
+      d = z.record(z.TAZINDEX[j]).TAZDISTRICT;
+    }
     const std::string dist_name =
         d >= 1 && d <= kDistrictOther ? z.DISTRICTNAME[0][static_cast<std::size_t>(d)] : std::string();
     std::string r = " " + format_text(name.size() > 3 ? name.substr(3, 12) : std::string(), 12) + format_i(d, 3) +
