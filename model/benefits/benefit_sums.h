@@ -94,7 +94,9 @@ class BenefitSums {
   double ZOADELTATRANCOST(int p, int s, int z) const { return zoa_cost_[z_at(p, s, z)]; }
   // SUMINTRANTRIPS(a, t, m): transit trips of all pairs by alternative,
   // project status (1 any transit, 2 project) and access mode 1..3.
-  float SUMINTRANTRIPS(int a, int t, int m) const { return sum_in_[static_cast<std::size_t>(((a - 1) * 2 + (t - 1)) * 3 + (m - 1))]; }
+  float SUMINTRANTRIPS(int a, int t, int m) const {
+    return sum_in_[static_cast<std::size_t>(((a - 1) * 2 + (t - 1)) * 3 + (m - 1))];
+  }
 
  private:
   int nd_ = 0, nz_ = 0;

@@ -41,7 +41,7 @@ BenefitClasses benefit_classes(const std::vector<double>& x) {
       const double share = running / c.UBPOSBEN;
       const double at = static_cast<double>(static_cast<float>(b) / 100.0f) * c.UBMAXBEN;
       for (int k = 2; k >= 0; --k)
-        if (share > limits[k] && c.UBBREAK[static_cast<std::size_t>(k)] == 0.0) c.UBBREAK[static_cast<std::size_t>(k)] = at;
+        if (double& brk = c.UBBREAK[static_cast<std::size_t>(k)]; share > limits[k] && brk == 0.0) brk = at;
     }
   }
   return c;

@@ -91,7 +91,7 @@ TEST(UserBenefits, PersonMinutesFollowTheLogsumOfEachAlternative) {
   EXPECT_NE(lines_after(report, "Part 3. D2DTransit Change in Person Minutes (Home-Based Work-0 car HH)", 8)
                 .find(want),
             std::string::npos)
-      << want << "\n" << lines_after(report, "Part 3. D2DTransit Change in Person Minutes (Home-Based Work-0 car HH)", 8);
+      << want;
 }
 
 TEST(UserBenefits, AVersionTwoFileAddsTheAccessBlockToEveryBlock) {
@@ -154,7 +154,8 @@ TEST(UserBenefits, MissingOrUnusableFilesEndOnlyTheAnalysis) {
   const std::vector<Case> cases = {
       {"no equivalence file", [](TwoDistricts& r) { fs::remove(r.stem() + "Quorix.eqv"); },
        {"USER BENEFIT ERROR--Zone equivalence file (argument 3) does not exist:run_Quorix.eqv"}},
-      {"a bad equivalence line", [](TwoDistricts& r) { tarvo_test::write_file(r.stem() + "Quorix.eqv", "DIST  1 = 9001\n"); },
+      {"a bad equivalence line",
+       [](TwoDistricts& r) { tarvo_test::write_file(r.stem() + "Quorix.eqv", "DIST  1 = 9001\n"); },
        {"USER BENEFIT ERROR--Zone number out of range from 1 to   9000:   9001"}},
       {"no build file of one purpose", [](TwoDistricts& r) { fs::remove(r.stem() + "HBOBLD-Quorix.bin"); },
        {"USER BENEFIT ERROR--Build quorix file (argument 2) does not exist:run_HBOBLD-Quorix.bin",

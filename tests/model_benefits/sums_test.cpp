@@ -195,7 +195,8 @@ TEST(BenefitTripRecords, HeadersAndPairsAreComparedInOrder) {
   BenefitRecord n = rec(3, 4, 1, 1.0f, 0.1f), m = n;
   EXPECT_EQ(pair_mismatch(n, m, 4), "");
   m.MOTTRIPS = std::nextafter(1.0f, 2.0f);
-  EXPECT_EQ(pair_mismatch(n, m, 4), " USER BENEFIT ERROR--Motorized trip mismatch. Program stopping.      1.00      1.00");
+  EXPECT_EQ(pair_mismatch(n, m, 4),
+            " USER BENEFIT ERROR--Motorized trip mismatch. Program stopping.      1.00      1.00");
   m.SEGNO = 2;
   EXPECT_EQ(pair_mismatch(n, m, 4), " USER BENEFIT ERROR--Segment mismatch. Program stopping.    1    2");
   EXPECT_EQ(pair_mismatch(n, n, 3),

@@ -31,8 +31,10 @@ TEST(BenefitClasses, BreakpointsTakeFortySeventyAndNinetyPercentOfThePositiveBen
   };
   for (const Case& c : cases) {
     const BenefitClasses b = benefit_classes(c.change);
-    for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(b.UBBREAK[static_cast<std::size_t>(k)], c.breaks[static_cast<std::size_t>(k)]) << c.what << " breakpoint " << k + 1;
-    for (std::size_t k = 0; k < c.classes.size(); ++k) EXPECT_EQ(b.class_of(c.change[k]), c.classes[k]) << c.what << " zone " << k + 1;
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_DOUBLE_EQ(b.UBBREAK[k], c.breaks[k]) << c.what << " breakpoint " << k + 1;
+    for (std::size_t k = 0; k < c.classes.size(); ++k)
+      EXPECT_EQ(b.class_of(c.change[k]), c.classes[k]) << c.what << " zone " << k + 1;
   }
   // A zone without change: class 1 when only breakpoint 1 is 0.
   BenefitClasses b;
