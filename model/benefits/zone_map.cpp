@@ -264,16 +264,16 @@ std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
   const std::string prj = platform::find_input(src + ".prj");
   const bool has_prj = platform::file_exists(prj);
 
-  struct Piece {
+  struct MapFile {
     std::string ext, from;
     std::unique_ptr<platform::AtomicOutput> out;
   };
-  std::vector<Piece> pieces;
-  pieces.push_back({".shp", platform::find_input(src + ".shp"), nullptr});
-  pieces.push_back({".shx", platform::find_input(src + ".shx"), nullptr});
-  pieces.push_back({".dbf", "", nullptr});
-  if (has_prj) pieces.push_back({".prj", prj, nullptr});
-  for (Piece& p : pieces) {
+  std::vector<MapFile> files;
+  files.push_back({".shp", platform::find_input(src + ".shp"), nullptr});
+  files.push_back({".shx", platform::find_input(src + ".shx"), nullptr});
+  files.push_back({".dbf", "", nullptr});
+  if (has_prj) files.push_back({".prj", prj, nullptr});
+  for (MapFile& p : files) {
     p.out = std::make_unique<platform::AtomicOutput>(dst + p.ext, true);
     if (!p.out->is_open())
       return (p.ext == ".dbf" ? "Could not create dbf portion of output shape file: " : "Could not create ") + dst +
@@ -285,12 +285,12 @@ std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
       return "Could not copy " + p.from + " to " + dst + p.ext;
     }
   }
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (!pieces[i].out->commit()) {
-      // Pieces already renamed would pair with the earlier map's others:
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i].out->commit()) {
+      // Files already renamed would pair with the earlier map's others:
       // no map is better than a mixed one.
       for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) platform::delete_file(dst + ext);
-      return "Could not write " + dst + pieces[i].ext;
+      return "Could not write " + dst + files[i].ext;
     }
   }
   if (!has_prj) platform::delete_file(dst + ".prj");  // a stale projection would misplace the new map
