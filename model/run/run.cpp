@@ -1,6 +1,7 @@
 #include "model/run/run.h"
 
 #include "common/text.h"
+#include "model/benefits/user_benefits.h"
 #include "model/control/control_file.h"
 #include "model/market/census_flows.h"
 #include "model/inputs/startup_steps.h"
@@ -14,7 +15,7 @@ namespace {
 
 // What the run does not do yet, in run order; the end line names it.
 constexpr std::string_view kStepsToCome =
-    "mode choice of the zone pairs, calibration, outputs, report sections 2-18, user benefits";
+    "mode choice of the zone pairs, calibration, outputs, report sections 2-17";
 
 void warn_unknown_keys(MODELCOMMON& mc) {
   const std::vector<std::string>& keys = mc.control.unknown_keys;
@@ -33,7 +34,7 @@ void close_outputs(MODELCOMMON& mc) {
 
 }  // namespace
 
-void run_model(MODELCOMMON& mc) {
+bool run_model(MODELCOMMON& mc) {
   // Start-up, once.
   start_run(mc);
   read_control_file(mc);
@@ -60,20 +61,38 @@ void run_model(MODELCOMMON& mc) {
   allocate_work_arrays(mc);
   run_passes(mc);
 
-  // The run's true end comes with the final outputs and user benefits;
-  // until then it ends here, as incomplete.
+  // The last report section: the user benefits.
+  user_benefit_section(mc);
   close_outputs(mc);
-  mc.message("TARVO run incomplete: " + std::string(kStepsToCome));
+  return end_of_run(mc, kStepsToCome);
+}
+
+void user_benefit_section(MODELCOMMON& mc) {
+  RunFiles& f = mc.files;
+  SECTIONHEADER(f.RESULTSREPORT, f.head, 1, "TRANSPORTATION SYSTEM USER BENEFITS");
+  f.head.TABLENUMBER = static_cast<std::int16_t>(f.head.TABLENUMBER + 1);
+  f.head.SUBTABLENUMBER = 0;
+  benefits::QMVQUORIX(mc);
+}
+
+bool end_of_run(MODELCOMMON& mc, std::string_view steps_to_come) {
+  if (!steps_to_come.empty()) {
+    mc.message("TARVO run incomplete: " + std::string(steps_to_come));
+    return false;
+  }
+  // The menu recognises a completed model step by this last line.
+  mc.message("TARVO successfully completed");
+  return true;
 }
 
 void RUNIT(common::SHELLGLOBALS& g) {
   MODELCOMMON mc;
   mc.shell = &g;
   mc.PARMFILENAME = g.PARMFILENAME;
-  run_model(mc);
-  // An incomplete run is not a success: it ends as a failed run does, and
-  // the program exits with status 1 once its window closes.
-  g.RUNSTATUS = 9;
+  // A run that is not complete is not a success: it ends as a failed run
+  // does, and the program exits with status 1 once its window closes. A
+  // completed run ends the program.
+  g.RUNSTATUS = run_model(mc) ? 0 : 9;
 }
 
 }  // namespace tarvo::model

@@ -14,7 +14,16 @@ inline constexpr std::string_view PROGRAMTITLE = "TARVO-v2.52 - 12/12/2022";
 void RUNIT(common::SHELLGLOBALS& g);
 
 // The run on a prepared MODELCOMMON (PARMFILENAME set): start-up, the
-// passes and the end; throws through the error convention.
-void run_model(MODELCOMMON& mc);
+// passes and the end; throws through the error convention. True when the
+// run completed.
+bool run_model(MODELCOMMON& mc);
+
+// The last report section: its header and the user-benefit analysis.
+void user_benefit_section(MODELCOMMON& mc);
+
+// The run's last message: "TARVO successfully completed" when no step is
+// still to come, else "TARVO run incomplete: " and the steps. True when the
+// run completed.
+bool end_of_run(MODELCOMMON& mc, std::string_view steps_to_come);
 
 }  // namespace tarvo::model
