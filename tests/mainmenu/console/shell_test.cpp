@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "menu_fixture.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -40,8 +41,14 @@ TEST(MenuMessages, NumberedLinesContinuationsAndClearGoToListAndLog) {
 struct Program : ::testing::Test {
   TempFolder dir;
   std::string cwd = std::filesystem::current_path().string();
-  void SetUp() override { std::filesystem::current_path(dir.path); }
-  void TearDown() override { std::filesystem::current_path(cwd); }
+  void SetUp() override {
+    std::filesystem::current_path(dir.path);
+    platform::set_env("TARVO_MENU_FOLDER", dir.path);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(cwd);
+    platform::unset_env("TARVO_MENU_FOLDER");
+  }
   int run(std::vector<std::string> args) {
     std::vector<char*> argv{const_cast<char*>("TARVOMENU")};
     for (auto& a : args) argv.push_back(a.data());

@@ -1,0 +1,141 @@
+// Starting a program of the suite and judging it by its log: stand-in
+// programs in the menu folder's TARVOCOMPONENTS that record what they were
+// given and write (or do not write) their logs.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/text.h"
+#include "menu_fixture.h"
+#include "platform/env.h"
+
+namespace {
+
+using namespace menu_test;
+namespace fs = std::filesystem;
+
+const std::string kQuestion = "Question: OK to run the Station Buffer step?\n";
+
+// A log line with its text from column `column`.
+std::string log_line(const std::string& text, int column = 23) { return std::string(column - 1, ' ') + text + "\n"; }
+
+struct Launching : ::testing::Test {
+  Menu t{"", ""};
+  std::string project = t / "proj/";
+  void SetUp() override {
+    fs::create_directories(t / "TARVOCOMPONENTS");
+    fs::create_directories(project + "Inputs");
+    write_file(project + "run.ctl",
+               "GeographyType=TR\nStateCode(1)=CA\nGTFFileDataPrefix(1)=Exist/\nGTFFileDataPrefix(5)=NoBuild/\n"
+               "GTFFileDataPrefix(9)=Build/\n");
+    for (const char* f : {"Inputs/TR06_d00.shp", "Inputs/TARVOStations.shp"}) write_file(project + f, "x");
+    t.window->set_text(1006, project + "run.ctl");
+  }
+  // A stand-in for a program of the suite: a shell script.
+  void stand_in(const std::string& name, const std::string& body) {
+    const std::string path = t / ("TARVOCOMPONENTS/" + name);
+    write_file(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all);
+  }
+  std::string logs() const { return project + "Logfiles/"; }
+};
+
+TEST_F(Launching, AProgramStartsInTheMenuFolderWithTheProjectEnvironmentAndAFreshLog) {
+  // The started program records its environment and folder, and writes its
+  // log in another case than the menu names it.
+  stand_in("CATCHMAP",
+           "env > \"${TARVOScratchDirectory}env.txt\"\npwd > \"${TARVOScratchDirectory}cwd.txt\"\n"
+           "echo \"$#\" > \"${TARVOScratchDirectory}argc.txt\"\n"
+           "echo x > \"$TARVOZoneDataFile\"\n"
+           "printf '%22s%s\\n' ' nmessage    2' 'Catchmap Successful' > \"${TARVOLogfileDirectory}CATCHMAP.LOG\"\n");
+  fs::create_directories(logs());
+  write_file(logs() + "catchmap.log", log_line("Catchmap Successful"));  // an earlier run's, another case
+  platform::set_env("TARVO_UI_ANSWERS", "yes,yes,yes");
+  {
+    // Yes to the step's question comes from the scripted answers of this menu.
+    ScriptedUi ui("", "yes");
+    tarvomenu::connect_main_window(t.m);
+    tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
+    EXPECT_EQ(ui.boxes(), kQuestion);
+  }
+  platform::unset_env("TARVO_UI_ANSWERS");
+  const std::string env = read_file(project + "Scratch/env.txt");
+  EXPECT_EQ(env.find("TARVO_UI_ANSWERS="), std::string::npos);
+  EXPECT_NE(env.find("TARVO_UI=console\n"), std::string::npos);
+  EXPECT_NE(env.find("TARVOStationOnly=N\n"), std::string::npos);
+  EXPECT_NE(env.find("TARVOLogfileDirectory=" + logs() + "\n"), std::string::npos);
+  EXPECT_EQ(read_file(project + "Scratch/cwd.txt"), t.dir.path + "\n");
+  EXPECT_EQ(read_file(project + "Scratch/argc.txt"), "0\n");  // the tools take no argument
+  EXPECT_FALSE(fs::exists(logs() + "catchmap.log"));           // cleared before the start
+  EXPECT_TRUE(fs::exists(project + "OutputData/TR_ZoneData.asc"));
+}
+
+TEST_F(Launching, AnOldSuccessLineIsNeverAcceptedAndTheOutputsGo) {
+  // The program writes an output but no log: the log of the run before
+  // ended with the success line.
+  stand_in("CATCHMAP", "echo half > \"$TARVOZoneDataFile\"\n");
+  fs::create_directories(logs());
+  write_file(logs() + "Catchmap.log", "Started\n" + log_line("Catchmap Successful"));
+  ScriptedUi ui("", "yes,ok");
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
+  EXPECT_EQ(ui.boxes(), kQuestion + "Error: Catchmap did not complete. Hit OK to return to main menu\n");
+  EXPECT_FALSE(fs::exists(logs() + "Catchmap.log"));
+  EXPECT_FALSE(fs::exists(project + "OutputData/TR_ZoneData.asc"));
+  EXPECT_EQ(t.text(1038), "Files Not Found");  // the refresh ran after the failure
+}
+
+TEST_F(Launching, ASecondStartOfARunningProgramIsRefused) {
+  stand_in("CATCHMAP", "echo started > \"${TARVOScratchDirectory}started.txt\"\n");
+  fs::create_directories(logs());
+  // Another copy holds its log (in another case) under its lock.
+  const std::string held = logs() + "CatchMap.LOG";
+  write_file(held, log_line("Catchmap Successful"));
+  const int fd = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  {
+    ScriptedUi ui("", "yes,ok");
+    tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
+    EXPECT_EQ(ui.boxes(), kQuestion + "Error: Catchmap is still running\n");
+  }
+  EXPECT_FALSE(fs::exists(project + "Scratch/started.txt"));
+  EXPECT_EQ(read_file(held), log_line("Catchmap Successful"));  // its log untouched
+  ::close(fd);
+  ScriptedUi ui("", "yes");
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
+  EXPECT_TRUE(fs::exists(project + "Scratch/started.txt"));
+}
+
+TEST_F(Launching, TheCompletionLineIsReadFromItsColumn) {
+  tarvomenu::REFRESH(t.m);  // builds the folders
+  struct Case {
+    const char* name;
+    std::string log;  // nullopt-like: "-" for no log at all
+    const char* expected;
+    bool also_22;
+    bool completed;
+  };
+  const Case cases[] = {
+      {"column 23", "Started\n" + log_line("Catchmap Successful"), "Catchmap Successful", false, true},
+      {"column 22 for a zone tool", log_line("Catchmap Successful", 22), "Catchmap Successful", false, false},
+      {"column 22 for the path builder", log_line("Skednet Successful", 22), "Skednet Successful", true, true},
+      {"not the last line", log_line("Catchmap Successful") + "later\n", "Catchmap Successful", false, false},
+      {"empty log", "", "Catchmap Successful", false, false},
+      {"no log", "-", "Catchmap Successful", false, false},
+      {"model", log_line("TARVO successfully completed"), "TARVO successfully completed", false, true},
+      {"model, more text", log_line("TARVO successfully completedX"), "TARVO successfully completed", false, false},
+      {"CR LF", std::string(22, ' ') + "End  :  12:00\r\n", "End  :", false, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove(logs() + "x.log");
+    if (c.log != "-") write_file(logs() + "x.log", c.log);
+    EXPECT_EQ(tarvomenu::log_completed(t.m, "X.LOG", c.expected, c.also_22), c.completed) << c.name;
+  }
+  // A log copy keeps each line left-aligned.
+  write_file(logs() + "x.log", " a\n" + log_line("Skednet Successful"));
+  EXPECT_TRUE(tarvomenu::log_completed(t.m, "x.log", "Skednet Successful", true, "xc2.log"));
+  EXPECT_EQ(read_file(logs() + "xc2.log"), "a \nSkednet Successful" + std::string(22, ' ') + "\n");
+}
+
+}  // namespace
