@@ -139,3 +139,25 @@ TEST_F(Launching, TheCompletionLineIsReadFromItsColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuLineFile, AMissingLineFileIsTakenFromTheTemplatesAfterTwoYesesAndOpensInTheViewer) {
+  Menu t("", "no,yes,yes");
+  const std::string P = t / "proj/";
+  fs::create_directories(P + "Scratch");
+  write_file(P + "run.ctl", "GeographyType=TR\n");
+  write_file(P + "Scratch/tarvolinedata.old", "an earlier file");
+  t.window->set_text(1006, P + "run.ctl");
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::GenServPlan);  // no template in this menu folder
+  EXPECT_TRUE(fs::exists(P + "Scratch/tarvolinedata.old"));      // No: nothing cleared
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::GenServPlan);
+  EXPECT_EQ(t.boxes(),
+            "Question: LineFile " + P + "Scratch/TARVOLineData.asc Not Found, OK to copy from TARVO data template?\n"
+            "Question: LineFile " + P + "Scratch/TARVOLineData.asc Not Found, OK to copy from TARVO data template?\n"
+            "Question: About to clear line file " + P + "Scratch/TARVOLineData.*, OK?\n");
+  EXPECT_FALSE(fs::exists(P + "Scratch/tarvolinedata.old"));  // the wildcard in any case
+  EXPECT_NE(ScriptedUi::text(t.ui_.out).find("VIEW " + P + "Scratch/TARVOLineData.asc\n"), std::string::npos);
+}
+
+}  // namespace

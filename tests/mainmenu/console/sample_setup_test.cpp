@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "common/zonepair/zone2zone_record.h"
 #include "menu_fixture.h"
+#include "platform/env.h"
 #include "platform/paths.h"
 
 namespace {
@@ -61,6 +62,15 @@ TEST_F(SampleProject, SetUpStepsRunTheirProgramsAndTheLabelsFollowTheFiles) {
     EXPECT_EQ(t->text(1061), "Not Complete");
     EXPECT_EQ(t->text(1104), "2020");
     EXPECT_EQ(t->text(1052), "SYNTHETIC");
+    // The zone tools' environment is the one the sample was made for.
+    std::istringstream env(read_file(P + "Scratch/sample_environment.txt"));
+    int count = 0;
+    for (std::string line; std::getline(env, line); ++count) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string name = line.substr(0, line.find('='));
+      EXPECT_EQ(name + "=" + platform::get_env(name), line);
+    }
+    EXPECT_EQ(count, 41);
   }
   // Steps 7, 9 and 10 in the order their inputs need, then step 8 by hand
   // (no GIS can be driven here) with AREATAB after it.
