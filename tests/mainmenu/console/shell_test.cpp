@@ -67,6 +67,21 @@ TEST_F(Program, ExitSavesTheSelectionsRestoredAtStart) {
   EXPECT_EQ(ui.boxes(), "");
 }
 
+TEST_F(Program, SettingsAndLogGoToThePlannersFolderWhenTheMenuFolderCannotBeWritten) {
+  platform::set_env("TARVO_MENU_FOLDER", dir / "installed/read-only");  // a folder we cannot write into
+  const std::string saved_xdg = platform::get_env("XDG_CONFIG_HOME");
+  platform::set_env("XDG_CONFIG_HOME", dir / "config");
+  {
+    ScriptedUi ui("click 2\n", "");
+    EXPECT_EQ(run({}), 0);
+  }
+  if (saved_xdg.empty()) platform::unset_env("XDG_CONFIG_HOME");
+  else platform::set_env("XDG_CONFIG_HOME", saved_xdg);
+  EXPECT_TRUE(std::filesystem::exists(dir / "config/tarvo/TARVOMENU.log"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "config/tarvo/TARVOMENU.ctl"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "TARVOMENU.ctl"));  // never the current folder
+}
+
 TEST_F(Program, ASecondMenuInTheSameFolderStopsWithItsBox) {
   write_file(dir / "TARVOMENU.log", "first menu's messages\n");
   const int fd = ::open((dir / "TARVOMENU.log").c_str(), O_WRONLY);
