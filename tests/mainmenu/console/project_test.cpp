@@ -150,6 +150,27 @@ TEST_F(Project, RunYearLabelsAndUnsafeNames) {
   EXPECT_EQ(t.text(1054), "Files Not Found");
 }
 
+TEST_F(Project, DerivedRunValues) {
+  struct Case {
+    const char* parms;
+    const char* walk_cost;
+    const char* walk_limit;
+    double board;
+  };
+  const Case cases[] = {
+      {"WALKPENFACTOR=1.0\nWALKCONTYPE=02\nXFRBALANCE=1.2\n", "1.50", "1.4", 1.2},
+      {"WALKPENFACTOR=2.0\nWALKCONTYPE=04\nXFRBALANCE=0.8\n", "3.00", "1.4", 0.8},
+      {"WALKPENFACTOR=0.5\nWALKCONTYPE=03\nXFRBALANCE=1\n", "0.75", "1.0", 1.0},
+  };
+  for (const Case& c : cases) {
+    write_parms(std::string("GeographyType=TR\n") + c.parms);
+    tarvomenu::REFRESH(t.m);
+    EXPECT_EQ(common::trim(t.m.WALKCOSTTEXT), c.walk_cost) << c.parms;
+    EXPECT_EQ(t.m.WALKLIMITTEXT, c.walk_limit) << c.parms;
+    EXPECT_DOUBLE_EQ(t.m.BOARDCOSTFACTOR, c.board) << c.parms;
+  }
+}
+
 TEST_F(Project, AFolderWithAQuestionMarkIsRefused) {
   P = t / "what?/";
   write_parms("GeographyType=TZ\n");

@@ -127,8 +127,8 @@ TEST_F(SampleProject, EditorLineFileAndForecastYears) {
 }
 
 TEST_F(SampleProject, TheZoneToZoneQueryReportsAPairOfTheSample) {
-  auto t = menu("", "");
-  tarvomenu::REFRESH(t->m);
+  auto t = menu("", "yes");
+  tarvomenu::run_step_button(t->m, tarvomenu::Step::StationBuffers);  // the zone and station tables it needs
   // The census extraction writes the scenarios' zone-to-zone tables.
   ASSERT_EQ(tarvomenu::run_component(t->m, "CENFLOW", {tarvomenu::no_blank_form(P)}, "cenflow.log"),
             tarvomenu::Launch::Done);
