@@ -161,3 +161,56 @@ TEST(MenuLineFile, AMissingLineFileIsTakenFromTheTemplatesAfterTwoYesesAndOpensI
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuSetUpChecks, AStepWhoseInputsAreMissingStartsNothing) {
+  struct Case {
+    tarvomenu::Step step;
+    const char* parms;
+    std::vector<const char*> files;
+    std::string box;  // after "Error: ", with P for the project folder
+  };
+  const Case cases[] = {
+      {tarvomenu::Step::StationBuffers, "GeographyType=TR\nStateCode(1)=CA\n", {"Inputs/TARVOStations.shp"},
+       "Census TAZ File P" "Inputs/TR06_d00.shp Not Found, Hit OK to return to main menu"},
+      {tarvomenu::Step::StationBuffers, "GeographyType=TR\nStateCode(1)=CA\n", {"Inputs/TR06_d00.shp"},
+       "Station File P" "Inputs/TARVOStations.shp Not Found, Hit OK to return to main menu"},
+      {tarvomenu::Step::StationBuffers, "GeographyType=XX\nStateCode(1)=CA\n",
+       {"Inputs/No06_d00.shp", "Inputs/TARVOStations.shp"},
+       "Geography Type must equal TZ, TR, BG, AC, or A2. Hit OK to return to main menu"},
+      {tarvomenu::Step::StationBuffers, "GeographyType=TR\nStateCode(1)=ZZ\n",
+       {"Inputs/TRDe_d00.shp", "Inputs/TARVOStations.shp"},
+       "State Code 1 must be set to a state, Hit OK to return to main menu"},
+      {tarvomenu::Step::ZoneMatch, "GeographyType=TR\nStateCode(1)=CA\nDistrictName=Area\nMPOCode=381\n",
+       {"Districts/TR_AreaZone.shp", "Inputs/MPO0381TAZPopEmp.shp"},
+       "Year Definition File P" "Inputs/TARVOYearDef.ctl Not Found, Hit OK to return to main menu"},
+      {tarvomenu::Step::PrepareBlock, "GeographyType=TR\nStateCode(1)=CA\nStateCode(2)=NV\n",
+       {"Districts/TR_DistrictZone.shp", "Inputs/CensusBlocks_CA.shp"},
+       "Census Block File P" "Inputs/CensusBlocks_NV.shp Not Found, Hit OK to return to main menu"},
+  };
+  for (const Case& c : cases) {
+    Menu t("", "yes,ok");
+    const std::string P = t / "proj/";
+    fs::create_directories(t / "TARVOCOMPONENTS");
+    for (const char* program : {"CATCHMAP", "ZONEMATCH", "WALKFIELD"}) {
+      write_file(t / (std::string("TARVOCOMPONENTS/") + program), "#!/bin/sh\ntouch \"${TARVOScratchDirectory}ran\"\n");
+      fs::permissions(t / (std::string("TARVOCOMPONENTS/") + program), fs::perms::owner_all);
+    }
+    fs::create_directories(P + "Inputs");
+    fs::create_directories(P + "Districts");
+    write_file(P + "run.ctl", c.parms);
+    for (const char* f : c.files) write_file(P + f, "x");
+    t.window->set_text(1006, P + "run.ctl");
+    platform::unset_env("TARVOStationOnly");
+    tarvomenu::run_step_button(t.m, c.step);
+    std::string box = c.box;
+    if (const auto at = box.find(" P"); at != std::string::npos) box.replace(at + 1, 1, P);
+    const std::string boxes = t.boxes();
+    EXPECT_EQ(boxes.substr(boxes.find('\n') + 1), "Error: " + box + "\n") << c.parms;
+    EXPECT_FALSE(fs::exists(P + "Scratch/ran")) << c.parms;
+    EXPECT_EQ(platform::get_env("TARVOStationOnly"), "") << c.parms;
+  }
+}
+
+}  // namespace
