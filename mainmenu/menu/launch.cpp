@@ -87,9 +87,9 @@ bool log_completed(TARVOMENUGLOBALS& m, std::string_view log_name, std::string_v
 
 void view_file(TARVOMENUGLOBALS& m, const std::string& path) {
   int error = 0;
-  if (!platform::view_text_file(platform::find_input(path), &error))
-    warning_box("Note...", cut("The file is " + path + " (no program to show it: set TARVO_VIEWER)", kBoxTextLength));
-  (void)m;
+  if (platform::view_text_file(platform::find_input(path), &error)) return;
+  m.TEXTMESSAGE = cut("The file is " + path + " (no program to show it: set TARVO_VIEWER)", kMessageLength);
+  warning_box("Note...", m.TEXTMESSAGE);
 }
 
 }  // namespace tarvomenu

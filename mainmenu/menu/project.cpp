@@ -131,7 +131,7 @@ void build_scenario_labels(TARVOMENUGLOBALS& m) {
 }
 
 void build_first_names(TARVOMENUGLOBALS& m) {
-  const std::string P = m.PROJECTFOLDER, I = project_folder(m, "Inputs"), S = project_folder(m, "Scratch");
+  const std::string I = project_folder(m, "Inputs"), S = project_folder(m, "Scratch");
   const std::string G = geography(m), M = m.PROGRAMCWD;
   const std::string ext = G == "AC" ? ".ACS" : G == "A2" ? ".AC2" : ".dat";
   const std::string mpo = mpo_code(m);
@@ -166,7 +166,6 @@ void build_first_names(TARVOMENUGLOBALS& m) {
   m.LINEFILENAMENOBLANK = no_blank_form(m.LINEFILENAME1);
   m.AUTOSKIMFILENAME = I + "TARVO_PATH_Auto_Skim.csv";
   m.FARESTRUCTUREFILENAME = I + "TARVO_fare_structure.ctl";
-  (void)P;
 }
 
 void build_second_names(TARVOMENUGLOBALS& m) {
@@ -180,7 +179,6 @@ void build_second_names(TARVOMENUGLOBALS& m) {
   m.DISTRICTZONENAME = D + G + "_" + district + "Zone.shp";
   m.DISTRICTZONESTEM = D + G + "_" + district + "Zone";
   m.DISTRICTMAPSTEM = D + district + "Zone";
-  m.AUTOSKIMFILENAME = I + "TARVO_PATH_Auto_Skim.csv";
   m.AUTOSKIMBINNAME = O + "TARVO_PATH_Auto_Skim";
   m.IMPORTDEFAULTNAME = I + "TARVO_Imported_Trip_Tables.csv";
   const std::string import = common::trim(m.parms.PARMIMPORTTRIPFILENAME);

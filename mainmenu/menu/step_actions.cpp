@@ -62,6 +62,17 @@ bool preamble(TARVOMENUGLOBALS& m) {
     clear_and_show_status(m);
     return false;
   }
+  // The programs read '?' in a path as a blank and '\' as a separator, so a
+  // project folder whose name holds either could not be handed to them.
+  const std::string typed_folder = platform::split_path(path).folder;
+  if (typed_folder.find_first_of("?\\") != std::string::npos) {
+    error_box("Error", cut("The project folder " + typed_folder +
+                               " holds a \"?\" or \"\\\", which the programs cannot use in a path. Rename the "
+                               "folder, Hit OK to return to main menu",
+                           kBoxTextLength));
+    clear_and_show_status(m);
+    return false;
+  }
   switch (parm_file_state(path)) {
     case ParmFile::Missing:
       error_box("Parmpad Error", "TARVO parameter file: " + path + " does not exist.");
@@ -89,15 +100,6 @@ bool preamble(TARVOMENUGLOBALS& m) {
   m.CTLFILEPATH = ec ? native : absolute.lexically_normal().string();
   const platform::PathParts parts = platform::split_path(m.CTLFILEPATH);
   m.PROJECTFOLDER = parts.drive + parts.folder;
-  // The programs read '?' in a path as a blank and '\' as a separator.
-  if (m.PROJECTFOLDER.find_first_of("?\\") != std::string::npos) {
-    error_box("Error", cut("The project folder " + m.PROJECTFOLDER +
-                               " holds a \"?\" or \"\\\", which the programs cannot use in a path. Rename the "
-                               "folder, Hit OK to return to main menu",
-                           kBoxTextLength));
-    clear_and_show_status(m);
-    return false;
-  }
   resolve_project_folders(m, false);
   build_first_names(m);
   build_scenario_labels(m);

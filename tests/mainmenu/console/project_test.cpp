@@ -171,12 +171,15 @@ TEST_F(Project, DerivedRunValues) {
   }
 }
 
-TEST_F(Project, AFolderWithAQuestionMarkIsRefused) {
-  P = t / "what?/";
-  write_parms("GeographyType=TZ\n");
-  tarvomenu::REFRESH(t.m);
-  EXPECT_EQ(t.boxes().substr(0, 30 + P.size()), "Error: The project folder " + P + " hol");
-  EXPECT_FALSE(fs::exists(P + "Logfiles"));
+TEST_F(Project, AFolderWithAQuestionMarkOrABackslashIsRefused) {
+  for (const char* folder : {"what?/", "a\\b/"}) {
+    P = t / folder;
+    write_parms("GeographyType=TZ\n");
+    ScriptedUi ui("", "");
+    tarvomenu::REFRESH(t.m);
+    EXPECT_EQ(ui.boxes().substr(0, 30 + P.size()), "Error: The project folder " + P + " hol") << folder;
+    EXPECT_FALSE(fs::exists(P + "Logfiles")) << folder;
+  }
 }
 
 TEST(MenuNames, NoBlankForm) {
