@@ -85,8 +85,9 @@ void status_refresh(TARVOMENUGLOBALS& m) {
   if (m.IMPORTMODE == 1) {
     m.IMPORTFILEOK = true;
   } else {
+    // A blank name means the standard file, as for the import name the batch uses.
     const std::string import = common::trim(m.parms.PARMIMPORTTRIPFILENAME);
-    m.IMPORTFILEOK = file_present(project_folder(m, "Inputs") + import + ".csv");
+    m.IMPORTFILEOK = file_present(import.empty() ? m.IMPORTDEFAULTNAME : project_folder(m, "Inputs") + import + ".csv");
   }
   m.PARMFILEOK = parameter_file_ok(m.CTLFILEPATH);
 

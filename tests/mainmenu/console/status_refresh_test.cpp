@@ -116,4 +116,29 @@ TEST_F(BatchStatus, CompleteStepsFromPresenceDatesAndTheMergeStatus) {
   EXPECT_EQ(label(1061), "Not Complete");
 }
 
+TEST(MenuImportStatus, TheImportFileCountsOnlyInTheSpecialMarketModes) {
+  Menu t("", "");
+  const std::string P = t / "proj/";
+  fs::create_directories(P + "Inputs");
+  t.window->set_text(1006, P + "run.ctl");
+  struct Case {
+    const char* parms;
+    const char* file;  // present in Inputs, or nullptr
+    const char* label;
+  };
+  const Case cases[] = {
+      {"TARVOOpMode=1\n", nullptr, " "},
+      {"TARVOOpMode=2\nImportTripFilename=Trips\n", nullptr, "Files Not Found"},
+      {"TARVOOpMode=2\nImportTripFilename= Trips\n", "Trips.csv", "FILES FOUND!   "},
+      {"TARVOOpMode=3\n", "TARVO_Imported_Trip_Tables.csv", "FILES FOUND!   "},  // blank: the standard name
+  };
+  for (const Case& c : cases) {
+    for (const auto& e : fs::directory_iterator(P + "Inputs")) fs::remove(e.path());
+    if (c.file) write_file(P + "Inputs/" + c.file, "x");
+    write_file(P + "run.ctl", c.parms);
+    tarvomenu::REFRESH(t.m);
+    EXPECT_EQ(t.text(1062), c.label) << c.parms;
+  }
+}
+
 }  // namespace
