@@ -83,6 +83,8 @@ TEST_F(Project, NamesFollowTheGeographyStatesAgencyAndFileSets) {
       EXPECT_EQ(name(which), expected.empty() ? "" : P + expected) << c.parms << which;
   }
   EXPECT_EQ(t.boxes(), "");
+  // The last case names no file set: page 1 of each scenario still counts as used.
+  EXPECT_EQ(t.m.PAGEUSED, (std::array<std::array<int, 5>, 3>{{{1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {1, 0, 0, 0, 0}}}));
   EXPECT_EQ(platform::get_env("TARVOZoneFile2"), "");  // the last case has one state
   EXPECT_EQ(platform::get_env("TARVOStateID2"), "0");
   EXPECT_EQ(platform::get_env("TARVOStateID1"), "06");
