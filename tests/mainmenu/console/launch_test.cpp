@@ -22,9 +22,13 @@ const std::string kQuestion = "Question: OK to run the Station Buffer step?\n";
 std::string log_line(const std::string& text, int column = 23) { return std::string(column - 1, ' ') + text + "\n"; }
 
 struct Launching : ::testing::Test {
-  Menu t{"", ""};
-  std::string project = t / "proj/";
-  void SetUp() override {
+  std::unique_ptr<Menu> menu;
+  std::string project;
+  // The menu with its scripted answers, and a project for step 7.
+  Menu& start(const std::string& answers) {
+    menu = std::make_unique<Menu>("", answers);
+    Menu& t = *menu;
+    project = t / "proj/";
     fs::create_directories(t / "TARVOCOMPONENTS");
     fs::create_directories(project + "Inputs");
     write_file(project + "run.ctl",
@@ -32,10 +36,11 @@ struct Launching : ::testing::Test {
                "GTFFileDataPrefix(9)=Build/\n");
     for (const char* f : {"Inputs/TR06_d00.shp", "Inputs/TARVOStations.shp"}) write_file(project + f, "x");
     t.window->set_text(1006, project + "run.ctl");
+    return t;
   }
   // A stand-in for a program of the suite: a shell script.
   void stand_in(const std::string& name, const std::string& body) {
-    const std::string path = t / ("TARVOCOMPONENTS/" + name);
+    const std::string path = *menu / ("TARVOCOMPONENTS/" + name);
     write_file(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all);
   }
@@ -43,6 +48,8 @@ struct Launching : ::testing::Test {
 };
 
 TEST_F(Launching, AProgramStartsInTheMenuFolderWithTheProjectEnvironmentAndAFreshLog) {
+  platform::set_env("TARVO_UI_ANSWERS", "yes,yes,yes");  // the menu's own, never handed on
+  Menu& t = start("yes");
   // The started program records its environment and folder, and writes its
   // log in another case than the menu names it.
   stand_in("CATCHMAP",
@@ -52,14 +59,8 @@ TEST_F(Launching, AProgramStartsInTheMenuFolderWithTheProjectEnvironmentAndAFres
            "printf '%22s%s\\n' ' nmessage    2' 'Catchmap Successful' > \"${TARVOLogfileDirectory}CATCHMAP.LOG\"\n");
   fs::create_directories(logs());
   write_file(logs() + "catchmap.log", log_line("Catchmap Successful"));  // an earlier run's, another case
-  platform::set_env("TARVO_UI_ANSWERS", "yes,yes,yes");
-  {
-    // Yes to the step's question comes from the scripted answers of this menu.
-    ScriptedUi ui("", "yes");
-    tarvomenu::connect_main_window(t.m);
-    tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
-    EXPECT_EQ(ui.boxes(), kQuestion);
-  }
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
+  EXPECT_EQ(t.boxes(), kQuestion);
   platform::unset_env("TARVO_UI_ANSWERS");
   const std::string env = read_file(project + "Scratch/env.txt");
   EXPECT_EQ(env.find("TARVO_UI_ANSWERS="), std::string::npos);
@@ -75,18 +76,19 @@ TEST_F(Launching, AProgramStartsInTheMenuFolderWithTheProjectEnvironmentAndAFres
 TEST_F(Launching, AnOldSuccessLineIsNeverAcceptedAndTheOutputsGo) {
   // The program writes an output but no log: the log of the run before
   // ended with the success line.
+  Menu& t = start("yes,ok");
   stand_in("CATCHMAP", "echo half > \"$TARVOZoneDataFile\"\n");
   fs::create_directories(logs());
   write_file(logs() + "Catchmap.log", "Started\n" + log_line("Catchmap Successful"));
-  ScriptedUi ui("", "yes,ok");
   tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
-  EXPECT_EQ(ui.boxes(), kQuestion + "Error: Catchmap did not complete. Hit OK to return to main menu\n");
+  EXPECT_EQ(t.boxes(), kQuestion + "Error: Catchmap did not complete. Hit OK to return to main menu\n");
   EXPECT_FALSE(fs::exists(logs() + "Catchmap.log"));
   EXPECT_FALSE(fs::exists(project + "OutputData/TR_ZoneData.asc"));
   EXPECT_EQ(t.text(1038), "Files Not Found");  // the refresh ran after the failure
 }
 
 TEST_F(Launching, ASecondStartOfARunningProgramIsRefused) {
+  Menu& t = start("yes,ok,yes");
   stand_in("CATCHMAP", "echo started > \"${TARVOScratchDirectory}started.txt\"\n");
   fs::create_directories(logs());
   // Another copy holds its log (in another case) under its lock.
@@ -94,20 +96,17 @@ TEST_F(Launching, ASecondStartOfARunningProgramIsRefused) {
   write_file(held, log_line("Catchmap Successful"));
   const int fd = ::open(held.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  {
-    ScriptedUi ui("", "yes,ok");
-    tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
-    EXPECT_EQ(ui.boxes(), kQuestion + "Error: Catchmap is still running\n");
-  }
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
+  EXPECT_EQ(t.boxes(), kQuestion + "Error: Catchmap is still running\n");
   EXPECT_FALSE(fs::exists(project + "Scratch/started.txt"));
   EXPECT_EQ(read_file(held), log_line("Catchmap Successful"));  // its log untouched
   ::close(fd);
-  ScriptedUi ui("", "yes");
   tarvomenu::run_step_button(t.m, tarvomenu::Step::StationBuffers);
   EXPECT_TRUE(fs::exists(project + "Scratch/started.txt"));
 }
 
 TEST_F(Launching, TheCompletionLineIsReadFromItsColumn) {
+  Menu& t = start("");
   tarvomenu::REFRESH(t.m);  // builds the folders
   struct Case {
     const char* name;

@@ -146,9 +146,9 @@ TEST_F(Project, RunYearLabelsAndUnsafeNames) {
   // A file-set prefix that would put a ':' into every scenario name.
   write_file(P + "Inputs/TARVOYearDef.ctl", "YRFRYEAR1=2019\n");
   write_parms("GeographyType=TZ\nStateCode(1)=CA\nGTFFileDataPrefix(5)=B:1\\\n");
-  ScriptedUi ui("", "");
+  const std::size_t seen = t.boxes().size();
   tarvomenu::REFRESH(t.m);
-  EXPECT_EQ(ui.boxes().substr(0, 66), "Error: The No-Build scenario's file label \"B:1\", made of its GTFS ");
+  EXPECT_EQ(t.boxes().substr(seen, 66), "Error: The No-Build scenario's file label \"B:1\", made of its GTFS ");
   EXPECT_EQ(t.text(1054), "Files Not Found");
 }
 
@@ -177,9 +177,9 @@ TEST_F(Project, AFolderWithAQuestionMarkOrABackslashIsRefused) {
   for (const char* folder : {"what?/", "a\\b/"}) {
     P = t / folder;
     write_parms("GeographyType=TZ\n");
-    ScriptedUi ui("", "");
+    const std::size_t seen = t.boxes().size();
     tarvomenu::REFRESH(t.m);
-    EXPECT_EQ(ui.boxes().substr(0, 30 + P.size()), "Error: The project folder " + P + " hol") << folder;
+    EXPECT_EQ(t.boxes().substr(seen, 30 + P.size()), "Error: The project folder " + P + " hol") << folder;
     EXPECT_FALSE(fs::exists(P + "Logfiles")) << folder;
   }
 }
