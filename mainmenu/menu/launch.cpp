@@ -1,6 +1,7 @@
 // Starting the suite's programs and the outside ones, and deciding from a
 // program's log whether it completed.
 #include <cstring>
+#include <filesystem>
 
 #include "common/fields.h"
 #include "common/text.h"
@@ -19,7 +20,12 @@ std::string settings_folder(const TARVOMENUGLOBALS& m) {
 std::string menu_folder_of_executable() {
   // An installation (or a test) may name its menu folder outright.
   const std::string given = common::trim(platform::get_env("TARVO_MENU_FOLDER"));
-  if (!given.empty()) return given;
+  if (!given.empty()) {
+    // Absolute: the programs start in it, and their paths must not depend on that.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+    return ec ? given : absolute.lexically_normal().string();
+  }
   const std::string exe = platform::executable_folder();
   if (exe.empty()) return platform::current_folder();
   const std::size_t slash = exe.rfind('/');
