@@ -213,3 +213,28 @@ TEST(MenuSetUpChecks, AStepWhoseInputsAreMissingStartsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuDistricts, AreatabRunsOnlyAfterOkToTheManualEditing) {
+  Menu t("", "yes,ok,cancel,yes,ok,ok");
+  const std::string P = t / "proj/";
+  fs::create_directories(t / "TARVOCOMPONENTS");
+  write_file(t / "TARVOCOMPONENTS/AREATAB", "#!/bin/sh\necho $# > \"${TARVOScratchDirectory}areatab\"\n");
+  fs::permissions(t / "TARVOCOMPONENTS/AREATAB", fs::perms::owner_all);
+  fs::create_directories(P + "Districts");
+  fs::create_directories(P + "Inputs");
+  write_file(P + "run.ctl", "GeographyType=TR\nStateCode(1)=CA\nDistrictName=Corridor\n");
+  write_file(P + "Districts/tr_corridorzone.SHP", "x");  // any case
+  write_file(P + "Inputs/TARVOStations.shp", "x");
+  t.window->set_text(1006, P + "run.ctl");
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::DefineDistricts);
+  EXPECT_FALSE(fs::exists(P + "Scratch/areatab"));  // Cancel: the shapefile stays unconverted
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::DefineDistricts);
+  EXPECT_EQ(read_file(P + "Scratch/areatab"), "0\n");
+  EXPECT_NE(t.boxes().find("Manual User Step: Use Your GIS to edit " + P +
+                           "Districts/TR_CorridorZone.shp. Hit OK to continue\n"),
+            std::string::npos);
+}
+
+}  // namespace
