@@ -152,6 +152,22 @@ TEST_F(Project, RunYearLabelsAndUnsafeNames) {
   EXPECT_EQ(t.text(1054), "Files Not Found");
 }
 
+TEST_F(Project, TheLongestNameIsWarnedAboveTwoHundredFortyCharacters) {
+  P = t / (std::string(150, 'd') + "/");
+  // P + "OutputData/TR_" + label + "##_TARVOYxxxxResults"
+  const std::size_t fixed = P.size() + 14 + 2 + 18;
+  for (const std::size_t length : {240u, 241u}) {
+    ASSERT_LT(fixed, length);
+    write_parms("GeographyType=TR\nGTFFileDataPrefix(1)=" + std::string(length - fixed, 'x') + "\n");
+    const std::size_t seen = t.boxes().size();
+    tarvomenu::REFRESH(t.m);
+    EXPECT_EQ(t.boxes().substr(seen),
+              length == 240 ? ""
+                            : "Warning: Maximum file length is   241 (limit is 240). Shorten name of TARVO directory and "
+                              "GTFS subdirectories\n");
+  }
+}
+
 TEST_F(Project, DerivedRunValues) {
   struct Case {
     const char* parms;
