@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +79,7 @@ bool copy_file(const std::string& from, const std::string& to) {
 
 bool delete_file(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
-int delete_matching(const std::string& pattern) {
+int delete_matching(const std::string& pattern, bool any_case) {
   const std::size_t slash = pattern.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : pattern.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
@@ -86,7 +88,7 @@ int delete_matching(const std::string& pattern) {
   std::vector<std::string> victims;
   while (dirent* e = ::readdir(dir)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (::fnmatch(name.c_str(), e->d_name, FNM_PERIOD) == 0) victims.push_back(folder + e->d_name);
+    if (::fnmatch(name.c_str(), e->d_name, FNM_PERIOD | (any_case ? FNM_CASEFOLD : 0)) == 0) victims.push_back(folder + e->d_name);
   }
   ::closedir(dir);
   int count = 0;
@@ -159,6 +161,48 @@ bool file_exists(const std::string& path) {
 bool folder_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool folder_writable(const std::string& path) {
+  return folder_exists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+ClearResult remove_unless_locked(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return errno == ENOENT ? ClearResult::Absent : ClearResult::Failed;
+  std::vector<std::string> found;
+  while (dirent* e = ::readdir(dir))
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) found.push_back(folder + e->d_name);
+  ::closedir(dir);
+  // Each is opened and locked first: the locks are held until every one has
+  // been tested, so none is removed while another copy still writes one.
+  std::vector<int> held;
+  ClearResult result = found.empty() ? ClearResult::Absent : ClearResult::Removed;
+  for (const auto& f : found) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) continue;
+      result = ClearResult::Failed;
+      break;
+    }
+    held.push_back(fd);
+    int rc;
+    do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      result = errno == EWOULDBLOCK ? ClearResult::Held : ClearResult::Failed;
+      break;
+    }
+  }
+  if (result == ClearResult::Removed)
+    for (const auto& f : found)
+      if (::unlink(f.c_str()) != 0 && errno != ENOENT) result = ClearResult::Failed;
+  ErrnoKeeper k;
+  for (int fd : held) ::close(fd);
+  return result;
 }
 
 FileStatus file_status(const std::string& path) {

@@ -15,13 +15,24 @@ namespace platform {
 bool copy_file(const std::string& from, const std::string& to);  // replaces `to`
 bool delete_file(const std::string& path);  // true also when it did not exist
 // Deletes the files of one folder whose names match a wildcard ('*', '?',
-// "[...]"); the folder part of `pattern` is taken literally. Returns the count
-// deleted, or -1 when the folder cannot be read.
-int delete_matching(const std::string& pattern);
+// "[...]"); the folder part of `pattern` is taken literally. With any_case the
+// names match without regard to case. Returns the count deleted, or -1 when
+// the folder cannot be read.
+int delete_matching(const std::string& pattern, bool any_case = false);
 bool rename_file(const std::string& from, const std::string& to);  // replaces `to`
 bool make_folder(const std::string& path);  // with parents; true if it exists
 bool file_exists(const std::string& path);  // a regular file (or link to one)
 bool folder_exists(const std::string& path);
+// True when this process may create files in the folder.
+bool folder_writable(const std::string& path);
+
+// Clears the way for a program that writes `path` under its exclusive lock:
+// every file of the folder whose name equals the file's name in any case is
+// tried with that lock, without waiting. Held: another process holds one of
+// them (nothing is removed); otherwise all of them are removed (Removed, or
+// Absent when there was none; Failed, errno set, when one would not go).
+enum class ClearResult { Removed, Absent, Held, Failed };
+ClearResult remove_unless_locked(const std::string& path);
 
 // The file that writing `path` must replace: the final target of a symbolic
 // link (so the link stays a link and the target gets the new contents),

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/env.h"
+
 namespace platform {
 
 std::string native_path(std::string_view path) {
@@ -102,6 +104,12 @@ std::string current_folder() {
     buf.resize(buf.size() * 2);
   }
   return buf.data();
+}
+
+std::string user_config_folder() {
+  const std::string xdg = get_env("XDG_CONFIG_HOME");
+  if (!xdg.empty() && xdg[0] == '/') return join_path(xdg, "tarvo");
+  return join_path(join_path(get_env("HOME"), ".config"), "tarvo");
 }
 
 }  // namespace platform

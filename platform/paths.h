@@ -27,4 +27,8 @@ std::string join_path(std::string_view folder, std::string_view name);
 // The process's current folder, without a trailing '/'.
 std::string current_folder();
 
+// The planner's settings folder for the suite: $XDG_CONFIG_HOME/tarvo, else
+// ~/.config/tarvo (not created here).
+std::string user_config_folder();
+
 }  // namespace platform

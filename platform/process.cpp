@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -41,10 +44,30 @@ std::optional<Process> Process::start(const std::vector<std::string>& argv, int*
   if (!options.working_folder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, options.working_folder.c_str());
 
+  // The environment handed over: ours, less the removed names, with the set ones replacing any old value.
+  std::vector<std::string> env_text;
+  std::vector<char*> envp;
+  char** env = environ;
+  if (!options.unset_env.empty() || !options.set_env.empty()) {
+    auto named = [](const char* entry, const std::string& name) {
+      return std::strncmp(entry, name.c_str(), name.size()) == 0 && entry[name.size()] == '=';
+    };
+    for (char** e = environ; e && *e; ++e) {
+      bool drop = false;
+      for (const auto& n : options.unset_env) drop = drop || named(*e, n);
+      for (const auto& kv : options.set_env) drop = drop || named(*e, kv.first);
+      if (!drop) env_text.emplace_back(*e);
+    }
+    for (const auto& kv : options.set_env) env_text.push_back(kv.first + "=" + kv.second);
+    for (auto& t : env_text) envp.push_back(t.data());
+    envp.push_back(nullptr);
+    env = envp.data();
+  }
+
   pid_t pid = -1;
   const bool search = argv[0].find('/') == std::string::npos;
-  const int rc = search ? ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ)
-                        : ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+  const int rc = search ? ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env)
+                        : ::posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     if (error) *error = rc;
@@ -127,6 +150,20 @@ int processor_count() {
   if (n > 0) return static_cast<int>(n);
   const unsigned h = std::thread::hardware_concurrency();
   return h > 0 ? static_cast<int>(h) : 1;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::string executable_folder() {
+  std::vector<char> buf(PATH_MAX + 1);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buf.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 }  // namespace platform

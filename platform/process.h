@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,10 @@ struct StartOptions {
   // that a started program never reads the caller's console.
   bool inherit_stdin = false;
   std::string working_folder;  // empty: the caller's current folder
+  // Changes to the environment the program receives (this process's own
+  // environment is left as it is): names removed, then names set.
+  std::vector<std::string> unset_env;
+  std::vector<std::pair<std::string, std::string>> set_env;
 };
 
 // A started program. Exit codes: the program's own, or 128 + the signal
@@ -59,5 +64,9 @@ std::string command_line_text(const std::vector<std::string>& argv);
 
 // Processors available to this process (at least 1).
 int processor_count();
+
+// The folder of the running program's own file, without a trailing '/'
+// (empty when the system cannot tell).
+std::string executable_folder();
 
 }  // namespace platform

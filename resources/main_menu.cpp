@@ -299,6 +299,76 @@ const DialogTemplate& map_options_dialog() {
   return t;
 }
 
+const DialogTemplate& forecast_years_dialog() {
+  static const DialogTemplate t = [] {
+    DialogTemplate d;
+    d.id = 111;
+    d.caption = "Forecast Year Parameters";
+    d.font = "MS Shell Dlg";
+    d.cx = 420;
+    d.cy = 300;
+    auto combo = [](int id, int x, int y) {
+      return ControlTemplate{id, ControlKind::ComboBox, "", x, y, 110, 120, true, true, {"vscroll"}};
+    };
+    auto year = [](int id, int x, int y) {
+      return ControlTemplate{id, ControlKind::Edit, "", x, y, 40, 12, true, true, {"number"}};
+    };
+    d.controls = {
+        {1, ControlKind::DefPushButton, "OK", 300, 278, 50, 14, true, true, {}},
+        button(2, "Cancel", 362, 278, 50, 14),
+        label(-1, "Numeric TAZ Field Name*", 10, 12, 120),
+        combo(1099, 140, 10),
+        label(-1, "Year", 60, 34, 40),
+        label(-1, "Population/Household Field Name", 110, 34, 130),
+        label(-1, "Employment Field Name", 250, 34, 130),
+        label(-1, "CTPP Year**", 10, 50, 50),
+        label(1122, "2000", 60, 50, 40),
+        combo(1100, 110, 48),
+        combo(1101, 250, 48),
+        label(-1, "Current Year***", 10, 68, 50),
+        year(1010, 60, 66),
+        combo(1103, 110, 66),
+        combo(1104, 250, 66),
+        label(-1, "Opening Year", 10, 86, 50),
+        year(1011, 60, 84),
+        combo(1106, 110, 84),
+        combo(1107, 250, 84),
+        label(-1, "10-Year Forecast", 10, 104, 50),
+        year(1012, 60, 102),
+        combo(1109, 110, 102),
+        combo(1110, 250, 102),
+        label(-1, "20-Year Forecast", 10, 122, 50),
+        year(1013, 60, 120),
+        combo(1112, 110, 120),
+        combo(1113, 250, 120),
+        frame(-1, "Growth Factor Geography", 10, 142, 180, 28),
+        radio(1097, "Zone", 20, 154, 60, 10, true),
+        radio(1098, "District", 90, 154, 60, 10),
+        label(-1,
+              "Weekday Unlinked Regional Bus and Rail Transit Trips (blank= do not calibrate to regional transit "
+              "trips)",
+              10, 178, 300, 18),
+        {1009, ControlKind::Edit, "", 320, 178, 80, 12, true, true, {"number", "group"}},
+        {-1, ControlKind::Static,
+         "Weekday Regional Linked Transit Trips Made by Travelers from Home-to-Work or Work-to-Home", 10, 200, 300,
+         18, false, true, {}},
+        {1014, ControlKind::Edit, "", 320, 200, 80, 12, false, true, {}},
+        check(1000,
+              "Skip smoothing of future special market trips based on trip rates and future population and "
+              "employement",
+              10, 222, 400, 12),
+        label(-1, "* The TAZ field must hold the zone numbers as numbers", 10, 240, 400),
+        label(1123,
+              "** NOTE: CTPP Year (2000) field names for population/household and employment are required to run "
+              "TARVO",
+              10, 252, 400),
+        label(-1, "*** The current year's fields are required to run TARVO", 10, 264, 280),
+    };
+    return d;
+  }();
+  return t;
+}
+
 const DialogTemplate& map_benefits_dialog() {
   static const DialogTemplate t = [] {
     DialogTemplate d;

@@ -1,5 +1,6 @@
 // The menu's windows: the main window (template 101), the input-file and
-// GTFS-file status dialogs (108, 109) and the two map option dialogs (110, 121).
+// GTFS-file status dialogs (108, 109), the forecast-year dialog (111) and the
+// two map option dialogs (110, 121).
 #pragma once
 
 #include "platform/ui.h"
@@ -31,7 +32,16 @@ inline constexpr int kYearCurrent = 1100, kYearOpening = 1101, kYear10 = 1102, k
 inline constexpr int kYearLabel1 = 1104;
 }  // namespace menu
 
+// Forecast-year dialog, template 111.
+namespace years {
+inline constexpr int kCtppYear = 1122, kCtppNote = 1123;
+// The control of each of the 26 year-definition values, 0 for none.
+inline constexpr int kControl[26] = {1099, 1100, 1101, 0,    1103, 1104, 0,    1106, 1107, 0,    1109, 1110, 0,
+                                     1112, 1113, 0,    0,    1010, 1011, 1012, 1013, 1097, 1098, 1009, 1014, 1000};
+}  // namespace years
+
 const platform::ui::DialogTemplate& main_menu_window();
+const platform::ui::DialogTemplate& forecast_years_dialog();  // 111
 const platform::ui::DialogTemplate& input_files_dialog();  // 108
 const platform::ui::DialogTemplate& gtfs_files_dialog();   // 109
 const platform::ui::DialogTemplate& map_options_dialog();  // 110

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mainmenu/parmfile/parameter_set.h"
+#include "platform/process.h"
 #include "platform/ui.h"
 
 namespace tarvomenu {
@@ -32,7 +33,9 @@ struct MenuEnd {
 
 struct TARVOMENUGLOBALS {
   // Start-up and the selections of the outside programs.
-  std::string PROGRAMCWD;
+  std::string PROGRAMCWD;      // the menu folder: TARVOCOMPONENTS and DataTemplates lie in it
+  std::string SETTINGSFOLDER;  // TARVOMENU.ctl and the menu log: the menu folder, or the planner's
+                               // settings folder when the menu folder is not writable (empty: PROGRAMCWD)
   std::string GISFILENAME;
   std::string PYTHONFILENAME;
   int GISTYPE = 0;
@@ -74,18 +77,51 @@ struct TARVOMENUGLOBALS {
   bool ROUTECOUNTOK = false;
   bool WALKSHAPEOK = false;
 
+  // The parameter file's project folder and its sub-folders as they are
+  // spelt on disk (the canonical spelling when a folder is new); native
+  // paths ending in '/'. Every project file name below is built on them.
+  std::string CTLFILEPATH;  // the parameter file, absolute
+  std::string PROJECTFOLDER;
+  std::map<std::string, std::string> FOLDER;  // canonical name ("Inputs", "GTFOutput/PK_TR_EXST") -> path
+
   // Project file names, built by the step actions from the parameter file.
   std::array<std::string, 3> TAZFILENAME, CENBLKFILENAME1;
-  std::array<std::array<std::string, 3>, 3> CTPPFILENAME;  // [part][state]
-  std::string MPOTAZFILENAME1, AUTOSKIMFILENAME, ROUTERIDERFILENAME, WALKCONSHAPEFILENAME,
+  std::array<std::array<std::string, 3>, 3> CTPPFILENAME, CTPPFILENAME2;  // [part][state]
+  std::string MPOTAZFILENAME1, MPOTAZFILENAME3, AUTOSKIMFILENAME, ROUTERIDERFILENAME, WALKCONSHAPEFILENAME,
       FARESTRUCTUREFILENAME;
+  std::string STATIONFILENAME1, STATIONFILENAME2, STATIONFILENAME3, STATIONINPUTSFILENAME, STATIONHOLDFILENAME,
+      DEFAULTSTATIONFILENAME;
+  bool STATIONINPUTSEXIST = false;
+  std::string LINEFILENAME1, LINEFILENAME2, LINEFILENAME3, DEFAULTLINEFILENAME, LINEFILENAMENOBLANK,
+      CTLFILENAMENOBLANK;
   std::array<std::string, 60> GTFFILENAME;  // element n-1 is set n
   std::array<std::array<int, 5>, 3> PAGEUSED{};  // [scenario][page]
-  std::string DISTRICTFILENAME;
-  std::array<std::string, 3> ZONE2ZONEFILENAME, GROWNZ2ZFILENAME;
-  std::array<std::string, 18> SKEDNETOUTPUTFILENAME;
-  std::string TARVOOUTPUTQUERY, TARVOOUTPUTDATANAME;
+  std::array<std::string, 3> SCENARIOFILELABEL;
+  std::string DISTRICTFILENAME, DISTRICTZONENAME, DISTRICTZONESTEM, DISTRICTMAPSTEM;
+  std::string AUTOSKIMBINNAME, IMPORTDEFAULTNAME, IMPORTFILENAME, IMPORTOUTPUTNAME, EQUIVFILENAME, EQUIV2FILENAME,
+      BLOCKINZONEFILENAME, ZONEDATAFILENAME, STATIONDATAFILENAME, ZONESUMFILENAME, ZONEROOTNAME, SCRATCHROOTNAME,
+      TARVOCONTROLFILENAME, GROWTHFACTORFILENAME;
+  std::array<std::string, 3> ZONE2ZONEFILENAME, GROWNZ2ZFILENAME, GROWNZ2ZPRINTNAME, LOSMERGESTATUSFILENAME,
+      GROWCTLFILENAME;
+  std::array<std::string, 4> GROWCTLSFILENAME;
+  std::array<std::string, 18> SKEDNETOUTPUTFILENAME, SKEDNETCTLFILENAME;
+  std::string TARVOOUTPUTQUERY, TARVOOUTPUTDATANAME, TARVOOUTPUTREPORT, TARVOOUTPUTUTILITIES, TARVOOUTPUTPOPEMP;
   std::string YEARDEFFILENAME;
+
+  // Run year.
+  int RUNYEAROPTION = 1;
+  std::string RUNYEARNAME, BASEYEARNAME;
+
+  // Values derived from the parameter set on every call.
+  double BOARDCOSTFACTOR = 0;
+  std::string WALKCOSTTEXT = "1.5", WALKLIMITTEXT = "1.0";
+
+  // Batch selections of the main window.
+  bool DOEXTRACT = false, DOPATHS = false, DOSKIMMERGE = false, DOGROW = false, DOMODEL = false,
+       DEBUGZONEFLAG = false;
+
+  // The year-definition step's field-name list.
+  std::vector<std::string> FIELDNAME;
 
   // Year definitions; element i-1 holds entry i.
   std::array<std::string, kYearDefs> YRDEFVAR;
@@ -167,6 +203,64 @@ void default_step_actions(TARVOMENUGLOBALS& m);
 bool has_old_trip_factors(const parmfile::PARAMETERSET& p);
 void replace_old_trip_factors(parmfile::PARAMETERSET& p);
 
+// --- the step actions' preamble: names, labels, environment, folders ---
+// The folder TARVOMENU.ctl and the menu log go to.
+std::string settings_folder(const TARVOMENUGLOBALS& m);
+// The menu folder: TARVO_MENU_FOLDER when set, else the folder above the
+// program's own (<menu folder>/TARVOCOMPONENTS/TARVOMENU).
+std::string menu_folder_of_executable();
+// A path with every blank up to its last non-blank character written as '?'.
+std::string no_blank_form(std::string_view path);
+// The scenario labels from the GTFS file-set prefixes (and PAGEUSED, GTFFILENAME).
+void build_scenario_labels(TARVOMENUGLOBALS& m);
+// A label or year text made a safe part of a file name: blanks and
+// separators taken out. Empty problem when it may stand in a file name.
+std::string clean_name_part(std::string_view text);
+std::string name_part_problem(std::string_view cleaned);
+// The sub-folders of the project, created (canonical spelling) unless they
+// exist in any case; fills m.FOLDER.
+void resolve_project_folders(TARVOMENUGLOBALS& m, bool create);
+const std::string& project_folder(const TARVOMENUGLOBALS& m, const std::string& canonical);
+void build_first_names(TARVOMENUGLOBALS& m);
+void build_second_names(TARVOMENUGLOBALS& m);
+void set_tool_environment(TARVOMENUGLOBALS& m);
+void set_year_environment(TARVOMENUGLOBALS& m);
+void set_year_labels(TARVOMENUGLOBALS& m, bool read);
+// Run year from the radio buttons, then the names that carry a year; false
+// (after a message) when a year text cannot stand in a file name.
+bool set_run_year(TARVOMENUGLOBALS& m);
+void copy_line_template(TARVOMENUGLOBALS& m);
+
+// --- starting programs and testing their logs ---
+// The start options of every program the menu starts: the menu folder as
+// current folder, the menu's scripted answers removed from the environment,
+// and the console user interface kept under the console backend.
+platform::StartOptions start_options(const TARVOMENUGLOBALS& m);
+// A program of TARVOCOMPONENTS, found without regard to case.
+std::string component_path(const TARVOMENUGLOBALS& m, std::string_view program);
+enum class Launch { Done, StillRunning };
+// Starts a program of the suite and waits. With a log name, the log in the
+// project's Logfiles is first cleared: when another copy still holds it,
+// "<program> is still running" is shown and nothing starts.
+Launch run_component(TARVOMENUGLOBALS& m, std::string_view program, const std::vector<std::string>& args,
+                     std::string_view log_name = {});
+// The completion test: the last line of the log holds `expected` from
+// column 23 (or 22 with also_22); with a copy name the log is copied.
+bool log_completed(TARVOMENUGLOBALS& m, std::string_view log_name, std::string_view expected, bool also_22 = false,
+                   std::string_view copy_name = {});
+// Shows a text file to the planner.
+void view_file(TARVOMENUGLOBALS& m, const std::string& path);
+
+// --- set-up steps ---
+void step_edit_parameters(TARVOMENUGLOBALS& m);
+void step_line_file(TARVOMENUGLOBALS& m);
+void step_zone_tool(TARVOMENUGLOBALS& m, int step);  // 7, 9 or 10
+void step_define_years(TARVOMENUGLOBALS& m);
+void step_define_districts(TARVOMENUGLOBALS& m);
+void status_refresh(TARVOMENUGLOBALS& m);
+// The parameter file has the editor's layout and every scenario a file set.
+bool parameter_file_ok(std::string_view path);
+
 // --- comma-field readers ---
 std::string READFIELDC(int n, std::string_view SCANLN);
 std::int32_t READFIELDI(int n, std::string_view SCANLN, std::string_view CURRENTFILE);
@@ -212,9 +306,6 @@ bool SELECTMAPOPTIONS(TARVOMENUGLOBALS& m);
 
 // --- zone-to-zone query ---
 void Z2ZQUERYRUN(TARVOMENUGLOBALS& m);
-// The program that shows the query report ("notepad" of the desktop):
-// TARVO_TEXT_VIEWER when set, else xdg-open.
-std::string report_viewer();
 
 // --- add-in interface copy ---
 void MAKETCUI(TARVOMENUGLOBALS& m, std::string_view TCFILEIN, std::string_view TCFILEOUT);

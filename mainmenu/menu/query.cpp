@@ -191,11 +191,6 @@ void note(TARVOMENUGLOBALS& m, const std::string& text) {
 
 }  // namespace
 
-std::string report_viewer() {
-  const std::string v = common::trim(platform::get_env("TARVO_TEXT_VIEWER"));
-  return v.empty() ? "xdg-open" : v;
-}
-
 void Z2ZQUERYRUN(TARVOMENUGLOBALS& m) {
   namespace id = resources::menu;
   std::string from(20, ' '), to(20, ' ');
@@ -263,9 +258,7 @@ void Z2ZQUERYRUN(TARVOMENUGLOBALS& m) {
     trip_section(r, m, i, from, to, year);
   }
   if (!r.close()) return note(m, "Could not create query, make sure that parameter file is specified and complete before running this step");
-  int error = 0;
-  if (platform::run_and_wait({report_viewer(), report_path}, &error) < 0)
-    note(m, "The query is in " + report_path + " (no program to show it: set TARVO_TEXT_VIEWER)");
+  view_file(m, report_path);
 }
 
 }  // namespace tarvomenu

@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kSettingLength = 1000;
 
 std::string settings_path(const TARVOMENUGLOBALS& m) {
-  return platform::join_path(m.PROGRAMCWD, "TARVOMENU.ctl");
+  return platform::join_path(settings_folder(m), "TARVOMENU.ctl");
 }
 
 bool is_run_word(const std::string& arg) {
@@ -86,7 +86,7 @@ void write_menu_settings(const TARVOMENUGLOBALS& m) {
 }
 
 bool open_menu_log(TARVOMENUGLOBALS& m) {
-  const std::string path = platform::join_path(m.PROGRAMCWD, "TARVOMENU.log");
+  const std::string path = platform::join_path(settings_folder(m), "TARVOMENU.log");
   // Opened without truncating, so a second menu cannot clear the first one's log.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return false;
@@ -136,7 +136,14 @@ void connect_main_window(TARVOMENUGLOBALS& m) {
 
 int run_menu(int argc, char** argv) {
   TARVOMENUGLOBALS m;
-  m.PROGRAMCWD = platform::current_folder();
+  // The menu folder holds TARVOCOMPONENTS, whatever folder the menu was
+  // started from; its settings and log go to the planner's settings folder
+  // when an installation folder cannot be written.
+  m.PROGRAMCWD = menu_folder_of_executable();
+  if (!platform::folder_writable(m.PROGRAMCWD)) {
+    m.SETTINGSFOLDER = platform::user_config_folder();
+    platform::make_folder(m.SETTINGSFOLDER);
+  }
   const std::string title = common::pad(std::string("TARVO Main Menu-") + kVersion + " - " + kVersionDate, 40);
 
   std::unique_ptr<ui::Dialog> dialog;

@@ -1,10 +1,13 @@
 // The step actions as far as this version of the menu has them: the common
-// preamble (selections saved, parameter file checked and read, year
-// definitions read), the input-file and GTFS-file steps, and the status pass.
-// The other steps answer that they are not built yet.
+// preamble (selections saved, parameter file checked and read, project
+// folders, file names, labels, run year and the zone tools' environment),
+// the set-up steps and the status refresh. The other steps answer that they
+// are not built yet.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
@@ -59,6 +62,17 @@ bool preamble(TARVOMENUGLOBALS& m) {
     clear_and_show_status(m);
     return false;
   }
+  // The programs read '?' in a path as a blank and '\' as a separator, so a
+  // project folder whose name holds either could not be handed to them.
+  const std::string typed_folder = platform::split_path(path).folder;
+  if (typed_folder.find_first_of("?\\") != std::string::npos) {
+    error_box("Error", cut("The project folder " + typed_folder +
+                               " holds a \"?\" or \"\\\", which the programs cannot use in a path. Rename the "
+                               "folder, Hit OK to return to main menu",
+                           kBoxTextLength));
+    clear_and_show_status(m);
+    return false;
+  }
   switch (parm_file_state(path)) {
     case ParmFile::Missing:
       error_box("Parmpad Error", "TARVO parameter file: " + path + " does not exist.");
@@ -74,55 +88,66 @@ bool preamble(TARVOMENUGLOBALS& m) {
     case ParmFile::Ok:
       break;
   }
-  parmfile::ReadOutcome read =
-      parmfile::TARVOREADCTLSUB(m.parms, platform::find_input(path), parmfile::message_box_reporter());
+  const std::string native = platform::find_input(path);
+  parmfile::ReadOutcome read = parmfile::TARVOREADCTLSUB(m.parms, native, parmfile::message_box_reporter());
   if (!read.ok()) throw MenuEnd{1};  // the reader has shown why
   read.lock.close();
   if (m.keep_trip_factors) replace_old_trip_factors(m.parms);
 
-  const platform::PathParts parts = platform::split_path(path);
-  const std::string project = parts.drive + parts.folder;
-  m.YEARDEFFILENAME = project + "Inputs\\TARVOYearDef.ctl";
-
-  // GTFS file sets and the pages that show them.
-  for (auto& row : m.PAGEUSED) row.fill(0);
-  for (int n = 1; n <= 60; ++n) {
-    const std::string prefix = common::rtrim(m.parms.PARMGTFFILEDATAPREFIX[n - 1]);
-    std::string& name = m.GTFFILENAME[n - 1];
-    if (common::trim(prefix).empty()) {
-      name.clear();
-      continue;
+  // The project folder: the parameter file's folder, absolute.
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(native, ec);
+  m.CTLFILEPATH = ec ? native : absolute.lexically_normal().string();
+  const platform::PathParts parts = platform::split_path(m.CTLFILEPATH);
+  m.PROJECTFOLDER = parts.drive + parts.folder;
+  resolve_project_folders(m, false);
+  build_first_names(m);
+  build_scenario_labels(m);
+  m.CTLFILENAMENOBLANK = no_blank_form(m.CTLFILEPATH);
+  // Labels become parts of file names; a bad one stops every step but the
+  // editor and the year step, where the planner mends it.
+  const bool mending = m.DOITFLAG && (m.EDITPARMFLAG || m.DEFINEYEARSFLAG);
+  static const char* const scenario[3] = {"Existing", "No-Build", "Build"};
+  for (int s = 0; s < 3; ++s) {
+    const std::string problem = name_part_problem(m.SCENARIOFILELABEL[s]);
+    if (problem.empty()) continue;
+    error_box("Error", cut("The " + std::string(scenario[s]) + " scenario's file label \"" + m.SCENARIOFILELABEL[s] +
+                               "\", made of its GTFS file-set prefixes, holds " + problem +
+                               " and cannot be part of a file name. Change the prefixes in the parameter file, Hit "
+                               "OK to return to main menu",
+                           kBoxTextLength));
+    if (!mending) {
+      clear_and_show_status(m);
+      return false;
     }
-    name = project + (prefix[0] == '\\' ? "inputs" : "inputs\\") + prefix;
-    const int page = (n - 1) / 12, scenario = ((n - 1) % 12) / 4;
-    m.PAGEUSED[scenario][page] = 1;
   }
-  m.PAGEUSED[0][0] = m.PAGEUSED[2][0] = 1;
-
-  const std::string geography = cut(m.parms.PARMGEOGRAPHYTYPE, 2);
-  const std::string district = common::rtrim(m.parms.PARMDISTRICTNAME);
-  m.DISTRICTFILENAME = project + "Inputs\\" + geography + "_" + (district.empty() ? "District" : district) + ".asc";
+  build_second_names(m);
+  set_tool_environment(m);
   int answer = 7;
   READYRDEFVAR(m, answer);
-  return true;
-}
+  set_year_labels(m, answer == 6);
+  set_year_environment(m);
+  resolve_project_folders(m, true);
+  copy_line_template(m);
 
-void status_pass(TARVOMENUGLOBALS& m) {
-  STATUSCLEAR(m);
-  const std::string mode = common::trim(m.parms.PARMOPMODE);
-  const char first = mode.empty() ? ' ' : mode[0];
-  m.IMPORTMODE = first == '2' ? 2 : first == '3' ? 3 : first == '4' ? 4 : 1;
-  static const char* labels[] = {"SYNTHETIC", "SPECIAL MARKETS", "INCREMENTAL", "TYPE2 SPEC"};
-  m.OPMODELABEL = labels[m.IMPORTMODE - 1];
-  m.PARMFILEOK = file_present(m.CTLFILENAME);
-  SHOWFILESTATUS(m, false);
-  SHOWGTFSSTATUS(m, false);
-  CHECKSTATUSGROW(m);
-  m.YEARSOK = file_present(m.YEARDEFFILENAME);
-  m.SETUPOK = m.PARMFILEOK && m.TAZCTPPOK && m.STATIONSOK && m.LINEFILEOK && m.GTFSOK && m.EQUIVOK && m.BLOCKOK &&
-              m.BUFFERSOK && m.DISTRICTSOK && m.IMPORTFILEOK;
-  m.RESULTSOK = m.EXTRACTOK && m.PATHSOK && m.SKIMMERGEOK && m.MODELOK;
-  STATUSREFRESH(m);
+  if (m.BATCHTESTSCEN == 0) {
+    if (m.dialog) {
+      m.DOEXTRACT = m.dialog->checked(id::kRunCenflow);
+      m.DOPATHS = m.dialog->checked(id::kRunSkednet);
+      m.DOSKIMMERGE = m.dialog->checked(id::kRunLosmerge);
+      m.DOGROW = m.dialog->checked(id::kRunYears);
+      m.DOMODEL = m.dialog->checked(id::kRunTarvo);
+      m.DEBUGZONEFLAG = m.dialog->checked(id::kZoneDetail);
+    }
+  } else {
+    m.DOPATHS = true;
+    m.DOEXTRACT = m.DOSKIMMERGE = m.DOGROW = m.DOMODEL = false;
+  }
+  if (!set_run_year(m) && !mending) {
+    clear_and_show_status(m);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -130,27 +155,27 @@ void status_pass(TARVOMENUGLOBALS& m) {
 void default_step_actions(TARVOMENUGLOBALS& m) {
   if (!preamble(m)) return;
   if (!m.DOITFLAG) {
-    status_pass(m);
+    status_refresh(m);
     return;
   }
-  if (m.EDITPARMFLAG) return not_built_yet(m, "2 (Edit Parameter File)");
+  if (m.EDITPARMFLAG) return step_edit_parameters(m);
   if (m.LISTINPUTSFLAG) {
     SHOWFILESTATUS(m, true);
     m.REFRESHFLAG = true;
     return;
   }
-  if (m.DEFINEYEARSFLAG) return not_built_yet(m, "4 (Define Forecast Years)");
+  if (m.DEFINEYEARSFLAG) return step_define_years(m);
   if (m.SPECSTATLOCFLAG) return not_built_yet(m, "6 (Specify Station Locations)");
-  if (m.GENSERVPLANFLAG) return not_built_yet(m, "7 (Edit VDLM Frequency File)");
+  if (m.GENSERVPLANFLAG) return step_line_file(m);
   if (m.GTFSPLANFLAG) {
     SHOWGTFSSTATUS(m, true);
     m.REFRESHFLAG = true;
     return;
   }
-  if (m.ZONEMATCHFLAG) return not_built_yet(m, "9 (Create MPO-TAZ Equivalency)");
-  if (m.PREPAREBLOCKFLAG) return not_built_yet(m, "10 (Prepare Pedestrian Environment Data)");
-  if (m.STATIONBUFFERSFLAG) return not_built_yet(m, "7 (Create Station Buffers)");
-  if (m.DEFINEDISTRICTSFLAG) return not_built_yet(m, "8 (Define Districts)");
+  if (m.ZONEMATCHFLAG) return step_zone_tool(m, 9);
+  if (m.PREPAREBLOCKFLAG) return step_zone_tool(m, 10);
+  if (m.STATIONBUFFERSFLAG) return step_zone_tool(m, 7);
+  if (m.DEFINEDISTRICTSFLAG) return step_define_districts(m);
   if (m.BATCHFLAG) return not_built_yet(m, m.BATCHTESTSCEN == 0 ? "11 (Run Batch Steps)" : "5a-5c (GTFS Test)");
   if (m.REPORTFLAG) return not_built_yet(m, "12 (Report TARVO Results)");
   if (m.MAPOUTPUTUBFLAG) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -161,3 +165,26 @@ TEST(Files, WriteTargetFollowsLinkChainsAndWritabilityHonoursTheModeBits) {
 }
 
 }  // namespace
+
+TEST(Files, ALockedFileOfAnyCaseIsLeftAndTheOthersRemoved) {
+  TempFolder t;
+  write(t / "Prog.log", "old");
+  write(t / "PROG.LOG", "older");
+  write(t / "prog01.log", "a numbered copy");
+  const int fd = ::open((t / "PROG.LOG").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(platform::remove_unless_locked(t / "prog.log"), platform::ClearResult::Held);
+  EXPECT_TRUE(platform::file_exists(t / "Prog.log"));  // nothing goes while one is held
+  ::close(fd);
+  EXPECT_EQ(platform::remove_unless_locked(t / "prog.log"), platform::ClearResult::Removed);
+  EXPECT_FALSE(platform::file_exists(t / "Prog.log"));
+  EXPECT_FALSE(platform::file_exists(t / "PROG.LOG"));
+  EXPECT_TRUE(platform::file_exists(t / "prog01.log"));
+  EXPECT_EQ(platform::remove_unless_locked(t / "prog.log"), platform::ClearResult::Absent);
+  EXPECT_EQ(platform::remove_unless_locked(t / "missing/prog.log"), platform::ClearResult::Absent);
+
+  write(t / "A.TXT", "x");
+  write(t / "a.dat", "x");
+  EXPECT_EQ(platform::delete_matching(t / "a.*"), 1);
+  EXPECT_EQ(platform::delete_matching(t / "a.*", true), 1);
+}

@@ -43,7 +43,26 @@ TEST(Process, ShellLinesWithQuotedPathsAndArgumentsStayWhole) {
   EXPECT_EQ(platform::run_and_wait({"/bin/sh", "-c", "test -f \"$1\"", "sh", odd}), 0);
   // An argument vector is never re-split or interpreted.
   EXPECT_EQ(platform::run_and_wait({"/bin/sh", "-c", "test \"$#\" = 1", "sh", "a b;c"}), 0);
-  EXPECT_EQ(platform::run_and_wait({"pwd"}, nullptr, {false, t.path}), 0);
+  platform::StartOptions in_folder;
+  in_folder.working_folder = t.path;
+  EXPECT_EQ(platform::run_and_wait({"pwd"}, nullptr, in_folder), 0);
+}
+
+TEST(Process, TheStartedProgramsEnvironmentCanBeChangedWithoutChangingOurs) {
+  platform::set_env("TARVO_TEST_DROP", "1");
+  platform::set_env("TARVO_TEST_KEEP", "old");
+  platform::StartOptions o;
+  o.unset_env = {"TARVO_TEST_DROP"};
+  o.set_env = {{"TARVO_TEST_KEEP", "new value"}, {"TARVO_TEST_ADDED", "a=b"}};
+  EXPECT_EQ(platform::run_and_wait({"/bin/sh", "-c",
+                                    "test -z \"${TARVO_TEST_DROP+set}\" && test \"$TARVO_TEST_KEEP\" = 'new value' && "
+                                    "test \"$TARVO_TEST_ADDED\" = a=b && test \"$(env | grep -c '^TARVO_TEST_KEEP=')\" = 1"},
+                                   nullptr, o),
+            0);
+  EXPECT_EQ(platform::get_env("TARVO_TEST_DROP"), "1");
+  EXPECT_EQ(platform::get_env("TARVO_TEST_KEEP"), "old");
+  platform::unset_env("TARVO_TEST_DROP");
+  platform::unset_env("TARVO_TEST_KEEP");
 }
 
 TEST(Process, ProcessorCountIsPositive) { EXPECT_GE(platform::processor_count(), 1); }

@@ -30,14 +30,14 @@ TEST(MenuActions, TheStatusPassReadsTheParameterFileAndSetsTheLabels) {
   t.window->set_text(1007, "/opt/gis/qgis");
   tarvomenu::REFRESH(t.m);
   EXPECT_EQ(t.boxes(), "");
-  EXPECT_EQ(t.text(1053), "FILES FOUND!   ");
+  EXPECT_EQ(t.text(1053), "Files Not Found");  // exists, but not in the editor's layout
   EXPECT_EQ(t.text(1054), "FILES FOUND!   ");
   EXPECT_EQ(t.text(1052), "INCREMENTAL");
   EXPECT_EQ(t.text(1057), "Trips2019");
   EXPECT_EQ(t.text(1062), "Files Not Found");
   EXPECT_EQ(t.text(1056), "Files Not Found");  // set 1 names files that are not there
   EXPECT_EQ(t.m.YRDEFVAR[17], "2019");
-  EXPECT_EQ(t.m.GTFFILENAME[0], (t / "proj/") + "inputs\\Metro\\");
+  EXPECT_EQ(t.m.GTFFILENAME[0], (t / "proj/") + "Inputs/Metro\\");
   // The selections are saved on every call.
   EXPECT_EQ(read_file(t / "TARVOMENU.ctl").substr(0, 13), "/opt/gis/qgis");
 }
@@ -47,9 +47,9 @@ TEST(MenuActions, StepsOfLaterVersionsSayTheyAreNotBuiltAndRunNoStatusPass) {
   write_file(t / "run.ctl", "");
   t.window->set_text(1006, t / "run.ctl");
   t.window->set_text(1053, "unchanged");
-  tarvomenu::run_step_button(t.m, tarvomenu::Step::EditParm);
+  tarvomenu::run_step_button(t.m, tarvomenu::Step::Report);
   EXPECT_EQ(t.boxes(),
-            "Notice: Step 2 (Edit Parameter File) is not built yet in this version of the menu. Hit OK to return to "
+            "Notice: Step 12 (Report TARVO Results) is not built yet in this version of the menu. Hit OK to return to "
             "main menu\n");
   EXPECT_EQ(t.text(1053), "unchanged");
   EXPECT_EQ(t.list(0), "     1. TARVO Returned to Main Menu");

@@ -60,7 +60,6 @@ struct Query : ::testing::Test {
   Menu t{"", ""};
   std::string out = t / "OutputData/", reports = t / "Reports/";
   void SetUp() override {
-    platform::set_env("TARVO_TEXT_VIEWER", "true");
     std::filesystem::create_directories(out);
     std::filesystem::create_directories(reports);
     std::filesystem::create_directories(t / "Skims");
@@ -79,7 +78,6 @@ struct Query : ::testing::Test {
     t.window->set_text(1012, kTo);
     t.window->set_checked(1103, true);  // 20 Year
   }
-  void TearDown() override { platform::unset_env("TARVO_TEXT_VIEWER"); }
   std::string report() { return read_file(reports + "TZ_EX#NB#BD_TARVOY2045Query.prn"); }
 };
 

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "menu_fixture.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -40,8 +41,14 @@ TEST(MenuMessages, NumberedLinesContinuationsAndClearGoToListAndLog) {
 struct Program : ::testing::Test {
   TempFolder dir;
   std::string cwd = std::filesystem::current_path().string();
-  void SetUp() override { std::filesystem::current_path(dir.path); }
-  void TearDown() override { std::filesystem::current_path(cwd); }
+  void SetUp() override {
+    std::filesystem::current_path(dir.path);
+    platform::set_env("TARVO_MENU_FOLDER", dir.path);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(cwd);
+    platform::unset_env("TARVO_MENU_FOLDER");
+  }
   int run(std::vector<std::string> args) {
     std::vector<char*> argv{const_cast<char*>("TARVOMENU")};
     for (auto& a : args) argv.push_back(a.data());
@@ -58,6 +65,21 @@ TEST_F(Program, ExitSavesTheSelectionsRestoredAtStart) {
   EXPECT_EQ(saved, common::pad("/opt/gis/tcw.exe", 1000) + "\n" + common::pad("/usr/bin/python.exe", 1000) + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "TARVOMENU.log"));
   EXPECT_EQ(ui.boxes(), "");
+}
+
+TEST_F(Program, SettingsAndLogGoToThePlannersFolderWhenTheMenuFolderCannotBeWritten) {
+  platform::set_env("TARVO_MENU_FOLDER", dir / "installed/read-only");  // a folder we cannot write into
+  const std::string saved_xdg = platform::get_env("XDG_CONFIG_HOME");
+  platform::set_env("XDG_CONFIG_HOME", dir / "config");
+  {
+    ScriptedUi ui("click 2\n", "");
+    EXPECT_EQ(run({}), 0);
+  }
+  if (saved_xdg.empty()) platform::unset_env("XDG_CONFIG_HOME");
+  else platform::set_env("XDG_CONFIG_HOME", saved_xdg);
+  EXPECT_TRUE(std::filesystem::exists(dir / "config/tarvo/TARVOMENU.log"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "config/tarvo/TARVOMENU.ctl"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "TARVOMENU.ctl"));  // never the current folder
 }
 
 TEST_F(Program, ASecondMenuInTheSameFolderStopsWithItsBox) {

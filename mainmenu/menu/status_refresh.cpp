@@ -1,0 +1,146 @@
+// The status refresh: which set-up inputs are present and which batch steps
+// are complete, from the project's files alone.
+#include <fstream>
+
+#include "common/text.h"
+#include "mainmenu/menu/menu.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace tarvomenu {
+
+namespace {
+
+// Last-write time of a present file, 0 otherwise.
+std::time_t written(const std::string& name) {
+  if (!file_present(name)) return 0;
+  return platform::file_status(platform::find_input(common::trim(name))).modified;
+}
+
+// Present and readable to its end.
+bool readable_to_end(const std::string& name) {
+  if (!file_present(name)) return false;
+  std::ifstream in(platform::find_input(common::trim(name)), std::ios::binary);
+  char buf[65536];
+  while (in.read(buf, sizeof buf)) {
+  }
+  return in.eof() && !in.bad();
+}
+
+bool first_line_begins(const std::string& name, std::string_view text) {
+  if (!file_present(name)) return false;
+  std::ifstream in(platform::find_input(common::trim(name)), std::ios::binary);
+  std::string line;
+  return platform::read_line(in, line) && line.compare(0, text.size(), text) == 0;
+}
+
+}  // namespace
+
+bool parameter_file_ok(std::string_view path) {
+  if (!file_present(path)) return false;
+  std::ifstream in(platform::find_input(common::trim(path)), std::ios::binary);
+  std::array<bool, 60> prefix{};
+  std::string raw;
+  bool accepted = false;
+  for (int n = 1; platform::read_line(in, raw); ++n) {
+    const std::string line = cut(raw, 5000);
+    auto begins = [&](std::string_view t) { return line.compare(0, t.size(), t) == 0; };
+    if (n == 1 && !begins("RunTitle")) return false;
+    if (begins("GTFFileDataPrefix(") && line.size() > 18) {
+      // One- and two-digit set numbers: "(7)" and "(17)".
+      std::string digits = line.substr(18, 2);
+      if (digits.size() > 1 && digits[1] == ')') digits.resize(1);
+      const std::size_t eq = line.find('=');
+      int set = 0;
+      for (char c : digits) set = c >= '0' && c <= '9' && set >= 0 ? set * 10 + (c - '0') : -1;
+      if (set >= 1 && set <= 60 && eq != std::string::npos)
+        prefix[set - 1] = !common::trim(cut(line.substr(eq + 1), 40)).empty();
+    }
+    if (n == 128 && begins("FGFACTOR")) {
+      accepted = true;
+      break;
+    }
+    if (n == 560) {
+      if (!begins("FGFACTOR") && !begins("FGTYPE0FACTOR")) return false;
+      accepted = true;
+      break;
+    }
+  }
+  if (!accepted) return false;
+  for (int s = 0; s < 3; ++s) {
+    bool any = false;
+    for (int p = 0; p < 5; ++p)
+      for (int g = 0; g < 4; ++g) any = any || prefix[12 * p + 4 * s + g];
+    if (!any) return false;
+  }
+  return true;
+}
+
+void status_refresh(TARVOMENUGLOBALS& m) {
+  STATUSCLEAR(m);
+  const char mode = common::trim(m.parms.PARMOPMODE).empty() ? ' ' : common::trim(m.parms.PARMOPMODE)[0];
+  m.IMPORTMODE = mode == '2' ? 2 : mode == '3' ? 3 : mode == '4' ? 4 : 1;
+  static const char* const labels[] = {"SYNTHETIC", "SPECIAL MARKETS", "INCREMENTAL", "TYPE2 SPEC"};
+  m.OPMODELABEL = labels[m.IMPORTMODE - 1];
+  if (m.IMPORTMODE == 1) {
+    m.IMPORTFILEOK = true;
+  } else {
+    // A blank name means the standard file, as for the import name the batch uses.
+    const std::string import = common::trim(m.parms.PARMIMPORTTRIPFILENAME);
+    m.IMPORTFILEOK = file_present(import.empty() ? m.IMPORTDEFAULTNAME : project_folder(m, "Inputs") + import + ".csv");
+  }
+  m.PARMFILEOK = parameter_file_ok(m.CTLFILEPATH);
+
+  SHOWFILESTATUS(m, false);
+  m.STATIONSOK = file_present(m.STATIONFILENAME1);
+  m.LINEFILEOK = file_present(m.LINEFILENAME1);
+  SHOWGTFSSTATUS(m, false);
+  m.EQUIVOK = file_present(m.EQUIVFILENAME) && file_present(m.EQUIV2FILENAME) && file_present(m.GROWTHFACTORFILENAME);
+  m.BLOCKOK = file_present(m.BLOCKINZONEFILENAME);
+  m.BUFFERSOK = file_present(m.ZONEDATAFILENAME) && readable_to_end(m.STATIONDATAFILENAME);
+  m.DISTRICTSOK = file_present(m.DISTRICTFILENAME) && file_present(m.DISTRICTZONENAME);
+
+  std::array<std::time_t, 3> z2z{}, skims{};
+  int tables = 0;
+  for (int s = 0; s < 3; ++s)
+    if (file_present(m.ZONE2ZONEFILENAME[s])) {
+      ++tables;
+      z2z[s] = written(m.ZONE2ZONEFILENAME[s]);
+    }
+  m.EXTRACTOK = file_present(m.ZONESUMFILENAME) && tables == 3;
+
+  std::array<int, 3> parts{};
+  for (int q = 0; q < 18; ++q) {
+    const std::string skim = m.SKEDNETOUTPUTFILENAME[q] + "skim.csv";
+    if (!file_present(skim)) continue;
+    ++parts[q / 6];
+    skims[q / 6] = std::max(skims[q / 6], written(skim));
+  }
+  for (int s = 0; s < 3; ++s) m.SCENPATHSOK[s] = parts[s] == 6;
+  m.PATHSOK = m.SCENPATHSOK[0] && m.SCENPATHSOK[1] && m.SCENPATHSOK[2];
+
+  // A merge counts only when it finished after the scenario's newest skim.
+  bool all_merged = true;
+  for (int s = 0; s < 3; ++s) {
+    const std::time_t merged =
+        first_line_begins(m.LOSMERGESTATUSFILENAME[s], "Complete") ? written(m.LOSMERGESTATUSFILENAME[s]) : 0;
+    const bool complete = z2z[s] > 0 && merged > 0 && merged >= skims[s];
+    all_merged = all_merged && complete;
+    m.SCENSKIMMERGEOK[s] = m.SCENPATHSOK[s] && file_present(m.ZONE2ZONEFILENAME[s]) && complete;
+  }
+  m.SKIMMERGEOK = m.PATHSOK && m.EXTRACTOK && all_merged;
+
+  CHECKSTATUSGROW(m);
+  int results = file_present(m.TARVOOUTPUTREPORT) ? 1 : 0;
+  for (const char* purpose : {"HBW", "HBO", "NHB", "TOT"})
+    for (const char* ending : {"EXST.asc", "NOBL.asc", "BLD-.asc"})
+      if (file_present(m.TARVOOUTPUTDATANAME + purpose + ending)) ++results;
+  m.MODELOK = results == 13;
+  m.YEARSOK = file_present(m.YEARDEFFILENAME);
+  m.SETUPOK = m.PARMFILEOK && m.TAZCTPPOK && m.STATIONSOK && m.LINEFILEOK && m.GTFSOK && m.EQUIVOK && m.BLOCKOK &&
+              m.BUFFERSOK && m.DISTRICTSOK && m.IMPORTFILEOK;
+  m.RESULTSOK = m.EXTRACTOK && m.PATHSOK && m.SKIMMERGEOK && m.MODELOK;
+  STATUSREFRESH(m);
+}
+
+}  // namespace tarvomenu
