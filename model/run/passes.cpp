@@ -48,12 +48,11 @@ void build_station_lookup(MODELCOMMON& mc, Scenario k) {
 // (the pass's totals, the PNR adjustment extremes, the circuity sums, the
 // project trips, the station boardings by access, the trip tables with their
 // all-scenario slot and the station-group matrix). Those tables come with the
-// zone-pair body and live in LoadTables, so clearing it clears them all;
-// tables kept from the last calibration pass into the application pass
-// (station groups by district, group-for-group sums) belong to
-// CalibrationState and are not touched here.
+// zone-pair body and live in LoadTables; the station-group tables by
+// district and the group-for-group trips are cleared in calibration passes
+// only, so the application pass starts from the last calibration pass's.
 void clear_pass_tables(MODELCOMMON& mc) {
-  mc.loads = LoadTables{};
+  clear_load_tables(mc, mc.calib.ITER < mc.calib.NITER + 1);
   mc.market.census.reset(std::max(mc.scenarios(), mc.all_slot()));
 }
 

@@ -4,6 +4,7 @@
 #include "model/control/control_file.h"
 #include "model/market/census_flows.h"
 #include "model/inputs/startup_steps.h"
+#include "model/loads/load_tables.h"
 #include "model/report/section1.h"
 #include "model/run/model_error.h"
 #include "model/run/passes.h"
@@ -58,6 +59,7 @@ void run_model(MODELCOMMON& mc) {
   // Calibration passes.
   begin_passes(mc);
   allocate_work_arrays(mc);
+  size_load_tables(mc);
   run_passes(mc);
 
   // The run's true end comes with the final outputs and user benefits;
