@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "model/choice/transit_params.h"
+#include "model/choice/transit_tables.h"
 #include "model/types.h"
 #include "platform/quad.h"
 
@@ -57,6 +59,8 @@ struct AltTerms {
   double wait_term = 0.0, xfer_wait_term = 0.0;
   float xpen1 = 0.0f, xpen2 = 0.0f;
   float pnrcircuity = 0.0f;
+  float fg_weight = 0.0f;         // D: fixed-guideway discount weight after the FG time discount
+  float bias_kept = 0.0f;         // amount of the mode biases kept
 };
 
 // Everything the mode choice forms for one segment.
@@ -141,6 +145,11 @@ struct ChoiceResults : SegmentChoice {
   // Statistics of the non-transit constants (existing scenario):
   // (statistic 1..10, purpose 1..3, ownership 1..3, side 1..2, district 1..99).
   Table<double, int, Purpose, Own, int, District> CONSTANTSTATSNONTRAN;
+  // Access-mode, auto and walk constants; transit settings of the run and
+  // the run-level transit tables.
+  ModeConstants K;
+  TransitParams transit_params;
+  TransitTables transit;
 };
 
 }  // namespace tarvo::model
