@@ -34,6 +34,10 @@ void TransitTables::reset() {
                               axis<Access>(kRunAccess), axis<Own>(kRunOwn), axis<District>(kDistrictOther));
 }
 
+bool density_fresh(int scenario, int purpose, int ITER, int NITER, int STEP, int NCALDISTCONST) {
+  return scenario == 1 && purpose == 1 && ITER != NITER + 1 && STEP <= NCALDISTCONST - 3;
+}
+
 float density_constant(const TransitParams& p, Access a, float x) {
   switch (a) {
     case Access::Walk: return setfactor(x, p.walk_density);

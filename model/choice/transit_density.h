@@ -20,6 +20,11 @@
 
 namespace tarvo::model {
 
+// The PNR density measure is formed afresh only in the existing scenario's
+// work purpose, before the application pass, in a district-calibration step
+// at least three steps before the last; every other alternative reads the
+// saved measure.
+bool density_fresh(int scenario, int purpose, int ITER, int NITER, int STEP, int NCALDISTCONST);
 // What the PNR density step needs of its pair and pass.
 struct PnrDensityInput {
   int scenario = 1, purpose = 1;
