@@ -19,6 +19,7 @@
 #include "model/inputs/startup_inputs.h"
 #include "model/loads/load_tables.h"
 #include "model/market/census_flows.h"
+#include "model/output/output_tables.h"
 #include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
@@ -70,6 +71,7 @@ struct MODELCOMMON {
   benefits::UserBenefitOutput benefits;  // user-benefit exchange files
   ChoiceResults choice;
   LoadTables loads;
+  OutputTables outputs;          // project tables and output files of the pass
   CalibrationState calib;
   RunFiles files;
 
