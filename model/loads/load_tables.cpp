@@ -142,10 +142,17 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& given) {
   t.PROJECTTRIPS.resize(S, P, T, A, O);
 
   t.MODELG2G = summaries::StationGroupMatrix(summaries::kStationGroups);
-  t.MODELG2G_DP = std::make_unique<summaries::GroupDistrictArray>();
-  t.MODELG2G_DA = std::make_unique<summaries::GroupDistrictArray>();
-  t.MODELG2G_DPT = std::make_unique<summaries::GroupDistrictTotals>();
-  t.MODELG2G_DAT = std::make_unique<summaries::GroupDistrictTotals>();
+  if (z.group_districts) {
+    t.MODELG2G_DP = std::make_unique<summaries::GroupDistrictArray>();
+    t.MODELG2G_DA = std::make_unique<summaries::GroupDistrictArray>();
+    t.MODELG2G_DPT = std::make_unique<summaries::GroupDistrictTotals>();
+    t.MODELG2G_DAT = std::make_unique<summaries::GroupDistrictTotals>();
+  } else {
+    t.MODELG2G_DP.reset();
+    t.MODELG2G_DA.reset();
+    t.MODELG2G_DPT.reset();
+    t.MODELG2G_DAT.reset();
+  }
   t.SURVEYG2TOTAL.fill(0.0f);
   const auto G = axis<StationGroup>(kStationGroupSlots);
   t.TRIPFACTORRESULTG2G.resize(axis<int>(4), G, G);
@@ -196,10 +203,12 @@ void clear_load_tables(MODELCOMMON& mc, bool calibration_pass) {
   t.TRIPFACTORRESULTG2GP.clear();
   clear_s2s_arrays(mc.inputs.work);
   if (calibration_pass) {
-    t.MODELG2G_DP->clear();
-    t.MODELG2G_DA->clear();
-    t.MODELG2G_DPT->clear();
-    t.MODELG2G_DAT->clear();
+    if (t.MODELG2G_DP) {
+      t.MODELG2G_DP->clear();
+      t.MODELG2G_DA->clear();
+      t.MODELG2G_DPT->clear();
+      t.MODELG2G_DAT->clear();
+    }
     WorkArrays& w = mc.inputs.work;
     if (w.g4g_allocated && uses_g4g(mc.control.G4GTYPE)) clear_g4g_trips(w, w.G4GKEY.NG4GKEY);
   }

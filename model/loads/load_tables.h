@@ -45,6 +45,7 @@ struct LoadTableSizes {
   int route_groups = 0;    // highest station group (route-group tables)
   int stop_records = 0;    // most trip-group stop records of a scenario and period
   int trip_groups = 0;     // most trip groups of a scenario and period
+  bool group_districts = true;  // the station-group tables by district (large)
 };
 
 // District tables by (scenario, purpose 1..4, ownership 1..4, production
@@ -129,7 +130,7 @@ struct LoadTables {
   // ---- station-group flows -------------------------------------------------
   summaries::StationGroupMatrix MODELG2G;
   // By production and attraction district; held apart because of their size,
-  // made at start-up.
+  // made at start-up (absent only in fixtures that do not need them).
   std::unique_ptr<summaries::GroupDistrictArray> MODELG2G_DP, MODELG2G_DA;
   std::unique_ptr<summaries::GroupDistrictTotals> MODELG2G_DPT, MODELG2G_DAT;
   summaries::ScenarioGroupTotals SURVEYG2TOTAL;
