@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "model/choice/choice_params.h"
 #include "model/choice/transit_params.h"
 #include "model/choice/transit_tables.h"
 #include "model/types.h"
@@ -140,8 +142,20 @@ struct DistrictKeyRecords {
 // Utilities, shares and trips of the current pair, and the tables of the
 // mode choice.
 struct ChoiceResults : SegmentChoice {
+  // Settings formed once at start-up (prepare_mode_choice).
+  bool ready = false;
+  NonTransitParams nontransit;
+  MeasureParams measures;
+  // Key-zone flag of each zone record of scenario key_scenario.
+  int key_scenario = 0;
+  std::vector<std::int8_t> key_zone;
   InputTripTables intrips;
+  int intrips_pass = -1;  // the pass the input-trip tables hold
   DistrictKeyRecords keys;
+  // District constants of the mode choice (side 1..2, purpose 1..4,
+  // ownership 1..4, district i, district j): 0 until the district
+  // calibration moves them. Sized at start-up.
+  Table<float, int, Purpose, Own, District, District> DISTRICTCONST;
   // Statistics of the non-transit constants (existing scenario):
   // (statistic 1..10, purpose 1..3, ownership 1..3, side 1..2, district 1..99).
   Table<double, int, Purpose, Own, int, District> CONSTANTSTATSNONTRAN;

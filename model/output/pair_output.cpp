@@ -222,6 +222,9 @@ std::string step_mode_share_name(const std::string& stem, int PURP, int STEP) {
 void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
   OutputTables& o = mc.outputs;
   if (o.DATAOUTP.empty()) size_output_tables(o, mc.loads.sizes.districts > 0 ? mc.loads.sizes.districts : kDistrictOther);
+  // The pair's trip vector has one shape whatever the run's sizes.
+  if (mc.loads.DATAOUT.empty())
+    mc.loads.DATAOUT.resize(axis<Access>(kAccessSlots), axis<Own>(kOwnSlots), axis<Path>(kPathSlots));
   o.writing = false;
   if (output_pass(mc)) {
     PassFileSettings s;

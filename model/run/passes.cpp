@@ -5,6 +5,8 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
+#include "model/output/rollup.h"
+#include "model/output/summary_files.h"
 
 namespace tarvo::model {
 namespace {
@@ -54,6 +56,7 @@ void build_station_lookup(MODELCOMMON& mc, Scenario k) {
 void clear_pass_tables(MODELCOMMON& mc) {
   clear_load_tables(mc, mc.calib.ITER < mc.calib.NITER + 1);
   mc.market.census.reset(std::max(mc.scenarios(), mc.all_slot()));
+  clear_output_tables(mc.outputs);
 }
 
 void run_scenario(MODELCOMMON& mc, Scenario k) {
@@ -75,8 +78,9 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
     }
     // (The district calibration reports of the purpose follow here.)
   }
-  // (Then the roll-up of the total classes, and after scenario 1 of the
-  // application pass the special-market growth re-run.)
+  roll_up_totals(mc, k);
+  // (Then, after scenario 1 of the application pass, the special-market
+  // growth re-run.)
 }
 
 }  // namespace
@@ -141,8 +145,10 @@ void run_passes(MODELCOMMON& mc) {
     // (After the scenarios: the all-scenario sums of calibration set-ups, the
     // mode-share analysis, the district factors and the station-group step.)
   }
-  // (After the passes: output condensing when the last pass was final, then
-  // the report sections and the end of the run.)
+  // After a final last pass: the total-purpose, gain and loss and condensed
+  // output tables.
+  if (cs.LASTFLAG == 1) write_summary_outputs(mc);
+  // (Then the report sections and the end of the run.)
 }
 
 }  // namespace tarvo::model
