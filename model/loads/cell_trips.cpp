@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "common/fortran_format.h"
+#include "common/text.h"
 #include "model/choice/choice_results.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
+#include "model/pair/pair_steps.h"
 
 namespace tarvo::model {
 
@@ -152,6 +155,28 @@ void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const Segmen
     add_to(t.TAZHBATTRACTIONS(Zone{az}, c.s, c.o), R[2]);
     add_to(t.TAZSUMHBATTRACTIONS(c.s, c.o), R[2]);
   }
+}
+
+void trace_cell(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+  if (!c.debug) return;
+  using common::format_f;
+  using common::format_i;
+  const auto label = [](std::string_view l) { return common::pad(l, 20) + " "; };
+  if (path == Path::FGO && acc == Access::Walk) {
+    if (c.final_pass) trace_line(mc, std::string(13, ' ') + "PrpOwnPerPthAcc");
+    trace_line(mc, "");
+    trace_line(mc, "Computed trips:" + label(PURPNAME(c.p)) + label(OWNNAME(c.o)) + " period=" + format_i(c.period, 3));
+  }
+  const auto& R = sc.RTRIPS;
+  trace_line(mc, "  Computed trips for " + label(ACCNAME(acc)) + label(PATHNAME(path)) +
+                     format_f(static_cast<double>(R[2]), 10, 6));
+  if (!c.final_pass || !(R[0] + R[1] > 0)) return;
+  const CellFactors& f = mc.loads.cell;
+  std::string line = "output trips " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(c.period, 3) +
+                     format_i(number(path), 3) + format_i(number(acc), 3) + format_f(static_cast<double>(R[0]), 20, 10) +
+                     format_f(static_cast<double>(R[1]), 20, 10) + " embedded factors: ";
+  for (float v : {sc.ADJK(path, acc), f.F1, f.F2, f.G, 1.0f, 1.0f}) line += format_f(v, 10, 4);
+  trace_line(mc, line);
 }
 
 }  // namespace tarvo::model

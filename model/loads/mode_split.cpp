@@ -5,10 +5,12 @@
 #include <array>
 
 #include "common/fortran_format.h"
+#include "common/text.h"
 #include "model/choice/choice_results.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
 #include "model/model_common.h"
+#include "model/pair/pair_steps.h"
 
 namespace tarvo::model {
 
@@ -26,6 +28,16 @@ bool is_key_zone(const MODELCOMMON& mc, std::int32_t record) {
 std::array<std::pair<Purpose, Own>, 4> index_pairs(const SegmentContext& c) {
   return {{{c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}}};
 }
+
+bool is_debug_pair(const MODELCOMMON& mc) {
+  const std::string_view i = common::rtrim_view(mc.control.DEBUGTAZI), j = common::rtrim_view(mc.control.DEBUGTAZJ);
+  if (i.empty() && j.empty()) return false;
+  const auto& r = mc.market.record;
+  return common::rtrim_view(std::string_view(r.P_ZONE.data(), r.P_ZONE.size())) == i &&
+         common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
+}
+
+std::string f(double v, int w, int d) { return common::format_f(v, w, d); }
 
 bool special_market_pair(MODELCOMMON& mc) {
   PairMarket& m = mc.market;
@@ -68,6 +80,7 @@ SegmentContext segment_context(const MODELCOMMON& mc, int k, int PURP, int OWN, 
   c.kglobal = mc.control.APPLICATIONTYPE == 0 ? 1 : std::clamp(k, 1, kMaxScenarios);
   c.G = mc.stations.GLOBALFACT[static_cast<std::size_t>(c.kglobal - 1)];
   c.PT = m.PT;
+  c.debug = PURP == 1 && is_debug_pair(mc);
   return c;
 }
 
@@ -149,7 +162,34 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
   } else {
     add_to(out, f.F2 * PT);
     add_to(out2, special_market_pair(mc) ? PT : f.F2 * PT);
+    if (c.debug) {
+      using common::format_i;
+      trace_line(mc, "Debug-SPEC Debug special markets 84" + format_i(mc.calib.ITER, 5) + format_i(c.PURP, 5) +
+                         format_i(c.OWN, 5));
+      std::string line = "Debug-SPEC Debug  PersonTrips, adjs2, *, persontripsout2: ";
+      for (double v : {static_cast<double>(c.PT), static_cast<double>(f.F1), static_cast<double>(f.F2),
+                       static_cast<double>(f.G), static_cast<double>(f.F2 * c.PT), static_cast<double>(out),
+                       static_cast<double>(out2)})
+        line += common::format_f(v, 10, 3);
+      trace_line(mc, line);
+    }
   }
+}
+
+void trace_split(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc) {
+  if (!c.debug || !c.final_pass) return;
+  using common::format_i;
+  trace_line(mc, "debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
+                     format_i(c.period, 3));
+  trace_line(mc, " AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
+  trace_line(mc, " WalkTransitUtil(without station adjustment) " + f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
+  trace_line(mc, " KNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
+  trace_line(mc, " PNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
+  trace_line(mc, " TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
+  trace_line(mc, " PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
+  std::string pct = " Pct transit" + std::string(15, ' ') + f(static_cast<double>(sc.PCTTRANSIT), 10, 4);
+  for (Access a : each(Access::Walk, Access::PNR)) pct += f(static_cast<double>(sc.PCTACCESS(a)), 10, 4);
+  trace_line(mc, pct);
 }
 
 }  // namespace tarvo::model

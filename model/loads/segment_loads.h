@@ -30,6 +30,7 @@ struct SegmentContext {
   int kglobal = 1;          // global factor slot
   float G = 1.0f;           // GLOBALFACT(kglobal)
   float PT = 0.0f;          // person trips of the segment
+  bool debug = false;       // the debug pair, purpose 1: traced to the report
 };
 
 // The context of the segment (k, PURP, OWN, period) of mc's current pair.
@@ -63,6 +64,11 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
 
 // Person trips carried to the outputs, with the factors of the last cell.
 void person_trips_out(MODELCOMMON& mc, const SegmentContext& c);
+
+// Debug trace of the segment's split (debug pair, final pass).
+void trace_split(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc);
+// Debug trace of a cell's trips.
+void trace_cell(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
 
 // Bounds of the station-group calibration factors of a type, for the
 // adjusted share (as the transit nest applies them).

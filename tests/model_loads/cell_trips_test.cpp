@@ -163,3 +163,30 @@ TEST(PersonMiles, HomeBasedAttractionsSkipNonHomeBasedTrips) {
 
 }  // namespace
 }  // namespace model_loads_test
+
+namespace model_loads_test {
+namespace {
+
+TEST(CellTrips, TheDebugPairTracesItsCells) {
+  LoadRun r;
+  r.mc.control.DEBUGTAZI = "060010000101";
+  r.mc.control.DEBUGTAZJ = "060010000102";
+  r.mc.calib.LASTFLAG = 1;
+  ASSERT_EQ(r.load(1, 2, 1, 2), "");  // purpose 2: no trace
+  EXPECT_TRUE(r.mc.market.trace.empty());
+  ASSERT_EQ(r.load(1, 1, 1, 1), "");
+  const std::vector<std::string>& t = r.mc.market.trace;
+  ASSERT_EQ(t.size(), 8u + 3u + 9u * 2u);
+  EXPECT_EQ(t[0], "debug ipurp/iown/iacc/iper   1  1  3  1");
+  EXPECT_EQ(t[8], "             PrpOwnPerPthAcc");
+  EXPECT_EQ(t[11].substr(0, 21), "  Computed trips for ");
+  EXPECT_EQ(t[11].substr(t[11].size() - 10), "  3.000000");  // walk, fixed guideway only: 100 x 0.3 x 0.5 x 0.2
+  EXPECT_EQ(t[12].substr(0, 28), "output trips   1  1  1  1  1");
+  r.pair(1, 3);
+  r.mc.market.trace.clear();
+  ASSERT_EQ(r.load(1, 1, 1, 1), "");
+  EXPECT_TRUE(r.mc.market.trace.empty());
+}
+
+}  // namespace
+}  // namespace model_loads_test
