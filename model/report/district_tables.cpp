@@ -24,13 +24,9 @@ DistrictTable layout(const ReportContext& rc, int label_scenario, Figures f = Fi
   return DistrictTable{rc.labels(label_scenario), rc.rows, rc.cols, f};
 }
 
-// A stored total of a census table read inside its axes; 0 outside them.
 template <class T, class... Ix>
 double at(const T& table, Ix... ix) {
-  const std::array<int, sizeof...(Ix)> v{number(ix)...};
-  for (std::size_t d = 0; d < v.size(); ++d)
-    if (v[d] < table.lo(d) || v[d] > table.hi(d)) return 0.0;
-  return table(ix...);
+  return value_in(table, ix...);
 }
 
 // One row of a census summary: flows (or 1.5 times the flows) of the

@@ -53,6 +53,17 @@ class ClassLabels {
   const std::array<std::string, kDistrictOther + 2>* slot_ = nullptr;
 };
 
+// A table's value read inside its axes; 0 for an index outside them (a
+// range or scenario the run did not size the table for holds nothing).
+template <class T, class... Ix>
+double value_in(const T& table, Ix... ix) {
+  if (table.empty()) return 0.0;
+  const int v[] = {number(ix)...};
+  for (std::size_t d = 0; d < sizeof...(Ix); ++d)
+    if (v[d] < table.lo(d) || v[d] > table.hi(d)) return 0.0;
+  return static_cast<double>(table(ix...));
+}
+
 // An inclusive class range; empty when last < first.
 struct ClassRange {
   int first = 1;

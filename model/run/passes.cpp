@@ -7,6 +7,7 @@
 #include "model/model_common.h"
 #include "model/output/rollup.h"
 #include "model/output/summary_files.h"
+#include "model/report/report_sections.h"
 
 namespace tarvo::model {
 namespace {
@@ -148,7 +149,8 @@ void run_passes(MODELCOMMON& mc) {
   // After a final last pass: the total-purpose, gain and loss and condensed
   // output tables.
   if (cs.LASTFLAG == 1) write_summary_outputs(mc);
-  // (Then the report sections and the end of the run.)
+  write_report_sections(mc);
+  // (Then the end of the run.)
 }
 
 }  // namespace tarvo::model
