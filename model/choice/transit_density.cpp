@@ -131,6 +131,11 @@ void pnr_density_constant(TransitTables& t, const TransitParams& p, const Contro
     t.RDENSITYSTATS(in.zone, 2) = o.N;
     t.RDENSITYSTATS(in.zone, 3) = o.s;
     t.RDENSITYSTATS(in.zone, 4) = x;
+    t.RDENSITYSTATS(in.zone, 5) = in.area;
+    t.RDENSITYSTATS(in.zone, 6) = in.census_emp;
+    t.RDENSITYSTATS(in.zone, 7) = in.census_empden;
+    t.RDENSITYSTATS(in.zone, 8) = in.mpo_emp_census;
+    t.RDENSITYSTATS(in.zone, 9) = in.mpo_emp_current;
   }
 
   // 3. Circuity adjustment.

@@ -33,6 +33,9 @@ struct PnrDensityInput {
   std::int32_t zone = 0;       // the attraction zone's position in the zone list
   float x = 0.0f;              // half-mile employment density of the attraction zone
   float employment = 0.0f;     // the attraction zone's employment
+  // The attraction zone's area, census employment and its density, and its
+  // MPO employment of the census and of the current year (zone statistics).
+  float area = 0.0f, census_emp = 0.0f, census_empden = 0.0f, mpo_emp_census = 0.0f, mpo_emp_current = 0.0f;
   bool fresh = false;          // the pass forms the measure afresh
   // Circuity inputs.
   float AUTOTIME = 0.0f, AUTOTIMERATIO = 1.0f;

@@ -218,11 +218,12 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         seg.SUMPCTACC3(a) += quad(seg.PCTTRAN3(p, a));
       }
     for (Access a : kAccess) T3 += seg.SUMPCTACC3(a);
+    // Every access mode takes its share of the adjusted cells, so the access
+    // shares still sum to 1 when a mode's cells are too small for 32 bits.
     for (Access a : kAccess) {
-      if (seg.SUMPCTACC3(a) > 0) {
+      if (seg.SUMPCTACC3(a) > 0)
         for (Path p : kPaths) seg.PCTPATH(p, a) = quad(seg.PCTTRAN3(p, a)) / seg.SUMPCTACC3(a);
-        if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
-      }
+      if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
     }
     if (T2 > 0 && T3 < 1) seg.UTILACCESSTOTAL = seg.UTILACCESSTOTAL * T3 * (1 - T2) / (T2 * (1 - T3));
     // The transit share keeps its value: the same non-transit and transit
