@@ -5,6 +5,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
+#include "model/report/popemp_output.h"
 
 namespace tarvo::model {
 namespace report {
@@ -313,7 +314,7 @@ void write_report_sections(MODELCOMMON& mc) {
     }
     write_submode_table(rc, p, t);
   }
-  // (Section 12, the population and employment summary, follows here.)
+  write_popemp_output(mc);
   highway_section(mc, rc);
   if (app == 0) gains_and_losses_section(mc, rc);
   detailed_section(mc, rc);
