@@ -9,6 +9,7 @@
 
 #include "model/choice/transit_density.h"
 #include "model/choice/transit_nest.h"
+#include "model/choice/transit_trace.h"
 #include "model/choice/transit_utility.h"
 #include "model/control/control_file.h"
 
@@ -350,6 +351,33 @@ TEST_F(Utility, CapOfThePnrConstantsTakesAtMostTheDensityBonus) {
     EXPECT_FLOAT_EQ(t2.TranDenConst, k.curve) << k.distconst;
     EXPECT_NEAR(t2.cap_excess, k.excess, 1e-6f) << k.distconst << " " << k.curve;
   }
+}
+
+TEST_F(Utility, TraceOfAPnrAlternativeEndsWithTheLogarithmOfItsUtility) {
+  bus_walk(Path::BUS, Access::PNR);
+  DensityDetail d;
+  transit_path_utility(in, s, seg, Path::BUS, Access::PNR, &d);
+  TraceLines out;
+  TransitTraceLabels l;
+  l.pzone = "060010000101";
+  l.azone = "060010000102";
+  trace_transit_alternative(out, l, in, s, seg, Path::BUS, Access::PNR, d);
+  const auto find = [&](std::string_view text) {
+    for (std::size_t i = 0; i < out.size(); ++i)
+      if (out[i].find(text) != std::string::npos) return static_cast<int>(i);
+    return -1;
+  };
+  // Density, then circuity, then the utility block, in that order.
+  const int density = find("Debug of computations leading to TranDenConst for debug zones: 060010000101 - 060010000102");
+  const int circuity = find("Computed pnrcircuityabs: ");
+  const int block = find("debug transit utility computation");
+  ASSERT_GE(density, 0);
+  EXPECT_LT(density, circuity);
+  EXPECT_LT(circuity, block);
+  EXPECT_GE(find("   - tottrips =            "), 0);
+  const std::string& last = out.back();
+  ASSERT_EQ(last.rfind(" Utility part 6", 0), 0u);
+  EXPECT_NEAR(std::stod(last.substr(18)), std::log(static_cast<double>(seg.UTIL(Path::BUS, Access::PNR))), 1e-5);
 }
 
 // ---- Splits and nest -------------------------------------------------------------
