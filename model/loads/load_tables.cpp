@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 #include "model/inputs/work_arrays.h"
 #include "model/model_common.h"
@@ -35,7 +36,10 @@ LoadTableSizes sizes_of(const MODELCOMMON& mc) {
   return z;
 }
 
-void build_lookups(LoadTables& t, const MODELCOMMON& mc) {
+// Builds the look-ups; returns the trip-group stop records left out for a
+// stop number outside 1..kMaxStops or a negative trip group.
+std::int64_t build_lookups(LoadTables& t, const MODELCOMMON& mc) {
+  std::int64_t skipped = 0;
   const int ncity = std::clamp(mc.scenarios(), 1, kMaxScenarios);
   for (int s = 1; s <= kMaxScenarios; ++s) {
     const std::size_t i = static_cast<std::size_t>(s - 1);
@@ -73,11 +77,17 @@ void build_lookups(LoadTables& t, const MODELCOMMON& mc) {
       k.key.reserve(order.size());
       k.loc.reserve(order.size());
       for (std::int32_t r : order) {
+        const TripGroupStop& st = stops[static_cast<std::size_t>(r)];
+        if (st.TGRPSTOPSSTOPNO < 1 || st.TGRPSTOPSSTOPNO > kMaxStops || st.TGRPSTOPSGRPNO < 0) {
+          ++skipped;
+          continue;
+        }
         k.key.push_back(key_of(r));
         k.loc.push_back(r + 1);
       }
     }
   }
+  return skipped;
 }
 
 }  // namespace
@@ -158,7 +168,12 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& given) {
   t.TRIPFACTORRESULTG2G.resize(axis<int>(4), G, G);
   t.TRIPFACTORRESULTG2GP.resize(axis<int>(4), G, G);
 
-  build_lookups(t, mc);
+  if (const std::int64_t skipped = build_lookups(t, mc); skipped > 0) {
+    const std::string text = " Trip-group stops with a stop number outside 1-" + std::to_string(kMaxStops) +
+                             " skipped: " + std::to_string(skipped);
+    mc.message(text);
+    if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(text);
+  }
   begin_pair_loads(mc);
 }
 

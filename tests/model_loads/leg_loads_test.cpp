@@ -305,3 +305,21 @@ TEST(GroupFlows, GroupForGroupTripsGoToTheSegmentsKey) {
 
 }  // namespace
 }  // namespace model_loads_test
+
+namespace model_loads_test {
+namespace {
+
+TEST(StopLoads, StopNumbersBeyondTheListLimitAreLeftOutWithAWarning) {
+  LoadRun r;
+  TripGroupStop far;
+  far.TGRPSTOPSGRPNO = 3;
+  far.TGRPSTOPSSTOPNO = 90000;
+  r.mc.inputs.trip_groups.at(1, 2).stops.push_back(far);
+  size_load_tables(r.mc, r.mc.loads.sizes);
+  ASSERT_FALSE(r.mc.messages.empty());
+  EXPECT_EQ(r.mc.messages.back(), " Trip-group stops with a stop number outside 1-80000 skipped: 1");
+  EXPECT_EQ(r.mc.loads.stop_keys[0][1].key.size(), 5u);
+}
+
+}  // namespace
+}  // namespace model_loads_test
