@@ -5,6 +5,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
+#include "model/report/pnr_circuity.h"
 #include "model/report/popemp_output.h"
 
 namespace tarvo::model {
@@ -318,8 +319,8 @@ void write_report_sections(MODELCOMMON& mc) {
   highway_section(mc, rc);
   if (app == 0) gains_and_losses_section(mc, rc);
   detailed_section(mc, rc);
-  // (Sections 16 and 17, the trip-group link loads and the PNR circuity
-  // statistics, follow here.)
+  // (Section 16, the trip-group link loads, follows here.)
+  write_pnr_circuity_section(mc);
 }
 
 }  // namespace tarvo::model
