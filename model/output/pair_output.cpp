@@ -298,15 +298,17 @@ void read_aligned_factors(MODELCOMMON& mc, int k) {
       model_error(mc, e.what());
     }
     const std::string_view want = from == 1 ? "BAS" : "NOB";
-    const std::string pk(key_view(rec.P_ZONE)), ak(key_view(rec.A_ZONE));
     if (!got)
-      end_program_with_boxes(mc, {"Factor file ended before the zone-to-zone table: " + file.path() + " at " + pk + "-" + ak}, true);
+      end_program_with_boxes(mc,
+                             {"Factor file ended before the zone-to-zone table: " + file.path() + " at " +
+                              std::string(key_view(rec.P_ZONE)) + "-" + std::string(key_view(rec.A_ZONE))},
+                             true);
     FACTORSRECORD f;
     unpack(bytes, f);
-    const std::string code(f.CITYCODE.data(), 3), fp(key_view(f.PZONE)), fa(key_view(f.AZONE));
-    if (code != want || fp != pk || fa != ak) {
-      std::string text = " factor alignment error: >" + code + "<" + fp + "<" + fa + "< should be >" + std::string(want) +
-                         pk + "<" + ak;
+    if (std::string_view(f.CITYCODE.data(), 3) != want || f.PZONE != rec.P_ZONE || f.AZONE != rec.A_ZONE) {
+      std::string text = " factor alignment error: >" + std::string(f.CITYCODE.data(), 3) + "<" +
+                         std::string(key_view(f.PZONE)) + "<" + std::string(key_view(f.AZONE)) + "< should be >" +
+                         std::string(want) + std::string(key_view(rec.P_ZONE)) + "<" + std::string(key_view(rec.A_ZONE));
       if (text.size() > 120) text.resize(120);
       end_program_with_boxes(mc, {text}, true);
     }

@@ -53,9 +53,15 @@ std::string summary_code(int application_type, int k) {
 }
 
 std::string table_line(std::string_view head, const float* values, int n, int decimals) {
+  // Most cells of a trip table are 0: their text is made once per decimals.
+  static const std::array<std::string, 4> zero = {common::format_f(0.0, 10, 0), common::format_f(0.0, 10, 1),
+                                                  common::format_f(0.0, 10, 2), common::format_f(0.0, 10, 3)};
   std::string line(head);
   line.reserve(head.size() + 10 * static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) line += common::format_f(values[i], 10, decimals);
+  for (int i = 0; i < n; ++i) {
+    if (values[i] == 0.0f && decimals >= 0 && decimals <= 3) line += zero[static_cast<std::size_t>(decimals)];
+    else line += common::format_f(values[i], 10, decimals);
+  }
   return line;
 }
 

@@ -19,12 +19,23 @@ bool TRIPRECORD::head_blank() const {
 
 std::array<char, kTripHeadLength> trip_record_head(std::string_view city_code, std::string_view p_zone,
                                                    std::string_view a_zone, int PDIST, int ADIST, float auto_dist) {
-  std::string h = common::format_a(city_code, 3) + " " + common::format_text(p_zone, 12) +
-                  common::format_text(a_zone, 12) + common::format_i(PDIST, 3) + common::format_i(ADIST, 3) +
-                  common::format_f(auto_dist, 8, 2);
+  // Written field by field into the record: this runs once per pair.
   std::array<char, kTripHeadLength> out;
   out.fill(' ');
-  std::copy_n(h.begin(), std::min(h.size(), out.size()), out.begin());
+  const std::size_t code = std::min<std::size_t>(city_code.size(), 3);
+  std::copy_n(city_code.begin(), code, out.begin() + static_cast<std::ptrdiff_t>(3 - code));
+  std::copy_n(p_zone.begin(), std::min<std::size_t>(p_zone.size(), 12), out.begin() + 4);
+  std::copy_n(a_zone.begin(), std::min<std::size_t>(a_zone.size(), 12), out.begin() + 16);
+  const auto put_i3 = [&](std::size_t at, int v) {
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%3d", v);
+    if (n == 3) std::copy_n(buf, 3, out.begin() + static_cast<std::ptrdiff_t>(at));
+    else std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), 3, '*');
+  };
+  put_i3(28, PDIST);
+  put_i3(31, ADIST);
+  const std::string dist = common::format_f(auto_dist, 8, 2);
+  std::copy_n(dist.begin(), std::min<std::size_t>(dist.size(), 8), out.begin() + 34);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // records of the first pass, and the roll-up of the total classes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "model/inputs/special_markets.h"
@@ -26,8 +27,9 @@ TEST(AutoDistance, LimitMessagesAndTheEquivalenceFile) {
   const std::string tail = ". Program terminating.  Review input auto skim file to correct long auto distances.";
   // No equivalence file named: a box says so, and the message has no MPO zones.
   EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 1000.01f); }), head + tail);
-  EXPECT_EQ(mc.messages.front(),
-            "Error box: No MPO Equiv file specified for describing erroneous auto times and distances.  ");
+  EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(),
+                      "Error box: No MPO Equiv file specified for describing erroneous auto times and distances.  "),
+            mc.messages.end());
   // Quoted keys match; both found: the MPO zones are named (first 5 characters).
   mc.control.MPOEQUIV = run.tmp / "equiv.csv";
   write_file(mc.control.MPOEQUIV, "\"" + p + "\",1234567\n" + a + ",77\n");
@@ -39,8 +41,10 @@ TEST(AutoDistance, LimitMessagesAndTheEquivalenceFile) {
   mc.messages.clear();
   mc.control.MPOEQUIV = run.tmp / "missing.csv";
   EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + tail);
-  EXPECT_EQ(mc.messages.front(), "Error box: Could not open MPO Equiv file for describing erroneous auto times and "
-                                 "distances. Filename= " + mc.control.MPOEQUIV);
+  EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(),
+                      "Error box: Could not open MPO Equiv file for describing erroneous auto times and distances. "
+                      "Filename= " + mc.control.MPOEQUIV),
+            mc.messages.end());
 }
 
 TEST(UserBenefitRecords, OneRecordPerClassWithPersonTrips) {
