@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/choice/choice_params.h"
+#include "model/choice/quad_memo.h"
 #include "model/choice/transit_params.h"
 #include "model/choice/transit_tables.h"
 #include "model/types.h"
@@ -90,6 +91,11 @@ struct SegmentChoice {
   PathAccess<AltTerms> TERMS{};
   PerPath<float> HOLDPNRADJ{};  // combined PNR circuity adjustment of the path
   PathAccess<quad> UTIL{};      // exponentiated utility, 0 when the path does not exist
+  // The quadruple-precision calls of the previous segment by call site, so
+  // that an ownership class repeating a value takes the stored result.
+  PathAccess<LastQuadCall> MEMO_UTIL{}, MEMO_DIRECT{};
+  PerAccess<LastQuadCall> MEMO_INDIRECT{}, MEMO_ACCESS{};
+  LastQuadCall MEMO_TRANSIT{};
 
   // ---- direct and indirect splits ----
   PathAccess<quad> DIRECTUTIL{}, INDIRECTUTIL{}, DIRECTSPLIT{}, INDIRECTSPLIT{};

@@ -60,7 +60,7 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
       const quad u = seg.UTIL(p, a);
       if (seg.DIRECTFLAG(p, a) == 1) {
         // 0 raised to e > 0 is 0, and x to the power 1 is x: no power needed.
-        seg.DIRECTUTIL(p, a) = u == 0 || e == 1.0f ? u : platform::quad_pow(u, qe);
+        seg.DIRECTUTIL(p, a) = u == 0 || e == 1.0f ? u : seg.MEMO_DIRECT(p, a)(u, qe, platform::quad_pow);
         seg.SUMDIRECTUTIL(a) += seg.DIRECTUTIL(p, a);
       }
       if (seg.INDIRECTFLAG(p, a) == 1) {
@@ -111,7 +111,8 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     for (Access a : kAccess) {
       const quad s = seg.SUMINDIRECTUTIL(a);
       seg.INDIRECTUTIL(p, a) =
-          seg.INDIRECTTYPE(p, a) == 1 ? (s == 0 || in.e == 1.0f ? s : platform::quad_pow(s, qe)) : quad(0);
+          seg.INDIRECTTYPE(p, a) == 1 ? (s == 0 || in.e == 1.0f ? s : seg.MEMO_INDIRECT(a)(s, qe, platform::quad_pow))
+                                      : quad(0);
       if (trace)
         trace->push_back(" initial pass  ipath/iacc  Updated Indirectutil " + pa(p, a) + F(seg.INDIRECTUTIL(p, a), 20, 10));
     }
@@ -142,7 +143,8 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         trace->push_back(" initial pass  ipath/iacc  RawPctPath " + pa(p, a) + F(seg.RAWPCTPATH(p, a), 20, 10));
         trace->push_back(" initial pass  ipath/iacc  PctPath    " + pa(p, a) + F(seg.PCTPATH(p, a), 20, 10));
       }
-    seg.UTILACCESS(a) = platform::quad_exp(quad(in.NESTAADJ[static_cast<std::size_t>(ai)]) * platform::quad_log(seg.UTILACCESS(a)));
+    seg.UTILACCESS(a) = seg.MEMO_ACCESS(a)(seg.UTILACCESS(a), quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
+                                           [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
     if (trace) trace->push_back(" initial pass  iacc  UtilAccess(iacc) " + label(ACCNAME(a)) + F(seg.UTILACCESS(a), 20, 10));
   }
 
@@ -162,7 +164,8 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   } else if (ent == 0) {
     seg.PCTTRANSIT = 1;
   } else {
-    seg.EXPTRANSIT = platform::quad_exp(c * platform::quad_log(seg.UTILACCESSTOTAL));
+    seg.EXPTRANSIT = seg.MEMO_TRANSIT(seg.UTILACCESSTOTAL, c,
+                                      [](quad t, quad n) { return platform::quad_exp(n * platform::quad_log(t)); });
     seg.PCTTRANSIT = 1 - ent / (ent + seg.EXPTRANSIT);
     if (in.incremental && (in.scenario == 2 || in.scenario == 3) && in.MAXINCRGROWTH > 0.0f) {
       seg.INCRCAP = std::min(static_cast<double>(in.DEFAULTSHARE) * static_cast<double>(in.MAXINCRGROWTH), 0.9);

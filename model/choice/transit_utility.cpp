@@ -219,7 +219,7 @@ void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, Segm
   U = U + Q(p.IVTT) * T + Q(t.distcalib);
   U = U / Q(p.NESTT);
   U = U / Q(p.divisor[si][ai]);
-  seg.UTIL(path, acc) = platform::quad_exp(U);
+  seg.UTIL(path, acc) = seg.MEMO_UTIL(path, acc)(U, [](quad x) { return platform::quad_exp(x); });
 
   // Trip-weighted statistics of the constants (existing scenario).
   if (s.scenario == 1 && !in.tables->CONSTANTSTATSTRANSIT.empty()) {
