@@ -111,6 +111,9 @@ struct SegmentChoice {
 
   // ---- trips of the cell being loaded (filled by the cell-trip step) ----
   std::array<quad, 3> RTRIPS{}, RTRIPSNOADJUST{};
+
+  // The non-transit exponentials of the previous segment (see MEMO_UTIL).
+  LastQuadCall MEMO_AUTO{}, MEMO_WALK{}, MEMO_NONTRANSIT{};
 };
 
 // Input-trip district tables of a pass: (purpose 1..4, ownership 1..4,

@@ -78,12 +78,15 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
     else if (in.PDIST >= 1) s.distconstA = DISTRICTCONST(2, P, O, District{in.PDIST}, one);
   }
   const quad nest = q(p.NESTNT);
-  s.EXPAUTO = expq((q(in.AUTOTIME) * q(p.IVTT) + q(s.AUTODENCONST) + q(K.KAUTO(P, O)) + q(s.PARKINGUTIL)) / nest);
-  s.EXPWALK = expq((q(s.WALKTIME) * (q(p.IVTT) * q(p.ACCESSWEIGHT)) + q(s.WALKDENCONST) + q(K.KWALKMODE(P, O)) +
-                    q(s.WALKLONGCONST) + q(s.distconstP) + q(s.distconstA)) /
-                   nest);
+  const auto exp1 = [](quad x) { return expq(x); };
+  s.EXPAUTO = s.MEMO_AUTO((q(in.AUTOTIME) * q(p.IVTT) + q(s.AUTODENCONST) + q(K.KAUTO(P, O)) + q(s.PARKINGUTIL)) / nest,
+                          exp1);
+  s.EXPWALK = s.MEMO_WALK((q(s.WALKTIME) * (q(p.IVTT) * q(p.ACCESSWEIGHT)) + q(s.WALKDENCONST) +
+                           q(K.KWALKMODE(P, O)) + q(s.WALKLONGCONST) + q(s.distconstP) + q(s.distconstA)) /
+                              nest,
+                          exp1);
   s.EXPAUTOWALK = s.EXPAUTO + s.EXPWALK;
-  s.EXPNONTRANSIT = expq(nest * logq(s.EXPAUTOWALK));
+  s.EXPNONTRANSIT = s.MEMO_NONTRANSIT(s.EXPAUTOWALK, [&](quad x) { return expq(nest * logq(x)); });
 }
 
 void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats, const ModeConstants& K,

@@ -313,42 +313,47 @@ TEST(KeyRecords, PeriodsUtilityInMinutesAndDetailLine) {
 using model_pair_test::PairRun;
 using model_pair_test::Zone;
 
-// Pairs with every kind of transit service: the invariants of the shares hold
-// in every segment.
-TEST(SegmentChoice, SharesOfEverySegmentOfAFixture) {
-  PairRun run({{"06001400100", 1, 37.80f, -122.27f}, {"06001400200", 2, 37.81f, -122.26f},
-               {"06001400300", 3, 37.85f, -122.20f}});
-  preset_control(run.mc.control);
-  derive_defaults(run.mc.control);
-  ControlSettings& c = run.mc.control;
-  c.NCITY = 1;
-  c.NCALDISTCONST = 1;
-  c.CITYNAME(Scenario::Existing) = "Existing";
-  c.INPUTCTPPSKIMFILENAME(Scenario::Existing) = run.table;
+// Three zones, every pair between them with bus service, fixed guideway
+// only on some pairs and both on others (boardings wherever there are times).
+struct ChoiceRun {
+  PairRun run{{{"06001400100", 1, 37.80f, -122.27f}, {"06001400200", 2, 37.81f, -122.26f},
+               {"06001400300", 3, 37.85f, -122.20f}}};
   std::vector<zp::ZONE2ZONERECORD> recs;
-  const char* keys[] = {"06001400100", "06001400200", "06001400300"};
-  int n = 0;
-  for (const char* p : keys)
-    for (const char* a : keys) {
-      zp::ZONE2ZONERECORD r = model_pair_test::pair_record(p, a);
-      for (int o = 1; o <= 3; ++o) model_pair_test::set_flows(r, o, 2.0f * o, 50.0f);
-      r.INFLOAT1[zp::fi::SKIM_AUTO_DIST] = 1.0f + static_cast<float>(n);
-      r.INFLOAT1[zp::fi::SKIM_AUTO_TIME] = 5.0f + 3.0f * static_cast<float>(n);
-      // Bus on every pair; FG only and FG+bus on some; boardings where there are times.
-      for (int per = 1; per <= 2; ++per)
-        for (int acc = 1; acc <= 3; ++acc) {
-          set_skim(r, 2, per, acc, {4.0f + acc, 1, 2, 5, 2, 0, 15.0f + n, 2, 1.5f});
-          if (n % 2 == 0) set_skim(r, 1, per, acc, {6, 0, 3, 4, 0, 12.0f + n, 0, 1, 2});
-          if (n % 3 == 0) set_skim(r, 0, per, acc, {5, 2, 2, 3, 4, 8, 6.0f + n, 3, 2});
-        }
-      recs.push_back(r);
-      ++n;
-    }
-  run.write_binary(recs);
+  ChoiceRun() {
+    ControlSettings& c = run.mc.control;
+    preset_control(c);
+    derive_defaults(c);
+    c.NCITY = 1;
+    c.NCALDISTCONST = 1;
+    c.CITYNAME(Scenario::Existing) = "Existing";
+    c.INPUTCTPPSKIMFILENAME(Scenario::Existing) = run.table;
+    const char* keys[] = {"06001400100", "06001400200", "06001400300"};
+    int n = 0;
+    for (const char* p : keys)
+      for (const char* a : keys) {
+        zp::ZONE2ZONERECORD r = model_pair_test::pair_record(p, a);
+        for (int o = 1; o <= 3; ++o) model_pair_test::set_flows(r, o, 2.0f * o, 50.0f);
+        r.INFLOAT1[zp::fi::SKIM_AUTO_DIST] = 1.0f + static_cast<float>(n);
+        r.INFLOAT1[zp::fi::SKIM_AUTO_TIME] = 5.0f + 3.0f * static_cast<float>(n);
+        for (int per = 1; per <= 2; ++per)
+          for (int acc = 1; acc <= 3; ++acc) {
+            set_skim(r, 2, per, acc, {4.0f + acc, 1, 2, 5, 2, 0, 15.0f + n, 2, 1.5f});
+            if (n % 2 == 0) set_skim(r, 1, per, acc, {6, 0, 3, 4, 0, 12.0f + n, 0, 1, 2});
+            if (n % 3 == 0) set_skim(r, 0, per, acc, {5, 2, 2, 3, 4, 8, 6.0f + n, 3, 2});
+          }
+        recs.push_back(r);
+        ++n;
+      }
+  }
+};
+
+// The invariants of the shares hold in every segment of the fixture.
+TEST(SegmentChoice, SharesOfEverySegmentOfAFixture) {
+  ChoiceRun cr;
+  PairRun& run = cr.run;
+  const auto& recs = cr.recs;
   int segments = 0;
-  // Checks every computed segment right after its nest: hooked through the
-  // pair trace would be indirect, so the shares are read after each pair of
-  // a one-record table.
+  // One record a table, so the shares of its last segment can be read.
   for (const auto& r : recs) {
     run.write_binary({r});
     ASSERT_EQ(run.read(Purpose::HBW), "");
@@ -358,6 +363,7 @@ TEST(SegmentChoice, SharesOfEverySegmentOfAFixture) {
     const double pt = static_cast<double>(s.PCTTRANSIT);
     EXPECT_GE(pt, 0.0);
     EXPECT_LE(pt, 1.0);
+    EXPECT_GT(pt, 0.0);  // every pair has a bus path
     if (s.UTILACCESSTOTAL > 0) {
       double acc_sum = 0.0, cells = 0.0;
       for (Access a : each(Access::Walk, Access::PNR)) {
@@ -381,6 +387,32 @@ TEST(SegmentChoice, SharesOfEverySegmentOfAFixture) {
   float total = 0.0f;
   for (int d = 1; d <= 3; ++d) total += run.mc.choice.intrips.INTRIPDISTRICTP(Purpose::HBW, Own::One, District(d), 2);
   EXPECT_GT(total, 0.0f);
+}
+
+// The debug pair's trace runs through the steps in order, for every
+// ownership class of the work purpose and for no other pair or purpose.
+TEST(SegmentChoice, DebugTraceOfTheChosenPair) {
+  ChoiceRun cr;
+  cr.run.mc.control.DEBUGTAZI = "06001400100";
+  cr.run.mc.control.DEBUGTAZJ = "06001400300";
+  cr.run.write_binary(cr.recs);
+  ASSERT_EQ(cr.run.read(Purpose::HBW), "");
+  ASSERT_EQ(cr.run.read(Purpose::HBO), "");
+  const std::vector<std::string> lines = cr.run.report();
+  const auto count = [&](std::string_view text) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(count("debug auto+walk utility components for Existing Home-Based Work"), 3);
+  EXPECT_EQ(count("production-attraction zone: 06001400100  06001400300 "), 3);
+  EXPECT_EQ(count("PctTran  for"), 1);  // ownership class 3 only
+  EXPECT_GE(count("initial pass  iacc  UtilAccess(iacc)"), 9);
+  // The steps of a segment come in the model's order.
+  const auto first = [&](std::string_view text) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+           lines.begin();
+  };
+  EXPECT_LT(first(" Exponentiated combined utility"), first("initial pass  ipath/iacc  UtillAccessPaths"));
+  EXPECT_LT(first("initial pass  ipath/iacc  UtillAccessPaths"), first("PctTran  for"));
 }
 
 }  // namespace
