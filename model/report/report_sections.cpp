@@ -5,6 +5,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
+#include "model/report/link_loads.h"
 #include "model/report/pnr_circuity.h"
 #include "model/report/popemp_output.h"
 
@@ -319,7 +320,7 @@ void write_report_sections(MODELCOMMON& mc) {
   highway_section(mc, rc);
   if (app == 0) gains_and_losses_section(mc, rc);
   detailed_section(mc, rc);
-  // (Section 16, the trip-group link loads, follows here.)
+  write_link_loads_section(mc);
   write_pnr_circuity_section(mc);
 }
 
