@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,9 @@ struct OutputTables {
   std::FILE* modeshare = nullptr;
   std::string modeshare_name;
   bool modeshare_failed = false;
-  // The auto-equivalence file, read once when a long auto distance needs it.
-  std::int64_t records_written = 0;
+  // Scratch files this run wrote: the summary steps read only these, never a
+  // file an earlier run left under the same name.
+  std::set<std::string> scratch_written;
 
   OutputTables() = default;
   OutputTables(const OutputTables&) = delete;

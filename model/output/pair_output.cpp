@@ -244,6 +244,8 @@ void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
       model_error(mc, e.what());
     }
     o.writing = o.files.trips != nullptr;
+    if (o.files.trips) o.scratch_written.insert(o.files.trips_name);
+    if (o.files.project) o.scratch_written.insert(o.files.project_name);
   }
   if (special_on && k == 1 && mc.calib.ITER == 1) {
     o.modeshare_name = step_mode_share_name(mc.inputs.special_markets.stem, PURP, mc.calib.STEP);

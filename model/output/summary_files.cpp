@@ -27,6 +27,11 @@ std::string table_name(const MODELCOMMON& mc, Purpose p, std::string_view code) 
   return common::trim(mc.control.OUTPUTDATA) + std::string(OUTPURPNAME(p)) + std::string(code) + ".asc";
 }
 
+// Opens a scratch file for reading when this run wrote it.
+bool open_scratch(MODELCOMMON& mc, TripFile& f, const std::string& name) {
+  return mc.outputs.scratch_written.count(name) != 0 && f.open_read(name);
+}
+
 // Reads the next record; a record cut short ends the run.
 bool next_record(MODELCOMMON& mc, TripFile& f, TRIPRECORD& r) {
   const TripFile::Status st = f.read(r);
@@ -99,7 +104,7 @@ void write_total_purpose_files(MODELCOMMON& mc) {
     std::array<TripFile, 3> in;
     bool any = false;
     for (int p = 1; p <= kRunPurposes; ++p)
-      any = in[static_cast<std::size_t>(p - 1)].open_read(scratch_name(mc, static_cast<Purpose>(p), code)) || any;
+      any = open_scratch(mc, in[static_cast<std::size_t>(p - 1)], scratch_name(mc, static_cast<Purpose>(p), code)) || any;
     if (!any) {
       mc.log_line("No purpose output data files for " + code + ": its total file is not written");
       continue;
@@ -108,6 +113,7 @@ void write_total_purpose_files(MODELCOMMON& mc) {
     const std::string name = scratch_name(mc, Purpose::All, code);
     TripFile out;
     if (!out.create(name)) model_error(mc, "Unable to open output data file: " + name);
+    mc.outputs.scratch_written.insert(name);
     std::array<bool, 3> good{};
     for (std::size_t p = 0; p < 3; ++p) good[p] = in[p].is_open();
     std::int64_t count = 0;
@@ -218,7 +224,7 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
       std::array<TripFile, 2> in;
       for (int f = 0; f < 2; ++f) {
         const std::string input = scratch_name(mc, p, files[static_cast<std::size_t>(f)]);
-        if (!in[static_cast<std::size_t>(f)].open_read(input))
+        if (!open_scratch(mc, in[static_cast<std::size_t>(f)], input))
           end_program_with_boxes(mc,
                                  {"Unable to open iunit " + common::format_i(number(p), 4) + common::format_i(k, 4) +
                                   common::format_i(f + 1, 4) + "  - " + input},
@@ -279,8 +285,8 @@ void condense_output_files(MODELCOMMON& mc) {
     for (Purpose p : each(Purpose::HBW, Purpose::All)) {
       const std::string skr = scratch_name(mc, p, code);
       TripFile in;
-      if (!in.open_read(skr)) {
-        mc.log_line("Output data file never written, not condensed: " + skr);
+      if (!open_scratch(mc, in, skr)) {
+        mc.log_line("Output data file not written by this run, not condensed: " + skr);
         continue;
       }
       const std::string name = table_name(mc, p, code);

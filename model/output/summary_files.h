@@ -25,8 +25,9 @@ void write_total_purpose_files(MODELCOMMON& mc);
 // The "GAIN" and "LOSS" tables of every purpose and the change classes of
 // the total purpose (runs with a no-build and a build scenario).
 void write_gain_loss_tables(MODELCOMMON& mc);
-// Every scratch file to its text table; scratch files never written are
-// skipped with a log line.
+// Every scratch file to its text table; scratch files this run did not
+// write are skipped with a log line (a file an earlier run left is never
+// passed off as this run's table).
 void condense_output_files(MODELCOMMON& mc);
 // All three, as the end of a run whose last pass was final runs them.
 void write_summary_outputs(MODELCOMMON& mc);

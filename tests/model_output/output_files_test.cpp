@@ -180,6 +180,10 @@ TEST(OutputFiles, CondensingSkipsScratchFilesNeverWrittenAndChecksItsWrites) {
     ASSERT_TRUE(f.write(r));
   }
   ASSERT_TRUE(f.close());
+  // A scratch file an earlier run left is not this run's: nothing is made of it.
+  condense_output_files(run.mc);
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBWEXST.asc")));
+  run.mc.outputs.scratch_written.insert(run.out("HBWEXST.skr"));
   condense_output_files(run.mc);
   const auto lines = text_lines(run.out("HBWEXST.asc"));
   ASSERT_EQ(lines.size(), 3u);  // the pair with no person trips is left out
