@@ -8,6 +8,7 @@
 #include "model/report/link_loads.h"
 #include "model/report/pnr_circuity.h"
 #include "model/report/popemp_output.h"
+#include "model/report/route_report.h"
 
 namespace tarvo::model {
 namespace report {
@@ -287,8 +288,9 @@ void write_report_sections(MODELCOMMON& mc) {
     PRINTPMTSUMMARY(rc, 2, Scenario::NoBuild, Scenario::Build, Purpose::All, Path::AllTransit, Access::All, Own::All,
                     person_miles(mc.loads));
     boardings_section(mc, rc);
-    // (Section 10, the route comparison, and the district level-of-service
-    // listing follow here.)
+    write_route_section(mc);
+    // (The district level-of-service listing of the utilities file follows
+    // here.)
   }
   // Section 11: trips by sub-mode, one table per purpose.
   SubmodeTotals t;
