@@ -15,7 +15,7 @@ namespace {
 
 // What the run does not do yet, in run order; the end line names it.
 constexpr std::string_view kStepsToCome =
-    "calibration, report sections 2-18, user benefits";
+    "calibration, report sections 2-3, user benefits";
 
 void warn_unknown_keys(MODELCOMMON& mc) {
   const std::vector<std::string>& keys = mc.control.unknown_keys;
