@@ -40,8 +40,8 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
 
   R[2] = PT * sc.PCTTRANSIT * sc.PCTACCESS(acc) * sc.PCTPATH(path, acc);
   if (acc == Access::PNR && R[2] > 0 && c.districts) {
-    add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), PT * sc.HOLDPNRADJ(path));
-    add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), PT);
+    add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path));
+    add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
   }
   const float p2 = sc.PCTTRAN2(path, acc), p4 = sc.PCTTRAN4(path, acc);
   N[2] = c.PT * p2;
@@ -85,17 +85,17 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
     }
   }
   t.cell = CellFactors{F1, F2, c.G};
-  const quad D = R[0] + R[1];
+  const wide D = widen(R[0] + R[1]), R3 = widen(R[2]), change = widen(R[0] + R[1] - R[2]);
 
   if (c.districts) {
     const std::pair<Purpose, Own> cells[4] = {{c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}};
     for (const auto& [p, o] : cells) {
-      add_to(t.MODELTRANSIT1(c.s, p, o, c.P, c.A), R[2]);
-      add_to(t.MODELTRANSIT2(c.s, p, o, c.P, c.A), D - R[2]);
+      add_to(t.MODELTRANSIT1(c.s, p, o, c.P, c.A), R3);
+      add_to(t.MODELTRANSIT2(c.s, p, o, c.P, c.A), change);
       add_to(t.MODELTRANSIT3(c.s, p, o, c.P, c.A), D);
       if (!c.key_pair) continue;
-      add_to(t.MODELTRANSIT1KYZ(c.s, p, o, c.P, c.A), R[2]);
-      add_to(t.MODELTRANSIT2KYZ(c.s, p, o, c.P, c.A), D - R[2]);
+      add_to(t.MODELTRANSIT1KYZ(c.s, p, o, c.P, c.A), R3);
+      add_to(t.MODELTRANSIT2KYZ(c.s, p, o, c.P, c.A), change);
       add_to(t.MODELTRANSIT3KYZ(c.s, p, o, c.P, c.A), D);
     }
   }
@@ -117,7 +117,7 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
                              {"Missing nboard when real trips estimated: " + zone_key(mc.market.record.P_ZONE) +
                               " to " + zone_key(mc.market.record.A_ZONE)},
                              true);
-    add_to(t.TOTALBOARDS(c.s), D * (static_cast<quad>(boards) * UNLFACTOR));
+    add_to(t.TOTALBOARDS(c.s), D * (static_cast<wide>(boards) * UNLFACTOR));
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
   }
   return true;
@@ -126,7 +126,7 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
 void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
   LoadTables& t = mc.loads;
   const auto& R = sc.RTRIPS;
-  const quad D = R[0] + R[1];
+  const wide D = widen(R[0] + R[1]);
   if (c.districts) {
     add_to(t.MODELTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), D);
     add_to(t.MODELROWSUM(c.s, c.p, path, acc, c.o, c.P), D);
@@ -144,7 +144,7 @@ void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const Segmen
     const float access_miles =
         acc == Access::Walk ? 0.0f : sc.ORIGACC(path, acc) / 60.0f * AVGACCSPEED[number(acc) - 1];
     const float M = mc.market.AUTODIST - access_miles;
-    const quad DM = D * M;
+    const wide DM = D * M;
     add_to(t.PMTTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), DM);
     add_to(t.PMTROWSUM(c.s, c.p, path, acc, c.o, c.P), DM);
     add_to(t.PMTCOLSUM(c.s, c.p, path, acc, c.o, c.A), DM);
@@ -152,8 +152,8 @@ void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const Segmen
   }
   const std::int32_t az = mc.market.a_record;
   if (az >= 1 && az <= t.sizes.zones && (c.PURP == 1 || c.PURP == 2) && c.last_step) {
-    add_to(t.TAZHBATTRACTIONS(Zone{az}, c.s, c.o), R[2]);
-    add_to(t.TAZSUMHBATTRACTIONS(c.s, c.o), R[2]);
+    add_to(t.TAZHBATTRACTIONS(Zone{az}, c.s, c.o), widen(R[2]));
+    add_to(t.TAZSUMHBATTRACTIONS(c.s, c.o), widen(R[2]));
   }
 }
 

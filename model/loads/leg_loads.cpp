@@ -58,7 +58,7 @@ const StationRecord& station(const CellLegs& x, std::int32_t n) { return x.st.st
 int group_of(const CellLegs& x, std::int32_t n) { return n >= 1 ? station(x, n).STATIONGROUP : 0; }
 
 // Route loads of one leg and direction.
-void route_loads(CellLegs& x, const Leg& L, quad X, int& previous_route, int d) {
+void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) {
   LoadTables& t = x.t;
   const Scenario s = x.c.s;
   const Route r{static_cast<std::int16_t>(L.route)};
@@ -82,7 +82,7 @@ void route_loads(CellLegs& x, const Leg& L, quad X, int& previous_route, int d) 
   add_to(t.SUMMODELBYROUTE2(s, 5), X);
 
   // Half of the leg at the boarding station's group, half at the alighting one's.
-  const quad half = X / 2;
+  const wide half = X / 2;
   const int mode = x.ps.IJMODE(x.ip, x.ia, L.leg);
   for (int end = 1; end <= 2; ++end) {
     const std::int32_t n = station_at(x, L.leg, end);
@@ -129,7 +129,7 @@ void stop_loads(CellLegs& x, const Leg& L) {
   const LoadTables::StopKeys& keys =
       t.stop_keys[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(c.period - 1)];
   const std::int32_t records = std::min<std::int32_t>(static_cast<std::int32_t>(sch.stops.size()), t.sizes.stop_records);
-  const quad Y = x.sc.RTRIPS[2] * UNLFACTOR;
+  const wide Y = widen(x.sc.RTRIPS[2]) * UNLFACTOR;
   const Period per{static_cast<std::int16_t>(c.period)};
   const std::int32_t group = sch.group_of_trip(L.trip);
   for (int end = 1; end <= 2; ++end) {
@@ -173,7 +173,7 @@ bool project_station_pair(char o, char d) {
 
 // Adds v at (i, j) and its margins: row margin mi, column margin mj.
 template <class Cell>
-void add_four(Cell&& cell, int i, int j, int mi, int mj, quad v) {
+void add_four(Cell&& cell, int i, int j, int mi, int mj, wide v) {
   add_to(cell(i, j), v);
   add_to(cell(i, mj), v);
   add_to(cell(mi, j), v);
@@ -217,7 +217,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
       x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group)
     group_mismatch(x, L, d, O, D);
 
-  const quad Rd = x.sc.RTRIPS[static_cast<std::size_t>(d - 1)];
+  const wide Rd = widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)]);
   const int ng = t.MODELG2G.groups();
   const bool groups_ok = gO >= 1 && gD >= 1 && gO <= ng && gD <= ng;
   if (groups_ok && c.last_step) {
@@ -239,10 +239,10 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
     const int hi = x.st.HIIGRP + 1, hj = x.st.HIJGRP + 1;
     const int lim = t.TRIPFACTORRESULTG2G.hi(1);
     if (gO > lim || gD > lim || hi > lim || hj > lim) return;
-    const quad V[2] = {Rd * UNLFACTOR, (Rd - x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) * UNLFACTOR};
+    const wide V[2] = {Rd * UNLFACTOR, widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)] - x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) * UNLFACTOR};
     const bool project = x.PROJECTFLAG == 1;
     for (int k = 1; k <= 2; ++k) {
-      const quad v = V[k - 1];
+      const wide v = V[k - 1];
       add_four([&](int i, int j) -> float& { return t.TRIPFACTORRESULTG2G(k, group_ix(i), group_ix(j)); }, gO, gD, hi,
                hj, v);
       if (project)
@@ -267,7 +267,7 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   if (w.G4GTRIPS.size() < need) w.G4GTRIPS.resize(need, 0.0f);
   // G4GTRIPS(v 1..2, path 1..5, access 1..4, key): v fastest.
   add_to(w.G4GTRIPS[static_cast<std::size_t>(i - 1) * kPerKey + static_cast<std::size_t>((ia - 1) * 10 + (ip - 1) * 2)],
-         sc.RTRIPS[0] + sc.RTRIPS[1]);
+         widen(sc.RTRIPS[0] + sc.RTRIPS[1]));
 }
 
 }  // namespace
@@ -293,8 +293,8 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
              static_cast<int>(std::lround(boards)),
              c.k == 3,
              ps.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
-  const quad R1 = sc.RTRIPS[0], R2 = sc.RTRIPS[1];
-  const quad X12 = (R1 + R2) * UNLFACTOR;
+  const wide R1 = widen(sc.RTRIPS[0]), R2 = widen(sc.RTRIPS[1]);
+  const wide X12 = widen(sc.RTRIPS[0] + sc.RTRIPS[1]) * UNLFACTOR;
 
   if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, sc, ip, ia);
 
@@ -322,7 +322,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
     if (L.trip >= 1 && stops) stop_loads(x, L);
     const bool within_boards = leg <= x.nboards;
     for (int d = 1; d <= 2; ++d) {
-      const quad X = (d == 1 ? R1 : R2) * UNLFACTOR;
+      const wide X = (d == 1 ? R1 : R2) * UNLFACTOR;
       if (L.route >= 1) route_loads(x, L, X, previous_route, d);
 
       // Origin and destination stations in the direction of travel.

@@ -113,16 +113,17 @@ void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice
     trans = PT;
   }
 
-  const auto add_all = [&](DistrictTable& au, DistrictTable& wa, DistrictTable& tr, DistrictTable& to,
+  const wide wa = widen(autos), ww = widen(walks), wt = widen(trans), wu = widen(unknown), wpt = widen(PT);
+  const auto add_all = [&](DistrictTable& au, DistrictTable& wk, DistrictTable& tr, DistrictTable& to,
                            DistrictTable& un) {
     for (const auto& [p, o] : index_pairs(c)) {
-      if (autos != 0 || walks != 0) {
-        add_to(au(c.s, p, o, c.P, c.A), autos);
-        add_to(wa(c.s, p, o, c.P, c.A), walks);
+      if (wa != 0 || ww != 0) {
+        add_to(au(c.s, p, o, c.P, c.A), wa);
+        add_to(wk(c.s, p, o, c.P, c.A), ww);
       }
-      if (trans != 0) add_to(tr(c.s, p, o, c.P, c.A), trans);
-      if (unknown != 0) add_to(un(c.s, p, o, c.P, c.A), unknown);
-      add_to(to(c.s, p, o, c.P, c.A), PT);
+      if (wt != 0) add_to(tr(c.s, p, o, c.P, c.A), wt);
+      if (wu != 0) add_to(un(c.s, p, o, c.P, c.A), wu);
+      add_to(to(c.s, p, o, c.P, c.A), wpt);
     }
   };
   add_all(t.MODELAUTO, t.MODELWALK, t.MODELTRANSIT, t.MODELTOTAL, t.MODELUNKNOWN);
@@ -150,13 +151,13 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
   LoadTables& t = mc.loads;
   float& out = t.PERSONTRIPSOUT(c.o);
   float& out2 = t.PERSONTRIPSOUT2(c.o);
-  const quad PT = c.PT;
+  const wide PT = c.PT;
   const CellFactors& f = t.cell;
   if (c.calib_pass) {
     add_to(out, PT);
     add_to(out2, PT);
   } else if (c.t < 10) {
-    const quad v = PT * f.G * (static_cast<quad>(f.F1) + f.F2) * static_cast<quad>(0.5);
+    const wide v = PT * f.G * (static_cast<wide>(f.F1) + f.F2) * 0.5L;
     add_to(out, v);
     add_to(out2, v);
   } else {

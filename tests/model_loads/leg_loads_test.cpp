@@ -165,7 +165,6 @@ TEST(StationLoads, BoardingsByModeOfAccessAtEachLegsOrigin) {
 TEST(StationLoads, NewStationsAndSectionsMakeProjectTrips) {
   struct Case {
     int on, off;
-    bool project;
   };
   // Stations: 1 new, 2 and 3 the two ends of a new section, 4 and 5 existing.
   const Case cases[] = {{1, 4}, {4, 1}, {2, 3}, {3, 2}, {2, 4}, {4, 5}};
@@ -280,7 +279,9 @@ TEST(GroupFlows, GroupForGroupTripsGoToTheSegmentsKey) {
     summaries::set_g4g_code(key, 1, 1, 1, 1002000);
     summaries::G4GKEYRECORD other = summaries::blank_g4g_key();
     ASSERT_TRUE(summaries::append_g4g_key(w.G4GKEY, other));
-    if (listed) ASSERT_TRUE(summaries::append_g4g_key(w.G4GKEY, key));
+    if (listed) {
+      ASSERT_TRUE(summaries::append_g4g_key(w.G4GKEY, key));
+    }
     summaries::COLLAPSEG4G(w.G4GKEY);
     r.mc.stations.G4GKEY = key;
     only_cells(r, {{2, 3}});
