@@ -415,4 +415,34 @@ TEST(SegmentChoice, DebugTraceOfTheChosenPair) {
   EXPECT_LT(first("initial pass  ipath/iacc  UtillAccessPaths"), first("PctTran  for"));
 }
 
+// Key-zone pairs get their records, and in the application pass their
+// utility-detail lines; a district whose key zone is not named gets none.
+TEST(SegmentChoice, KeyZoneRecordsOnlyBetweenNamedKeyZones) {
+  ChoiceRun cr;
+  MODELCOMMON& mc = cr.run.mc;
+  mc.inputs.zones.DISTRICTKEYNAME[1] = zone_search_key(1, "06001400100");
+  mc.inputs.zones.DISTRICTKEYNAME[3] = zone_search_key(1, "06001400300");
+  mc.calib.ITER = 2;  // the application pass
+  mc.files.DETAIL.open(cr.run.dir / "detail.csv");
+  cr.run.write_binary(cr.recs);
+  ASSERT_EQ(cr.run.read(Purpose::HBW), "");
+  mc.files.DETAIL.close();
+  const auto bus_time = [&](int i, int j) {
+    return mc.choice.keys.DISTRICTKEYSKIM(Scenario::Existing, Purpose::HBW, Path::BUS, Access::Walk, District(i),
+                                          District(j), 4);
+  };
+  EXPECT_GT(bus_time(1, 3), 0.0f);
+  EXPECT_GT(bus_time(3, 1), 0.0f);
+  EXPECT_EQ(bus_time(1, 2), 0.0f);
+  EXPECT_EQ(bus_time(2, 3), 0.0f);
+  EXPECT_NE(mc.choice.keys.DISTRICTKEYSUBMODEUTIL(Scenario::Existing, Purpose::HBW, Path::BUS, Own::TwoPlus,
+                                                  Access::Walk, District(1), District(3)),
+            0.0f);
+  // Four key pairs (1-1, 1-3, 3-1, 3-3), three ownership classes, nine alternatives.
+  std::ifstream in(cr.run.dir / "detail.csv");
+  int lines = 0;
+  for (std::string l; std::getline(in, l);) ++lines;
+  EXPECT_EQ(lines, 4 * 3 * 9);
+}
+
 }  // namespace
