@@ -201,21 +201,27 @@ void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, Segm
   // The utility, in quadruple precision and in this order.
   using Q = quad;
   Q U = Q(t.shortivttcost) + Q(t.AdjTranDenConst) + (Q(t.TranDenConst) - Q(t.cap_excess)) + Q(t.Kacc) + Q(t.KMode);
-  const Q xw = Q(p.xfer_walk_weight);
-  Q T = Q(p.ACCESSWEIGHT) * Q(seg.WALKFACTOR) * Q(alt.walk);
-  T = T + Q(p.knr_weight) * Q(alt.knr);
-  T = T + Q(p.pnr_weight) * Q(alt.pnr);
-  T = T + xw * Q(seg.TRANSFERFACTOR) * Q(alt.xfer_walk);
-  T = T + Q(p.EGRESSWEIGHT) * Q(seg.EGRESSFACTOR) * Q(alt.egress_walk);
-  T = T + Q(alt.fg_ivtt);
-  T = T + Q(p.fare_weight) * Q(alt.fare);
-  T = T + Q(alt.bus_ivtt);
-  T = T + xw * Q(alt.walk_circuity);
-  T = T + Q(p.pnr_circuity_coeff) * Q(t.pnrcircuity);
-  T = T + Q(t.xpen1);
-  T = T + Q(t.xpen2);
-  T = T + Q(t.wait_term);
-  T = T + Q(t.xfer_wait_term);
+  // Left to right as the model sums them. A product of two 32-bit values is
+  // exact in 64 bits, and adding an exact zero changes nothing, so both
+  // shortcuts leave every bit of the sum as the plain quad computation has it.
+  const double xw = p.xfer_walk_weight;
+  Q T = Q(static_cast<double>(p.ACCESSWEIGHT) * seg.WALKFACTOR) * Q(alt.walk);
+  const auto add = [&T](Q term) {
+    if (term != 0) T = T + term;
+  };
+  add(Q(static_cast<double>(p.knr_weight) * alt.knr));
+  add(Q(static_cast<double>(p.pnr_weight) * alt.pnr));
+  add(Q(xw * seg.TRANSFERFACTOR) * Q(alt.xfer_walk));
+  add(Q(static_cast<double>(p.EGRESSWEIGHT) * seg.EGRESSFACTOR) * Q(alt.egress_walk));
+  add(Q(alt.fg_ivtt));
+  add(Q(static_cast<double>(p.fare_weight) * alt.fare));
+  add(Q(alt.bus_ivtt));
+  add(Q(xw * alt.walk_circuity));
+  add(Q(static_cast<double>(p.pnr_circuity_coeff) * t.pnrcircuity));
+  add(Q(t.xpen1));
+  add(Q(t.xpen2));
+  add(Q(t.wait_term));
+  add(Q(t.xfer_wait_term));
   U = U + Q(p.IVTT) * T + Q(t.distcalib);
   U = U / Q(p.NESTT);
   U = U / Q(p.divisor[si][ai]);
