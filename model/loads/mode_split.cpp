@@ -7,6 +7,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/choice/choice_results.h"
+#include "model/choice/segment_choice.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
 #include "model/model_common.h"
@@ -15,13 +16,6 @@
 namespace tarvo::model {
 
 namespace {
-
-bool is_key_zone(const MODELCOMMON& mc, std::int32_t record) {
-  // Key zones are marked on the existing scenario's zone list; a zone's
-  // record number is the same position in every scenario.
-  const ScenarioZones& z = mc.inputs.zones.city[0];
-  return record >= 1 && record <= z.NTAZ() && z.record(record).DISTRICTKEYZONE == 1;
-}
 
 // The four (purpose, ownership) index pairs a segment adds to: its own, and
 // the purpose and ownership totals.
@@ -58,7 +52,7 @@ FactorBounds factor_bounds(int type) {
   }
 }
 
-SegmentContext segment_context(const MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
+SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
   SegmentContext c;
   c.k = k;
   c.PURP = PURP;
@@ -72,7 +66,7 @@ SegmentContext segment_context(const MODELCOMMON& mc, int k, int PURP, int OWN, 
   c.districts = m.PDIST >= 1 && m.PDIST <= nd && m.ADIST >= 1 && m.ADIST <= nd;
   c.P = District{std::max<std::int16_t>(m.PDIST, 1)};
   c.A = District{std::max<std::int16_t>(m.ADIST, 1)};
-  c.key_pair = is_key_zone(mc, m.p_record) && is_key_zone(mc, m.a_record);
+  c.key_pair = key_zone_pair(mc, k);
   c.final_pass = mc.calib.LASTFLAG == 1;
   c.calib_pass = mc.calib.ITER < mc.calib.NITER + 1;
   c.last_step = mc.calib.STEP >= mc.control.NCALDISTCONST;

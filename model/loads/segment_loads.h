@@ -22,7 +22,7 @@ struct SegmentContext {
   Own o{1};
   bool districts = false;  // both districts in the tables' range
   District P{1}, A{1};     // production and attraction district
-  bool key_pair = false;   // both zones are their districts' key zones
+  bool key_pair = false;   // both zones are their districts' key zones (as the mode choice finds them)
   bool final_pass = false;
   bool last_step = false;   // last district-calibration step of the purpose
   bool calib_pass = false;  // ITER below NITER + 1
@@ -34,7 +34,7 @@ struct SegmentContext {
 };
 
 // The context of the segment (k, PURP, OWN, period) of mc's current pair.
-SegmentContext segment_context(const MODELCOMMON& mc, int k, int PURP, int OWN, int period);
+SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
 
 // The whole per-segment step, called once the segment's mode choice is in
 // mc.choice: the district mode split, the cell loop and the person trips

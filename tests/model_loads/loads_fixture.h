@@ -91,8 +91,8 @@ struct LoadRun {
         s.NTRIPGROUPSTOPS = static_cast<std::int32_t>(s.stops.size());
       }
     }
-    mc.inputs.zones.city[0].zones[0].DISTRICTKEYZONE = 1;
-    mc.inputs.zones.city[0].zones[1].DISTRICTKEYZONE = 1;
+    // Zones 1 and 2 are their districts' key zones.
+    mc.choice.key_zone = {1, 1, 0};
     for (int set = 1; set <= 3; ++set)
       for (int n = 1; n <= 3; ++n) enter_route(mc.inputs.routes, route_key(set, n), "");
     allocate_s2s_arrays(mc.inputs.work, mc.inputs.stations, ncity, InputSink{});
@@ -171,6 +171,7 @@ struct LoadRun {
   // The segment's loadings; the error message when the run ended.
   std::string load(int k = 1, int PURP = 1, int OWN = 1, int period = 1) {
     mc.calib.k = k;
+    mc.choice.key_scenario = k;
     try {
       load_segment(mc, k, PURP, OWN, period);
     } catch (const ModelRunEnded& e) {
