@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "model/model_common.h"
 #include "model/report/link_loads.h"
+#include "model/report/los_listing.h"
 #include "model/report/pnr_circuity.h"
 #include "model/report/popemp_output.h"
 #include "model/report/route_report.h"
@@ -289,8 +290,7 @@ void write_report_sections(MODELCOMMON& mc) {
                     person_miles(mc.loads));
     boardings_section(mc, rc);
     write_route_section(mc);
-    // (The district level-of-service listing of the utilities file follows
-    // here.)
+    write_los_listing(mc);
   }
   // Section 11: trips by sub-mode, one table per purpose.
   SubmodeTotals t;
