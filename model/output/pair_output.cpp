@@ -336,6 +336,10 @@ void finish_pair(MODELCOMMON& mc, int k, int PURP) {
   OutputTables& o = mc.outputs;
   PairMarket& m = mc.market;
   if (o.DATAOUTP.empty()) size_output_tables(o, kDistrictOther);
+  // The segments add person trips by ownership class only; the records'
+  // all-household total, by which the tables keep a pair, is their sum.
+  LoadTables& L = mc.loads;
+  L.PERSONTRIPSOUT(Own::All) = L.PERSONTRIPSOUT(Own::Zero) + L.PERSONTRIPSOUT(Own::One) + L.PERSONTRIPSOUT(Own::TwoPlus);
   add_project_trips(mc, k, PURP);
   if (o.writing) {
     check_auto_distance(mc, k, key_view(m.record.P_ZONE), key_view(m.record.A_ZONE), m.AUTODIST);

@@ -61,7 +61,8 @@ void run_purpose(OutRun& run, int k, int p) {
   if (k == 2) EXPECT_FLOAT_EQ(mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1), 2.5f);
   mc.stations.PROJECTFLAG(p, 1, 1, 1) = k == 3 ? 1 : 0;
   run.trips(1, 1, 1, static_cast<float>(2 * k + p));
-  run.persons(1, 100.0f);
+  // The segments add person trips by class only; the total is the output's.
+  mc.loads.PERSONTRIPSOUT(Own::Zero) = 100.0f;
   finish_pair(mc, k, p);
   run.pair(kA, kP);
   read_aligned_factors(mc, k);
