@@ -4,9 +4,9 @@
 // periods: auto and walk utilities, nine transit alternatives with their
 // density constants, circuity and utilities, the splits and the nest. The
 // records are made in memory from the pair's number, so the figures are
-// the mode choice alone (no file reading). Reported per pair; a pass of
-// 1,000,000 pairs works one period of each purpose, half the segments
-// timed here.
+// the mode choice alone (no file reading). Reported per pair (both
+// periods) and for a whole pass of 1,000,000 pairs (the worked period of
+// each purpose).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -129,6 +129,28 @@ void BM_ModeChoicePerPair(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ModeChoicePerPair)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One pass of a metropolitan table: 1,000,000 pairs, each purpose in the
+// period it is worked (work trips in the peak, the others off-peak), every
+// ownership class.
+void BM_ModeChoicePass(benchmark::State& state) {
+  static Setup s;
+  MODELCOMMON& mc = *s.mc;
+  const auto pairs = static_cast<std::uint32_t>(state.range(0));
+  double shares = 0.0;
+  for (auto _ : state) {
+    for (std::uint32_t n = 0; n < pairs; ++n) {
+      make_pair(mc, n);
+      for (int PURP = 1; PURP <= 3; ++PURP)
+        for (int OWN = 1; OWN <= 3; ++OWN)
+          if (choose_segment(mc, 1, PURP, OWN, PURP == 1 ? 1 : 2, false))
+            shares += static_cast<double>(mc.choice.PCTTRANSIT);
+    }
+  }
+  benchmark::DoNotOptimize(shares);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pairs);
+}
+BENCHMARK(BM_ModeChoicePass)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
