@@ -60,9 +60,9 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
         const float ratio = p4 / p2;
         for (int e = 1; e <= 2; ++e) {
           if (mc.stations.STATIONGROUPFLAG(e, c.k, number(path), number(acc), c.OWN, c.period) != 1) continue;
-          const float f = ratio > 0.0f
-                              ? mc.stations.STATIONGROUPFACTOR(e, c.k, number(path), number(acc), c.OWN, c.period) / ratio
-                              : 1.0f;
+          const float f =
+              ratio > 0.0f ? mc.stations.STATIONGROUPFACTOR(e, c.k, number(path), number(acc), c.OWN, c.period) / ratio
+                           : 1.0f;
           (e == 1 ? F1 : F2) = f;
         }
       }
@@ -71,8 +71,7 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
     } else if (type == 7 || type == 8) {
       if (p2 > 0.0f) {
         const float r = p4 / p2;
-        if (r > 0.0f)
-          F1 = F2 = std::clamp(distP, b.dist_lo, b.dist_hi) * std::clamp(distA, b.dist_lo, b.dist_hi) / r;
+        if (r > 0.0f) F1 = F2 = std::clamp(distP, b.dist_lo, b.dist_hi) * std::clamp(distA, b.dist_lo, b.dist_hi) / r;
       }
     }
     if (type < 10) {
@@ -88,7 +87,8 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
   const wide D = widen(R[0] + R[1]), R3 = widen(R[2]), change = widen(R[0] + R[1] - R[2]);
 
   if (c.districts) {
-    const std::pair<Purpose, Own> cells[4] = {{c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}};
+    const std::pair<Purpose, Own> cells[4] = {
+        {c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}};
     for (const auto& [p, o] : cells) {
       add_to(t.MODELTRANSIT1(c.s, p, o, c.P, c.A), R3);
       add_to(t.MODELTRANSIT2(c.s, p, o, c.P, c.A), change);
@@ -173,8 +173,9 @@ void trace_cell(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& s
   if (!c.final_pass || !(R[0] + R[1] > 0)) return;
   const CellFactors& f = mc.loads.cell;
   std::string line = "output trips " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(c.period, 3) +
-                     format_i(number(path), 3) + format_i(number(acc), 3) + format_f(static_cast<double>(R[0]), 20, 10) +
-                     format_f(static_cast<double>(R[1]), 20, 10) + " embedded factors: ";
+                     format_i(number(path), 3) + format_i(number(acc), 3) +
+                     format_f(static_cast<double>(R[0]), 20, 10) + format_f(static_cast<double>(R[1]), 20, 10) +
+                     " embedded factors: ";
   for (float v : {sc.ADJK(path, acc), f.F1, f.F2, f.G, 1.0f, 1.0f}) line += format_f(v, 10, 4);
   trace_line(mc, line);
 }

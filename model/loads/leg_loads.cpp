@@ -53,7 +53,9 @@ std::int32_t station_at(const CellLegs& x, int leg, int end) {
   return n >= 1 && n <= x.nstation ? n : 0;
 }
 
-const StationRecord& station(const CellLegs& x, std::int32_t n) { return x.st.stations[static_cast<std::size_t>(n - 1)]; }
+const StationRecord& station(const CellLegs& x, std::int32_t n) {
+  return x.st.stations[static_cast<std::size_t>(n - 1)];
+}
 
 int group_of(const CellLegs& x, std::int32_t n) { return n >= 1 ? station(x, n).STATIONGROUP : 0; }
 
@@ -128,7 +130,8 @@ void stop_loads(CellLegs& x, const Leg& L) {
   const PeriodSchedule& sch = x.mc.inputs.trip_groups.at(c.k, c.period);
   const LoadTables::StopKeys& keys =
       t.stop_keys[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(c.period - 1)];
-  const std::int32_t records = std::min<std::int32_t>(static_cast<std::int32_t>(sch.stops.size()), t.sizes.stop_records);
+  const std::int32_t records =
+      std::min<std::int32_t>(static_cast<std::int32_t>(sch.stops.size()), t.sizes.stop_records);
   const wide Y = widen(x.sc.RTRIPS[2]) * UNLFACTOR;
   const Period per{static_cast<std::int16_t>(c.period)};
   const std::int32_t group = sch.group_of_trip(L.trip);
@@ -150,8 +153,7 @@ void stop_loads(CellLegs& x, const Leg& L) {
       if (loc2 >= 1) {
         add_to(t.TGRPSTOPSOFFS(c.s, loc2, per), Y);
         if (group >= 1 && group <= t.sizes.trip_groups) add_to(t.TGRPSTOPSTHRUEND(c.s, group, per), Y);
-        if (next_group >= 1 && next_group <= t.sizes.trip_groups)
-          add_to(t.TGRPSTOPSTHRUSTART(c.s, next_group, per), Y);
+        if (next_group >= 1 && next_group <= t.sizes.trip_groups) add_to(t.TGRPSTOPSTHRUSTART(c.s, next_group, per), Y);
         continue;
       }
     }
@@ -166,8 +168,8 @@ bool project_station_pair(char o, char d) {
 [[noreturn]] void sequence_error(CellLegs& x, std::int32_t station_no, int slot) {
   using common::format_i;
   end_program_with_boxes(x.mc,
-                         {"Error with station sequence, city=" + format_i(x.c.k, 3) + ", station= " +
-                          format_i(station_no, 5) + ", sequence= " + format_i(slot, 5)},
+                         {"Error with station sequence, city=" + format_i(x.c.k, 3) +
+                          ", station= " + format_i(station_no, 5) + ", sequence= " + format_i(slot, 5)},
                          true);
 }
 
@@ -222,7 +224,8 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
   const bool groups_ok = gO >= 1 && gD >= 1 && gO <= ng && gD <= ng;
   if (groups_ok && c.last_step) {
     add_to(t.MODELG2G(c.k, 1, gO, gD), Rd);
-    if (c.k == 1 && c.districts && t.MODELG2G_DP && prod_group <= summaries::kStationGroups && attr_group <= summaries::kStationGroups) {
+    if (c.k == 1 && c.districts && t.MODELG2G_DP && prod_group <= summaries::kStationGroups &&
+        attr_group <= summaries::kStationGroups) {
       const int p = c.PURP, q = x.ip, a = x.ia, o = c.OWN;
       add_to((*t.MODELG2G_DP)(p, q, a, o, prod_group, number(c.P)), Rd);
       add_to((*t.MODELG2G_DPT)(p, q, a, o, prod_group), Rd);
@@ -239,7 +242,9 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
     const int hi = x.st.HIIGRP + 1, hj = x.st.HIJGRP + 1;
     const int lim = t.TRIPFACTORRESULTG2G.hi(1);
     if (gO > lim || gD > lim || hi > lim || hj > lim) return;
-    const wide V[2] = {Rd * UNLFACTOR, widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)] - x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) * UNLFACTOR};
+    const wide V[2] = {Rd * UNLFACTOR, widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)] -
+                                             x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) *
+                                           UNLFACTOR};
     const bool project = x.PROJECTFLAG == 1;
     for (int k = 1; k <= 2; ++k) {
       const wide v = V[k - 1];
@@ -256,8 +261,8 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
 void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, int ip, int ia) {
   WorkArrays& w = mc.inputs.work;
   if (!w.g4g_allocated)
-    end_program_with_boxes(mc, {" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "},
-                           true);
+    end_program_with_boxes(
+        mc, {" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "}, true);
   if (!c.last_step || mc.calib.ITER != mc.calib.NITER) return;
   const std::int64_t i = summaries::find_g4g_key(w.G4GKEY, mc.stations.G4GKEY);
   if (i < 1) return;
@@ -316,7 +321,8 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
     const std::int32_t trip = ps.IJTRIP(ip, ia, leg);
     if (trip >= 1 && trip <= kMaxTrips) {
       L.trip = trip;
-      const int r = static_cast<std::size_t>(trip) <= route_of.size() ? route_of[static_cast<std::size_t>(trip - 1)] : 0;
+      const int r =
+          static_cast<std::size_t>(trip) <= route_of.size() ? route_of[static_cast<std::size_t>(trip - 1)] : 0;
       L.route = r >= 1 && r <= t.sizes.routes ? r : 0;
     }
     if (L.trip >= 1 && stops) stop_loads(x, L);
@@ -327,7 +333,8 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
 
       // Origin and destination stations in the direction of travel.
       const std::int32_t O = station_at(x, leg, d == 1 ? 1 : 2), D = station_at(x, leg, d == 1 ? 2 : 1);
-      if (O >= 1 && D >= 1 && project_station_pair(station(x, O).STATIONEXISTING_OR_NEW, station(x, D).STATIONEXISTING_OR_NEW))
+      if (O >= 1 && D >= 1 &&
+          project_station_pair(station(x, O).STATIONEXISTING_OR_NEW, station(x, D).STATIONEXISTING_OR_NEW))
         x.PROJECTFLAG = 1;
       if (x.build && x.PROJECTFLAG == 1 && L.route >= 1) {
         const Route r{static_cast<std::int16_t>(L.route)};
@@ -344,10 +351,12 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
       if (sd > kMaxSeqSlot) sequence_error(x, D, sd);
       const bool slots = so >= 1 && sd >= 1;
       if (within_boards && slots && s2s && d == 1)
-        add_four([&](int i, int j) -> float& {
-          return w.MODELS2SPA(c.s, c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
-                              StationSeq{static_cast<std::int16_t>(j)});
-        }, so, sd, M, M, X12);
+        add_four(
+            [&](int i, int j) -> float& {
+              return w.MODELS2SPA(c.s, c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
+                                  StationSeq{static_cast<std::int16_t>(j)});
+            },
+            so, sd, M, M, X12);
 
       if (O >= 1) {
         // Arrival at the station: 0 walk, 1 KNR, 2 PNR on the first leg; 3 a transfer.
@@ -362,14 +371,17 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
       if (x.build && within_boards && slots) {
         // Legs without a station at either end count once, at the last leg,
         // and only when no leg of the direction was counted.
-        const bool go_on = !(so == x.nseqn && sd == x.nseqn) || (leg == kLegs && nostation[static_cast<std::size_t>(d - 1)] == 1);
+        const bool go_on =
+            !(so == x.nseqn && sd == x.nseqn) || (leg == kLegs && nostation[static_cast<std::size_t>(d - 1)] == 1);
         if (go_on) {
           nostation[static_cast<std::size_t>(d - 1)] = 0;
           if (s2sp && d == 1 && x.PROJECTFLAG == 1)
-            add_four([&](int i, int j) -> float& {
-              return w.MODELS2SPPA(c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
-                                   StationSeq{static_cast<std::int16_t>(j)});
-            }, so, sd, M, M, X12);
+            add_four(
+                [&](int i, int j) -> float& {
+                  return w.MODELS2SPPA(c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
+                                       StationSeq{static_cast<std::int16_t>(j)});
+                },
+                so, sd, M, M, X12);
         }
       }
 

@@ -73,7 +73,8 @@ std::int64_t build_lookups(LoadTables& t, const MODELCOMMON& mc) {
         const TripGroupStop& st = stops[static_cast<std::size_t>(r)];
         return static_cast<std::int64_t>(st.TGRPSTOPSGRPNO) * kStopKeyBase + st.TGRPSTOPSSTOPNO;
       };
-      std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) { return key_of(a) < key_of(b); });
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::int32_t a, std::int32_t b) { return key_of(a) < key_of(b); });
       k.key.reserve(order.size());
       k.loc.reserve(order.size());
       for (std::int32_t r : order) {
@@ -115,18 +116,18 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& given) {
   const auto A = axis<Access>(kAccessSlots);
   const auto R = axis<Route>(z.routes);
 
-  for (DistrictTable* d : {&t.MODELAUTO, &t.MODELWALK, &t.MODELTRANSIT, &t.MODELTOTAL, &t.MODELUNKNOWN,
-                           &t.MODELAUTOKYZ, &t.MODELWALKKYZ, &t.MODELTRANSITKYZ, &t.MODELTOTALKYZ,
-                           &t.MODELUNKNOWNKYZ, &t.DISTRICTKEYAUTOTIME, &t.DISTRICTKEYAUTOUTIL,
-                           &t.DISTRICTKEYTRANSITUTIL, &t.MODELTRANSIT1, &t.MODELTRANSIT2, &t.MODELTRANSIT3,
-                           &t.MODELTRANSIT1KYZ, &t.MODELTRANSIT2KYZ, &t.MODELTRANSIT3KYZ})
+  for (DistrictTable* d :
+       {&t.MODELAUTO, &t.MODELWALK, &t.MODELTRANSIT, &t.MODELTOTAL, &t.MODELUNKNOWN, &t.MODELAUTOKYZ, &t.MODELWALKKYZ,
+        &t.MODELTRANSITKYZ, &t.MODELTOTALKYZ, &t.MODELUNKNOWNKYZ, &t.DISTRICTKEYAUTOTIME, &t.DISTRICTKEYAUTOUTIL,
+        &t.DISTRICTKEYTRANSITUTIL, &t.MODELTRANSIT1, &t.MODELTRANSIT2, &t.MODELTRANSIT3, &t.MODELTRANSIT1KYZ,
+        &t.MODELTRANSIT2KYZ, &t.MODELTRANSIT3KYZ})
     d->resize(S, P, O, D, D);
   t.AVERAGEPNRADJ.resize(axis<int>(2), S, axis<Path>(kRunPaths), D, D);
   t.DATAOUT.resize(A, O, T);
 
   for (TripTable* x : {&t.MODELTRIPDATA, &t.MODELTRIPDATAKYZ, &t.PMTTRIPDATA}) x->resize(S, P, T, A, O, D, D);
-  for (TripMargin* x : {&t.MODELROWSUM, &t.MODELCOLSUM, &t.MODELROWSUMKYZ, &t.MODELCOLSUMKYZ, &t.PMTROWSUM,
-                        &t.PMTCOLSUM})
+  for (TripMargin* x :
+       {&t.MODELROWSUM, &t.MODELCOLSUM, &t.MODELROWSUMKYZ, &t.MODELCOLSUMKYZ, &t.PMTROWSUM, &t.PMTCOLSUM})
     x->resize(S, P, T, A, O, D);
   for (TripTotal* x : {&t.MODELTOTSUM, &t.MODELTOTSUMKYZ, &t.PMTTOTSUM}) x->resize(S, P, T, A, O);
   t.TAZHBATTRACTIONS.resize(axis<Zone>(z.zones), S, O);
@@ -180,18 +181,18 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& given) {
 void clear_load_tables(MODELCOMMON& mc, bool calibration_pass) {
   LoadTables& t = mc.loads;
   if (!t.sized()) size_load_tables(mc);
-  for (DistrictTable* d : {&t.MODELAUTO, &t.MODELWALK, &t.MODELTRANSIT, &t.MODELTOTAL, &t.MODELUNKNOWN,
-                           &t.MODELAUTOKYZ, &t.MODELWALKKYZ, &t.MODELTRANSITKYZ, &t.MODELTOTALKYZ,
-                           &t.MODELUNKNOWNKYZ, &t.DISTRICTKEYAUTOTIME, &t.DISTRICTKEYAUTOUTIL,
-                           &t.DISTRICTKEYTRANSITUTIL, &t.MODELTRANSIT1, &t.MODELTRANSIT2, &t.MODELTRANSIT3,
-                           &t.MODELTRANSIT1KYZ, &t.MODELTRANSIT2KYZ, &t.MODELTRANSIT3KYZ})
+  for (DistrictTable* d :
+       {&t.MODELAUTO, &t.MODELWALK, &t.MODELTRANSIT, &t.MODELTOTAL, &t.MODELUNKNOWN, &t.MODELAUTOKYZ, &t.MODELWALKKYZ,
+        &t.MODELTRANSITKYZ, &t.MODELTOTALKYZ, &t.MODELUNKNOWNKYZ, &t.DISTRICTKEYAUTOTIME, &t.DISTRICTKEYAUTOUTIL,
+        &t.DISTRICTKEYTRANSITUTIL, &t.MODELTRANSIT1, &t.MODELTRANSIT2, &t.MODELTRANSIT3, &t.MODELTRANSIT1KYZ,
+        &t.MODELTRANSIT2KYZ, &t.MODELTRANSIT3KYZ})
     d->clear();
   t.AVERAGEPNRADJ.clear();
   t.TOTALLINKEDTRIPS.fill(0.0);
   t.TOTALBOARDS.fill(0.0);
   for (TripTable* x : {&t.MODELTRIPDATA, &t.MODELTRIPDATAKYZ, &t.PMTTRIPDATA}) x->clear();
-  for (TripMargin* x : {&t.MODELROWSUM, &t.MODELCOLSUM, &t.MODELROWSUMKYZ, &t.MODELCOLSUMKYZ, &t.PMTROWSUM,
-                        &t.PMTCOLSUM})
+  for (TripMargin* x :
+       {&t.MODELROWSUM, &t.MODELCOLSUM, &t.MODELROWSUMKYZ, &t.MODELCOLSUMKYZ, &t.PMTROWSUM, &t.PMTCOLSUM})
     x->clear();
   for (TripTotal* x : {&t.MODELTOTSUM, &t.MODELTOTSUMKYZ, &t.PMTTOTSUM}) x->clear();
   t.TAZHBATTRACTIONS.clear();

@@ -37,14 +37,14 @@ inline constexpr int kMaxRouteTableGroups = 999;
 
 // The sizes the tables were made with.
 struct LoadTableSizes {
-  int scenario_slots = 0;  // scenarios, or the all-scenario slot when higher
-  int districts = 0;       // district axis 1..districts
-  int zones = 0;           // highest zone count of the scenarios
-  int stations = 0;        // highest station count of the scenarios
-  int routes = 0;          // routes of the route key table
-  int route_groups = 0;    // highest station group (route-group tables)
-  int stop_records = 0;    // most trip-group stop records of a scenario and period
-  int trip_groups = 0;     // most trip groups of a scenario and period
+  int scenario_slots = 0;       // scenarios, or the all-scenario slot when higher
+  int districts = 0;            // district axis 1..districts
+  int zones = 0;                // highest zone count of the scenarios
+  int stations = 0;             // highest station count of the scenarios
+  int routes = 0;               // routes of the route key table
+  int route_groups = 0;         // highest station group (route-group tables)
+  int stop_records = 0;         // most trip-group stop records of a scenario and period
+  int trip_groups = 0;          // most trip groups of a scenario and period
   bool group_districts = true;  // the station-group tables by district (large)
 };
 

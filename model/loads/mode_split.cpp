@@ -45,10 +45,14 @@ bool special_market_pair(MODELCOMMON& mc) {
 FactorBounds factor_bounds(int type) {
   switch (type) {
     case 6:
-    case 9: return {1.0f, 1.0f, 0.0001f, 1000.0f};
-    case 7: return {0.5f, 2.0f, 1.0f, 1.0f};
-    case 8: return {0.2f, 5.0f, 1.0f, 1.0f};
-    default: return {};
+    case 9:
+      return {1.0f, 1.0f, 0.0001f, 1000.0f};
+    case 7:
+      return {0.5f, 2.0f, 1.0f, 1.0f};
+    case 8:
+      return {0.2f, 5.0f, 1.0f, 1.0f};
+    default:
+      return {};
   }
 }
 
@@ -97,10 +101,9 @@ void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice
     autos = ratio * PT;
     walks = W / AW * PT;
     if (ratio > 1 && mc.files.RESULTSREPORT.is_open())
-      mc.files.RESULTSREPORT.line(" auto ms error ratio/ transit util=0:" +
-                                  common::format_f(static_cast<double>(A), 20, 6) +
-                                  common::format_f(static_cast<double>(AW), 20, 6) +
-                                  common::format_f(static_cast<double>(ratio), 20, 6));
+      mc.files.RESULTSREPORT.line(
+          " auto ms error ratio/ transit util=0:" + common::format_f(static_cast<double>(A), 20, 6) +
+          common::format_f(static_cast<double>(AW), 20, 6) + common::format_f(static_cast<double>(ratio), 20, 6));
   } else if (!transit) {
     unknown = PT;
   } else {
@@ -162,9 +165,9 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
       trace_line(mc, "Debug-SPEC Debug special markets 84" + format_i(mc.calib.ITER, 5) + format_i(c.PURP, 5) +
                          format_i(c.OWN, 5));
       std::string line = "Debug-SPEC Debug  PersonTrips, adjs2, *, persontripsout2: ";
-      for (double v : {static_cast<double>(c.PT), static_cast<double>(f.F1), static_cast<double>(f.F2),
-                       static_cast<double>(f.G), static_cast<double>(f.F2 * c.PT), static_cast<double>(out),
-                       static_cast<double>(out2)})
+      for (double v :
+           {static_cast<double>(c.PT), static_cast<double>(f.F1), static_cast<double>(f.F2), static_cast<double>(f.G),
+            static_cast<double>(f.F2 * c.PT), static_cast<double>(out), static_cast<double>(out2)})
         line += common::format_f(v, 10, 3);
       trace_line(mc, line);
     }
@@ -177,10 +180,14 @@ void trace_split(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& 
   trace_line(mc, "debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
                      format_i(c.period, 3));
   trace_line(mc, " AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
-  trace_line(mc, " WalkTransitUtil(without station adjustment) " + f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
-  trace_line(mc, " KNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
-  trace_line(mc, " PNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
-  trace_line(mc, " TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
+  trace_line(mc, " WalkTransitUtil(without station adjustment) " +
+                     f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
+  trace_line(
+      mc, " KNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
+  trace_line(
+      mc, " PNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
+  trace_line(mc,
+             " TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
   trace_line(mc, " PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
   std::string pct = " Pct transit" + std::string(15, ' ') + f(static_cast<double>(sc.PCTTRANSIT), 10, 4);
   for (Access a : each(Access::Walk, Access::PNR)) pct += f(static_cast<double>(sc.PCTACCESS(a)), 10, 4);

@@ -137,9 +137,9 @@ TEST(CellTrips, TripsWithoutBoardingsEndTheProgram) {
 
 TEST(PersonMiles, DriveAccessMilesComeOffTheAutoDistance) {
   LoadRun r;
-  r.mc.choice.ORIGACC(Path::FGO, Access::KNR) = 12.0f;  // 5 miles at 25 mph
-  r.mc.choice.ORIGACC(Path::FGO, Access::PNR) = 60.0f;  // 25 miles: longer than the trip
-  r.mc.choice.ORIGACC(Path::FGO, Access::Walk) = 30.0f; // walk access drives nothing
+  r.mc.choice.ORIGACC(Path::FGO, Access::KNR) = 12.0f;   // 5 miles at 25 mph
+  r.mc.choice.ORIGACC(Path::FGO, Access::PNR) = 60.0f;   // 25 miles: longer than the trip
+  r.mc.choice.ORIGACC(Path::FGO, Access::Walk) = 30.0f;  // walk access drives nothing
   ASSERT_EQ(r.load(), "");
   const LoadTables& t = r.mc.loads;
   const auto pmt = [&](Access a) {

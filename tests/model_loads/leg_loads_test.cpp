@@ -153,11 +153,11 @@ TEST(StationLoads, BoardingsByModeOfAccessAtEachLegsOrigin) {
   EXPECT_NEAR(moa(1, 2, 1), half, 1e-4);
   EXPECT_NEAR(moa(2, 1, 1), half, 1e-4);
   EXPECT_NEAR(moa(3, 3, 1), half, 1e-4);
-  EXPECT_NEAR(moa(1, 2, 3), 2 * half, 1e-4);       // leg 2 outbound, leg 1 return
-  EXPECT_NEAR(moa(2, 3, 3), 2 * half, 1e-4);       // transfer outbound; on towards leg 1 on the return
-  EXPECT_NEAR(moa(3, 0, 3), half, 1e-4);           // last leg outbound
-  EXPECT_NEAR(moa(3, 1, 3), half, 1e-4);           // return: leaves by the first leg's access
-  EXPECT_NEAR(moa(2, 0, 4), half, 1e-4);           // return starts at 4 on the last leg
+  EXPECT_NEAR(moa(1, 2, 3), 2 * half, 1e-4);  // leg 2 outbound, leg 1 return
+  EXPECT_NEAR(moa(2, 3, 3), 2 * half, 1e-4);  // transfer outbound; on towards leg 1 on the return
+  EXPECT_NEAR(moa(3, 0, 3), half, 1e-4);      // last leg outbound
+  EXPECT_NEAR(moa(3, 1, 3), half, 1e-4);      // return: leaves by the first leg's access
+  EXPECT_NEAR(moa(2, 0, 4), half, 1e-4);      // return starts at 4 on the last leg
   EXPECT_NEAR(moa(3, 3, 4), half, 1e-4);
   EXPECT_EQ(moa(1, 2, 2), 0.0);
 }
@@ -196,8 +196,8 @@ TEST(StationLoads, NewStationsAndSectionsMakeProjectTrips) {
 
 TEST(StationLoads, StationToStationTablesAndTheirMargins) {
   LoadRun r(3);
-  r.leg(1, 1, 1, 1, 1, 2);  // sequence slots 1 and 2
-  r.leg(3, 1, 1, 3, 0, 0);  // a leg between stops that are no stations
+  r.leg(1, 1, 1, 1, 1, 2);                    // sequence slots 1 and 2
+  r.leg(3, 1, 1, 3, 0, 0);                    // a leg between stops that are no stations
   r.mc.stations.PROJECTFLAG(1, 3, 1, 1) = 1;  // the bus path uses the project
   only_cells(r, {{1, 1}, {3, 1}});
   ASSERT_EQ(r.load(3), "");

@@ -183,7 +183,8 @@ struct LoadRun {
   int route(int set, int n) const { return mc.inputs.routes.find_route(route_key(set, n)); }
   double cell_trips(int path, int acc) const {
     const SegmentChoice& s = mc.choice;
-    return static_cast<double>(mc.market.PT * s.PCTTRANSIT * s.PCTACCESS(Access(acc)) * s.PCTPATH(Path(path), Access(acc)));
+    return static_cast<double>(mc.market.PT * s.PCTTRANSIT * s.PCTACCESS(Access(acc)) *
+                               s.PCTPATH(Path(path), Access(acc)));
   }
 };
 
