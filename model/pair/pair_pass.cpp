@@ -10,6 +10,8 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
+#include "model/loads/segment_loads.h"
+#include "model/choice/segment_choice.h"
 #include "model/model_common.h"
 #include "model/market/special_market_check.h"
 #include "model/output/pair_output.h"
@@ -149,7 +151,8 @@ void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const Su
         trace(mc, "    person trips own,period:  " + common::format_i(OWN, 3) + common::format_i(period, 3) +
                       common::format_f(m.PT, 14, 4));
       }
-      // (Mode choice, tables and loadings of the segment follow here.)
+      if (!choose_segment(mc, k, PURP, OWN, period, debug)) continue;
+      load_segment(mc, k, PURP, OWN, period);
       note_segment_outputs(mc, OWN);
     }
   }
@@ -181,6 +184,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   begin_pair_outputs(mc, k, PURP, special_on);
 
   const bool step_before_last = STEP < mc.control.NCALDISTCONST;
+  start_choice_step(mc, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
   const std::string cityname = common::pad(mc.control.CITYNAME(ks), 25).substr(0, 25);
