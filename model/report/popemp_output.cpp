@@ -106,7 +106,8 @@ void write_popemp_output(MODELCOMMON& mc) {
   for (int k = 0; k < 4; ++k) yearname[static_cast<std::size_t>(k)] = c.YEARNAME(k);
 
   // The utilities file is complete before the zone table is written.
-  if (!mc.files.UTILITIES.close()) model_error(mc, "Unable to write output utilities file: " + mc.files.UTILITIES.path());
+  if (mc.files.UTILITIES.is_open() && !mc.files.UTILITIES.close())
+    model_error(mc, "Unable to write output utilities file: " + mc.files.UTILITIES.path());
 
   // Without an output name the run writes no zone table, only the summary.
   const bool files = !stem.empty();
