@@ -17,7 +17,10 @@ LoadTableSizes sizes_of(const MODELCOMMON& mc) {
   LoadTableSizes z;
   const int ncity = std::clamp(mc.scenarios(), 1, kMaxScenarios);
   z.scenario_slots = std::max(ncity, mc.all_slot());
-  z.districts = kDistrictOther;
+  // Districts run to the "Other" district after the highest one of the
+  // district file; without district files, the full range.
+  const int dmax = mc.inputs.zones.DISTRICTMAX;
+  z.districts = dmax >= 1 ? std::min(dmax, kDistrictOther) : kDistrictOther;
   z.routes = static_cast<int>(mc.inputs.routes.NROUTEKEY());
   for (int s = 1; s <= ncity; ++s) {
     const std::size_t i = static_cast<std::size_t>(s - 1);

@@ -190,3 +190,23 @@ TEST(CellTrips, TheDebugPairTracesItsCells) {
 
 }  // namespace
 }  // namespace model_loads_test
+
+namespace model_loads_test {
+namespace {
+
+TEST(LoadTableSizes, TheDistrictAxisRunsToTheRunsOtherDistrict) {
+  LoadRun r;
+  r.mc.inputs.zones.DISTRICTMAX = 3;  // districts 1-2 and "Other"
+  size_load_tables(r.mc);
+  EXPECT_EQ(r.mc.loads.sizes.districts, 3);
+  EXPECT_EQ(r.mc.loads.MODELTRIPDATA.hi(5), 3);
+  r.pair(1, 3);
+  ASSERT_EQ(r.load(), "");
+  EXPECT_FLOAT_EQ(r.mc.loads.MODELTOTAL(Scenario::Existing, Purpose::HBW, Own::Zero, District{1}, District{3}), 100.0f);
+  r.mc.inputs.zones.DISTRICTMAX = 0;  // no district files read
+  size_load_tables(r.mc);
+  EXPECT_EQ(r.mc.loads.sizes.districts, kDistrictOther);
+}
+
+}  // namespace
+}  // namespace model_loads_test
