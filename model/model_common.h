@@ -15,8 +15,11 @@
 #include "common/shell.h"
 #include "model/control/control_settings.h"
 #include "model/benefits/exchange_files.h"
+#include "model/choice/choice_results.h"
 #include "model/inputs/startup_inputs.h"
+#include "model/loads/load_tables.h"
 #include "model/market/census_flows.h"
+#include "model/output/output_tables.h"
 #include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
@@ -34,11 +37,6 @@ struct RunFiles {
   std::string LABEL;       // application label of the run
 };
 
-// Utilities, shares and trips of the current pair.
-struct ChoiceResults {};
-
-// Accumulated tables of a pass (district tables, loads, station groups).
-struct LoadTables {};
 
 // The pass loop and the values carried between passes.
 struct CalibrationState {
@@ -73,6 +71,7 @@ struct MODELCOMMON {
   benefits::UserBenefitOutput benefits;  // user-benefit exchange files
   ChoiceResults choice;
   LoadTables loads;
+  OutputTables outputs;          // project tables and output files of the pass
   CalibrationState calib;
   RunFiles files;
 

@@ -758,9 +758,6 @@ const std::vector<OpenPreset>& open_presets() {
       {"FGOTHERDISCOUNT", 0.0, "constant discount: 0 discounts nothing",
        [](C c, double v) { c.KFGDISCOUNTOTHER.fill(v); }},
       {"PNRADDEDPENALTY", 0.0, "penalty: 0 adds nothing", [](C c, double v) { c.KPNRADDPEN.fill(v); }},
-      {"PNRTRANSHRCAP", 1.0, "cap on a share: 1.0 limits nothing", [](C c, double v) { c.PNRTRANSHRCAP = v; }},
-      {"PNRDENSITYCAP", 999999.0, "cap: above any real density, so no limit on the density effect",
-       [](C c, double v) { c.PNRDENSITYCAP = v; }},
       {"HBWGEN-0CAR .. NHBGEN-2CAR", 1.0, "rate multiplier: 1.0 keeps the input trips",
        [](C c, double v) { c.TRIPGENRATE.fill(v); }},
       {"WALKPEFPERCEIVEDFACTOR(2,1)", 120.0, "between the given 100 and 160; every factor is 1.0, so the curve is flat",
@@ -838,6 +835,9 @@ void derive_defaults(ControlSettings& c) {
     c.PNRTRANSITSHORTIVTT(rows[n], 1) = pnrt[n];
     c.WLKTRANSITSHORTIVTT(rows[n], 2) = c.KNRTRANSITSHORTIVTT(rows[n], 2) = c.PNRTRANSITSHORTIVTT(rows[n], 2) = 0.0;
   }
+  // The short-time costs of drive access, in utility units.
+  c.KNRTRANSITSHORTIVTT(1, 2) = 60.0 * c.IVTTCOEFFICIENT;
+  c.PNRTRANSITSHORTIVTT(1, 2) = 20.0 * c.IVTTCOEFFICIENT;
   // Non-home-based ratios keep their built-in values (open_presets).
   c.PURPOSERATIOA(Purpose::HBW) = 1.0;
   c.PURPOSERATIOMAX(Purpose::HBW) = 1.0;
@@ -904,6 +904,10 @@ void validate_control(MODELCOMMON& mc) {
     if (!(v > 0.0 && v <= 1.0))
       model_error(mc, "Control file key " + std::string(key) + " must be above 0 and at most 1, not " +
                           common::format_f(v, 0, 4));
+  // The PNR circuity adjustment divides by the gap between the two.
+  if (!(c.CIRCUITYMINIMUM > c.CIRCUITYTHRESHOLD))
+    model_error(mc, "Control file key CIRCUITYMINIMUM (" + common::format_f(c.CIRCUITYMINIMUM, 0, 4) +
+                        ") must be above CIRCUITYTHRESHOLD (" + common::format_f(c.CIRCUITYTHRESHOLD, 0, 4) + ")");
   if (c.NCITY < 1) model_error(mc, "The control file names no scenario (no CITY1 line)");
   if (c.APPLICATIONTYPE >= 1 && c.APPLICATIONTYPE <= 4 && c.NCITY > 2)
     model_error(mc, "A calibration set-up (ApplicationType 1 to 4) takes at most two scenarios; the control file has " +

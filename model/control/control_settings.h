@@ -83,8 +83,8 @@ struct ControlSettings {
       PCTDENSITYCONSTANTPNRACC;
   Fixed2<double, CurveRow, 1, 99, int, 1, 2> WLKTRANSITSHORTIVTT, KNRTRANSITSHORTIVTT, PNRTRANSITSHORTIVTT;
   bool USEAUTOTIMEFORSHORTIVTT = false;
-  int RDENSITY2SAVETYPE = 0;
-  double PNRTRANSHRCAP = 1.0, PNRDENSITYCAP = 1.0;
+  int RDENSITY2SAVETYPE = 1;  // 1: PNR density measures saved by district, else by zone
+  double PNRTRANSHRCAP = 0.1, PNRDENSITYCAP = 4000.0;
   Fixed<double, int, 1, 2> PNRXSAUTO{{0.7, 0.0}};
   Fixed<double, Purpose, 1, 3> PURPOSERATIOA{{1.0, 12.0, 1.0}}, PURPOSERATIOB{}, PURPOSERATIOMAX{{1.0, 2.5, 1.0}},
       PURPOSERATIOMIN{}, PURPOSEADDON{};

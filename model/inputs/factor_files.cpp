@@ -1,8 +1,10 @@
 #include "model/inputs/factor_files.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "common/binary_record.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -28,10 +30,28 @@ std::string data_file_name(const std::string& stem, std::string_view purpose_cod
   return common::trim(stem) + std::string(purpose_code) + std::string(tag) + ".skr";
 }
 
+void pack(const FACTORSRECORD& r, std::span<unsigned char, kFactorRecordLength> out) {
+  const common::Bytes b(out.data(), out.size());
+  common::put_text(b, 0, 3, std::string_view(r.CITYCODE.data(), 3));
+  common::put_text(b, 3, 12, std::string_view(r.PZONE.data(), 12));
+  common::put_text(b, 15, 12, std::string_view(r.AZONE.data(), 12));
+  for (std::size_t i = 0; i < r.factor.size(); ++i) common::put_f32(b, 27 + 4 * i, r.factor[i]);
+  for (std::size_t i = 0; i < r.flag.size(); ++i) common::put_i8(b, 459 + i, r.flag[i]);
+}
+
+void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECORD& r) {
+  const common::ConstBytes b(in.data(), in.size());
+  std::copy_n(in.begin(), 3, r.CITYCODE.begin());
+  std::copy_n(in.begin() + 3, 12, r.PZONE.begin());
+  std::copy_n(in.begin() + 15, 12, r.AZONE.begin());
+  for (std::size_t i = 0; i < r.factor.size(); ++i) r.factor[i] = common::get_f32(b, 27 + 4 * i);
+  for (std::size_t i = 0; i < r.flag.size(); ++i) r.flag[i] = common::get_i8(b, 459 + i);
+}
+
 bool FactorFile::open_write(const std::string& path) {
+  f_.reset();
   path_ = platform::native_path(path);
-  f_.reset(std::fopen(path_.c_str(), "wb"));
-  return f_ != nullptr;
+  return staged_.open(path_);
 }
 
 bool FactorFile::open_read(const std::string& path) {
@@ -41,7 +61,8 @@ bool FactorFile::open_read(const std::string& path) {
 }
 
 bool FactorFile::write(std::span<const unsigned char, kFactorRecordLength> record) {
-  return f_ && std::fwrite(record.data(), 1, record.size(), f_.get()) == record.size();
+  std::FILE* f = staged_.is_open() ? staged_.get() : f_.get();
+  return f && std::fwrite(record.data(), 1, record.size(), f) == record.size();
 }
 
 bool FactorFile::read(std::span<unsigned char, kFactorRecordLength> record) {
@@ -60,9 +81,17 @@ bool FactorFile::read_at(std::int64_t n, std::span<unsigned char, kFactorRecordL
 }
 
 bool FactorFile::close() {
+  if (staged_.is_open()) return staged_.commit();
   if (!f_) return true;
   const bool ok = std::fclose(f_.release()) == 0;
   return ok;
+}
+
+bool close_trip_file(std::unique_ptr<std::FILE, void (*)(std::FILE*)>& f) {
+  if (!f) return true;
+  std::FILE* raw = f.release();
+  const bool ok = std::ferror(raw) == 0;
+  return std::fclose(raw) == 0 && ok;
 }
 
 void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
@@ -73,6 +102,7 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
   if (s.factor_dictionary) s.factor_dictionary(tag);
   const std::string trips = data_file_name(s.OUTPUTDATA, s.purpose_code, tag);
   f.trips.reset(std::fopen(platform::native_path(trips).c_str(), "wb"));
+  f.trips_name = trips;
   if (!f.trips) throw InputError("Unable to open output data file: " + trips);
   settle();
   if (!f.factors.open_write(factor_file_name(s.OUTPUTDATA, s.purpose_code, tag)))
@@ -84,13 +114,19 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
       throw InputError("Unable to open output factor file: NOBL");
     const std::string project = data_file_name(s.OUTPUTDATA, s.purpose_code, "PROJ");
     f.project.reset(std::fopen(platform::native_path(project).c_str(), "wb"));
+    f.project_name = project;
     if (!f.project) throw InputError("Unable to open output data file: " + project);
   }
 }
 
 void close_pass_files(PassOutputFiles& f, bool output_pass) {
-  f.trips.reset();
+  const std::string trips = f.trips_name;
+  if (!close_trip_file(f.trips)) throw InputError("Unable to write output data file: " + trips);
   if (!output_pass) return;
+  // The project file is closed with the purpose's other outputs: the summary
+  // files at the end of the run read it.
+  const std::string project = f.project_name;
+  if (!close_trip_file(f.project)) throw InputError("Unable to write output data file: " + project);
   // A factor file that could not be written completely would hand the later
   // scenarios short factors.
   const std::string written = f.factors.path();

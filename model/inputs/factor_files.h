@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/inputs/input_error.h"
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 
@@ -25,12 +26,32 @@ std::string_view scenario_file_tag(int scenario);
 std::string factor_file_name(const std::string& stem, std::string_view purpose_code, std::string_view tag);
 std::string data_file_name(const std::string& stem, std::string_view purpose_code, std::string_view tag);
 
-// A binary file of fixed 567-byte factor records.
+// The factor record: scenario code, the two zone keys, then for path 1..3
+// (outermost), access 1..3, ownership 1..3 and period 1..2 the factors of
+// ends 1 and 2 as 4-byte reals, then the flags in the same order as 1-byte
+// integers.
+inline constexpr int kFactorValues = 108;
+struct FACTORSRECORD {
+  std::array<char, 3> CITYCODE{};
+  std::array<char, 12> PZONE{}, AZONE{};
+  std::array<float, kFactorValues> factor{};
+  std::array<std::int8_t, kFactorValues> flag{};
+};
+// Position (from 0) of (path, access, ownership, period, end) in the record's values.
+constexpr int factor_value_index(int path, int acc, int own, int period, int end) {
+  return ((((path - 1) * 3 + (acc - 1)) * 3 + (own - 1)) * 2 + (period - 1)) * 2 + (end - 1);
+}
+void pack(const FACTORSRECORD& r, std::span<unsigned char, kFactorRecordLength> out);
+void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECORD& r);
+
+// A binary file of fixed 567-byte factor records. A written file is made
+// under a temporary name and put in place by close(), so a later scenario
+// never reads a factor file cut short.
 class FactorFile {
  public:
   bool open_write(const std::string& path);
   bool open_read(const std::string& path);
-  bool is_open() const { return f_ != nullptr; }
+  bool is_open() const { return f_ != nullptr || staged_.is_open(); }
   bool write(std::span<const unsigned char, kFactorRecordLength> record);
   // False at the end of the file; a record cut short is an error (InputError).
   bool read(std::span<unsigned char, kFactorRecordLength> record);
@@ -46,6 +67,7 @@ class FactorFile {
     }
   };
   std::unique_ptr<std::FILE, Closer> f_;
+  platform::StagedFile staged_;
   std::string path_;
 };
 
@@ -56,6 +78,7 @@ struct PassOutputFiles {
   FactorFile factors;   // unit 33, written
   FactorFile existing;  // unit 31, read in scenarios 2 and 3
   FactorFile nobuild;   // unit 32, read in scenario 3
+  std::string trips_name, project_name;
 };
 
 struct PassFileSettings {
@@ -73,5 +96,7 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f);
 // factor files closed (the project file stays open). InputError when the
 // written factor file could not be completed.
 void close_pass_files(PassOutputFiles& f, bool output_pass);
+// Closes a trip file of the pass; false when a write or the close failed.
+bool close_trip_file(std::unique_ptr<std::FILE, void (*)(std::FILE*)>& f);
 
 }  // namespace tarvo::model

@@ -123,6 +123,10 @@ struct RouteInputs {
   std::array<std::string, kMaxRouteGroups + 1> RCGRPNAME{};  // 10 each, group g at g
   std::int16_t NRCGROUP = 0;
   bool counts_read = false;  // a route count file was read
+  // New routes that arrived with the table full, and whether the run has
+  // been warned of them (once).
+  std::int64_t routes_refused = 0;
+  bool refusal_warned = false;
 
   std::int64_t NROUTEKEY() const { return static_cast<std::int64_t>(routes.size()); }
   std::int64_t NROUTECOUNT() const { return static_cast<std::int64_t>(counts.size()); }

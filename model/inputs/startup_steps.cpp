@@ -117,6 +117,7 @@ void read_zone_table_inputs(MODELCOMMON& mc) {
       if (lists.Z2ZOLDORNEW == 2) {
         read_stop_list(table, lists);
         read_trip_list(table, lists, mc.inputs.routes);
+        warn_route_limit(mc.inputs.routes, sink);
       }
       if (k == 3 && c.ROUTECOUNTFLAG != 0)
         read_route_counts(c.ROUTECOUNTFILENAME, mc.inputs.routes, fields.sink, sink);

@@ -10,7 +10,8 @@ namespace tarvo::model {
 void allocate_s2s_arrays(WorkArrays& w, const StationInputs& stations, int ncity, const InputSink& sink) {
   std::int64_t most = 0;
   for (int k = 1; k <= ncity; ++k) most = std::max(most, stations.city[static_cast<std::size_t>(k - 1)].NSEQN);
-  w.S = std::max<int>(w.S, static_cast<int>(most));
+  // One slot above the sequences holds the margins of the station-to-station tables.
+  w.S = std::max<int>(w.S, static_cast<int>(most) + 1);
   sink.say("Allocating S2S arrays to " + std::to_string(w.S) + " records");
   const auto seq = axis<StationSeq>(std::max(w.S, 1));
   try {

@@ -82,7 +82,10 @@ void enter_route(RouteInputs& routes, std::string_view route_id, std::string_vie
   const std::string key = common::pad(route_id, 25);
   if (common::trim(key).empty()) return;
   if (routes.find_route(key) != 0) return;
-  if (routes.NROUTEKEY() >= kMaxRoutes) return;  // a full table takes no more routes, as before
+  if (routes.NROUTEKEY() >= kMaxRoutes) {  // a full table takes no more routes; the run is warned
+    ++routes.routes_refused;
+    return;
+  }
   RouteKey r;
   r.ROUTE_KEY = key;
   r.ROUTE_NAME = common::pad(route_name, 40);
@@ -93,6 +96,13 @@ void enter_route(RouteInputs& routes, std::string_view route_id, std::string_vie
   auto at = std::lower_bound(routes.routes.begin(), routes.routes.end(), whole,
                              [](const RouteKey& a, const std::string& w) { return a.ROUTE_KEY + a.ROUTE_NAME < w; });
   routes.routes.insert(at, std::move(r));
+}
+
+void warn_route_limit(RouteInputs& routes, const InputSink& sink) {
+  if (routes.routes_refused == 0 || routes.refusal_warned) return;
+  routes.refusal_warned = true;
+  sink.say("Warning: more than " + std::to_string(kMaxRoutes) +
+           " routes in the trip lists; routes beyond the first 2500 are not numbered and have no route loads");
 }
 
 int RouteInputs::find_route(std::string_view route_id) const {

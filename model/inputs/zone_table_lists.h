@@ -28,6 +28,9 @@ void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteIn
 // Adds a route to the key table (kept in order of identifier and name); a
 // blank identifier, a known one, or one past the table's limit adds nothing.
 void enter_route(RouteInputs& routes, std::string_view route_id, std::string_view route_name);
+// Once per run, when routes beyond the table's limit were refused: a message
+// naming the limit (their loads are not reported by route).
+void warn_route_limit(RouteInputs& routes, const InputSink& sink);
 
 // The table name after the lists: extension ".bin"; and the station-group
 // output name beside it (path without extension + "g2g.bin").

@@ -10,8 +10,11 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
+#include "model/loads/segment_loads.h"
+#include "model/choice/segment_choice.h"
 #include "model/model_common.h"
 #include "model/market/special_market_check.h"
+#include "model/output/pair_output.h"
 #include "model/pair/pair_steps.h"
 #include "model/pair/special_market_pair.h"
 #include "model/pair/zone_table_reader.h"
@@ -148,7 +151,9 @@ void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const Su
         trace(mc, "    person trips own,period:  " + common::format_i(OWN, 3) + common::format_i(period, 3) +
                       common::format_f(m.PT, 14, 4));
       }
-      // (Mode choice, tables and loadings of the segment follow here.)
+      if (!choose_segment(mc, k, PURP, OWN, period, debug)) continue;
+      load_segment(mc, k, PURP, OWN, period);
+      note_segment_outputs(mc, OWN);
     }
   }
   if (debug && !traced) trace_pair(mc, k, PURP);
@@ -176,8 +181,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   const bool special_on = mc.inputs.special_markets.on && !m.text_form;
   SpecialMarketFiles special;
   if (special_on) open_special_market_files(mc, k, PURP, special);
+  begin_pair_outputs(mc, k, PURP, special_on);
 
   const bool step_before_last = STEP < mc.control.NCALDISTCONST;
+  start_choice_step(mc, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
   const std::string cityname = common::pad(mc.control.CITYNAME(ks), 25).substr(0, 25);
@@ -196,8 +203,9 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       mc.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
                  common::format_i(k, 2) + ": " + cityname + " Purpose: " + common::format_i(PURP, 1) +
                  " Record: " + common::format_i(m.records, 10));
+    begin_pair_loads(mc);
     mc.stations.reset_group_factors();
-    // (The factor records of the earlier scenarios are read in step here.)
+    read_aligned_factors(mc, k);
 
     const std::string pk = key_text(m.record.P_ZONE), ak = key_text(m.record.A_ZONE);
     const std::optional<std::int32_t> pr = mc.inputs.zones.find_zone(k, pk);
@@ -207,6 +215,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       if (mc.files.RESULTSREPORT.is_open())
         mc.files.RESULTSREPORT.line("Warning: dropping CTPP record " + zone_search_key(k, pk) + "-" +
                                     zone_search_key(k, ak));
+      finish_unmodelled_pair(mc, k, PURP);
       continue;
     }
     m.p_record = *pr;
@@ -219,10 +228,15 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     m.PLON = pz.TAZLON;
     m.ALAT = az.TAZLAT;
     m.ALON = az.TAZLON;
-    if (pz.TAZEXCLUDE == 'Y' || az.TAZEXCLUDE == 'Y') continue;
+    if (pz.TAZEXCLUDE == 'Y' || az.TAZEXCLUDE == 'Y') {
+      finish_unmodelled_pair(mc, k, PURP);
+      continue;
+    }
     work_pair(mc, k, PURP, step_before_last, subst, lists);
+    finish_pair(mc, k, PURP);
   }
   in.close();
+  end_pair_outputs(mc, k, PURP);
   if (special_on) {
     // (The mode shares of this step become the next step's input once the
     // output records write them.)

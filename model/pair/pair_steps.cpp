@@ -62,17 +62,16 @@ struct LegFlags {
   bool part = false, full = false;
 };
 
-// Fixed-guideway leg flags of set t and access a: the trip list of the
-// set's path type gives each leg's mode (0 part, neither 0 nor bus full).
+// Fixed-guideway leg flags of set t and access a: each leg's mode comes
+// from the trip list columns of the set the path was built in, as every set
+// numbers its own trips (0 part, neither 0 nor bus full).
 LegFlags leg_flags(const zp::ZONE2ZONERECORD& r, int t, int p, int a, const ScenarioLists* lists) {
   LegFlags f;
   if (!lists) return f;
-  // The trip arrays hold set FG as path type 1, TRN as 2, BS as 3.
-  const int path_type = t == kFG ? 1 : t == kTRN ? 2 : 3;
   for (int leg = 0; leg < 4; ++leg) {
     const std::int32_t n = r.ININTEGER1[static_cast<std::size_t>(trip_pos(t, p, a) - 1 + leg)];
     if (n < 1 || n > kMaxTrips) continue;
-    const TripEntry* e = lists->trip(list_field(path_type, p), n);
+    const TripEntry* e = lists->trip(list_field(t, p), n);
     const int mode = e ? e->TRIP_MODE : 0;
     if (mode == 0) f.part = true;
     else if (mode != 3) f.full = true;

@@ -5,6 +5,9 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
+#include "model/output/rollup.h"
+#include "model/output/summary_files.h"
+#include "model/report/report_sections.h"
 
 namespace tarvo::model {
 namespace {
@@ -48,13 +51,13 @@ void build_station_lookup(MODELCOMMON& mc, Scenario k) {
 // (the pass's totals, the PNR adjustment extremes, the circuity sums, the
 // project trips, the station boardings by access, the trip tables with their
 // all-scenario slot and the station-group matrix). Those tables come with the
-// zone-pair body and live in LoadTables, so clearing it clears them all;
-// tables kept from the last calibration pass into the application pass
-// (station groups by district, group-for-group sums) belong to
-// CalibrationState and are not touched here.
+// zone-pair body and live in LoadTables; the station-group tables by
+// district and the group-for-group trips are cleared in calibration passes
+// only, so the application pass starts from the last calibration pass's.
 void clear_pass_tables(MODELCOMMON& mc) {
-  mc.loads = LoadTables{};
+  clear_load_tables(mc, mc.calib.ITER < mc.calib.NITER + 1);
   mc.market.census.reset(std::max(mc.scenarios(), mc.all_slot()));
+  clear_output_tables(mc.outputs);
 }
 
 void run_scenario(MODELCOMMON& mc, Scenario k) {
@@ -76,8 +79,9 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
     }
     // (The district calibration reports of the purpose follow here.)
   }
-  // (Then the roll-up of the total classes, and after scenario 1 of the
-  // application pass the special-market growth re-run.)
+  roll_up_totals(mc, k);
+  // (Then, after scenario 1 of the application pass, the special-market
+  // growth re-run.)
 }
 
 }  // namespace
@@ -142,8 +146,11 @@ void run_passes(MODELCOMMON& mc) {
     // (After the scenarios: the all-scenario sums of calibration set-ups, the
     // mode-share analysis, the district factors and the station-group step.)
   }
-  // (After the passes: output condensing when the last pass was final, then
-  // the report sections and the end of the run.)
+  // After a final last pass: the total-purpose, gain and loss and condensed
+  // output tables.
+  if (cs.LASTFLAG == 1) write_summary_outputs(mc);
+  write_report_sections(mc);
+  // (Then the end of the run.)
 }
 
 }  // namespace tarvo::model

@@ -5,6 +5,7 @@
 #include "model/control/control_file.h"
 #include "model/market/census_flows.h"
 #include "model/inputs/startup_steps.h"
+#include "model/loads/load_tables.h"
 #include "model/report/section1.h"
 #include "model/run/model_error.h"
 #include "model/run/passes.h"
@@ -15,7 +16,7 @@ namespace {
 
 // What the run does not do yet, in run order; the end line names it.
 constexpr std::string_view kStepsToCome =
-    "mode choice of the zone pairs, calibration, outputs, report sections 2-17";
+    "calibration, report sections 2-3";
 
 void warn_unknown_keys(MODELCOMMON& mc) {
   const std::vector<std::string>& keys = mc.control.unknown_keys;
@@ -59,6 +60,7 @@ bool run_model(MODELCOMMON& mc) {
   // Calibration passes.
   begin_passes(mc);
   allocate_work_arrays(mc);
+  size_load_tables(mc);
   run_passes(mc);
 
   // The last report section: the user benefits.

@@ -182,6 +182,8 @@ TEST(ControlFile, BadInputEndsTheRunWithItsMessage) {
        "Control file key NESTCOEFFICIENT-TRANSIT must be above 0 and at most 1, not 0.0000", true},
       {kHead + "NestCoefficient-PNR-Transit=1.5\n",
        "Control file key NESTCOEFFICIENT-PNR-TRANSIT must be above 0 and at most 1, not 1.5000", true},
+      {kHead + "CircuityMinimum=0.05\nCircuityThreshold=0.05\n",
+       "Control file key CIRCUITYMINIMUM (0.0500) must be above CIRCUITYTHRESHOLD (0.0500)", true},
       {"City1=A\nCity2=B\nCity3=C\nApplicationType=3\n",
        "A calibration set-up (ApplicationType 1 to 4) takes at most two scenarios; the control file has 3", true},
       {"IVTTCoefficient=-0.03\n", "The control file names no scenario (no CITY1 line)", true},

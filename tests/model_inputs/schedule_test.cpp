@@ -186,12 +186,12 @@ TEST(WorkArrays, SizedToTheSequencesAndGroupCalibrationType) {
   WorkArrays w;
   Captured cap;
   allocate_s2s_arrays(w, st, 2, cap.sink());
-  EXPECT_EQ(w.S, 5);
-  EXPECT_EQ(w.MODELS2SPA.size(), 2u * 320u * 25u);
-  EXPECT_EQ(w.MODELS2SPPA.size(), 320u * 25u);
+  EXPECT_EQ(w.S, 6);
+  EXPECT_EQ(w.MODELS2SPA.size(), 2u * 320u * 36u);
+  EXPECT_EQ(w.MODELS2SPPA.size(), 320u * 36u);
   allocate_g4g_arrays(w, 6, cap.sink());
   EXPECT_FALSE(w.g4g_allocated);
-  EXPECT_EQ(cap.messages, (std::vector<std::string>{"Allocating S2S arrays to 5 records"}));
+  EXPECT_EQ(cap.messages, (std::vector<std::string>{"Allocating S2S arrays to 6 records"}));
   allocate_g4g_arrays(w, 12, cap.sink());
   EXPECT_TRUE(w.g4g_allocated);
   EXPECT_EQ(cap.messages.back(), "Allocating G4G arrays to    3500000 records... done");

@@ -204,6 +204,36 @@ TEST(PathSubstitution, KissAndRideTakesOverParkAndRideByCost) {
   }
 }
 
+// Each schedule set numbers its own trips: the FG set's trip 5 is a
+// fixed-guideway run while trip 5 of the TRN set is a bus, and trip 6 the
+// other way round. The leg flags of an FG path must come from the FG columns.
+TEST(PathSubstitution, LegModesComeFromTheColumnsOfThePathsOwnSet) {
+  ScenarioLists lists;
+  auto set_mode = [&](int set, std::int32_t n, int mode) {
+    auto& v = lists.trips[static_cast<std::size_t>(list_field(set, 1) - 1)];
+    if (v.size() < static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
+    v[static_cast<std::size_t>(n - 1)].TRIP_MODE = static_cast<std::int8_t>(mode);
+  };
+  set_mode(2, 5, 1);  // FG set: trip 5 fixed guideway, trip 6 bus
+  set_mode(2, 6, 3);
+  set_mode(1, 5, 3);  // TRN set: the reverse
+  set_mode(1, 6, 1);
+  SubstitutionSettings s;
+  s.ALTKNRFLAG2 = 1;
+  s.ALTKNRFGFULLWEIGHT = 10;
+  // FG paths of equal cost: KNR rides trip 5, PNR trip 6 (fare 3 marks it).
+  zp::ZONE2ZONERECORD r = pair_record("A", "B");
+  measure(r, 2, 2, kFg) = 10;
+  trip(r, 2, 2, 0) = 5;
+  measure(r, 2, 3, kFg) = 10;
+  measure(r, 2, 3, 9) = 3;
+  trip(r, 2, 3, 0) = 6;
+  substitute_paths(r, false, 1, s, &lists);
+  // The KNR path's full fixed-guideway leg weighs 10 more: PNR replaces it.
+  EXPECT_FLOAT_EQ(measure(r, 2, 2, 9), 3);
+  EXPECT_EQ(trip(r, 2, 2, 0), 6);
+}
+
 TEST(PathSubstitution, TextRecordCopiesMeasuresAndStopIds) {
   SubstitutionSettings s;
   s.ALTKNRFLAG = 0;

@@ -1,0 +1,309 @@
+#include "model/choice/segment_choice.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/text.h"
+#include "model/choice/input_trips.h"
+#include "model/choice/key_records.h"
+#include "model/choice/nontransit.h"
+#include "model/choice/path_measures.h"
+#include "model/choice/transit_density.h"
+#include "model/choice/transit_nest.h"
+#include "model/choice/transit_trace.h"
+#include "model/choice/transit_utility.h"
+#include "model/model_common.h"
+#include "model/pair/pair_steps.h"
+#include "model/run/model_error.h"
+
+namespace tarvo::model {
+
+namespace {
+
+std::string key_text(const std::array<char, 12>& k) { return std::string(k.data(), k.size()); }
+
+void flush_trace(MODELCOMMON& mc, TraceLines& lines) {
+  for (const std::string& l : lines) trace_line(mc, l);
+  lines.clear();
+}
+
+}  // namespace
+
+void prepare_mode_choice(MODELCOMMON& mc) {
+  ChoiceResults& ch = mc.choice;
+  const ControlSettings& c = mc.control;
+  ch.nontransit = make_nontransit_params(c);
+  ch.measures = make_measure_params(c);
+  ch.transit_params = make_transit_params(c);
+  ch.transit.reset();
+  ch.intrips.reset();
+  ch.keys.reset(std::max(1, mc.scenarios()));
+  const auto P = axis<Purpose>(kPurposeSlots);
+  const auto O = axis<Own>(kOwnSlots);
+  const auto D = axis<District>(kDistrictOther);
+  ch.DISTRICTCONST.resize(axis<int>(2), P, O, D, D);
+  ch.CONSTANTSTATSNONTRAN.resize(axis<int>(10), axis<Purpose>(kRunPurposes), axis<Own>(kRunOwn), axis<int>(2), D);
+  ch.key_scenario = 0;
+  ch.ready = true;
+}
+
+void clear_choice_pass_tables(MODELCOMMON& mc) { mc.choice.intrips.reset(); }
+
+namespace {
+bool fresh_density(const MODELCOMMON& mc, int k, int PURP, int STEP) {
+  return density_fresh(k, PURP, mc.calib.ITER, mc.calib.NITER, STEP, mc.control.NCALDISTCONST);
+}
+}  // namespace
+
+void start_choice_step(MODELCOMMON& mc, int k, int PURP, int STEP) {
+  if (!mc.choice.ready) prepare_mode_choice(mc);
+  // The input-trip tables hold one pass: they start over with the first
+  // step the pass reads (and stay readable after it until then).
+  if (mc.choice.intrips_pass != mc.calib.ITER) {
+    clear_choice_pass_tables(mc);
+    mc.choice.intrips_pass = mc.calib.ITER;
+  }
+  // Only the steps that form the measure clear it: a later scenario's step
+  // must read what the existing scenario saved.
+  if (fresh_density(mc, k, PURP, STEP)) mc.choice.transit.saves.clear();
+  // Key-zone flags of the scenario's zone records: a zone is its district's
+  // key zone when the district file names it so.
+  ChoiceResults& ch = mc.choice;
+  if (ch.key_scenario != k) {
+    const ScenarioZones& z = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
+    ch.key_zone.assign(z.zones.size(), 0);
+    for (std::size_t r = 0; r < z.zones.size(); ++r) {
+      const ZoneRecord& zr = z.zones[r];
+      if (zr.TAZDISTRICT < 1 || zr.TAZDISTRICT > kDistrictOther) continue;
+      const std::string& key = mc.inputs.zones.DISTRICTKEYNAME[static_cast<std::size_t>(zr.TAZDISTRICT)];
+      if (!common::trim(key).empty() && key == zone_search_key(1, zr.key)) ch.key_zone[r] = 1;
+    }
+    ch.key_scenario = k;
+  }
+}
+
+bool key_zone_pair(MODELCOMMON& mc, int k) {
+  const ChoiceResults& ch = mc.choice;
+  if (ch.key_scenario != k) return false;
+  const auto flag = [&](std::int32_t r) {
+    return r >= 1 && static_cast<std::size_t>(r) <= ch.key_zone.size() && ch.key_zone[static_cast<std::size_t>(r - 1)] == 1;
+  };
+  return flag(mc.market.p_record) && flag(mc.market.a_record);
+}
+
+bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug) {
+  ChoiceResults& ch = mc.choice;
+  SegmentChoice& s = ch;
+  const PairMarket& m = mc.market;
+  const ControlSettings& c = mc.control;
+  const auto& rec = m.record;
+  const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
+  const ZoneRecord& az = zones.record(m.a_record);
+  const float PT = m.PT;
+  TraceLines trace;
+
+  // Input-trip district tables.
+  {
+    InputTripSegment it;
+    it.purpose = PURP;
+    it.own = OWN;
+    it.PT = PT;
+    it.FT = rec.INFLOAT1[static_cast<std::size_t>(24 + OWN - 1)];
+    it.FA = rec.INFLOAT1[static_cast<std::size_t>(28 + OWN - 1)];
+    it.PDIST = m.PDIST;
+    it.ADIST = m.ADIST;
+    if (m.PDIST >= 1 && m.ADIST >= 1 && m.PDIST <= kDistrictOther && m.ADIST <= kDistrictOther) {
+      const District PD{m.PDIST}, AD{m.ADIST};
+      it.F = mc.totals.TRANSITTRIPFACTOR(Purpose{static_cast<std::int16_t>(PURP)}, Own{static_cast<std::int16_t>(OWN)}) *
+             static_cast<float>(c.TRANSITTRIPFACTORPDIST(PD)) * static_cast<float>(c.TRANSITTRIPFACTORADIST(AD));
+      it.CP = c.AGGREGATECALDIST(1, PD);
+      it.CA = c.AGGREGATECALDIST(2, AD);
+    }
+    it.special = input_trip_special_pair(mc.market.special_type(c.SPECIALMKTSTYPE), rec.P_ZONE, rec.A_ZONE);
+    add_input_trips(ch.intrips, it);
+  }
+
+  // Auto and walk utilities; a segment without trips is computed only
+  // between key zones.
+  const bool key_pair = key_zone_pair(mc, k);
+  s.computed = false;
+  if (!segment_computed(PT, key_pair)) return false;
+  NonTransitInput nt;
+  nt.purpose = PURP;
+  nt.own = OWN;
+  nt.PDIST = m.PDIST;
+  nt.ADIST = m.ADIST;
+  nt.Ppef = rec.INFLOAT1[8];
+  nt.Apef = rec.INFLOAT1[9];
+  nt.x = az.TAZHALFMILEEMPDEN;
+  nt.park_cost = az.TAZMOPARKCOST;
+  nt.AUTODIST = m.AUTODIST;
+  nt.AUTOTIME = m.AUTOTIME;
+  nontransit_utilities(ch.nontransit, ch.K, ch.DISTRICTCONST, nt, s);
+  if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, ch.K, nt, s, PT);
+  if (debug) {
+    NonTransitTraceLabels l;
+    l.cityname = c.CITYNAME(Scenario{static_cast<std::int16_t>(k)});
+    l.purpname = std::string(PURPNAME(Purpose{static_cast<std::int16_t>(PURP)}));
+    l.ownname = std::string(OWNNAME(Own{static_cast<std::int16_t>(OWN)}));
+    l.pzone = key_text(rec.P_ZONE);
+    l.azone = key_text(rec.A_ZONE);
+    l.city = k;
+    l.AUTOTIMEFACTOR = c.AUTOTIMEFACTOR;
+    l.AUTOTIMECONSTANT = c.AUTOTIMECONSTANT;
+    l.AUTOTOOVTTTIMEFACT = c.AUTOOVTTFACT;
+    l.AUTOTOOVTTTIME = c.AUTOOVTTTIME;
+    trace_nontransit(trace, ch.nontransit, ch.K, nt, s, l);
+    flush_trace(mc, trace);
+  }
+
+  // The nine transit alternatives.
+  MeasureInput mi;
+  mi.scenario = k;
+  mi.period = period;
+  mi.AUTODIST = m.AUTODIST;
+  mi.AUTOTIME = m.AUTOTIME;
+  mi.AUTOTIMECURRENT = m.AUTOTIMECURRENT;
+  UtilitySegment us;
+  us.scenario = k;
+  us.purpose = PURP;
+  us.own = OWN;
+  us.period = period;
+  us.PDIST = m.PDIST;
+  us.ADIST = m.ADIST;
+  us.AUTODIST = m.AUTODIST;
+  us.AUTOTIME = m.AUTOTIME;
+  us.PT = PT;
+  if (m.ADIST >= 1 && m.ADIST <= kDistrictOther)
+    us.pcttargetsave = ch.transit.PCTTARGETSAVE(Own{static_cast<std::int16_t>(OWN)}, District{m.ADIST});
+  UtilityInputs ui;
+  ui.p = &ch.transit_params;
+  ui.c = &c;
+  ui.k = &ch.K;
+  ui.intrips = &ch.intrips;
+  ui.tables = &ch.transit;
+  ui.pnr.zone = m.a_record;
+  ui.pnr.employment = 0.0f;
+  {
+    const auto& emp = mc.inputs.zones.TAZEMPLOYMENT;
+    if (m.a_record >= 1 && static_cast<std::size_t>(m.a_record) <= emp.size())
+      ui.pnr.employment = emp[static_cast<std::size_t>(m.a_record - 1)][static_cast<std::size_t>(std::min(k, kYears - 1))];
+  }
+  ui.pnr.fresh = fresh_density(mc, k, PURP, mc.calib.STEP);
+  ui.pnr.area = az.TAZAREA;
+  ui.pnr.census_emp = az.TAZEMPLOYEES;
+  ui.pnr.census_empden = az.TAZEMPDEN;
+  {
+    const auto& emp = mc.inputs.zones.TAZEMPLOYMENT;
+    if (m.a_record >= 1 && static_cast<std::size_t>(m.a_record) <= emp.size()) {
+      ui.pnr.mpo_emp_census = emp[static_cast<std::size_t>(m.a_record - 1)][0];
+      ui.pnr.mpo_emp_current = emp[static_cast<std::size_t>(m.a_record - 1)][1];
+    }
+  }
+  ui.pnr.AUTOTIMERATIO = m.AUTOTIMERATIO;
+  ui.pnr.PLAT = m.PLAT;
+  ui.pnr.PLON = m.PLON;
+  ui.pnr.ALAT = m.ALAT;
+  ui.pnr.ALON = m.ALON;
+  const PeriodSchedule& sched = mc.inputs.trip_groups.at(k, period);
+  const bool key_records = key_records_apply(key_pair, PURP, period);
+  const bool last_pass = mc.calib.ITER == mc.calib.NITER + 1;
+  PathStations& ps = mc.stations;
+
+  s.ORIGACC.fill(0.0f);
+  for (int path = 1; path <= kRunPaths; ++path)
+    for (int acc = 1; acc <= kRunAccess; ++acc) {
+      const Path P{static_cast<std::int16_t>(path)};
+      const Access A{static_cast<std::int16_t>(acc)};
+      const std::array<std::int8_t, 4> modes{ps.IJMODE(path, acc, 1), ps.IJMODE(path, acc, 2), ps.IJMODE(path, acc, 3),
+                                             ps.IJMODE(path, acc, 4)};
+      const PathClass pc = classify_path(ch.measures.NOFULLFG_IF_RT0, path, modes);
+      s.DIRECTFLAG(P, A) = pc.direct;
+      s.INDIRECTFLAG(P, A) = pc.indirect;
+      s.INDIRECTTYPE(P, A) = pc.indirect_type;
+      s.MIXEDFGFLAG(P, A) = pc.mixed;
+      if (!load_path_measures(ch.measures, rec, mi, path, acc, s)) model_error(mc, missing_boardings_message(rec));
+      s.TERMS(P, A) = AltTerms{};
+      apply_fg_discount(ch.transit_params, us, P, pc.direct, pc.indirect, pc.mixed, s.ALT(P, A), s.TERMS(P, A));
+      finish_path_measures(mi, path, acc, s.TRANSFERFACTOR, s);
+      if (acc == 3) {
+        const std::int32_t lot = ps.IJSTOPGN1(path, acc, 1, 1);
+        ui.pnr.lot_stop = lot;
+        ui.pnr.LLAT = ui.pnr.LLON = 0.0f;
+        if (lot >= 1 && lot <= sched.NGTFSSTOPS && static_cast<std::size_t>(lot) <= sched.gtfs_stops.size()) {
+          ui.pnr.LLAT = sched.gtfs_stops[static_cast<std::size_t>(lot - 1)].GTFSSTOPLAT;
+          ui.pnr.LLON = sched.gtfs_stops[static_cast<std::size_t>(lot - 1)].GTFSSTOPLON;
+        }
+      }
+      DensityDetail dd;
+      transit_path_utility(ui, us, s, P, A, &dd);
+      const bool backtrack_case = A == Access::PNR && dd.pnr.circ.backtrack && ch.transit.backtrack_cases < 100;
+      if (debug || backtrack_case) {
+        TransitTraceLabels tl;
+        tl.cityname = c.CITYNAME(Scenario{static_cast<std::int16_t>(k)});
+        tl.pzone = key_text(rec.P_ZONE);
+        tl.azone = key_text(rec.A_ZONE);
+        tl.ITER = mc.calib.ITER;
+        tl.NITER = mc.calib.NITER;
+        tl.STEP = mc.calib.STEP;
+        if (debug) trace_transit_alternative(trace, tl, ui, us, s, P, A, dd);
+        if (backtrack_case) {
+          // The first hundred cases of the run go to the results report.
+          TraceLines bt;
+          backtrack_case_lines(bt, ++ch.transit.backtrack_cases, tl, us, ui, s.ALT(P, A), dd.pnr.circ, P, A);
+          if (mc.files.RESULTSREPORT.is_open())
+            for (const std::string& line : bt) mc.files.RESULTSREPORT.line(line);
+        }
+      }
+      if (key_records) {
+        KeyRecordInput kr;
+        kr.scenario = k;
+        kr.purpose = PURP;
+        kr.own = OWN;
+        kr.PDIST = m.PDIST;
+        kr.ADIST = m.ADIST;
+        kr.AUTODIST = m.AUTODIST;
+        for (int leg = 1; leg <= 4; ++leg) {
+          const auto l = static_cast<std::size_t>(leg - 1);
+          kr.trip[l] = ps.IJTRIP(path, acc, leg);
+          kr.on[l] = ps.IJSTOPN1(path, acc, leg, 1);
+          kr.off[l] = ps.IJSTOPN1(path, acc, leg, 2);
+        }
+        write_key_records(ch.keys, kr, P, A, s, ch.transit_params);
+        if (last_pass && mc.files.DETAIL.is_open())
+          mc.files.DETAIL.line(utility_detail_line(kr, P, A, s, ch.transit_params));
+      }
+    }
+
+  // Direct and indirect splits, then the nest.
+  const TransitParams& tp = ch.transit_params;
+  const float e = tp.direct_exponent[static_cast<std::size_t>(k - 1)];
+  direct_indirect_splits(s, e, debug ? &trace : nullptr, PURPNAME(Purpose{static_cast<std::int16_t>(PURP)}));
+  NestInputs ni;
+  ni.scenario = k;
+  ni.own = OWN;
+  ni.e = e;
+  ni.NESTAADJ = tp.NESTAADJ[static_cast<std::size_t>(k - 1)];
+  ni.NESTT = tp.NESTT;
+  ni.incremental = mc.market.special_type(c.SPECIALMKTSTYPE) == "INCREMENTAL";
+  ni.DEFAULTSHARE = m.DEFAULTSHARE[static_cast<std::size_t>(OWN - 1)];
+  ni.MAXINCRGROWTH = static_cast<float>(c.MAXINCRGROWTH);
+  ni.group_type = c.G4GTYPE;
+  ni.APPLICATIONTYPE = c.APPLICATIONTYPE;
+  // (The district calibration factors of the two ends join here once the
+  // district factors are built; 1.0 leaves the shares unchanged.)
+  for (int path = 1; path <= kRunPaths; ++path)
+    for (int acc = 1; acc <= kRunAccess; ++acc) {
+      const Path P{static_cast<std::int16_t>(path)};
+      const Access A{static_cast<std::int16_t>(acc)};
+      ni.G1(P, A) = ps.STATIONGROUPFACTOR(1, k, path, acc, OWN, period);
+      ni.G2(P, A) = ps.STATIONGROUPFACTOR(2, k, path, acc, OWN, period);
+    }
+  const bool auto_check = transit_nest(s, ni, debug ? &trace : nullptr);
+  if (debug && OWN == 3) trace.push_back(nest_share_line(s, PURP, OWN, Path::AllTransit, Access::All, period));
+  if (debug) flush_trace(mc, trace);
+  if (auto_check && mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(nest_auto_check_line(s));
+  return true;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,136 @@
+#include "model/choice/transit_params.h"
+
+#include <algorithm>
+
+namespace tarvo::model {
+namespace {
+
+// A curve from a control table of rows 1..n and 99 (column 1 breakpoint,
+// column 2 value); a cell the control file did not give takes the built-in
+// point. Points between the rows given and 99 stay 0.
+FactorCurve table_curve(const Fixed2<double, CurveRow, 1, 99, int, 1, 2>& t, int rows, const float* bp,
+                        const float* val) {
+  FactorCurve f{};
+  auto take = [&](int row, int slot) {
+    const double b = t(row, 1), v = t(row, 2);
+    curve_point(f, row) = b == kNotGiven ? bp[slot] : static_cast<float>(b);
+    curve_value(f, row) = v == kNotGiven ? val[slot] : static_cast<float>(v);
+  };
+  for (int i = 1; i <= rows; ++i) take(i, i - 1);
+  take(99, rows);
+  return f;
+}
+
+FactorCurve fixed_curve(std::initializer_list<float> bp, std::initializer_list<float> val, float bp99, float val99) {
+  FactorCurve f{};
+  int i = 1;
+  for (float b : bp) curve_point(f, i++) = b;
+  i = 1;
+  for (float v : val) curve_value(f, i++) = v;
+  curve_point(f, 99) = bp99;
+  curve_value(f, 99) = val99;
+  return f;
+}
+
+}  // namespace
+
+float direct_exponent(float type0, float other) {
+  const float r = std::max(std::min(other, type0), 0.05f) / std::max(other, 0.05f);
+  return std::max(r, 0.05f);
+}
+
+TransitParams make_transit_params(const ControlSettings& c) {
+  TransitParams p;
+  const float I = static_cast<float>(c.IVTTCOEFFICIENT);
+  p.IVTT = I;
+  p.NESTT = static_cast<float>(c.NESTCOEFFTRANSIT);
+
+  p.walk_density = fixed_curve({20000.0f, 40000.0f, 75000.0f}, {0.0f, 0.0f, 0.0f}, 75000.0f, 0.0f);
+  {
+    const float bp[] = {20000, 40000, 50000, 75000, 150000, 250000, 250000};
+    const float val[] = {0, 0, 0, 0, 0, 0, 0};
+    p.knr_density = table_curve(c.DENSITYCONSTANTKNRACC, 6, bp, val);
+  }
+  {
+    const float S = static_cast<float>(c.PNRDENSITYSCALE);
+    const float FI = static_cast<float>(c.PNRDENSITYFACTOR) * I;
+    const float bp[] = {S, 1000 * S, 3600 * S, 4000 * S, 15000 * S, 25000 * S, 25000 * S};
+    const float val[] = {-65 * FI, -70 * FI, -80 * FI, -100 * FI, -100 * FI, -100 * FI, -100 * FI};
+    p.pnr_density = table_curve(c.PCTDENSITYCONSTANTPNRACC, 6, bp, val);
+  }
+  {
+    const float walk[] = {5, 15, 30, 30}, knr[] = {5, 15, 30, 30}, pnr[] = {5, 10, 30, 30};
+    const float zero[] = {0, 0, 0, 0}, knrv[] = {60 * I, 0, 0, 0}, pnrv[] = {20 * I, 0, 0, 0};
+    p.short_ivtt[0] = table_curve(c.WLKTRANSITSHORTIVTT, 3, walk, zero);
+    p.short_ivtt[1] = table_curve(c.KNRTRANSITSHORTIVTT, 3, knr, knrv);
+    p.short_ivtt[2] = table_curve(c.PNRTRANSITSHORTIVTT, 3, pnr, pnrv);
+  }
+  p.wait_weight = fixed_curve({7.5f, 15.0f}, {0.0f, 1.0f}, 15.0f, 1.0f);
+  const double waits[] = {2.5, 1.25, 0.75, 0.75, 0.75};
+  for (int k = 1; k <= 5; ++k) {
+    p.WAITFACT[k] = std::max(std::min(waits[k - 1], c.GTFWAITCOST), c.MINWAITCOST);
+    p.XWTFACT[k] = std::max(std::min(waits[k - 1], c.GTFWAIT2COST), c.MINWAIT2COST);
+  }
+
+  // Transfer penalties; a boarding cost from the control file replaces all nine.
+  p.XFPEN = {{{0.0f, 0.0f, 0.0f}, {0.0f, 5.0f, 5.0f}, {0.0f, 5.0f, 10.0f}}};
+  bool board_cost = false;
+  for (int a = 1; a <= 3; ++a)
+    for (int o = 1; o <= 3; ++o) board_cost = board_cost || c.GTFBOARDCOST(a, o) != 0.0;
+  if (board_cost)
+    for (int a = 1; a <= 3; ++a)
+      for (int o = 1; o <= 3; ++o)
+        p.XFPEN[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(o - 1)] =
+            static_cast<float>(c.GTFBOARDCOST(a, o));
+
+  p.ACCESSWEIGHT = static_cast<float>(c.ACCESSWEIGHT);
+  p.EGRESSWEIGHT = static_cast<float>(c.EGRESSWEIGHT);
+  p.fare_weight = static_cast<float>(c.COSTFACTOR);
+
+  for (Purpose pu : each<Purpose>(1, 3))
+    for (Own o : each<Own>(1, 3))
+      for (Access a : each<Access>(1, 3)) {
+        const double pnr = a == Access::PNR ? c.PNRBUSPENFACTOR : 1.0;
+        p.KBUSBIAS(pu, o, a) = c.RAWBUSBIAS(pu, o, a) * c.FGBIASMULTIPLIER * pnr * I;
+        p.KBUSFGBIAS(pu, o, a) = c.RAWFGBBIAS(pu, o, a) * c.FGBIASMULTIPLIER * pnr * I;
+      }
+  for (int o = 0; o < 3; ++o) {
+    p.PCTTARGETFACTOR[static_cast<std::size_t>(o)] = static_cast<float>(c.TRNSHRFGBIASREDUCE.v[static_cast<std::size_t>(o)]);
+    p.TRNSHRFGBIASKEEP[static_cast<std::size_t>(o)] = static_cast<float>(c.TRNSHRFGBIASKEEP.v[static_cast<std::size_t>(o)]);
+  }
+  p.MINFGIVTT1 = static_cast<float>(c.MINFGIVTTFGSETTING1);
+  p.MINFGIVTT2 = static_cast<float>(c.MINFGIVTTFGSETTING2);
+  for (auto& row : p.DISTCALIBMIN) row.fill(-99.99f);
+  p.CAPSUMTRANSITCONSTANT = static_cast<float>(c.CAPSUMTRANSITCONSTANT);
+  {
+    std::string t = c.CTPPCALIBRATIONTYPE;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    while (!t.empty() && t.front() == ' ') t.erase(t.begin());
+    p.production_constants = t == "02" || t == "2";
+  }
+  p.NOFULLFG_IF_RT0 = c.NOFULLFG_IF_RT0;
+
+  const double nest[] = {c.NESTCOEFFWALKTRANSIT, c.NESTCOEFFKNRTRANSIT, c.NESTCOEFFPNRTRANSIT};
+  for (int s = 1; s <= kMaxScenarios; ++s) {
+    const Scenario k{static_cast<std::int16_t>(s)};
+    const auto si = static_cast<std::size_t>(s - 1);
+    const float t0 = static_cast<float>(c.KFGDISCOUNTTYPE0(k)), ot = static_cast<float>(c.KFGDISCOUNTOTHER(k));
+    p.KFGDISCOUNTTYPE0[si] = t0;
+    p.KFGDISCOUNTOTHER[si] = ot;
+    p.KPNRADDPEN[si] = static_cast<float>(c.KPNRADDPEN(k));
+    p.direct_exponent[si] = direct_exponent(t0, ot);
+    for (int a = 0; a < 3; ++a) {
+      const float n = static_cast<float>(std::max(static_cast<double>(ot), 0.05) * nest[a]);
+      p.NESTAADJ[si][static_cast<std::size_t>(a)] = n;
+      p.divisor[si][static_cast<std::size_t>(a)] = std::max(std::min(ot, t0), 0.05f) * n / std::max(ot, 0.05f);
+    }
+  }
+
+  p.PNRDENSITYCAP = static_cast<float>(c.PNRDENSITYCAP);
+  p.PNRTRANSHRCAP = static_cast<float>(c.PNRTRANSHRCAP);
+  p.PNRDENSITYSCALE = static_cast<float>(c.PNRDENSITYSCALE);
+  p.RDENSITY2SAVETYPE = c.RDENSITY2SAVETYPE;
+  return p;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,183 @@
+// Trips of one transit cell: linked trips, their two directions with the
+// calibration factors of the station-group calibration type, the district
+// transit tables, the pair summary and the scenario totals; then the
+// district trip tables, person-miles and home-based attractions.
+#include <algorithm>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "common/text.h"
+#include "model/choice/choice_results.h"
+#include "model/loads/accumulate.h"
+#include "model/loads/segment_loads.h"
+#include "model/market/program_end.h"
+#include "model/model_common.h"
+#include "model/pair/pair_steps.h"
+
+namespace tarvo::model {
+
+namespace {
+
+// Unlinked trips per linked trip of a path: 1 for every path.
+constexpr double UNLFACTOR = 1.0;
+// Average auto access speed (miles per hour) of walk, KNR and PNR access.
+constexpr float AVGACCSPEED[3] = {3.0f, 25.0f, 25.0f};
+
+std::string zone_key(const std::array<char, 12>& k) { return std::string(k.data(), k.size()); }
+
+}  // namespace
+
+bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc, float distP,
+                float distA) {
+  auto& R = sc.RTRIPS;
+  auto& N = sc.RTRIPSNOADJUST;
+  R = {};
+  N = {};
+  if (!(sc.UTILACCESSTOTAL > 0)) return false;
+  LoadTables& t = mc.loads;
+  const quad PT = c.PT;
+  const quad half = 0.5;
+
+  R[2] = PT * sc.PCTTRANSIT * sc.PCTACCESS(acc) * sc.PCTPATH(path, acc);
+  if (acc == Access::PNR && R[2] > 0 && c.districts) {
+    add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path));
+    add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
+  }
+  const float p2 = sc.PCTTRAN2(path, acc), p4 = sc.PCTTRAN4(path, acc);
+  N[2] = c.PT * p2;
+
+  // Direction trips and the factors of the calibration type.
+  float F1 = 1.0f, F2 = 1.0f;
+  const int type = c.t;
+  if (mc.control.APPLICATIONTYPE != 0 || (!c.final_pass && type != 7 && type != 8)) {
+    R[0] = R[1] = half * R[2];
+  } else {
+    const FactorBounds b = factor_bounds(type);
+    if (type == 6 || type == 9) {
+      if (p2 > 0.0f) {
+        // The factor already in the cell's share is taken out; without a
+        // positive ratio there is nothing to take out and the factor is 1.
+        const float ratio = p4 / p2;
+        for (int e = 1; e <= 2; ++e) {
+          if (mc.stations.STATIONGROUPFLAG(e, c.k, number(path), number(acc), c.OWN, c.period) != 1) continue;
+          const float f =
+              ratio > 0.0f ? mc.stations.STATIONGROUPFACTOR(e, c.k, number(path), number(acc), c.OWN, c.period) / ratio
+                           : 1.0f;
+          (e == 1 ? F1 : F2) = f;
+        }
+      }
+      F1 = std::clamp(F1, b.group_lo, b.group_hi);
+      F2 = std::clamp(F2, b.group_lo, b.group_hi);
+    } else if (type == 7 || type == 8) {
+      if (p2 > 0.0f) {
+        const float r = p4 / p2;
+        if (r > 0.0f) F1 = F2 = std::clamp(distP, b.dist_lo, b.dist_hi) * std::clamp(distA, b.dist_lo, b.dist_hi) / r;
+      }
+    }
+    if (type < 10) {
+      R[0] = half * R[2] * c.G * F1;
+      R[1] = half * R[2] * c.G * F2;
+      N[0] = N[1] = half * N[2] * c.G;
+    } else {
+      R[0] = R[1] = half * R[2];
+      N[0] = N[1] = half * N[2] * c.G;
+    }
+  }
+  t.cell = CellFactors{F1, F2, c.G};
+  const wide D = widen(R[0] + R[1]), R3 = widen(R[2]), change = widen(R[0] + R[1] - R[2]);
+
+  if (c.districts) {
+    const std::pair<Purpose, Own> cells[4] = {
+        {c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}};
+    for (const auto& [p, o] : cells) {
+      add_to(t.MODELTRANSIT1(c.s, p, o, c.P, c.A), R3);
+      add_to(t.MODELTRANSIT2(c.s, p, o, c.P, c.A), change);
+      add_to(t.MODELTRANSIT3(c.s, p, o, c.P, c.A), D);
+      if (!c.key_pair) continue;
+      add_to(t.MODELTRANSIT1KYZ(c.s, p, o, c.P, c.A), R3);
+      add_to(t.MODELTRANSIT2KYZ(c.s, p, o, c.P, c.A), change);
+      add_to(t.MODELTRANSIT3KYZ(c.s, p, o, c.P, c.A), D);
+    }
+  }
+
+  // The pair's summary: path 4 sums the three paths, path 5 the two
+  // fixed-guideway ones.
+  const bool fg = path == Path::FGO || path == Path::FGB;
+  for (Access a : {acc, Access::All})
+    for (Own o : {c.o, Own::All}) {
+      add_to(t.DATAOUT(a, o, path), D);
+      add_to(t.DATAOUT(a, o, Path::AllTransit), D);
+      if (fg) add_to(t.DATAOUT(a, o, Path::AllFG), D);
+    }
+
+  if (c.last_step && D > 0) {
+    const float boards = sc.RBOARDS(path, acc);
+    if (boards == 0.0f)
+      end_program_with_boxes(mc,
+                             {"Missing nboard when real trips estimated: " + zone_key(mc.market.record.P_ZONE) +
+                              " to " + zone_key(mc.market.record.A_ZONE)},
+                             true);
+    add_to(t.TOTALBOARDS(c.s), D * (static_cast<wide>(boards) * UNLFACTOR));
+    add_to(t.TOTALLINKEDTRIPS(c.s), D);
+  }
+  return true;
+}
+
+void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+  LoadTables& t = mc.loads;
+  const auto& R = sc.RTRIPS;
+  const wide D = widen(R[0] + R[1]);
+  if (c.districts) {
+    add_to(t.MODELTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), D);
+    add_to(t.MODELROWSUM(c.s, c.p, path, acc, c.o, c.P), D);
+    add_to(t.MODELCOLSUM(c.s, c.p, path, acc, c.o, c.A), D);
+    add_to(t.MODELTOTSUM(c.s, c.p, path, acc, c.o), D);
+    if (c.key_pair) {
+      add_to(t.MODELTRIPDATAKYZ(c.s, c.p, path, acc, c.o, c.P, c.A), D);
+      add_to(t.MODELROWSUMKYZ(c.s, c.p, path, acc, c.o, c.P), D);
+      add_to(t.MODELCOLSUMKYZ(c.s, c.p, path, acc, c.o, c.A), D);
+      add_to(t.MODELTOTSUMKYZ(c.s, c.p, path, acc, c.o), D);
+    }
+    // Auto person-miles the transit trips stand for: the pair's auto
+    // distance less the miles driven to the station (negative when the
+    // drive is the longer, and used as it is).
+    const float access_miles =
+        acc == Access::Walk ? 0.0f : sc.ORIGACC(path, acc) / 60.0f * AVGACCSPEED[number(acc) - 1];
+    const float M = mc.market.AUTODIST - access_miles;
+    const wide DM = D * M;
+    add_to(t.PMTTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), DM);
+    add_to(t.PMTROWSUM(c.s, c.p, path, acc, c.o, c.P), DM);
+    add_to(t.PMTCOLSUM(c.s, c.p, path, acc, c.o, c.A), DM);
+    add_to(t.PMTTOTSUM(c.s, c.p, path, acc, c.o), DM);
+  }
+  const std::int32_t az = mc.market.a_record;
+  if (az >= 1 && az <= t.sizes.zones && (c.PURP == 1 || c.PURP == 2) && c.last_step) {
+    add_to(t.TAZHBATTRACTIONS(Zone{az}, c.s, c.o), widen(R[2]));
+    add_to(t.TAZSUMHBATTRACTIONS(c.s, c.o), widen(R[2]));
+  }
+}
+
+void trace_cell(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+  if (!c.debug) return;
+  using common::format_f;
+  using common::format_i;
+  const auto label = [](std::string_view l) { return common::pad(l, 20) + " "; };
+  if (path == Path::FGO && acc == Access::Walk) {
+    if (c.final_pass) trace_line(mc, std::string(13, ' ') + "PrpOwnPerPthAcc");
+    trace_line(mc, "");
+    trace_line(mc, "Computed trips:" + label(PURPNAME(c.p)) + label(OWNNAME(c.o)) + " period=" + format_i(c.period, 3));
+  }
+  const auto& R = sc.RTRIPS;
+  trace_line(mc, "  Computed trips for " + label(ACCNAME(acc)) + label(PATHNAME(path)) +
+                     format_f(static_cast<double>(R[2]), 10, 6));
+  if (!c.final_pass || !(R[0] + R[1] > 0)) return;
+  const CellFactors& f = mc.loads.cell;
+  std::string line = "output trips " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(c.period, 3) +
+                     format_i(number(path), 3) + format_i(number(acc), 3) +
+                     format_f(static_cast<double>(R[0]), 20, 10) + format_f(static_cast<double>(R[1]), 20, 10) +
+                     " embedded factors: ";
+  for (float v : {sc.ADJK(path, acc), f.F1, f.F2, f.G, 1.0f, 1.0f}) line += format_f(v, 10, 4);
+  trace_line(mc, line);
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,394 @@
+// Loads of the legs of a transit cell, per leg and direction of travel:
+// scheduled trips on routes and route groups, boardings and alightings on
+// the path builder's trip-group stops (final pass), station boardings by
+// mode of access, station-to-station and project trips, and the
+// station-group flows of the calibration.
+//
+// A leg's trip number is one of the skim set the cell's path was built in,
+// so its route comes from that set's columns of the trip list.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "model/choice/choice_results.h"
+#include "model/loads/accumulate.h"
+#include "model/loads/segment_loads.h"
+#include "model/market/program_end.h"
+#include "model/model_common.h"
+
+namespace tarvo::model {
+
+namespace {
+
+constexpr double UNLFACTOR = 1.0;
+constexpr std::int64_t kStopKeyBase = 100000000;
+
+struct Leg {
+  int leg = 1;
+  std::int32_t trip = 0;  // 0: no trip on the leg
+  int route = 0;          // route position, 0: none
+};
+
+// What every leg of the cell shares.
+struct CellLegs {
+  MODELCOMMON& mc;
+  const SegmentContext& c;
+  const SegmentChoice& sc;
+  Path path;
+  Access acc;
+  int ip, ia;
+  LoadTables& t;
+  PathStations& ps;
+  const ScenarioStations& st;
+  int nstation;
+  int nseqn;
+  int nboards;
+  bool build;
+  std::int8_t& PROJECTFLAG;
+};
+
+std::int32_t station_at(const CellLegs& x, int leg, int end) {
+  const std::int32_t n = x.ps.IJSTOPN(x.ip, x.ia, leg, end);
+  return n >= 1 && n <= x.nstation ? n : 0;
+}
+
+const StationRecord& station(const CellLegs& x, std::int32_t n) {
+  return x.st.stations[static_cast<std::size_t>(n - 1)];
+}
+
+int group_of(const CellLegs& x, std::int32_t n) { return n >= 1 ? station(x, n).STATIONGROUP : 0; }
+
+// Route loads of one leg and direction.
+void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) {
+  LoadTables& t = x.t;
+  const Scenario s = x.c.s;
+  const Route r{static_cast<std::int16_t>(L.route)};
+  add_to(t.MODELBYROUTE(s, x.acc, r), X);
+  add_to(t.SUMMODELBYROUTE(s, x.acc), X);
+  if (L.leg == 1) {
+    add_to(t.MODELBYROUTE2(s, x.ia, r), X);
+    add_to(t.SUMMODELBYROUTE2(s, x.ia), X);
+    previous_route = L.route;
+  } else {
+    add_to(t.MODELBYROUTE2(s, 4, r), X);
+    add_to(t.SUMMODELBYROUTE2(s, 4), X);
+    if (previous_route >= 1 && previous_route <= t.sizes.routes)
+      add_to(t.RTE2RTETRIPS(s, Route{static_cast<std::int16_t>(previous_route)}, r), X);
+    // Both directions of a leg transfer from the same route.
+    if (d == 2) previous_route = L.route;
+  }
+  add_to(t.MODELBYROUTE(s, Access::All, r), X);
+  add_to(t.SUMMODELBYROUTE(s, Access::All), X);
+  add_to(t.MODELBYROUTE2(s, 5, r), X);
+  add_to(t.SUMMODELBYROUTE2(s, 5), X);
+
+  // Half of the leg at the boarding station's group, half at the alighting one's.
+  const wide half = X / 2;
+  const int mode = x.ps.IJMODE(x.ip, x.ia, L.leg);
+  for (int end = 1; end <= 2; ++end) {
+    const std::int32_t n = station_at(x, L.leg, end);
+    if (n < 1) continue;
+    const int g = group_of(x, n);
+    if (g >= 1 && g <= t.sizes.route_groups) {
+      const StationGroup G{static_cast<std::int16_t>(g)};
+      add_to(t.MODELBYROUTEGRP(s, x.acc, r, G), half);
+      add_to(t.SUMMODELBYROUTEGRP(s, x.acc, G), half);
+      add_to(t.MODELBYROUTEGRP(s, Access::All, r, G), half);
+      add_to(t.SUMMODELBYROUTEGRP(s, Access::All, G), half);
+    }
+    if (mode >= 0 && mode <= kMaxTripMode) add_to(t.SUMMODELBYROUTEGRPMODE(s, mode), half);
+  }
+}
+
+void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std::int32_t stop, std::int32_t loc) {
+  std::vector<std::string>& list = x.t.TGRPEXCEPTIONS;
+  if (list.size() >= kMaxStopExceptions) return;
+  using common::format_i;
+  const SegmentContext& c = x.c;
+  list.push_back(format_i(x.mc.market.records, 8) + format_i(c.k, 2) + format_i(c.PURP, 2) + format_i(c.period, 2) +
+                 format_i(x.ip, 2) + format_i(x.ia, 2) + format_i(L.leg, 2) + format_i(end, 2) + format_i(L.trip, 7) +
+                 format_i(group, 7) + format_i(stop, 7) + format_i(loc, 7) +
+                 common::format_f(static_cast<double>(x.sc.RTRIPS[2]), 10, 2));
+}
+
+// Record (from 1) of the trip-group stop (group, stop) of the scenario and
+// period; 0 when there is none.
+std::int32_t find_stop(const LoadTables::StopKeys& k, std::int32_t group, std::int32_t stop, std::int32_t records) {
+  const std::int64_t key = static_cast<std::int64_t>(group) * kStopKeyBase + stop;
+  const auto at = std::lower_bound(k.key.begin(), k.key.end(), key);
+  if (at == k.key.end() || *at != key) return 0;
+  const std::int32_t loc = k.loc[static_cast<std::size_t>(at - k.key.begin())];
+  return loc >= 1 && loc <= records ? loc : 0;
+}
+
+// Boardings and alightings of a leg on the trip-group stops; riders who
+// stay aboard into the next trip of the vehicle's block alight there.
+void stop_loads(CellLegs& x, const Leg& L) {
+  LoadTables& t = x.t;
+  const SegmentContext& c = x.c;
+  const PeriodSchedule& sch = x.mc.inputs.trip_groups.at(c.k, c.period);
+  const LoadTables::StopKeys& keys =
+      t.stop_keys[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(c.period - 1)];
+  const std::int32_t records =
+      std::min<std::int32_t>(static_cast<std::int32_t>(sch.stops.size()), t.sizes.stop_records);
+  const wide Y = widen(x.sc.RTRIPS[2]) * UNLFACTOR;
+  const Period per{static_cast<std::int16_t>(c.period)};
+  const std::int32_t group = sch.group_of_trip(L.trip);
+  for (int end = 1; end <= 2; ++end) {
+    const std::int32_t stop = x.ps.IJSTOPGN(x.ip, x.ia, L.leg, end);
+    if (stop < 1 || stop > kMaxStops) continue;
+    const std::int32_t loc = find_stop(keys, group, stop, records);
+    if (loc >= 1) {
+      add_to(end == 1 ? t.TGRPSTOPSONS(c.s, loc, per) : t.TGRPSTOPSOFFS(c.s, loc, per), Y);
+      continue;
+    }
+    if (!(Y > 0)) continue;
+    const std::int32_t next = L.trip <= static_cast<std::int32_t>(sch.TRIPNEXTTRIPINBLOCK.size())
+                                  ? sch.TRIPNEXTTRIPINBLOCK[static_cast<std::size_t>(L.trip - 1)]
+                                  : 0;
+    if (end == 2 && next >= 1 && next <= sch.NTRIPS) {
+      const std::int32_t next_group = sch.group_of_trip(next);
+      const std::int32_t loc2 = find_stop(keys, next_group, stop, records);
+      if (loc2 >= 1) {
+        add_to(t.TGRPSTOPSOFFS(c.s, loc2, per), Y);
+        if (group >= 1 && group <= t.sizes.trip_groups) add_to(t.TGRPSTOPSTHRUEND(c.s, group, per), Y);
+        if (next_group >= 1 && next_group <= t.sizes.trip_groups) add_to(t.TGRPSTOPSTHRUSTART(c.s, next_group, per), Y);
+        continue;
+      }
+    }
+    stop_exception(x, L, end, group, stop, loc);
+  }
+}
+
+bool project_station_pair(char o, char d) {
+  return o == 'N' || d == 'N' || (o == '1' && d == '2') || (o == '2' && d == '1');
+}
+
+[[noreturn]] void sequence_error(CellLegs& x, std::int32_t station_no, int slot) {
+  using common::format_i;
+  end_program_with_boxes(x.mc,
+                         {"Error with station sequence, city=" + format_i(x.c.k, 3) +
+                          ", station= " + format_i(station_no, 5) + ", sequence= " + format_i(slot, 5)},
+                         true);
+}
+
+// Adds v at (i, j) and its margins: row margin mi, column margin mj.
+template <class Cell>
+void add_four(Cell&& cell, int i, int j, int mi, int mj, wide v) {
+  add_to(cell(i, j), v);
+  add_to(cell(i, mj), v);
+  add_to(cell(mi, j), v);
+  add_to(cell(mi, mj), v);
+}
+
+StationGroup group_ix(int g) { return StationGroup{static_cast<std::int16_t>(g)}; }
+
+std::string station_name(const CellLegs& x, std::int32_t n) {
+  return n >= 1 && n <= x.nstation ? station(x, n).STATIONNAME : std::string("No station");
+}
+
+void group_mismatch(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t D) {
+  LoadTables& t = x.t;
+  if (++t.group_mismatches > 2) return;
+  using common::format_i;
+  const int gO = group_of(x, O), gD = group_of(x, D);
+  const int used1 = x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg), used2 = x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg);
+  std::string line = d == 1 ? " mis-matched group for " : " mis-matched group for";
+  line += format_i(x.mc.market.records, 6);
+  for (int v : {x.ip, x.ia, L.leg, d, used1, gO, used2, gD}) line += format_i(v, 5);
+  x.mc.message(line);
+  x.mc.message(" ");
+  if (d == 1)
+    x.mc.message(" boarding stations: " + common::format_a(station_name(x, O), 25) + " vs. " +
+                 common::format_a(station_name(x, x.ps.STATIONSUSED(1, x.ip, x.ia, L.leg)), 25));
+  else
+    x.mc.message(" alighting stations: " + common::format_a(station_name(x, D), 25) + " vs. " +
+                 common::format_a(station_name(x, x.ps.STATIONSUSED(2, x.ip, x.ia, L.leg)), 25));
+  x.mc.message(" ");
+}
+
+// Station-group flows of a leg and direction.
+void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t D) {
+  const SegmentContext& c = x.c;
+  LoadTables& t = x.t;
+  const int gO = group_of(x, O), gD = group_of(x, D);
+  // The path builder's groups of the leg's production-side and attraction-side stops.
+  const int prod_group = d == 1 ? gO : gD, attr_group = d == 1 ? gD : gO;
+  if (x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg) != prod_group ||
+      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group)
+    group_mismatch(x, L, d, O, D);
+
+  const wide Rd = widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)]);
+  const int ng = t.MODELG2G.groups();
+  const bool groups_ok = gO >= 1 && gD >= 1 && gO <= ng && gD <= ng;
+  if (groups_ok && c.last_step) {
+    add_to(t.MODELG2G(c.k, 1, gO, gD), Rd);
+    if (c.k == 1 && c.districts && t.MODELG2G_DP && prod_group <= summaries::kStationGroups &&
+        attr_group <= summaries::kStationGroups) {
+      const int p = c.PURP, q = x.ip, a = x.ia, o = c.OWN;
+      add_to((*t.MODELG2G_DP)(p, q, a, o, prod_group, number(c.P)), Rd);
+      add_to((*t.MODELG2G_DPT)(p, q, a, o, prod_group), Rd);
+      add_to((*t.MODELG2G_DA)(p, q, a, o, attr_group, number(c.A)), Rd);
+      add_to((*t.MODELG2G_DAT)(p, q, a, o, attr_group), Rd);
+    }
+  }
+  if (c.last_step && gO >= 1 && gO <= summaries::kStationGroups) {
+    const std::vector<float>& survey = x.st.SURVEYSTOTAL;
+    if (static_cast<std::size_t>(O) <= survey.size() && survey[static_cast<std::size_t>(O - 1)] < 0.0f)
+      add_to(t.SURVEYG2TOTAL(c.k, gO), Rd);
+  }
+  if (x.build && x.mc.control.APPLICATIONTYPE == 0 && c.final_pass && gO >= 1 && gD >= 1) {
+    const int hi = x.st.HIIGRP + 1, hj = x.st.HIJGRP + 1;
+    const int lim = t.TRIPFACTORRESULTG2G.hi(1);
+    if (gO > lim || gD > lim || hi > lim || hj > lim) return;
+    const wide V[2] = {Rd * UNLFACTOR, widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)] -
+                                             x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) *
+                                           UNLFACTOR};
+    const bool project = x.PROJECTFLAG == 1;
+    for (int k = 1; k <= 2; ++k) {
+      const wide v = V[k - 1];
+      add_four([&](int i, int j) -> float& { return t.TRIPFACTORRESULTG2G(k, group_ix(i), group_ix(j)); }, gO, gD, hi,
+               hj, v);
+      if (project)
+        add_four([&](int i, int j) -> double& { return t.TRIPFACTORRESULTG2GP(k, group_ix(i), group_ix(j)); }, gO, gD,
+                 hi, hj, v);
+    }
+  }
+}
+
+// Group-for-group trips of the cell under the segment's key (once per cell).
+void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, int ip, int ia) {
+  WorkArrays& w = mc.inputs.work;
+  if (!w.g4g_allocated)
+    end_program_with_boxes(
+        mc, {" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "}, true);
+  if (!c.last_step || mc.calib.ITER != mc.calib.NITER) return;
+  const std::int64_t i = summaries::find_g4g_key(w.G4GKEY, mc.stations.G4GKEY);
+  if (i < 1) return;
+  constexpr std::size_t kPerKey = 2 * 5 * 4;
+  // The trip records follow the keys in use; they grow once the keys are known.
+  const std::size_t need = static_cast<std::size_t>(std::max<std::int64_t>(w.G4GKEY.NG4GKEY, i)) * kPerKey;
+  if (w.G4GTRIPS.size() < need) w.G4GTRIPS.resize(need, 0.0f);
+  // G4GTRIPS(v 1..2, path 1..5, access 1..4, key): v fastest.
+  add_to(w.G4GTRIPS[static_cast<std::size_t>(i - 1) * kPerKey + static_cast<std::size_t>((ia - 1) * 10 + (ip - 1) * 2)],
+         widen(sc.RTRIPS[0] + sc.RTRIPS[1]));
+}
+
+}  // namespace
+
+void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+  LoadTables& t = mc.loads;
+  PathStations& ps = mc.stations;
+  const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
+  const int ip = number(path), ia = number(acc);
+  const float boards = sc.RBOARDS(path, acc);
+  CellLegs x{mc,
+             c,
+             sc,
+             path,
+             acc,
+             ip,
+             ia,
+             t,
+             ps,
+             st,
+             static_cast<int>(st.NSTATION()),
+             static_cast<int>(st.NSEQN),
+             static_cast<int>(std::lround(boards)),
+             c.k == 3,
+             ps.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
+  const wide R1 = widen(sc.RTRIPS[0]), R2 = widen(sc.RTRIPS[1]);
+  const wide X12 = widen(sc.RTRIPS[0] + sc.RTRIPS[1]) * UNLFACTOR;
+
+  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, sc, ip, ia);
+
+  // The leg's route, from the trip list columns of the set the path was built in.
+  const std::vector<std::int16_t>& route_of =
+      t.trip_route[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(list_field(path_set(ip), c.period) - 1)];
+  WorkArrays& w = mc.inputs.work;
+  // Station-to-station tables: slot NSEQN is "no station", NSEQN + 1 the margins.
+  const int M = x.nseqn + 1;
+  const bool s2s = !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
+  const bool s2sp = x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
+  const bool stops = c.final_pass && sc.RTRIPS[2] > 0;
+  std::array<int, 2> nostation{1, 1};
+  int previous_route = 0;
+
+  for (int leg = 1; leg <= kLegs; ++leg) {
+    Leg L;
+    L.leg = leg;
+    const std::int32_t trip = ps.IJTRIP(ip, ia, leg);
+    if (trip >= 1 && trip <= kMaxTrips) {
+      L.trip = trip;
+      const int r =
+          static_cast<std::size_t>(trip) <= route_of.size() ? route_of[static_cast<std::size_t>(trip - 1)] : 0;
+      L.route = r >= 1 && r <= t.sizes.routes ? r : 0;
+    }
+    if (L.trip >= 1 && stops) stop_loads(x, L);
+    const bool within_boards = leg <= x.nboards;
+    for (int d = 1; d <= 2; ++d) {
+      const wide X = (d == 1 ? R1 : R2) * UNLFACTOR;
+      if (L.route >= 1) route_loads(x, L, X, previous_route, d);
+
+      // Origin and destination stations in the direction of travel.
+      const std::int32_t O = station_at(x, leg, d == 1 ? 1 : 2), D = station_at(x, leg, d == 1 ? 2 : 1);
+      if (O >= 1 && D >= 1 &&
+          project_station_pair(station(x, O).STATIONEXISTING_OR_NEW, station(x, D).STATIONEXISTING_OR_NEW))
+        x.PROJECTFLAG = 1;
+      if (x.build && x.PROJECTFLAG == 1 && L.route >= 1) {
+        const Route r{static_cast<std::int16_t>(L.route)};
+        const int first = leg == 1 ? ia : 4;
+        add_to(t.PROJECTBYROUTE2(first, r), X);
+        add_to(t.SUMPROJECTBYROUTE2(first), X);
+        add_to(t.PROJECTBYROUTE2(5, r), X);
+        add_to(t.SUMPROJECTBYROUTE2(5), X);
+      }
+
+      const int so = O >= 1 ? station(x, O).STATIONSEQSLOT : x.nseqn;
+      const int sd = D >= 1 ? station(x, D).STATIONSEQSLOT : x.nseqn;
+      if (so > kMaxSeqSlot) sequence_error(x, O, so);
+      if (sd > kMaxSeqSlot) sequence_error(x, D, sd);
+      const bool slots = so >= 1 && sd >= 1;
+      if (within_boards && slots && s2s && d == 1)
+        add_four(
+            [&](int i, int j) -> float& {
+              return w.MODELS2SPA(c.s, c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
+                                  StationSeq{static_cast<std::int16_t>(j)});
+            },
+            so, sd, M, M, X12);
+
+      if (O >= 1) {
+        // Arrival at the station: 0 walk, 1 KNR, 2 PNR on the first leg; 3 a transfer.
+        const Station on{O};
+        const Access F{static_cast<std::int16_t>(leg == 1 ? ia - 1 : 3)};
+        const Access Lc{static_cast<std::int16_t>(leg == x.nboards ? 0 : 3)};
+        add_to(t.MODELMOA(1, c.s, c.p, path, acc, c.o, on), X);
+        add_to(t.MODELMOA(2, c.s, c.p, path, d == 1 ? F : Lc, c.o, on), X);
+        add_to(t.MODELMOA(3, c.s, c.p, path, d == 1 ? Lc : F, c.o, on), X);
+      }
+
+      if (x.build && within_boards && slots) {
+        // Legs without a station at either end count once, at the last leg,
+        // and only when no leg of the direction was counted.
+        const bool go_on =
+            !(so == x.nseqn && sd == x.nseqn) || (leg == kLegs && nostation[static_cast<std::size_t>(d - 1)] == 1);
+        if (go_on) {
+          nostation[static_cast<std::size_t>(d - 1)] = 0;
+          if (s2sp && d == 1 && x.PROJECTFLAG == 1)
+            add_four(
+                [&](int i, int j) -> float& {
+                  return w.MODELS2SPPA(c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
+                                       StationSeq{static_cast<std::int16_t>(j)});
+                },
+                so, sd, M, M, X12);
+        }
+      }
+
+      if (O >= 1 && D >= 1) group_flows(x, L, d, O, D);
+    }
+  }
+  if (x.PROJECTFLAG == 1) add_to(t.PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
+}
+
+}  // namespace tarvo::model

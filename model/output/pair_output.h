@@ -1,0 +1,57 @@
+// The end of the work on one zone pair: the trips on the project added to
+// the project tables and, in the output pass, the auto-distance check and the
+// pair's trip, project and factor records; the special-market mode-share
+// record of the first pass; the user-benefit records. Also the set-up and
+// close of the purpose step's output files and, in the later scenarios of
+// the output pass, the factor records read in step with the table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "model/output/output_tables.h"
+
+namespace tarvo::model {
+
+struct MODELCOMMON;
+
+// Start of a purpose step of scenario k, before the table is opened: the
+// output files of the output pass (with their dictionaries) and, in the first
+// pass of the existing scenario with special markets on, the step's
+// mode-share file.
+void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on);
+// End of the table: files closed and checked; the mode shares of a step
+// before the purpose's last become the input of the next step.
+void end_pair_outputs(MODELCOMMON& mc, int k, int PURP);
+
+// Factor alignment (output pass, scenarios 2 and 3): the next factor record
+// of the existing (and in scenario 3 the no-build) factor file into the
+// scenarios' slots; a record of another scenario or zone pair ends the program.
+void read_aligned_factors(MODELCOMMON& mc, int k);
+
+// After each mode-choice segment of ownership class OWN (1..3): the values
+// the user-benefit records keep per class.
+void note_segment_outputs(MODELCOMMON& mc, int OWN);
+
+// A modelled pair, once its trips are known.
+void finish_pair(MODELCOMMON& mc, int k, int PURP);
+// A record that is not modelled (a zone not in the list, or an excluded
+// zone) still gets the records that other files keep in step with the table.
+void finish_unmodelled_pair(MODELCOMMON& mc, int k, int PURP);
+
+// The auto-distance check of the output pass: above 1,000 miles the program
+// ends with a message naming the scenario, the two zones and, when the
+// auto-equivalence file knows them, their MPO zones.
+void check_auto_distance(MODELCOMMON& mc, int k, std::string_view p_zone, std::string_view a_zone, float auto_dist);
+// The MPO zones (5 characters each, blank when not found) of two zone keys.
+struct MpoZones {
+  std::string p, a;
+};
+MpoZones mpo_zones(const std::string& equivalence_file, std::string_view p_zone, std::string_view a_zone,
+                   bool* opened);
+
+// The step's mode-share file: the special-market stem + "MS" + purpose code +
+// the step as two digits + ".bin".
+std::string step_mode_share_name(const std::string& stem, int PURP, int STEP);
+
+}  // namespace tarvo::model

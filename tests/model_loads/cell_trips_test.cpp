@@ -1,0 +1,212 @@
+// Cell trips with the factors of each calibration type, the district trip
+// tables, the pair summary, person-miles and home-based attractions.
+#include <gtest/gtest.h>
+
+#include "tests/model_loads/loads_fixture.h"
+
+namespace model_loads_test {
+namespace {
+
+const Scenario S = Scenario::Existing;
+
+TEST(CellTrips, TotalsSumFromTheirCells) {
+  LoadRun r;
+  // Several pairs, purposes and ownership classes of one pass.
+  struct Seg {
+    int p, a, purpose, own, period;
+    float pt;
+  };
+  const Seg segs[] = {{1, 2, 1, 1, 1, 100}, {1, 2, 2, 3, 2, 40}, {2, 3, 1, 2, 1, 7.5f}, {3, 1, 3, 1, 2, 55}};
+  for (const Seg& g : segs) {
+    r.pair(g.p, g.a);
+    r.mc.market.PT = g.pt;
+    ASSERT_EQ(r.load(1, g.purpose, g.own, g.period), "");
+  }
+  const LoadTables& t = r.mc.loads;
+  double all = 0;
+  for (Purpose p : each(Purpose::HBW, Purpose::NHB))
+    for (Own o : each(Own::Zero, Own::TwoPlus))
+      for (int i = 1; i <= kDistricts; ++i)
+        for (int j = 1; j <= kDistricts; ++j) {
+          const District P{static_cast<std::int16_t>(i)}, A{static_cast<std::int16_t>(j)};
+          double cells = 0;
+          for (Path q : each(Path::FGO, Path::BUS))
+            for (Access a : each(Access::Walk, Access::PNR)) cells += t.MODELTRIPDATA(S, p, q, a, o, P, A);
+          // Without factors the trips of the cells are the transit trips of the mode split.
+          EXPECT_NEAR(cells, t.MODELTRANSIT3(S, p, o, P, A), 1e-3);
+          EXPECT_NEAR(cells, t.MODELTRANSIT(S, p, o, P, A), 1e-3);
+          EXPECT_NEAR(t.MODELTRANSIT2(S, p, o, P, A), 0.0, 1e-4);
+          all += cells;
+        }
+  // Margins: every row, column and total is the sum of its cells.
+  for (Purpose p : each(Purpose::HBW, Purpose::NHB))
+    for (Path q : each(Path::FGO, Path::BUS))
+      for (Access a : each(Access::Walk, Access::PNR))
+        for (Own o : each(Own::Zero, Own::TwoPlus)) {
+          double total = 0;
+          for (int i = 1; i <= kDistricts; ++i) {
+            double row = 0, col = 0;
+            for (int j = 1; j <= kDistricts; ++j) {
+              row += t.MODELTRIPDATA(S, p, q, a, o, District(i), District(j));
+              col += t.MODELTRIPDATA(S, p, q, a, o, District(j), District(i));
+            }
+            EXPECT_NEAR(t.MODELROWSUM(S, p, q, a, o, District(i)), row, 1e-4);
+            EXPECT_NEAR(t.MODELCOLSUM(S, p, q, a, o, District(i)), col, 1e-4);
+            total += row;
+          }
+          EXPECT_NEAR(t.MODELTOTSUM(S, p, q, a, o), total, 1e-4);
+        }
+  EXPECT_NEAR(all, 0.3 * (100 + 40 + 7.5 + 55), 1e-3);
+  EXPECT_NEAR(t.TOTALLINKEDTRIPS(S), all, 1e-3);
+  EXPECT_NEAR(t.TOTALBOARDS(S), all, 1e-3);  // every path boards once
+}
+
+TEST(CellTrips, PairSummaryKeepsBusOutOfTheFixedGuidewayTotal) {
+  LoadRun r;
+  ASSERT_EQ(r.load(1, 1, 2, 1), "");
+  const LoadTables& t = r.mc.loads;
+  double fg = 0, all = 0;
+  for (int a = 1; a <= 3; ++a)
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_NEAR(t.DATAOUT(Access(a), Own::One, Path(p)), r.cell_trips(p, a), 1e-4);
+      all += r.cell_trips(p, a);
+      if (p <= 2) fg += r.cell_trips(p, a);
+    }
+  EXPECT_NEAR(t.DATAOUT(Access::All, Own::All, Path::AllTransit), all, 1e-4);
+  EXPECT_NEAR(t.DATAOUT(Access::All, Own::One, Path::AllFG), fg, 1e-4);
+  EXPECT_NEAR(t.DATAOUT(Access::PNR, Own::All, Path::AllFG), r.cell_trips(1, 3) + r.cell_trips(2, 3), 1e-4);
+  EXPECT_EQ(t.DATAOUT(Access::Walk, Own::Zero, Path::FGO), 0.0f);
+  begin_pair_loads(r.mc);
+  EXPECT_EQ(r.mc.loads.DATAOUT(Access::All, Own::All, Path::AllTransit), 0.0f);
+}
+
+TEST(CellTrips, DirectionsFollowTheCalibrationType) {
+  struct Case {
+    const char* name;
+    int type, app;
+    bool final_pass;
+    float group_factor;  // production end, flag set
+    float ratio;         // PCTTRAN4 / PCTTRAN2
+    double f1, f2;       // expected factor of each direction (before the global factor)
+    bool global;         // the global factor (2) applies
+  };
+  const Case cases[] = {
+      {"no calibration, calibration pass", 1, 0, false, 3.0f, 1.0f, 1, 1, false},
+      {"no calibration, final pass", 1, 0, true, 3.0f, 1.0f, 1, 1, true},
+      {"group factors, final pass", 6, 0, true, 3.0f, 1.0f, 3, 1, true},
+      {"group factor already in the share", 9, 0, true, 3.0f, 1.5f, 2, 1, true},
+      {"no ratio: the factor is 1", 6, 0, true, 3.0f, 0.0f, 1, 1, true},
+      {"group factor above its bound", 6, 0, true, 5000.0f, 1.0f, 1000, 1, true},
+      {"calibration set-ups take halves", 6, 1, true, 3.0f, 1.0f, 1, 1, false},
+      {"group-for-group types never take the global factor", 12, 0, true, 3.0f, 1.0f, 1, 1, false},
+  };
+  for (const Case& k : cases) {
+    LoadRun r;
+    r.mc.control.G4GTYPE = k.type;
+    r.mc.control.APPLICATIONTYPE = k.app;
+    r.mc.inputs.work.g4g_allocated = true;
+    r.mc.calib.LASTFLAG = k.final_pass ? 1 : 0;
+    r.mc.stations.GLOBALFACT = {2.0f, 2.0f, 2.0f};
+    r.mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = k.group_factor;
+    r.mc.stations.STATIONGROUPFLAG(1, 1, 1, 1, 1, 1) = 1;
+    r.mc.choice.PCTTRAN4(Path::FGO, Access::Walk) = r.mc.choice.PCTTRAN2(Path::FGO, Access::Walk) * k.ratio;
+    // Only the first cell has transit: the loop's last cell leaves its trips behind.
+    for (int a = 1; a <= 3; ++a)
+      for (int p = 1; p <= 3; ++p)
+        if (p != 1 || a != 1) r.mc.choice.PCTPATH(Path(p), Access(a)) = 0;
+    ASSERT_EQ(r.load(), "") << k.name;
+    const double half = 0.5 * r.cell_trips(1, 1), G = k.global ? 2.0 : 1.0;
+    const LoadTables& t = r.mc.loads;
+    const double both = t.MODELTRIPDATA(S, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, District{1}, District{2});
+    EXPECT_NEAR(both, half * G * (k.f1 + k.f2), 1e-3) << k.name;
+    EXPECT_NEAR(t.MODELTRANSIT1(S, Purpose::HBW, Own::Zero, District{1}, District{2}), 2 * half, 1e-3) << k.name;
+    EXPECT_NEAR(t.MODELTRANSIT2(S, Purpose::HBW, Own::Zero, District{1}, District{2}), both - 2 * half, 1e-3) << k.name;
+  }
+}
+
+TEST(CellTrips, TripsWithoutBoardingsEndTheProgram) {
+  LoadRun r;
+  r.mc.choice.RBOARDS(Path::BUS, Access::KNR) = 0.0f;
+  EXPECT_EQ(r.load(), "Missing nboard when real trips estimated: 060010000101 to 060010000102");
+  // Before the last district-calibration step nothing is checked.
+  LoadRun early;
+  early.mc.control.NCALDISTCONST = 2;
+  early.mc.choice.RBOARDS(Path::BUS, Access::KNR) = 0.0f;
+  EXPECT_EQ(early.load(), "");
+}
+
+TEST(PersonMiles, DriveAccessMilesComeOffTheAutoDistance) {
+  LoadRun r;
+  r.mc.choice.ORIGACC(Path::FGO, Access::KNR) = 12.0f;   // 5 miles at 25 mph
+  r.mc.choice.ORIGACC(Path::FGO, Access::PNR) = 60.0f;   // 25 miles: longer than the trip
+  r.mc.choice.ORIGACC(Path::FGO, Access::Walk) = 30.0f;  // walk access drives nothing
+  ASSERT_EQ(r.load(), "");
+  const LoadTables& t = r.mc.loads;
+  const auto pmt = [&](Access a) {
+    return t.PMTTRIPDATA(S, Purpose::HBW, Path::FGO, a, Own::Zero, District{1}, District{2});
+  };
+  EXPECT_NEAR(pmt(Access::Walk), r.cell_trips(1, 1) * 10.0, 1e-3);
+  EXPECT_NEAR(pmt(Access::KNR), r.cell_trips(1, 2) * 5.0, 1e-3);
+  EXPECT_NEAR(pmt(Access::PNR), r.cell_trips(1, 3) * -15.0, 1e-3);
+  EXPECT_NEAR(t.PMTTOTSUM(S, Purpose::HBW, Path::FGO, Access::PNR, Own::Zero), pmt(Access::PNR), 1e-3);
+}
+
+TEST(PersonMiles, HomeBasedAttractionsSkipNonHomeBasedTrips) {
+  LoadRun r;
+  ASSERT_EQ(r.load(1, 1, 1, 1), "");
+  ASSERT_EQ(r.load(1, 3, 1, 2), "");
+  const LoadTables& t = r.mc.loads;
+  EXPECT_NEAR(t.TAZHBATTRACTIONS(Zone{2}, S, Own::Zero), 30.0, 1e-3);
+  EXPECT_NEAR(t.TAZSUMHBATTRACTIONS(S, Own::Zero), 30.0, 1e-3);
+  EXPECT_EQ(t.TAZHBATTRACTIONS(Zone{1}, S, Own::Zero), 0.0f);
+}
+
+}  // namespace
+}  // namespace model_loads_test
+
+namespace model_loads_test {
+namespace {
+
+TEST(CellTrips, TheDebugPairTracesItsCells) {
+  LoadRun r;
+  r.mc.control.DEBUGTAZI = "060010000101";
+  r.mc.control.DEBUGTAZJ = "060010000102";
+  r.mc.calib.LASTFLAG = 1;
+  ASSERT_EQ(r.load(1, 2, 1, 2), "");  // purpose 2: no trace
+  EXPECT_TRUE(r.mc.market.trace.empty());
+  ASSERT_EQ(r.load(1, 1, 1, 1), "");
+  const std::vector<std::string>& t = r.mc.market.trace;
+  ASSERT_EQ(t.size(), 8u + 3u + 9u * 2u);
+  EXPECT_EQ(t[0], "debug ipurp/iown/iacc/iper   1  1  3  1");
+  EXPECT_EQ(t[8], "             PrpOwnPerPthAcc");
+  EXPECT_EQ(t[11].substr(0, 21), "  Computed trips for ");
+  EXPECT_EQ(t[11].substr(t[11].size() - 10), "  3.000000");  // walk, fixed guideway only: 100 x 0.3 x 0.5 x 0.2
+  EXPECT_EQ(t[12].substr(0, 28), "output trips   1  1  1  1  1");
+  r.pair(1, 3);
+  r.mc.market.trace.clear();
+  ASSERT_EQ(r.load(1, 1, 1, 1), "");
+  EXPECT_TRUE(r.mc.market.trace.empty());
+}
+
+}  // namespace
+}  // namespace model_loads_test
+
+namespace model_loads_test {
+namespace {
+
+TEST(LoadTableSizes, TheDistrictAxisRunsToTheRunsOtherDistrict) {
+  LoadRun r;
+  r.mc.inputs.zones.DISTRICTMAX = 3;  // districts 1-2 and "Other"
+  size_load_tables(r.mc);
+  EXPECT_EQ(r.mc.loads.sizes.districts, 3);
+  EXPECT_EQ(r.mc.loads.MODELTRIPDATA.hi(5), 3);
+  r.pair(1, 3);
+  ASSERT_EQ(r.load(), "");
+  EXPECT_FLOAT_EQ(r.mc.loads.MODELTOTAL(Scenario::Existing, Purpose::HBW, Own::Zero, District{1}, District{3}), 100.0f);
+  r.mc.inputs.zones.DISTRICTMAX = 0;  // no district files read
+  size_load_tables(r.mc);
+  EXPECT_EQ(r.mc.loads.sizes.districts, kDistrictOther);
+}
+
+}  // namespace
+}  // namespace model_loads_test

@@ -1,0 +1,228 @@
+// The output pass end to end on a small fixture: three scenarios and three
+// purposes of two pairs each, their scratch, project and factor files, the
+// factor alignment of the later scenarios, then the total-purpose, gain and
+// loss and condensed tables read back through their dictionaries.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "common/table_dictionary.h"
+#include "model/output/summary_files.h"
+#include "model/output/trip_records.h"
+#include "tests/model_output/output_fixture.h"
+
+namespace model_output_test {
+namespace {
+
+const std::string kP = "060010000101", kA = "060010000102";
+
+std::vector<std::string> text_lines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The fields of a table line by its dictionary.
+std::map<std::string, std::string> fields(const std::string& line, const common::TableDictionary& d) {
+  std::map<std::string, std::string> f;
+  EXPECT_EQ(static_cast<int>(line.size()), d.record_length);
+  for (const auto& fld : d.fields)
+    f[fld.name] = line.substr(static_cast<std::size_t>(fld.start - 1), static_cast<std::size_t>(fld.width));
+  return f;
+}
+double num(const std::map<std::string, std::string>& f, const std::string& name) { return std::stod(f.at(name)); }
+
+// A table read back: one field map per line.
+std::vector<std::map<std::string, std::string>> table(const OutRun& run, const std::string& name) {
+  const auto d = common::read_table_dictionary(run.out(name + ".dct"));
+  EXPECT_TRUE(d) << name;
+  std::vector<std::map<std::string, std::string>> rows;
+  if (!d) return rows;
+  for (const std::string& line : text_lines(run.out(name + ".asc"))) rows.push_back(fields(line, *d));
+  return rows;
+}
+
+// Scenario k, purpose p: pair 1 has walk trips 2k + p on the fixed-guideway
+// path for 0-car households (100 person trips); pair 2 has nothing. The
+// existing scenario marks its first factor; the build scenario's walk path
+// uses the project.
+void run_purpose(OutRun& run, int k, int p) {
+  MODELCOMMON& mc = run.mc;
+  begin_pair_outputs(mc, k, p, false);
+  run.pair(kP, kA);
+  read_aligned_factors(mc, k);
+  if (k == 1) mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = 2.5f;
+  if (k == 2) EXPECT_FLOAT_EQ(mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1), 2.5f);
+  mc.stations.PROJECTFLAG(p, 1, 1, 1) = k == 3 ? 1 : 0;
+  run.trips(1, 1, 1, static_cast<float>(2 * k + p));
+  // The segments add person trips by class only; the total is the output's.
+  mc.loads.PERSONTRIPSOUT(Own::Zero) = 100.0f;
+  finish_pair(mc, k, p);
+  run.pair(kA, kP);
+  read_aligned_factors(mc, k);
+  finish_pair(mc, k, p);
+  end_pair_outputs(mc, k, p);
+}
+
+TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
+  OutRun run;
+  for (int k = 1; k <= 3; ++k)
+    for (int p = 1; p <= 3; ++p) run_purpose(run, k, p);
+
+  // Scratch and factor files hold every pair, empty ones included.
+  EXPECT_EQ(std::filesystem::file_size(run.out("HBWEXST.skr")), 2u * 378u);
+  EXPECT_EQ(std::filesystem::file_size(run.out("NHBBLD-.skr")), 2u * 378u);
+  EXPECT_EQ(std::filesystem::file_size(run.out("HBOPROJ.skr")), 2u * 378u);
+  EXPECT_EQ(std::filesystem::file_size(run.out("HBWNOBLfactors.bin")), 2u * 567u);
+  const std::string fb = bytes_of(run.out("HBWEXSTfactors.bin"));
+  EXPECT_EQ(fb.substr(0, 27), "BAS" + kP + kA);
+  EXPECT_EQ(fb.substr(27, 4), std::string("\x00\x00\x20\x40", 4));  // 2.5
+  EXPECT_EQ(bytes_of(run.out("HBOBLD-factors.bin")).substr(0, 3), "BLD");
+
+  // Project trips by district pair: the build scenario's walk trips of each purpose.
+  EXPECT_FLOAT_EQ(run.mc.outputs.MODELTRIPDATAP(Purpose::HBO, Path::FGO, Access::Walk, Own::Zero, District{1}, District{2}), 8.0f);
+  EXPECT_FLOAT_EQ(run.mc.outputs.MODELTOTSUMP(Purpose::NHB, Path::FGO, Access::Walk, Own::Zero), 9.0f);
+
+  write_summary_outputs(run.mc);
+
+  // The existing scenario's HBW table: the empty pair is left out.
+  auto rows = table(run, "HBWEXST");
+  ASSERT_EQ(rows.size(), 1u);
+  auto& r = rows[0];
+  EXPECT_EQ(r["CITYCODE"], "BAS");
+  EXPECT_EQ(r["Blank1"], " ");
+  EXPECT_EQ(r["PZONE"], kP);
+  EXPECT_EQ(r["AZONE"], kA);
+  EXPECT_EQ(num(r, "PDIST"), 1);
+  EXPECT_EQ(num(r, "ADIST"), 2);
+  EXPECT_DOUBLE_EQ(num(r, "AutoDist"), 3.5);
+  for (const char* name : {"HBWWLK0RO", "HBWALL0RO", "HBWWLKTRO", "HBWALLTTR", "HBWALLTFG"})
+    EXPECT_DOUBLE_EQ(num(r, name), 3.0) << name;
+  EXPECT_DOUBLE_EQ(num(r, "HBWKNR0RO"), 0.0);
+  EXPECT_DOUBLE_EQ(num(r, "HBWALL1TR"), 0.0);
+  EXPECT_DOUBLE_EQ(num(r, "HBW0ToTrp"), 100.0);
+  EXPECT_DOUBLE_EQ(num(r, "HBWTToTrp"), 100.0);
+  EXPECT_EQ(r["HBWWLK0RO"], "     3.000");
+
+  // Totals of the purposes: 3 + 4 + 5 trips and 300 person trips.
+  rows = table(run, "TOTEXST");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_DOUBLE_EQ(num(rows[0], "TOTWLK0RO"), 12.0);
+  EXPECT_DOUBLE_EQ(num(rows[0], "TOTTToTrp"), 300.0);
+  rows = table(run, "TOTPROJ");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["CITYCODE"], "BLD");
+  EXPECT_DOUBLE_EQ(num(rows[0], "TOTWLK0RO"), 7.0 + 8.0 + 9.0);
+
+  // Build gains 2 walk trips in every purpose; the loss table has no pair.
+  rows = table(run, "HBOGAIN");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["CITYCODE"], "NOB");
+  EXPECT_DOUBLE_EQ(num(rows[0], "HBOWLK0RO"), 2.0);
+  EXPECT_DOUBLE_EQ(num(rows[0], "HBOALLTFG"), 2.0);
+  EXPECT_DOUBLE_EQ(num(rows[0], "HBOTToTrp"), 200.0);
+  EXPECT_TRUE(table(run, "TOTLOSS").empty());
+  EXPECT_TRUE(std::filesystem::exists(run.out("TOTLOSS.asc")));
+
+  // Change classes of the total purpose: no-build 18, build 24 (+33%) is class
+  // 2; the zones are in no zone list, so both ends take the "Other" district 1
+  // and the totals sit at 2.
+  const auto& T = run.mc.outputs.MODELDIAGDELTA;
+  for (int pd : {1, 2})
+    for (int ad : {1, 2}) {
+      EXPECT_DOUBLE_EQ(T(2, Purpose::All, Path::FGO, Own::Zero, Access::Walk, District(pd), District(ad)), 24.0);
+      EXPECT_DOUBLE_EQ(T(2, Purpose::All, Path::AllFG, Own::Zero, Access::Walk, District(pd), District(ad)), 24.0);
+    }
+  EXPECT_DOUBLE_EQ(T(1, Purpose::All, Path::FGO, Own::Zero, Access::Walk, District(1), District(1)), 0.0);
+  // The loss table's class of the same cells: the no-build file comes second.
+  EXPECT_DOUBLE_EQ(T(7, Purpose::All, Path::AllTransit, Own::Zero, Access::Walk, District(1), District(1)), 18.0);
+}
+
+TEST(OutputFiles, LaterScenarioWithAShiftedPairEndsWithTheAlignmentMessage) {
+  OutRun run;
+  begin_pair_outputs(run.mc, 1, 1, false);
+  for (const auto& [p, a] : {std::pair{kP, kA}, std::pair{kA, kP}}) {
+    run.pair(p, a);
+    finish_pair(run.mc, 1, 1);
+  }
+  end_pair_outputs(run.mc, 1, 1);
+  begin_pair_outputs(run.mc, 2, 1, false);
+  run.pair(kA, kP);
+  EXPECT_EQ(run_end([&] { read_aligned_factors(run.mc, 2); }),
+            " factor alignment error: >BAS<" + kP + "<" + kA + "< should be >BAS" + kA + "<" + kP);
+  // One pair fewer in the factor file than in the table.
+  OutRun two;
+  begin_pair_outputs(two.mc, 1, 1, false);
+  two.pair(kP, kA);
+  finish_pair(two.mc, 1, 1);
+  end_pair_outputs(two.mc, 1, 1);
+  begin_pair_outputs(two.mc, 2, 1, false);
+  read_aligned_factors(two.mc, 2);
+  two.pair(kA, kP);
+  EXPECT_NE(run_end([&] { read_aligned_factors(two.mc, 2); }).find("Factor file ended before the zone-to-zone table"),
+            std::string::npos);
+}
+
+TEST(OutputFiles, CondensingSkipsScratchFilesNeverWrittenAndChecksItsWrites) {
+  OutRun run(1);
+  TripFile f;
+  ASSERT_TRUE(f.create(run.out("HBWEXST.skr")));
+  TRIPRECORD r;
+  r.head = trip_record_head("BAS", kP, kA, 1, 2, 1.0f);
+  for (float total : {0.0f, 999999.9f, 1000000.0f, 10000000.0f}) {
+    r.persons[3] = total;
+    r.trips[0] = 1.23456f;
+    ASSERT_TRUE(f.write(r));
+  }
+  ASSERT_TRUE(f.close());
+  // A scratch file an earlier run left is not this run's: nothing is made of it.
+  condense_output_files(run.mc);
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBWEXST.asc")));
+  run.mc.outputs.scratch_written.insert(run.out("HBWEXST.skr"));
+  condense_output_files(run.mc);
+  const auto lines = text_lines(run.out("HBWEXST.asc"));
+  ASSERT_EQ(lines.size(), 3u);  // the pair with no person trips is left out
+  EXPECT_EQ(lines[0].size(), 882u);
+  EXPECT_EQ(lines[0].substr(42, 10), "     1.235");
+  EXPECT_EQ(lines[1].substr(42, 10), "      1.23");
+  EXPECT_EQ(lines[2].substr(42, 10), "       1.2");
+  // Only the scratch file that exists was condensed; nothing else was created.
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBOEXST.asc")));
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBWNOBL.asc")));
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBWNOBL.skr")));
+
+  // A table that cannot be put in place ends the run, naming it.
+  std::filesystem::remove(run.out("HBWEXST.asc"));
+  std::filesystem::create_directory(run.out("HBWEXST.asc"));
+  std::filesystem::create_directory(run.out("HBWEXST.asc/keep"));
+  EXPECT_EQ(run_end([&] { condense_output_files(run.mc); }), "Unable to write output data file: " + run.out("HBWEXST.asc"));
+}
+
+TEST(OutputFiles, LineDecimalsAndChangeClasses) {
+  EXPECT_EQ(condensed_decimals(999999.9), 3);
+  EXPECT_EQ(condensed_decimals(1000000.0), 2);
+  EXPECT_EQ(condensed_decimals(10000000.0), 1);
+  EXPECT_EQ(condensed_decimals(1e12), 1);
+  EXPECT_EQ(gain_loss_decimals(99999999.0), 1);
+  EXPECT_EQ(gain_loss_decimals(100000000.0), 0);
+  const float v[2] = {123456789.0f, 0.5f};
+  EXPECT_EQ(table_line("H", v, 2, 0), "H123456792.        1.");  // fewer decimals, never a wider line
+  struct Case {
+    bool gain;
+    double N, B;
+    int cls;
+  };
+  for (const Case& c : {Case{true, 0, 5, 1}, Case{true, 100, 106, 2}, Case{true, 100, 105, 4}, Case{true, 100, 90, 3},
+                        Case{true, 0, 0, 4}, Case{false, 100, 0, 5}, Case{false, 100, 94, 6}, Case{false, 100, 95, 8},
+                        Case{false, 100, 120, 7}, Case{false, 0, 0, 7}})
+    EXPECT_EQ(change_class(c.gain, c.N, c.B), c.cls) << c.gain << " " << c.N << " " << c.B;
+}
+
+}  // namespace
+}  // namespace model_output_test
