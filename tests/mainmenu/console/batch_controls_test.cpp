@@ -7,6 +7,7 @@
 
 #include "censusflow/control/control_file.h"
 #include "censusflow/control/namelist.h"
+#include "common/fortran_format.h"
 #include "common/text.h"
 #include "growth/control_file.h"
 #include "growth/growth_run.h"
@@ -342,6 +343,85 @@ TEST(BatchControls, ModelFileTailSwitchesAndOverride) {
   // Every key the menu writes is one the model reads (the keys of the
   // menu's own that no model setting takes are the reader's known extras).
   EXPECT_EQ(tarvo::model::unknown_control_keys(l), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchSteps, ValueOfTimeFromTheFareStructure) {
+  struct Case {
+    const char* file;
+    double vot;
+    const char* boxes;
+  };
+  const Case cases[] = {
+      {"", -1.0, ""},
+      {"VOT=12.5\nvot = 14\n", 14.0, ""},
+      {"!VOT=9\n*VOT=9\n=9\nVOTE=9\nVOT=7\n", 7.0, ""},
+      {"VOT=8\nVOT=cheap\nVOT=20\n", 8.0, "Warning: Fare Structure has a non-numeric VOT:cheap\n"},
+  };
+  for (const Case& c : cases) {
+    Bare b;
+    if (*c.file) write_file(b.m.FARESTRUCTUREFILENAME = b.t.dir / "Inputs/TARVO_fare_structure.ctl", c.file);
+    else b.m.FARESTRUCTUREFILENAME = b.t.dir / "Inputs/none.ctl";
+    tarvomenu::read_value_of_time(b.m);
+    EXPECT_EQ(b.m.VOT, c.vot) << c.file;
+    EXPECT_EQ(b.m.FAREFILEFOUND, *c.file ? 1 : 0) << c.file;
+    EXPECT_EQ(b.t.boxes(), c.boxes) << c.file;
+  }
+}
+
+TEST(BatchSteps, ResultsTakenOverReplaceTheTargetSetAndItsLog) {
+  Bare b;
+  auto& m = b.m;
+  const std::string L = b.t.dir / "Logfiles/";
+  write_file(L + "skednet01.log", " 00000 nmessage     12. Skednet Successful   \n");
+  for (const char* suffix : {"skim.csv", "SKIMstops.txt", "trip_groups.txt"})
+    write_file(m.SKEDNETOUTPUTFILENAME[0] + suffix, std::string("new ") + suffix);
+  // The target has an old file the source lacks, and an old copy of one it has.
+  write_file(m.SKEDNETOUTPUTFILENAME[6] + "PNRskim.bin", "old");
+  write_file(m.SKEDNETOUTPUTFILENAME[6] + "skim.csv", "old");
+  tarvomenu::copy_part_results(m, 1, 7);
+  EXPECT_EQ(read_file(m.SKEDNETOUTPUTFILENAME[6] + "skim.csv"), "new skim.csv");
+  EXPECT_EQ(read_file(m.SKEDNETOUTPUTFILENAME[6] + "trip_groups.txt"), "new trip_groups.txt");
+  EXPECT_FALSE(fs::exists(m.SKEDNETOUTPUTFILENAME[6] + "PNRskim.bin"));
+  // The copied log holds the success text from column 22, which the test accepts.
+  EXPECT_EQ(read_file(L + "skednet07.log"), "00000 nmessage     12. Skednet Successful\r\n");
+  EXPECT_EQ(b.t.list(b.t.list_count() - 1), "     1. +Copying ..trip_group_stops.txt from 1 to  7");
+}
+
+TEST(BatchSteps, ProjectPenaltyFileFromThePlannersFileAndTheStations) {
+  Bare b;
+  auto& m = b.m;
+  write_file(b.t.dir / "Inputs/STOP_Project_Penalty.txt",
+             "GTF File Number,Stop_ID,Project_Flag,MinLongitude,MinLatitude,MaxLongitude,MaxLatitude,WalkXtraTime,"
+             "KNRXtraTime,PNRXtraTime,InternalXferXtraTime,ExternalXferXtraTime,FareZone\n"
+             "2,S9,1.7,-1,-2,3,4,0.5,0,0,0,0,3\n");
+  // Station lines: columns 71-76 use type and new flag, 77-111 extra times, 289-388 stop ids.
+  const auto station = [](int use, int news, double walk, const std::vector<std::string>& ids, double other = 0) {
+    std::string l(394, ' ');
+    const std::string u = common::format_i(use, 3) + common::format_i(news, 3) + common::format_f(walk, 7, 2);
+    l.replace(70, u.size(), u);
+    l.replace(104, 7, common::format_f(other, 7, 2));
+    for (std::size_t k = 0; k < ids.size(); ++k) l.replace(288 + 25 * k, ids[k].size(), ids[k]);
+    return l + "\n";
+  };
+  write_file(m.STATIONDATAFILENAME, station(0, 1, 0, {"A", "B", "C"}) + station(5, 0, 0, {"D"}) +
+                                        station(0, 0, 0, {"E"}) + station(0, 0, 0, {"F"}, -1.0));
+  ASSERT_TRUE(tarvomenu::write_project_penalty_file(m));
+  const auto out = lines_of(b.t.dir / "OutputData/STOP_Project_Penalty.txt");
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[1], "  2,S9,  1,  -1.000000,  -2.000000,   3.000000,   4.000000,  0.50,  0.00,  0.00,  0.00,  0.00,    3.");
+  EXPECT_EQ(out[2].substr(0, 34), "  0,A                        ,  1.");
+  EXPECT_EQ(out[4].substr(0, 5), "  0,C");  // E has nothing, F only a negative other-feed time: neither written
+  EXPECT_EQ(out[5].substr(0, 30), "  0,D                        ,");
+  EXPECT_EQ(out[5].substr(out[5].size() - 41), "  1.00,  1.00,  1.00,  1.00,  1.00,    0.");
+
+  // A header without a column: one message for it, then the box.
+  write_file(b.t.dir / "Inputs/STOP_Project_Penalty.txt", "GTFFileNumber,Stop_ID\n");
+  EXPECT_FALSE(tarvomenu::write_project_penalty_file(m));
+  EXPECT_EQ(b.t.boxes(), "Error: Errors found in Project-Penalty file, check field definition\n");
 }
 
 }  // namespace
