@@ -96,6 +96,24 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
 
   for (int id : {1061, 1049, 1050, 1055}) EXPECT_EQ(common::rtrim(t->text(id)), "COMPLETE!") << id;
   EXPECT_EQ(t->list(0), "     1. TARVO Returned to Main Menu");
+
+  // A GTFS test of the build scenario without test paths: its two TR parts
+  // on the two scratch zones, and a question for each listing.
+  auto test = menu("click 1125\n", "yes,yes,yes,no,no");
+  tarvomenu::run_step_button(test->m, tarvomenu::Step::GtfsTestBld);
+  const std::string root = P + "Skims/TR_Build-Project_TARVO_Path_";
+  EXPECT_EQ(test->boxes(), "Question: OK to run the GTFS Test for the Build Scenario?\n"
+                           "Question: Warning: The standard import trip file (" + P +
+                               "Inputs/TARVO_Imported_Trip_Tables.csv) exists but the TARVO mode is set to SYNTETHIC. "
+                               "OK to Continue?\n"
+                           "Confirm Non-Path GTFS Test: " + std::string(44, ' ') + "Non-Path GTFS Test. Hit Yes to continue or No to cancel\n"
+                           "Question: Do you want to review Stop IDs in " + root + "PK_TR_BLD-_TESTinfo.prn?\n"
+                           "Question: Do you want to review Stop IDs in " + root + "OP_TR_BLD-_TESTinfo.prn?\n");
+  const std::string ctl = read_file(P + "Scratch/Skednet13.ctl");
+  EXPECT_NE(ctl.find("TAZRoot=" + P + "Scratch/TR_\r\n"), std::string::npos);
+  EXPECT_NE(ctl.find("OutputRoot=" + root + "PK_TR_BLD-_TEST\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(P + "Scratch/TR_zonedata.asc"));
+  EXPECT_TRUE(fs::exists(root + "OP_TR_BLD-_TESTinfo.prn"));
 }
 
 }  // namespace
