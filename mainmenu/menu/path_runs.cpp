@@ -246,7 +246,11 @@ bool run_path_parts(TARVOMENUGLOBALS& m) {
       bool district_missing = false;
       const std::vector<std::string> lines = skednet_control_lines(m, p, &district_missing);
       const std::string& ctl = m.SKEDNETCTLFILENAME[p - 1];
-      write_control_file(ctl, lines);
+      if (!write_control_file(ctl, lines)) {
+        error_box("Error", cut("Unable to write the control file " + ctl + ". Hit OK to return to main menu",
+                               kBoxTextLength));
+        return end_batch();
+      }
       if (district_missing) {
         error_box("Error", "District file does not exist: " + common::trim(m.DISTRICTFILENAME) +
                                ". Hit OK to return to menu");

@@ -114,6 +114,21 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
   EXPECT_NE(ctl.find("OutputRoot=" + root + "PK_TR_BLD-_TEST\r\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(P + "Scratch/TR_zonedata.asc"));
   EXPECT_TRUE(fs::exists(root + "OP_TR_BLD-_TESTinfo.prn"));
+
+  // The path step with every scenario left out: nothing starts, the earlier
+  // logs are judged, and a part whose log is gone ends the batch.
+  fs::remove(platform::find_input(L + "skednet07.log"));
+  auto again = menu("check 1110 off\ncheck 1111 off\ncheck 1112 off\nclick 1119\n", "yes,yes,ok");
+  again->window->set_checked(1000, true);
+  tarvomenu::run_step_button(again->m, tarvomenu::Step::Batch);
+  EXPECT_EQ(again->boxes(), "Question: OK to run selected Batch steps?\n"
+                            "Question: Warning: The standard import trip file (" + P +
+                                "Inputs/TARVO_Imported_Trip_Tables.csv) exists but the TARVO mode is set to SYNTETHIC. "
+                                "OK to Continue?\n"
+                            "Error: Skednet (07) did not complete. Hit OK to return to main menu\n");
+  EXPECT_FALSE(fs::exists(P + "Skims/TR_NoBuild_TARVO_Path_PK_TR_NOBLskim.csv"));
+  EXPECT_TRUE(fs::exists(P + "Skims/TR_NoBuild_TARVO_Path_OP_TR_NOBLskim.csv"));
+  EXPECT_EQ(common::rtrim(again->text(1049)), "Not Complete");
 }
 
 }  // namespace
