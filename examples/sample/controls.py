@@ -195,6 +195,9 @@ def write_all(project, params, yeardef, key_zones, special=False, csv_skims=Fals
     write_cenflow(scratch + "Cenflow.ctl", values)
     for part in range(1, 19):
         write_skednet(scratch + "Skednet%02d.ctl" % part, values, part)
+        if csv_skims:
+            # the planner's per-part override, which the menu appends to the part's file
+            _write(project + "Inputs/Skednetoverride%02d.ctl" % part, ["CSVSkim=TRUE"])
     for s in range(3):
         write_growth(scratch + "GrowCtl%d.ctl" % (s + 1), values, s)
         write_growth(scratch + "GrowCtlS%d.ctl" % (s + 1), values, s, special=True)
