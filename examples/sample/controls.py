@@ -176,6 +176,17 @@ def write_model(path, values, override=None):
     lines = _fill("TARVOCtl.ctl", values)
     if values["SPECIAL"]:
         lines = ["SpecialMktsType=Special" if line == "SpecialMktsType=None" else line for line in lines]
+        # The special-market group: the model grows the special tables itself.
+        base = values["SPECIALBASE"]
+        build = os.environ.get("TARVO_BUILD_DIR") or os.path.join(
+            os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "build")
+        at = next(i for i, line in enumerate(lines) if line.startswith("MPOEquiv=")) + 1
+        lines[at:at] = ["SpecialMktsFilename1=" + base + values["Y0"][:4].ljust(4),
+                        "SpecialMktsFilename2=" + base + values["Y"][:4].ljust(4),
+                        "GrowCtlFilename=" + values["P"] + "Scratch/GrowCtlS",
+                        "GrowExeFilename=" + os.path.join(build, "TARVOCOMPONENTS", "YEARSCALE"),
+                        "SpecialMktsBaseFile1=" + base,
+                        "SpecialMktsBaseFile2=" + base + "S"]
     if override and os.path.isfile(override):
         with open(override, newline="") as f:
             for line in f.read().splitlines():

@@ -43,7 +43,8 @@ std::vector<std::pair<std::string, std::string>> keyed(const std::vector<std::st
     std::string key;
     for (char c : l.substr(0, eq))
       if (c != ' ') key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (key.empty() || key[0] == '!') continue;
+    // The growth program's path is the installation's, not the project's.
+    if (key.empty() || key[0] == '!' || key == "GROWEXEFILENAME") continue;
     std::string value = common::trim(l.substr(eq + 1));
     char* end = nullptr;
     const double v = std::strtod(value.c_str(), &end);
@@ -113,23 +114,16 @@ growth::ControlValues growth_settings(const TempFolder& dir, const std::vector<s
   return run.c;
 }
 
-struct SampleControls : ::testing::Test {
-  static inline TempFolder* folder = nullptr;
-  static inline std::string P;
-  static void SetUpTestSuite() {
-    folder = new TempFolder;
-    P = folder->path + "/sample project/";
-    const std::string command = "python3 '" + std::string(TARVO_SOURCE_DIR) +
-                                "/examples/sample/generate.py' --size small '" + P + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-  static void TearDownTestSuite() {
-    delete folder;
-    folder = nullptr;
-  }
-};
+// Both configurations of the sample: the planner's start, and comma-separated
+// skims with special markets.
+struct SampleControls : ::testing::TestWithParam<const char*> {};
 
-TEST_F(SampleControls, EveryControlFileCarriesTheSamplesValuesAndReadsBack) {
+TEST_P(SampleControls, EveryControlFileCarriesTheSamplesValuesAndReadsBack) {
+  TempFolder folder;
+  const std::string P = folder.path + "/sample project/";
+  const std::string command = "python3 '" + std::string(TARVO_SOURCE_DIR) + "/examples/sample/generate.py' --size small --config " +
+                              GetParam() + " '" + P + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Menu t;
   t.m.PROGRAMCWD = fs::path(TARVO_PROGRAM_DIR).parent_path().string();
   t.m.SETTINGSFOLDER = t.dir.path;
@@ -161,11 +155,16 @@ TEST_F(SampleControls, EveryControlFileCarriesTheSamplesValuesAndReadsBack) {
     EXPECT_EQ(a.PATHNAME, b.PATHNAME) << name;
   }
 
+  // The special-market lines need the extraction's special tables; their
+  // growth files are compared by key only (the reader wants those tables).
+  const bool markets = m.IMPORTMODE > 1;
+  if (markets) write_file(m.IMPORTOUTPUTNAME + ".bin", "");
   for (int s = 0; s < 3; ++s)
     for (bool special : {false, true}) {
       const std::string name = std::string(special ? "GrowCtlS" : "GrowCtl") + std::to_string(s + 1) + ".ctl";
       const auto g = tarvomenu::grow_control_lines(m, s, special);
       expect_same_keys(g, lines_of(S + name), name);
+      if (markets) continue;
       const auto a = growth_settings(t.dir, g);
       const auto b = growth_settings(t.dir, lines_of(S + name));
       EXPECT_EQ(a.OUTPUTZONE2ZONEFILENAME, b.OUTPUTZONE2ZONEFILENAME) << name;
@@ -177,6 +176,8 @@ TEST_F(SampleControls, EveryControlFileCarriesTheSamplesValuesAndReadsBack) {
   expect_same_keys(model, lines_of(S + "TARVOCtl.ctl"), "TARVOCtl.ctl");
   EXPECT_EQ(tarvo::model::unknown_control_keys(model), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Configs, SampleControls, ::testing::Values("sample", "special-csv"));
 
 // ------------------------------------------------------------- small cases
 // A menu state with names built on a folder, without a parameter file.
