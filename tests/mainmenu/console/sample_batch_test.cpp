@@ -96,6 +96,7 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
 
   for (int id : {1061, 1049, 1050, 1055}) EXPECT_EQ(common::rtrim(t->text(id)), "COMPLETE!") << id;
   EXPECT_EQ(t->list(0), "     1. TARVO Returned to Main Menu");
+  t.reset();  // one scripted console at a time: a window must not outlive its console
 
   // A GTFS test of the build scenario without test paths: its two TR parts
   // on the two scratch zones, and a question for each listing.
@@ -114,6 +115,7 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
   EXPECT_NE(ctl.find("OutputRoot=" + root + "PK_TR_BLD-_TEST\r\n"), std::string::npos);
   EXPECT_TRUE(fs::exists(P + "Scratch/TR_zonedata.asc"));
   EXPECT_TRUE(fs::exists(root + "OP_TR_BLD-_TESTinfo.prn"));
+  test.reset();
 
   // The path step with every scenario left out: nothing starts, the earlier
   // logs are judged, and a part whose log is gone ends the batch.
