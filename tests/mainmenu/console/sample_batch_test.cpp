@@ -29,6 +29,11 @@ std::string last_line(const std::string& path) {
 }
 
 TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
+#ifdef __SANITIZE_ADDRESS__
+  // The programs of a sanitizer build take minutes for the 18 parts; the
+  // release build and the sample run in CI drive this road.
+  GTEST_SKIP() << "the whole batch road runs in the release build";
+#endif
   TempFolder folder;
   const std::string P = folder.path + "/sample project/";
   const std::string command = "python3 '" + std::string(TARVO_SOURCE_DIR) + "/examples/sample/generate.py' --size small '" +
