@@ -390,4 +390,64 @@ const DialogTemplate& map_benefits_dialog() {
   return t;
 }
 
+const DialogTemplate& scenario_choice_dialog() {
+  static const DialogTemplate t = [] {
+    DialogTemplate d;
+    d.id = 118;
+    d.caption = "Select Scenarios and Confirm Run";
+    d.font = "MS Shell Dlg";
+    d.cx = 360;
+    d.cy = 190;
+    struct Row {
+      int label, boxes[3];
+    };
+    const Row rows[4] = {{1105, {1121, 1122, 1123}}, {1106, {1110, 1111, 1112}}, {1107, {1113, 1114, 1115}},
+                         {1108, {1116, 1117, 1118}}};
+    const char* const names[3] = {"Current", "No-Build", "Build"};
+    for (int r = 0; r < 4; ++r) {
+      d.controls.push_back(label(rows[r].label, "", 12, 14 + 24 * r, 150));
+      for (int k = 0; k < 3; ++k) d.controls.push_back(check(rows[r].boxes[k], names[k], 170 + 60 * k, 14 + 24 * r, 55));
+    }
+    d.controls.push_back(label(1109, "", 12, 110, 150));
+    d.controls.push_back(label(1124,
+                               "NOTE: Options are new in 2.50.  As always, if you rerun Cenflow for a scenario, you "
+                               "must also re-run Losmerge for that scenario.",
+                               12, 130, 330, 20));
+    d.controls.push_back({1119, ControlKind::DefPushButton, "OK", 230, 166, 50, 14, true, true, {}});
+    d.controls.push_back(button(1120, "Cancel", 290, 166, 50, 14));
+    return d;
+  }();
+  return t;
+}
+
+const DialogTemplate& test_paths_dialog() {
+  static const DialogTemplate t = [] {
+    DialogTemplate d;
+    d.id = 120;
+    d.caption = "Select Test Paths";
+    d.font = "MS Shell Dlg";
+    d.cx = 300;
+    d.cy = 150;
+    d.controls = {
+        label(1065, "", 12, 10, 200),
+        label(-1,
+              "To build a full set of test paths for a single O-D zone pair, enter a non-blank zone name in the "
+              "origin and destination zone boxes, below.",
+              12, 26, 276, 20),
+        label(-1,
+              "If either field is left blank, the test will just run the fixed guideway+bus path for the peak and "
+              "off-peak periods.",
+              12, 50, 276, 20),
+        label(-1, "Origin Zone", 12, 80, 60),
+        edit(1124, 80, 78, 80, false),
+        label(-1, "Destination Zone", 12, 98, 60),
+        edit(1012, 80, 96, 80, false),
+        {1125, ControlKind::DefPushButton, "OK", 170, 126, 50, 14, true, true, {}},
+        button(1126, "Cancel", 230, 126, 50, 14),
+    };
+    return d;
+  }();
+  return t;
+}
+
 }  // namespace resources

@@ -46,5 +46,7 @@ const platform::ui::DialogTemplate& input_files_dialog();  // 108
 const platform::ui::DialogTemplate& gtfs_files_dialog();   // 109
 const platform::ui::DialogTemplate& map_options_dialog();  // 110
 const platform::ui::DialogTemplate& map_benefits_dialog(); // 121
+const platform::ui::DialogTemplate& scenario_choice_dialog();  // 118
+const platform::ui::DialogTemplate& test_paths_dialog();  // 120
 
 }  // namespace resources

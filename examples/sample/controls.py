@@ -176,6 +176,17 @@ def write_model(path, values, override=None):
     lines = _fill("TARVOCtl.ctl", values)
     if values["SPECIAL"]:
         lines = ["SpecialMktsType=Special" if line == "SpecialMktsType=None" else line for line in lines]
+        # The special-market group: the model grows the special tables itself.
+        base = values["SPECIALBASE"]
+        build = os.environ.get("TARVO_BUILD_DIR") or os.path.join(
+            os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "build")
+        at = next(i for i, line in enumerate(lines) if line.startswith("MPOEquiv=")) + 1
+        lines[at:at] = ["SpecialMktsFilename1=" + base + values["Y0"][:4].ljust(4),
+                        "SpecialMktsFilename2=" + base + values["Y"][:4].ljust(4),
+                        "GrowCtlFilename=" + values["P"] + "Scratch/GrowCtlS",
+                        "GrowExeFilename=" + os.path.join(build, "TARVOCOMPONENTS", "YEARSCALE"),
+                        "SpecialMktsBaseFile1=" + base,
+                        "SpecialMktsBaseFile2=" + base + "S"]
     if override and os.path.isfile(override):
         with open(override, newline="") as f:
             for line in f.read().splitlines():
@@ -195,6 +206,9 @@ def write_all(project, params, yeardef, key_zones, special=False, csv_skims=Fals
     write_cenflow(scratch + "Cenflow.ctl", values)
     for part in range(1, 19):
         write_skednet(scratch + "Skednet%02d.ctl" % part, values, part)
+        if csv_skims:
+            # the planner's per-part override, which the menu appends to the part's file
+            _write(project + "Inputs/Skednetoverride%02d.ctl" % part, ["CSVSkim=TRUE"])
     for s in range(3):
         write_growth(scratch + "GrowCtl%d.ctl" % (s + 1), values, s)
         write_growth(scratch + "GrowCtlS%d.ctl" % (s + 1), values, s, special=True)

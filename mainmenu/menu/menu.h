@@ -120,6 +120,14 @@ struct TARVOMENUGLOBALS {
   bool DOEXTRACT = false, DOPATHS = false, DOSKIMMERGE = false, DOGROW = false, DOMODEL = false,
        DEBUGZONEFLAG = false;
 
+  // The batch run: scenarios chosen per step (existing, no-build, build),
+  // the GTFS test's zones, the value of time of the fare-structure file.
+  std::array<bool, 3> SELEXTRACT{}, SELPATHS{}, SELSKIMMERGE{}, SELGROW{};
+  bool TESTPATHSFLAG = true;
+  std::string TESTORIGZONE, TESTDESTZONE;
+  double VOT = -1.0;
+  int FAREFILEFOUND = 0;
+
   // The year-definition step's field-name list.
   std::vector<std::string> FIELDNAME;
 
@@ -250,6 +258,30 @@ bool log_completed(TARVOMENUGLOBALS& m, std::string_view log_name, std::string_v
                    std::string_view copy_name = {});
 // Shows a text file to the planner.
 void view_file(TARVOMENUGLOBALS& m, const std::string& path);
+
+// --- batch steps ---
+// The batch run of step 11 and the GTFS tests of steps 5a-5c.
+void step_batch(TARVOMENUGLOBALS& m);
+// The control files: their lines, and the file written whole (CR LF lines).
+std::string left_adjusted(std::string_view text);
+bool write_control_file(const std::string& path, const std::vector<std::string>& lines);
+std::vector<std::string> cenflow_control_lines(TARVOMENUGLOBALS& m);
+// part 1..18; *district_missing set (and the lines cut short) when a full
+// batch finds no district table.
+std::vector<std::string> skednet_control_lines(const TARVOMENUGLOBALS& m, int part, bool* district_missing);
+// s 0..2; special: the special-market file the model's growth runs use.
+std::vector<std::string> grow_control_lines(const TARVOMENUGLOBALS& m, int s, bool special);
+std::vector<std::string> model_control_lines(TARVOMENUGLOBALS& m);
+// The project penalty file the path-builder parts read, from the planner's
+// file and the station table; false (after its messages) on a fault.
+bool write_project_penalty_file(TARVOMENUGLOBALS& m);
+// The value of time of the fare-structure file (VOT, FAREFILEFOUND).
+void read_value_of_time(TARVOMENUGLOBALS& m);
+// The path-builder step: control files, parallel parts, checks and reuse;
+// false when the batch is to end.
+bool run_path_parts(TARVOMENUGLOBALS& m);
+// Copies part p's results to part t (1..18) as the reuse between scenarios does.
+void copy_part_results(TARVOMENUGLOBALS& m, int p, int t);
 
 // --- set-up steps ---
 void step_edit_parameters(TARVOMENUGLOBALS& m);

@@ -84,10 +84,12 @@ void status_refresh(TARVOMENUGLOBALS& m) {
   m.OPMODELABEL = labels[m.IMPORTMODE - 1];
   if (m.IMPORTMODE == 1) {
     m.IMPORTFILEOK = true;
+    m.IMPORTFILENAME.clear();
   } else {
-    // A blank name means the standard file, as for the import name the batch uses.
+    // A blank name means the standard import file.
     const std::string import = common::trim(m.parms.PARMIMPORTTRIPFILENAME);
-    m.IMPORTFILEOK = file_present(import.empty() ? m.IMPORTDEFAULTNAME : project_folder(m, "Inputs") + import + ".csv");
+    m.IMPORTFILENAME = import.empty() ? m.IMPORTDEFAULTNAME : project_folder(m, "Inputs") + import + ".csv";
+    m.IMPORTFILEOK = file_present(m.IMPORTFILENAME);
   }
   m.PARMFILEOK = parameter_file_ok(m.CTLFILEPATH);
 

@@ -176,7 +176,7 @@ void default_step_actions(TARVOMENUGLOBALS& m) {
   if (m.PREPAREBLOCKFLAG) return step_zone_tool(m, 10);
   if (m.STATIONBUFFERSFLAG) return step_zone_tool(m, 7);
   if (m.DEFINEDISTRICTSFLAG) return step_define_districts(m);
-  if (m.BATCHFLAG) return not_built_yet(m, m.BATCHTESTSCEN == 0 ? "11 (Run Batch Steps)" : "5a-5c (GTFS Test)");
+  if (m.BATCHFLAG) return step_batch(m);
   if (m.REPORTFLAG) return not_built_yet(m, "12 (Report TARVO Results)");
   if (m.MAPOUTPUTUBFLAG) {
     if (SELECTMAPOPTIONSUB(m)) not_built_yet(m, "13a (Map User Benefits)");

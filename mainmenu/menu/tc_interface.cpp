@@ -10,13 +10,6 @@ namespace tarvomenu {
 
 namespace {
 
-// Trailing blanks dropped, leading blanks moved behind the text.
-std::string left_adjusted(std::string_view stem) {
-  const std::string t = common::rtrim(stem);
-  const std::size_t lead = t.find_first_not_of(' ');
-  return lead == std::string::npos ? t : t.substr(lead) + std::string(lead, ' ');
-}
-
 void fail(TARVOMENUGLOBALS& m, const std::string& text) {
   m.TEXTMESSAGE = cut(text, kMessageLength);
   error_box("Main Menu Error", m.TEXTMESSAGE);

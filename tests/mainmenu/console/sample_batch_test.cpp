@@ -1,0 +1,141 @@
+// "11. Run Batch Steps" on a generated sample project through the console,
+// with the real programs: the census extraction, the 18 path-builder parts
+// six at a time, the skim merges, the growth runs and the model, each judged
+// by its log, and the status labels after it.
+//
+// The model is still being finished: on the sample it ends its log with
+// "TARVO run incomplete: ..." and the menu answers that it did not complete.
+// This test accepts that line as the model step's present end and stops
+// before judging the model's outputs; once the model is complete the last
+// line must read "TARVO successfully completed" and the results label
+// "COMPLETE!" (marked below).
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/text.h"
+#include "menu_fixture.h"
+#include "platform/paths.h"
+
+namespace {
+
+using namespace menu_test;
+namespace fs = std::filesystem;
+
+std::string last_line(const std::string& path) {
+  std::istringstream in(read_file(platform::find_input(path)));
+  std::string line, last;
+  while (std::getline(in, line)) last = line;
+  return common::rtrim(last);
+}
+
+TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
+#ifdef __SANITIZE_ADDRESS__
+  // The programs of a sanitizer build take minutes for the 18 parts; the
+  // release build and the sample run in CI drive this road.
+  GTEST_SKIP() << "the whole batch road runs in the release build";
+#endif
+  TempFolder folder;
+  const std::string P = folder.path + "/sample project/";
+  const std::string command = "python3 '" + std::string(TARVO_SOURCE_DIR) + "/examples/sample/generate.py' --size small '" +
+                              P + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const auto menu = [&](const std::string& input, const std::string& answers) {
+    auto t = std::make_unique<Menu>(input, answers);
+    t->m.PROGRAMCWD = fs::path(TARVO_PROGRAM_DIR).parent_path().string();
+    t->m.SETTINGSFOLDER = t->dir.path;
+    t->m.NPROCESSORS = 8;  // six path-builder parts at a time
+    t->window->set_text(1006, P + "SampleMetro.ctl");
+    return t;
+  };
+  {
+    // Before the set-up steps: the list of what is missing, after a "Parm" that is there.
+    auto t = menu("", "yes");
+    tarvomenu::run_step_button(t->m, tarvomenu::Step::Batch);
+    EXPECT_EQ(t->boxes(), "Question: OK to run selected Batch steps?\n"
+                          "Error: Not ready to run batch steps ( Equiv Block StatBuff District), Hit OK to return to "
+                          "main menu\n");
+  }
+  {
+    // The set-up steps whose programs the batch needs.
+    auto t = menu("", "yes,yes,yes,yes,ok,ok");
+    for (auto step : {tarvomenu::Step::StationBuffers, tarvomenu::Step::ZoneMatch, tarvomenu::Step::PrepareBlock,
+                      tarvomenu::Step::DefineDistricts})
+      tarvomenu::run_step_button(t->m, step);
+  }
+  {
+    // Cancel in the scenario dialog: nothing runs.
+    auto t = menu("click 1120\n", "yes,yes");
+    for (int id : {1003, 1000}) t->window->set_checked(id, true);
+    tarvomenu::run_step_button(t->m, tarvomenu::Step::Batch);
+    EXPECT_FALSE(fs::exists(P + "Logfiles/cenflow.log"));
+    EXPECT_FALSE(fs::exists(P + "Logfiles/skednet01.log"));
+  }
+  auto t = menu("click 1119\n", "yes,yes,ok");
+  for (int id : {1003, 1000, 1001, 1008, 1002}) t->window->set_checked(id, true);
+  t->window->set_checked(1101, true);  // the opening year
+  tarvomenu::run_step_button(t->m, tarvomenu::Step::Batch);
+
+  const std::string L = P + "Logfiles/";
+  EXPECT_EQ(last_line(L + "cenflow.log").substr(22, 6), "End  :");
+  for (int part = 1; part <= 18; ++part) {
+    char name[32];
+    std::snprintf(name, sizeof name, "skednet%02d.log", part);
+    EXPECT_EQ(last_line(L + name).substr(22), "Skednet Successful") << name;
+  }
+  for (const char* copy : {"gtflosmerge01.log", "gtflosmerge02.log", "gtflosmerge03.log"})
+    EXPECT_EQ(last_line(L + copy).substr(21), "Losmerge Successful") << copy;
+  for (const char* copy : {"yearscale01.log", "yearscale02.log", "yearscale03.log"})
+    EXPECT_EQ(last_line(L + copy).substr(21), "Yearscale Successful") << copy;
+  for (const char* ctl : {"Cenflow.ctl", "Skednet01.ctl", "Skednet18.ctl", "GrowCtl3.ctl", "GrowCtlS3.ctl", "TARVOCtl.ctl"})
+    EXPECT_TRUE(fs::exists(P + "Scratch/" + ctl)) << ctl;
+
+  // The model's present end (to be "TARVO successfully completed", with no box).
+  const std::string model_end = last_line(L + "TARVO.log");
+  ASSERT_GE(model_end.size(), 44u) << model_end;
+  EXPECT_EQ(model_end.substr(22, 22), "TARVO run incomplete: ");
+  EXPECT_EQ(t->boxes(), "Question: OK to run selected Batch steps?\n"
+                        "Question: Warning: The standard import trip file (" + P +
+                            "Inputs/TARVO_Imported_Trip_Tables.csv) exists but the TARVO mode is set to SYNTETHIC. OK "
+                            "to Continue?\n"
+                        "Error: TARVO did not complete. Hit OK to return to main menu\n");
+
+  for (int id : {1061, 1049, 1050, 1055}) EXPECT_EQ(common::rtrim(t->text(id)), "COMPLETE!") << id;
+  EXPECT_EQ(t->list(0), "     1. TARVO Returned to Main Menu");
+  t.reset();  // one scripted console at a time: a window must not outlive its console
+
+  // A GTFS test of the build scenario without test paths: its two TR parts
+  // on the two scratch zones, and a question for each listing.
+  auto test = menu("click 1125\n", "yes,yes,yes,no,no");
+  tarvomenu::run_step_button(test->m, tarvomenu::Step::GtfsTestBld);
+  const std::string root = P + "Skims/TR_Build-Project_TARVO_Path_";
+  EXPECT_EQ(test->boxes(), "Question: OK to run the GTFS Test for the Build Scenario?\n"
+                           "Question: Warning: The standard import trip file (" + P +
+                               "Inputs/TARVO_Imported_Trip_Tables.csv) exists but the TARVO mode is set to SYNTETHIC. "
+                               "OK to Continue?\n"
+                           "Confirm Non-Path GTFS Test: " + std::string(44, ' ') + "Non-Path GTFS Test. Hit Yes to continue or No to cancel\n"
+                           "Question: Do you want to review Stop IDs in " + root + "PK_TR_BLD-_TESTinfo.prn?\n"
+                           "Question: Do you want to review Stop IDs in " + root + "OP_TR_BLD-_TESTinfo.prn?\n");
+  const std::string ctl = read_file(P + "Scratch/Skednet13.ctl");
+  EXPECT_NE(ctl.find("TAZRoot=" + P + "Scratch/TR_\r\n"), std::string::npos);
+  EXPECT_NE(ctl.find("OutputRoot=" + root + "PK_TR_BLD-_TEST\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(P + "Scratch/TR_zonedata.asc"));
+  EXPECT_TRUE(fs::exists(root + "OP_TR_BLD-_TESTinfo.prn"));
+  test.reset();
+
+  // The path step with every scenario left out: nothing starts, the earlier
+  // logs are judged, and a part whose log is gone ends the batch.
+  fs::remove(platform::find_input(L + "skednet07.log"));
+  auto again = menu("check 1110 off\ncheck 1111 off\ncheck 1112 off\nclick 1119\n", "yes,yes,ok");
+  again->window->set_checked(1000, true);
+  tarvomenu::run_step_button(again->m, tarvomenu::Step::Batch);
+  EXPECT_EQ(again->boxes(), "Question: OK to run selected Batch steps?\n"
+                            "Question: Warning: The standard import trip file (" + P +
+                                "Inputs/TARVO_Imported_Trip_Tables.csv) exists but the TARVO mode is set to SYNTETHIC. "
+                                "OK to Continue?\n"
+                            "Error: Skednet (07) did not complete. Hit OK to return to main menu\n");
+  EXPECT_FALSE(fs::exists(P + "Skims/TR_NoBuild_TARVO_Path_PK_TR_NOBLskim.csv"));
+  EXPECT_TRUE(fs::exists(P + "Skims/TR_NoBuild_TARVO_Path_OP_TR_NOBLskim.csv"));
+  EXPECT_EQ(common::rtrim(again->text(1049)), "Not Complete");
+}
+
+}  // namespace
