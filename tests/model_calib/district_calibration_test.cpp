@@ -218,6 +218,7 @@ TEST(DistrictCalibrationRun, FactorsAtEveryTableEndStatisticsOnceAndSideUpdatesB
   ControlSettings& c = f.mc.control;
   c.NCITY = 1;
   c.NCALDISTCONST = 3;
+  c.OUTPUTDATA = f.dir / "run_";  // the density detail file of the first table end
   c.CTPPCALIBFLAG = 1;
   c.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
   c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::All) = 300.0;
@@ -243,6 +244,7 @@ TEST(DistrictCalibrationRun, FactorsAtEveryTableEndStatisticsOnceAndSideUpdatesB
   end_of_table_pass(f.mc, Scenario::Existing, Purpose::HBW, 3);  // the last step applies, it does not update
   EXPECT_EQ(st.toggle, 0);
   write_district_calibration_reports(f.mc, Scenario::Existing, Purpose::HBW);
+  EXPECT_EQ(tarvo_test::read_lines(f.dir / "run_DensityDetail.csv").size(), 1u);
 
   const auto lines = f.report();
   auto count = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l); };
