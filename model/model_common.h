@@ -16,6 +16,7 @@
 #include "model/control/control_settings.h"
 #include "model/benefits/exchange_files.h"
 #include "model/calib/district_calibration.h"
+#include "model/calib/station_groups.h"
 #include "model/choice/choice_results.h"
 #include "model/inputs/startup_inputs.h"
 #include "model/loads/load_tables.h"
@@ -57,6 +58,7 @@ struct CalibrationState {
   };
   std::vector<TableRead> zone_table_reads;
   DistrictCalibrationState district;  // district constants, targets, base file
+  GroupCalibrationState group;        // station-group and district factors, group-for-group sums
 };
 
 struct MODELCOMMON {

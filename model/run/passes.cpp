@@ -6,6 +6,9 @@
 #include "common/text.h"
 #include "model/calib/calibration_listings.h"
 #include "model/calib/district_calibration.h"
+#include "model/calib/district_factors.h"
+#include "model/calib/mode_shares.h"
+#include "model/calib/station_groups.h"
 #include "model/calib/district_reports.h"
 #include "model/model_common.h"
 #include "model/output/rollup.h"
@@ -143,8 +146,12 @@ void run_passes(MODELCOMMON& mc) {
       if (!scenario_runs(c.APPLICATIONTYPE, ITER, cs.NITER, s, c.CALIBRATIONCITYFLAG(k))) continue;
       run_scenario(mc, k);
     }
-    // (After the scenarios: the all-scenario sums of calibration set-ups, the
-    // mode-share analysis, the district factors and the station-group step.)
+    // After the scenarios: the all-scenario sums and the mode-share analysis
+    // of calibration set-ups, the district factors and the station-group step.
+    all_city_totals(mc);
+    mode_share_analysis(mc);
+    district_factor_step(mc);
+    station_group_step(mc);
   }
   // After a final last pass: the total-purpose, gain and loss and condensed
   // output tables.
