@@ -159,6 +159,17 @@ void update_special_market_base_record(MODELCOMMON& mc, SpecialMarketBaseFile& b
     model_error(mc, "Unable to write record " + N + " to output base special market file: " + base.name);
 }
 
+void complete_special_market_base(MODELCOMMON& mc, std::int64_t record_number, const std::string& p_key,
+                                  const std::string& a_key) {
+  SpecialMarketBaseFile& base = mc.calib.district.base;
+  if (!base.is_open() || mc.calib.ITER != mc.calib.NITER + 1 || mc.calib.k != 1) return;
+  const int PURP = mc.calib.PURP;
+  if (PURP < 1 || PURP > kRunPurposes) return;
+  float trips[3];
+  for (int o = 1; o <= 3; ++o) trips[o - 1] = mc.loads.PERSONTRIPSOUT2(static_cast<Own>(o));
+  update_special_market_base_record(mc, base, record_number, p_key, a_key, PURP, trips);
+}
+
 std::string growth_program(const std::string& grow_exe_key, const std::string& own_folder,
                            std::vector<std::string>* tried) {
   const fs::path key(platform::native_path(common::trim(grow_exe_key)));

@@ -47,6 +47,14 @@ void update_special_market_base_record(MODELCOMMON& mc, SpecialMarketBaseFile& b
                                        const std::string& p_key, const std::string& a_key, int PURP,
                                        const float PERSONTRIPSOUT2[3]);
 
+// The same for the pair just modelled, with its all-mode person trips
+// (PERSONTRIPSOUT2) and the running count of special-market records of the
+// table pass; does nothing outside the existing scenario's application pass
+// or when the base file is not open. For the zone-pair pass to call once
+// per special-market pair, after the pair's mode choice.
+void complete_special_market_base(MODELCOMMON& mc, std::int64_t record_number, const std::string& p_key,
+                                  const std::string& a_key);
+
 // The growth program to start: YEARSCALE in the folder of the GrowExeFilename
 // key, else YEARSCALE in own_folder; never looked up on the search path.
 // Empty when neither exists; *tried lists the names looked at.

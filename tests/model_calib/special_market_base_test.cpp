@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "common/zonepair/special_market_record.h"
 #include "model/calib/special_market_base.h"
@@ -227,4 +228,39 @@ TEST(SpecialMarketBase, PairRecordGetsModelledAllModeTripsWhereTheInputHadNone) 
   EXPECT_EQ(v[24 + 0], 2.0f);
   for (float x : recs[0].SMVAL) EXPECT_EQ(x, 1.0f);
   for (float x : recs[2].SMVAL) EXPECT_EQ(x, 3.0f);
+}
+
+TEST(SpecialMarketBase, OnlyTheExistingScenariosApplicationPassCompletesTheBaseFile) {
+  CalibFixture f;
+  f.mc.control.SPECIALMKTSBASEFILE1 = f.dir / "b1";
+  f.mc.control.SPECIALMKTSBASEFILE2 = f.dir / "b2";
+  {
+    std::FILE* out = std::fopen((f.dir / "b2.bin").c_str(), "wb");
+    zp::SPECMKT4YRECORD r;
+    r.P_ZONE = key("01001$00001");
+    r.A_ZONE = key("01001000009");
+    zp::write_record(out, r);
+    std::fclose(out);
+  }
+  open_special_market_base_file(f.mc, f.mc.calib.district.base);
+  f.mc.loads.PERSONTRIPSOUT2(Own::One) = 4.0f;
+  CalibrationState& cs = f.mc.calib;
+  cs.NITER = 1;
+  cs.PURP = 1;
+  auto value = [&] {
+    std::FILE* in = std::fopen((f.dir / "b2.bin").c_str(), "rb");
+    zp::SPECMKT4YRECORD r;
+    EXPECT_TRUE(zp::read_record(in, r));
+    std::fclose(in);
+    return r.SMVAL[3];
+  };
+  for (const auto& [iter, k, expect] : std::vector<std::tuple<int, int, float>>{{1, 1, 0.0f}, {2, 2, 0.0f}, {2, 1, 4.0f}}) {
+    cs.ITER = iter;
+    cs.k = k;
+    complete_special_market_base(f.mc, 1, "01001$00001", "01001000009");
+    EXPECT_EQ(value(), expect) << "pass " << iter << ", scenario " << k;
+  }
+  ASSERT_TRUE(cs.district.base.close());
+  // A pair that meets a closed base file changes nothing and ends nothing.
+  EXPECT_EQ(run_end([&] { complete_special_market_base(f.mc, 7, "x", "y"); }), "");
 }
