@@ -32,11 +32,16 @@ const ScenarioStations& city(const MODELCOMMON& mc, int s) {
 sm::StationGroupRanges group_ranges(const MODELCOMMON& mc) {
   sm::StationGroupRanges g;
   for (int s = 1; s <= mc.control.NCITY && s <= sm::kScenarios; ++s) {
+    // A scenario without stations or without groups has an empty block.
     const ScenarioStations& c = city(mc, s);
-    g.LOIGRP(s) = c.LOIGRP;
-    g.HIIGRP(s) = c.HIIGRP;
-    g.LOJGRP(s) = c.LOJGRP;
-    g.HIJGRP(s) = c.HIJGRP;
+    if (c.LOIGRP >= 1 && c.LOIGRP <= c.HIIGRP) {
+      g.LOIGRP(s) = c.LOIGRP;
+      g.HIIGRP(s) = c.HIIGRP;
+    }
+    if (c.LOJGRP >= 1 && c.LOJGRP <= c.HIJGRP) {
+      g.LOJGRP(s) = c.LOJGRP;
+      g.HIJGRP(s) = c.HIJGRP;
+    }
   }
   return g;
 }
@@ -207,11 +212,12 @@ void factor_summaries(MODELCOMMON& mc) {
   const int s = std::min(mc.control.NCITY, kMaxScenarios);
   if (s < 1) return;
   const ScenarioStations& c = city(mc, s);
+  const sm::StationGroupRanges r = group_ranges(mc);
   report::GroupRanges g;
-  g.LOIGRP = c.LOIGRP;
-  g.HIIGRP = c.HIIGRP;
-  g.LOJGRP = c.LOJGRP;
-  g.HIJGRP = c.HIJGRP;
+  g.LOIGRP = r.LOIGRP(s);
+  g.HIIGRP = r.HIIGRP(s);
+  g.LOJGRP = r.LOJGRP(s);
+  g.HIJGRP = r.HIJGRP(s);
   g.GROUPNAME = &c.GROUPNAME;
   const report::ReportContext rc = report::report_context(mc);
   const LoadTables& L = mc.loads;
