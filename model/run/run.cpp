@@ -15,7 +15,7 @@ namespace {
 
 // What the run does not do yet, in run order; the end line names it.
 constexpr std::string_view kStepsToCome =
-    "mode choice of the zone pairs, calibration, outputs, report sections 2-18, user benefits";
+    "mode choice of the zone pairs, outputs, report sections 2-18, user benefits";
 
 void warn_unknown_keys(MODELCOMMON& mc) {
   const std::vector<std::string>& keys = mc.control.unknown_keys;
