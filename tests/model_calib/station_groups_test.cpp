@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,63 @@ TEST(G4GStoreExits, NameTheLimitAndEndTheRun) {
   EXPECT_THROW(end_g4g_store_unallocated(un), ModelRunEnded);
   ASSERT_EQ(un.messages.size(), 1u);  // the box alone
   EXPECT_NE(un.messages[0].find("Trying to write to g4garrays before memory is allocated"), std::string::npos);
+}
+
+// One counted group whose trips come from two districts on each side; the
+// group is modelled at half its count.
+struct FactorRun {
+  TempDir dir{"calib_factors"};
+  MODELCOMMON mc;
+  FactorRun() {
+    mc.files.RESULTSREPORT.open(dir / "report.txt");
+    mc.control.NCITY = 1;
+    mc.control.G4GTYPE = 7;
+    mc.inputs.summary.prod_last = mc.inputs.summary.attr_last = 2;
+    ScenarioStations& st = mc.inputs.stations.city[0];
+    st.LOIGRP = st.LOJGRP = 1;
+    st.HIIGRP = st.HIJGRP = 1;
+    st.SURVEYGTOTAL[1] = 200.0f;
+    LoadTables& L = mc.loads;
+    L.MODELG2G_DP = std::make_unique<sm::GroupDistrictArray>();
+    L.MODELG2G_DA = std::make_unique<sm::GroupDistrictArray>();
+    L.MODELG2G_DPT = std::make_unique<sm::GroupDistrictTotals>();
+    L.MODELG2G_DAT = std::make_unique<sm::GroupDistrictTotals>();
+    for (auto* X : {L.MODELG2G_DP.get(), L.MODELG2G_DA.get()}) {
+      (*X)(1, 1, 1, 1, 1, 1) = 60.0f;
+      (*X)(1, 1, 1, 1, 1, 2) = 40.0f;
+    }
+    (*L.MODELG2G_DPT)(1, 1, 1, 1, 1) = (*L.MODELG2G_DAT)(1, 1, 1, 1, 1) = 100.0f;
+    L.TOTALBOARDS(Scenario::Existing) = 100.0;
+  }
+  std::vector<std::string> report() {
+    mc.files.RESULTSREPORT.close();
+    return read_lines(dir / "report.txt");
+  }
+};
+
+TEST(DistrictFactorStep, OddPassesMoveTheAttractionSideTowardsTheGoalAndEvenPassesTheProductionSide) {
+  struct Case {
+    int ITER;
+    float attraction, production;
+  };
+  for (const Case c : {Case{1, 2.0f, 1.0f}, Case{2, 1.0f, 2.0f}, Case{5, 1.0f, 1.0f}}) {
+    FactorRun r;
+    r.mc.calib.ITER = c.ITER;
+    r.mc.calib.NITER = 5;
+    district_factor_step(r.mc);
+    const GroupCalibrationState& g = r.mc.calib.group;
+    for (int d = 1; d <= 2; ++d) {
+      EXPECT_FLOAT_EQ(g.DISTGFACTORA(1, 1, 1, 1, d), c.attraction) << c.ITER;
+      EXPECT_FLOAT_EQ(g.DISTGFACTORP(1, 1, 1, 1, d), c.production) << c.ITER;
+      // A segment without trips falls back to the district's overall factor.
+      EXPECT_FLOAT_EQ(g.DISTGFACTORA(2, 2, 2, 2, d), c.attraction) << c.ITER;
+    }
+    EXPECT_FLOAT_EQ(g.GROUPGOALTOTAL, 200.0f);
+    EXPECT_FLOAT_EQ(r.mc.stations.GLOBALFACT[0], 1.0f);
+    const std::vector<std::string> rep = r.report();
+    EXPECT_TRUE(has_line(rep, "Attraction Districts-Station Group Results - Iteration"));
+    EXPECT_EQ(has_line(rep, "Estimated Adjusted Attraction Districts - iteration    1"), c.ITER == 1) << joined(rep);
+  }
 }
 
 }  // namespace
