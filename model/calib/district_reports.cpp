@@ -216,6 +216,49 @@ void write_district_calibration_reports(MODELCOMMON& mc, Scenario k, Purpose pp)
     tot += std::string(22, ' ') + format_i(static_cast<std::int64_t>(sum3(*v)), 10);
   out.line(tot);
 
+  // Averages of all constants by district, weighted by person trips.
+  const auto& T = mc.choice.transit.CONSTANTSTATSTRANSIT;
+  const auto& N = mc.choice.CONSTANTSTATSNONTRAN;
+  auto avg = [](double sum, double trips) { return trips > 0.0 ? sum / trips : 0.0; };
+  for (int side = 1; side <= 2; ++side)
+    for (int o = 1; o <= 3; ++o) {
+      out.line();
+      out.line(std::string(side == 1 ? "Summary of All Constants (District and Mode/Path/Access) Averaged by Production District for "
+                                     : "Summary of All Constants (District and Mode/Path/Access) Averaged by Attraction District for ") +
+               A + " " + std::string(OWNNAME(own(o))));
+      out.line(" -----Average Value Weighted by Person Trips------             Max Abs ");
+      out.line(" =================================================   Person    Value-    Minimum   Maximum");
+      out.line(std::string("District      Mode       Path             Access ") +
+               "  Density    Access   Modal    PDISTcons ADISTcons    Trips    Density   Density   Density");
+      out.line(std::string("==========  ======= ===================== ====== ") +
+               " ========= ========= ========= ========= ========= ========== ========= ========= =========");
+      for (int d = 1; d <= nd; ++d) {
+        auto n = [&](int stat) { return N.empty() ? 0.0 : N(stat, pp, own(o), side, dist(d)); };
+        const double nt = n(8);
+        out.line(format_i(d, 3) + "  " + common::format_a(district_name(mc, d), 5) + "  " + " Auto  " +
+                 std::string(30, ' ') + format_f(avg(n(1), nt), 10, 2) + std::string(10, ' ') +
+                 format_f(avg(n(2), nt), 10, 2) + std::string(20, ' ') + format_f(nt, 10, 2) + format_f(n(9), 10, 2));
+        for (int path = 1; path <= 3; ++path)
+          for (int acc = 1; acc <= 3; ++acc) {
+            auto t = [&](int stat) {
+              return T.empty() ? 0.0 : T(stat, pp, static_cast<Path>(path), static_cast<Access>(acc), own(o), dist(d));
+            };
+            const double tt = t(6);
+            std::string line = std::string(12, ' ') + "Transit" + "  " +
+                               common::format_a(PATHNAME(static_cast<Path>(path)), 19) + "   " +
+                               common::format_a(ACCNAME(static_cast<Access>(acc)), 3) + "   ";
+            for (int stat = 1; stat <= 5; ++stat) line += format_f(avg(t(stat), tt), 10, 2);
+            line += format_f(tt, 10, 2);
+            for (int stat = 7; stat <= 9; ++stat) line += format_f(t(stat), 10, 2);
+            out.line(line);
+          }
+        std::string walk = std::string(12, ' ') + " Walk  " + std::string(30, ' ');
+        for (int stat : {3, 5, 4, 6, 7}) walk += format_f(avg(n(stat), nt), 10, 2);
+        walk += format_f(nt, 10, 2) + format_f(n(10), 10, 2);
+        out.line(walk);
+      }
+    }
+
   // District-to-district constants.
   for (int side = 2; side >= 1; --side)
     for (int o = 1; o <= 3; ++o) {

@@ -251,7 +251,13 @@ TEST(DistrictCalibrationRun, FactorsAtEveryTableEndStatisticsOnceAndSideUpdatesB
   EXPECT_EQ(count(" Initial Calibration Statistics - PURPOSE " + std::string(PURPNAME(Purpose::HBW))), 1);
   EXPECT_EQ(count(" CTPP adjustment factor       3.0000"), 1);
   EXPECT_EQ(count("          --No low share overrides--"), 1);
+  // Averages of all constants: one auto, nine transit and one walk row per district and class.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.rfind("            Transit" + std::string(13, ' ') + "Bus Only   PNR", 0) == 0;
+                          }),
+            2 * 3 * 2);
   // Districts without trips still get their rows.
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("  1  ", 0) == 0; }),
-            2 + 1 + 6);  // goals by district and calibration district, results, six matrices
+            2 + 1 + 6 + 6);  // goals by district and calibration district, results, six matrices, auto rows
 }
