@@ -327,4 +327,70 @@ TEST(DistrictFactorStep, OddPassesMoveTheAttractionSideTowardsTheGoalAndEvenPass
   }
 }
 
+// Two calibration cities, the second without a survey file.
+struct CityRun {
+  TempDir dir{"calib_cities"};
+  MODELCOMMON mc;
+  explicit CityRun(int application_type) {
+    mc.files.RESULTSREPORT.open(dir / "report.txt");
+    ControlSettings& c = mc.control;
+    c.APPLICATIONTYPE = application_type;
+    c.NCITY = 2;
+    c.CITYNAME(Scenario::Existing) = "Alpha";
+    c.CITYNAME(Scenario::NoBuild) = "Beta";
+    c.CALIBRATIONCITYFLAG(Scenario::Existing) = c.CALIBRATIONCITYFLAG(Scenario::NoBuild) = 1;
+    c.SURVEYFILEFLAG(Scenario::Existing) = 1;
+    mc.choice.transit_params.KFGDISCOUNTTYPE0 = {1.0f, 1.0f, 1.0f};
+    mc.choice.transit_params.NESTAADJ = {{{1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}}};
+    const auto S = axis<Scenario>(1, 3);
+    const auto P = axis<Purpose>(1, 4);
+    const auto T = axis<Path>(1, 5);
+    const auto A = axis<Access>(1, 4);
+    const auto O = axis<Own>(1, 4);
+    mc.loads.MODELTOTSUM.resize(S, P, T, A, O);
+    mc.inputs.survey.SURVEYTOTSUM.resize(S, P, T, A, O);
+    mc.loads.TAZSUMHBATTRACTIONS.resize(S, O);
+    // Walk trips of zero-car households: model 10 and 5, survey 30 in the
+    // first city; all transit the same.
+    for (Path h : {Path{1}, Path{4}})
+      for (Access a : {Access{1}, Access{4}}) {
+        mc.loads.MODELTOTSUM(Scenario::Existing, Purpose::HBW, h, a, Own::Zero) = 10.0f;
+        mc.loads.MODELTOTSUM(Scenario::NoBuild, Purpose::HBW, h, a, Own::Zero) = 5.0f;
+        mc.inputs.survey.SURVEYTOTSUM(Scenario::Existing, Purpose::HBW, h, a, Own::Zero) = 30.0f;
+      }
+  }
+  std::vector<std::string> report() {
+    mc.files.RESULTSREPORT.close();
+    return read_lines(dir / "report.txt");
+  }
+};
+
+TEST(ModeShares, TheCityTableSumsSurveyedAndAllCities) {
+  CityRun r(2);
+  mode_share_analysis(r.mc);
+  EXPECT_FLOAT_EQ(r.mc.choice.K.KAUTO(Purpose::HBW, Own::Zero), 0.0f);  // reports only
+  const std::vector<std::string> rep = r.report();
+  int tables = 0;
+  for (const std::string& l : rep) tables += l == "SUMMARY OF TRIPS BY SUBMODE, ACCESS MODE, AUTO OWNERSHIP, AND CITY";
+  EXPECT_EQ(tables, 3);
+  // City pairs, then the surveyed cities (model of surveyed cities, all
+  // survey) and all cities (all model, 0).
+  EXPECT_TRUE(has_line(rep, "0 car H Fixed Guideway Only Walk Access  |     10.     30.|      5.      0.|     10.     30.|     15.      0.|"))
+      << joined(rep);
+  EXPECT_FALSE(has_line(rep, "WARNING"));
+}
+
+TEST(ModeShares, RecalibrationStoresTheConstantsRelativeToWalk) {
+  CityRun r(3);
+  mode_share_analysis(r.mc);
+  const ModeConstants& K = r.mc.choice.K;
+  // Survey transit trips twice the model's: the auto constant falls by ln 2.5.
+  EXPECT_FLOAT_EQ(K.KWLK(Purpose::HBW, Own::Zero), 0.0f);
+  EXPECT_NEAR(K.KAUTO(Purpose::HBW, Own::Zero), -std::log(2.5f), 1e-5);
+  EXPECT_NEAR(K.KWALKMODE(Purpose::HBW, Own::Zero), -0.7f * std::log(2.5f), 1e-5);
+  const std::vector<std::string> rep = r.report();
+  EXPECT_TRUE(has_line(rep, " ANALYSES FOR PURPOSE: Home-Based Work"));
+  EXPECT_FALSE(has_line(rep, " ANALYSES FOR PURPOSE: Home-Based Other"));  // type 3: the first purpose only
+}
+
 }  // namespace
