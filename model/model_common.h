@@ -15,6 +15,8 @@
 #include "common/shell.h"
 #include "model/control/control_settings.h"
 #include "model/benefits/exchange_files.h"
+#include "model/calib/district_calibration.h"
+#include "model/calib/station_groups.h"
 #include "model/choice/choice_results.h"
 #include "model/inputs/startup_inputs.h"
 #include "model/loads/load_tables.h"
@@ -55,6 +57,8 @@ struct CalibrationState {
     int ITER, k, PURP, STEP;
   };
   std::vector<TableRead> zone_table_reads;
+  DistrictCalibrationState district;  // district constants, targets, base file
+  GroupCalibrationState group;        // station-group and district factors, group-for-group sums
 };
 
 struct MODELCOMMON {

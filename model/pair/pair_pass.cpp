@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
 #include "model/loads/segment_loads.h"
+#include "model/calib/special_market_base.h"
 #include "model/choice/segment_choice.h"
 #include "model/model_common.h"
 #include "model/market/special_market_check.h"
@@ -196,8 +197,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
       table_error(mc, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
-    if (special_on && (m.record.P_ZONE[5] == '$' || m.record.A_ZONE[5] == '$'))
-      merge_special_market(mc, k, PURP, special);
+    const bool marked = special_on && (m.record.P_ZONE[5] == '$' || m.record.A_ZONE[5] == '$');
+    if (marked) merge_special_market(mc, k, PURP, special);
     ++m.records;
     if (m.records % 10000 == 0)
       mc.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
@@ -233,6 +234,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       continue;
     }
     work_pair(mc, k, PURP, step_before_last, subst, lists);
+    // The forecast-year special markets start from this pair's modelled trips.
+    if (marked) complete_special_market_base(mc, special.spec_records, pk, ak);
     finish_pair(mc, k, PURP);
   }
   in.close();

@@ -4,6 +4,12 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/calib/calibration_listings.h"
+#include "model/calib/district_calibration.h"
+#include "model/calib/district_factors.h"
+#include "model/calib/mode_shares.h"
+#include "model/calib/station_groups.h"
+#include "model/calib/district_reports.h"
 #include "model/model_common.h"
 #include "model/output/rollup.h"
 #include "model/output/summary_files.h"
@@ -24,12 +30,6 @@ double observed_boardings(const MODELCOMMON& mc) {
     for (const StationRecord& st : city.stations) sum += st.STATIONBOARDINGS;
   return sum;
 }
-
-// District-constant calibration of a purpose runs its steps from 1 only in
-// the first pass and only for purposes marked for it; the marking comes with
-// the district calibration, which is not built yet, so every purpose runs
-// its last step alone.
-bool district_calibration_applies(const MODELCOMMON&, Purpose) { return false; }
 
 // The station look-up lists of a scenario: one list per GTFS stop field of
 // the station file, each entry the 25-character identifier and the station
@@ -63,25 +63,27 @@ void clear_pass_tables(MODELCOMMON& mc) {
 void run_scenario(MODELCOMMON& mc, Scenario k) {
   const ControlSettings& c = mc.control;
   mc.calib.k = number(k);
-  // (The application pass of scenario 1 opens the second special-market base
-  // file here once the base-file update is built.)
+  // The application pass of the existing scenario completes the second
+  // special-market base file.
+  if (mc.calib.ITER == mc.calib.NITER + 1 && number(k) == 1 && base_files_named(mc))
+    open_special_market_base_file(mc, mc.calib.district.base);
   build_station_lookup(mc, k);
   prepare_station_lookup(mc);
   const int last_purpose = c.APPLICATIONTYPE == 1 || c.APPLICATIONTYPE == 3 ? 1 : kRunPurposes;
   for (Purpose p : each<Purpose>(1, last_purpose)) {
     mc.calib.PURP = number(p);
-    const int first = district_calibration_applies(mc, p) ? 1 : c.NCALDISTCONST;
+    const int first = district_calibration_runs(mc, p) ? 1 : c.NCALDISTCONST;
     for (int STEP = first; STEP <= c.NCALDISTCONST; ++STEP) {
       mc.calib.STEP = STEP;
       benefits::begin_user_benefit_pass(mc, number(k), number(p));
       read_zone_pair_table(mc, k, p, STEP);
       benefits::end_user_benefit_pass(mc, number(k));
+      end_of_table_pass(mc, k, p, STEP);
     }
-    // (The district calibration reports of the purpose follow here.)
+    if (district_calibration_runs(mc, p)) write_district_calibration_reports(mc, k, p);
   }
   roll_up_totals(mc, k);
-  // (Then, after scenario 1 of the application pass, the special-market
-  // growth re-run.)
+  if (mc.calib.ITER == mc.calib.NITER + 1 && number(k) == 1) rerun_special_market_growth(mc, mc.calib.district.base);
 }
 
 }  // namespace
@@ -121,6 +123,7 @@ std::string pass_label(int ITER, int NITER) {
 void begin_passes(MODELCOMMON& mc) {
   mc.message(" Reading CTPP Data and Estimating Trips");
   mc.calib.NITER = calibration_passes(mc.control.G4GTYPE, observed_boardings(mc));
+  begin_district_calibration(mc);
 }
 
 void run_passes(MODELCOMMON& mc) {
@@ -143,8 +146,12 @@ void run_passes(MODELCOMMON& mc) {
       if (!scenario_runs(c.APPLICATIONTYPE, ITER, cs.NITER, s, c.CALIBRATIONCITYFLAG(k))) continue;
       run_scenario(mc, k);
     }
-    // (After the scenarios: the all-scenario sums of calibration set-ups, the
-    // mode-share analysis, the district factors and the station-group step.)
+    // After the scenarios: the all-scenario sums and the mode-share analysis
+    // of calibration set-ups, the district factors and the station-group step.
+    all_city_totals(mc);
+    mode_share_analysis(mc);
+    district_factor_step(mc);
+    station_group_step(mc);
   }
   // After a final last pass: the total-purpose, gain and loss and condensed
   // output tables.

@@ -14,10 +14,6 @@
 namespace tarvo::model {
 namespace {
 
-// What the run does not do yet, in run order; the end line names it.
-constexpr std::string_view kStepsToCome =
-    "calibration, report sections 2-3";
-
 void warn_unknown_keys(MODELCOMMON& mc) {
   const std::vector<std::string>& keys = mc.control.unknown_keys;
   if (keys.empty()) return;
@@ -66,7 +62,7 @@ bool run_model(MODELCOMMON& mc) {
   // The last report section: the user benefits.
   user_benefit_section(mc);
   close_outputs(mc);
-  return end_of_run(mc, kStepsToCome);
+  return end_of_run(mc, {});
 }
 
 void user_benefit_section(MODELCOMMON& mc) {

@@ -4,6 +4,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/calib/g4g_exits.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
 
@@ -321,12 +322,10 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   }
 
   // 5. The first segment pass collects every key.
-  if (g4g && mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1 && mc.inputs.work.g4g_allocated &&
-      !sm::append_g4g_key(mc.inputs.work.G4GKEY, ps.G4GKEY))
-    end_program_with_boxes(mc,
-                           {"Limit on number of G4G combinations (" + std::to_string(sm::G4GNREC) +
-                            "),exceeded. Reduce number of station and/or route groups."},
-                           true);
+  if (g4g && mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1) {
+    if (!mc.inputs.work.g4g_allocated) end_g4g_store_unallocated(mc);
+    if (!sm::append_g4g_key(mc.inputs.work.G4GKEY, ps.G4GKEY)) end_g4g_store_full(mc);
+  }
 
   // 6. Station-group factors, in the application pass of a calibrated run.
   if (mc.calib.ITER == mc.calib.NITER + 1 && mc.control.CALIBRATIONCITYFLAG(Scenario::Existing) == 1)

@@ -1,0 +1,89 @@
+// The station-group end of a pass: balancing of each scenario's matrix of
+// trips between station groups to the goals its counts give, the boardings
+// and factor report, and the group-for-group step that fits the trips of
+// each combination of station and route-count groups to their counts. Also
+// the calibration values these steps carry from pass to pass.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/summaries/g4g_balance.h"
+#include "model/summaries/group_district_sums.h"
+
+namespace tarvo::model {
+
+struct MODELCOMMON;
+
+inline constexpr std::string_view kNoG4GDebug = "***NOG4GDEBUG***";
+
+// District factors by (purpose 1..4, path 1..5, access 1..4, ownership 1..4,
+// district 1..99); every factor starts at 1.
+class DistrictFactors {
+ public:
+  DistrictFactors() : v_(static_cast<std::size_t>(4 * 5 * 4 * 4 * 99), 1.0f) {}
+  float& operator()(int p, int t, int a, int o, int d) { return v_[at(p, t, a, o, d)]; }
+  float operator()(int p, int t, int a, int o, int d) const { return v_[at(p, t, a, o, d)]; }
+
+ private:
+  static std::size_t at(int p, int t, int a, int o, int d) {
+    return ((((static_cast<std::size_t>(p - 1) * 5 + static_cast<std::size_t>(t - 1)) * 4 +
+              static_cast<std::size_t>(a - 1)) * 4 + static_cast<std::size_t>(o - 1)) * 99) +
+           static_cast<std::size_t>(d - 1);
+  }
+  std::vector<float> v_;
+};
+
+// What the station-group steps keep between passes.
+struct GroupCalibrationState {
+  // Sums and targets of the group-for-group step; its keys and trips live in
+  // the run's work arrays and are lent to the balancing for the call.
+  summaries::G4GCALIBRATION g4g;
+  // Key of the entry that covers the zone pair chosen for debugging, by
+  // period and scenario ([period][scenario]).
+  std::array<std::array<std::string, 3>, 2> DEBUGG4GKEY{{{std::string(kNoG4GDebug), std::string(kNoG4GDebug),
+                                                          std::string(kNoG4GDebug)},
+                                                         {std::string(kNoG4GDebug), std::string(kNoG4GDebug),
+                                                          std::string(kNoG4GDebug)}}};
+  DistrictFactors DISTGFACTORP, DISTGFACTORA;
+  float GROUPGOALTOTAL = 0.0f;
+  // Goal-scaled trips of the side being updated (one side per pass), made
+  // when first needed.
+  std::unique_ptr<summaries::GroupDistrictArray> DP2;
+  std::unique_ptr<summaries::GroupDistrictTotals> DP2T;
+};
+
+// Bounds column 2 of the targets of groups first..last from column 1: a
+// target above 0.001 is lowered to at most bound x the group's modelled
+// trips, then raised to at least trips / bound (so the lower bound wins
+// when bound < 1); a smaller target marks a group without a count and stays.
+template <class Targets, class Sums>
+void bound_group_targets(Targets& target, const Sums& sum, int first, int last, float bound) {
+  for (int i = first; i <= last; ++i) {
+    float t = target(i, 1);
+    if (t > 0.001f) {
+      t = std::min(t, bound * sum(1, i));
+      t = std::max(t, sum(1, i) / bound);
+    }
+    target(i, 2) = t;
+  }
+}
+
+// A two-way factor in 7 columns: two decimals below 9999.999, one below
+// 100000, none below 1000000, an integer beyond.
+std::string factor_field(float f);
+
+// The group-for-group step of scenario s (group calibration types 10-12):
+// bounded targets, balancing, the debug listing and the summary tables.
+// GROUPSUMG4G(1, s, ...) must have run.
+void group_for_group_step(MODELCOMMON& mc, int s);
+
+// The station-group step that ends every pass.
+void station_group_step(MODELCOMMON& mc);
+
+}  // namespace tarvo::model
