@@ -227,7 +227,9 @@ void rerun_special_market_growth(MODELCOMMON& mc, SpecialMarketBaseFile& base) {
     if (type == "SPECIAL") counts = marked(r.P_ZONE) || marked(r.A_ZONE);
     else if (type == "INCREMENTAL" || type == "TYPE2 SPEC") counts = marked(r.P_ZONE) && marked(r.A_ZONE);
     if (!counts) continue;
-    for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += r.VALUES[i];
+    // Summed as the table pass sums them (rounded to single precision at
+    // every record), since the completeness check compares the two exactly.
+    for (std::size_t i = 0; i < sums.size(); ++i) sums[i] = static_cast<float>(sums[i] + r.VALUES[i]);
   }
   std::fclose(in);
 

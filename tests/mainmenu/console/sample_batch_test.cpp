@@ -2,13 +2,6 @@
 // with the real programs: the census extraction, the 18 path-builder parts
 // six at a time, the skim merges, the growth runs and the model, each judged
 // by its log, and the status labels after it.
-//
-// The model is still being finished: on the sample it ends its log with
-// "TARVO run incomplete: ..." and the menu answers that it did not complete.
-// This test accepts that line as the model step's present end and stops
-// before judging the model's outputs; once the model is complete the last
-// line must read "TARVO successfully completed" and the results label
-// "COMPLETE!" (marked below).
 #include <cstdlib>
 #include <filesystem>
 
@@ -89,17 +82,17 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
   for (const char* ctl : {"Cenflow.ctl", "Skednet01.ctl", "Skednet18.ctl", "GrowCtl3.ctl", "GrowCtlS3.ctl", "TARVOCtl.ctl"})
     EXPECT_TRUE(fs::exists(P + "Scratch/" + ctl)) << ctl;
 
-  // The model's present end (to be "TARVO successfully completed", with no box).
+  // The model ran to its end, so the menu keeps its report and says nothing.
   const std::string model_end = last_line(L + "TARVO.log");
-  ASSERT_GE(model_end.size(), 44u) << model_end;
-  EXPECT_EQ(model_end.substr(22, 22), "TARVO run incomplete: ");
+  ASSERT_GE(model_end.size(), 22u) << model_end;
+  EXPECT_EQ(model_end.substr(22), "TARVO successfully completed");
   EXPECT_EQ(t->boxes(), "Question: OK to run selected Batch steps?\n"
                         "Question: Warning: The standard import trip file (" + P +
                             "Inputs/TARVO_Imported_Trip_Tables.csv) exists but the TARVO mode is set to SYNTETHIC. OK "
-                            "to Continue?\n"
-                        "Error: TARVO did not complete. Hit OK to return to main menu\n");
+                            "to Continue?\n");
+  EXPECT_TRUE(fs::exists(P + "Reports/TR_Exist#NoBuild#Build-Project_TARVOY2028Results.prn"));
 
-  for (int id : {1061, 1049, 1050, 1055}) EXPECT_EQ(common::rtrim(t->text(id)), "COMPLETE!") << id;
+  for (int id : {1061, 1049, 1050, 1055, 1051}) EXPECT_EQ(common::rtrim(t->text(id)), "COMPLETE!") << id;
   EXPECT_EQ(t->list(0), "     1. TARVO Returned to Main Menu");
   t.reset();  // one scripted console at a time: a window must not outlive its console
 
