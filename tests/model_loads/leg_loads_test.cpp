@@ -125,7 +125,7 @@ TEST(StopLoads, BoardingsAlightingsAndRidersCarriedIntoTheNextTrip) {
   EXPECT_NEAR(static_cast<double>(t.TGRPSTOPSTHRUSTART(S, 2, Period::Peak)), T12, 1e-6);
   EXPECT_EQ(on(5), 0.0);
   ASSERT_EQ(t.TGRPEXCEPTIONS.size(), 1u);
-  EXPECT_EQ(t.TGRPEXCEPTIONS[0], "       0 1 1 1 1 3 1 1      2      2     13      0      1.20");
+  EXPECT_EQ(t.TGRPEXCEPTIONS[0].line, "       0 1 1 1 1 3 1 1      2      2     13      0      1.20");
 
   // Passes before the final one load no trip-group stop.
   LoadRun early;
