@@ -21,6 +21,7 @@ void DistrictKeyRecords::reset(int scenarios) {
   const auto O = axis<Own>(kRunOwn);
   const auto D = axis<District>(kDistrictOther);
   for (auto* t : {&DISTRICTKEYTRIP, &DISTRICTKEYSTATON, &DISTRICTKEYSTATOFF}) t->resize(axis<int>(4), S, P, K, A, D, D);
+  DISTRICTKEYTRIPSET.resize(S, P, K, A, D, D);
   DISTRICTKEYSKIM.resize(S, P, K, A, D, D, axis<int>(8));
   DISTRICTKEYSUBMODEUTIL.resize(S, P, K, O, A, D, D);
 }

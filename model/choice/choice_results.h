@@ -140,6 +140,9 @@ struct DistrictKeyRecords {
   // (leg 1..4, scenario, purpose, path, access, i, j)
   Table<std::int32_t, int, Scenario, Purpose, Path, Access, District, District> DISTRICTKEYTRIP,
       DISTRICTKEYSTATON, DISTRICTKEYSTATOFF;
+  // (scenario, purpose, path, access, i, j): the set whose trip list columns
+  // the stored trips point into; 0 = the path's own set.
+  Table<std::int32_t, Scenario, Purpose, Path, Access, District, District> DISTRICTKEYTRIPSET;
   // (scenario, purpose, path, access, i, j, measure 1..8)
   Table<float, Scenario, Purpose, Path, Access, District, District, int> DISTRICTKEYSKIM;
   // (scenario, purpose, path, ownership, access, i, j): utility in minutes of in-vehicle time

@@ -39,6 +39,7 @@ void write_key_records(DistrictKeyRecords& k, const KeyRecordInput& in, Path pat
     k.DISTRICTKEYSTATOFF(leg, S, P, path, acc, I, J) = in.off[l];
     k.DISTRICTKEYTRIP(leg, S, P, path, acc, I, J) = in.trip[l];
   }
+  k.DISTRICTKEYTRIPSET(S, P, path, acc, I, J) = in.trip_set;
   const float Q = p.divisor[static_cast<std::size_t>(in.scenario - 1)][static_cast<std::size_t>(number(acc) - 1)];
   k.DISTRICTKEYSUBMODEUTIL(S, P, path, O, acc, I, J) = key_utility_minutes(s.UTIL(path, acc), p.IVTT, p.NESTT, Q);
 }

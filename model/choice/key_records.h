@@ -25,6 +25,8 @@ struct KeyRecordInput {
   float AUTODIST = 0.0f;
   // Legs 1..4 at 0..3: trip, boarding station, alighting station.
   std::array<std::int32_t, 4> trip{}, on{}, off{};
+  // The set whose trip list columns the trips point into (0 = the path's own).
+  int trip_set = 0;
 };
 
 // The eight level-of-service measures of an alternative.

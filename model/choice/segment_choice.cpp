@@ -263,6 +263,7 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
         kr.PDIST = m.PDIST;
         kr.ADIST = m.ADIST;
         kr.AUTODIST = m.AUTODIST;
+        kr.trip_set = ps.IJLIST(path, acc);
         for (int leg = 1; leg <= 4; ++leg) {
           const auto l = static_cast<std::size_t>(leg - 1);
           kr.trip[l] = ps.IJTRIP(path, acc, leg);

@@ -102,14 +102,15 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
 }
 
 void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std::int32_t stop, std::int32_t loc) {
-  std::vector<std::string>& list = x.t.TGRPEXCEPTIONS;
+  std::vector<LoadTables::StopException>& list = x.t.TGRPEXCEPTIONS;
   if (list.size() >= kMaxStopExceptions) return;
   using common::format_i;
   const SegmentContext& c = x.c;
-  list.push_back(format_i(x.mc.market.records, 8) + format_i(c.k, 2) + format_i(c.PURP, 2) + format_i(c.period, 2) +
+  list.push_back({format_i(x.mc.market.records, 8) + format_i(c.k, 2) + format_i(c.PURP, 2) + format_i(c.period, 2) +
                  format_i(x.ip, 2) + format_i(x.ia, 2) + format_i(L.leg, 2) + format_i(end, 2) + format_i(L.trip, 7) +
                  format_i(group, 7) + format_i(stop, 7) + format_i(loc, 7) +
-                 common::format_f(static_cast<double>(x.sc.RTRIPS[2]), 10, 2));
+                 common::format_f(static_cast<double>(x.sc.RTRIPS[2]), 10, 2),
+                  static_cast<std::int8_t>(x.ps.IJLIST(x.ip, x.ia))});
 }
 
 // Record (from 1) of the trip-group stop (group, stop) of the scenario and
@@ -303,9 +304,10 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
 
   if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, sc, ip, ia);
 
-  // The leg's route, from the trip list columns of the set the path was built in.
+  // The leg's route, from the trip list columns of the set the path was built
+  // in (the set it was copied from after a substitution).
   const std::vector<std::int16_t>& route_of =
-      t.trip_route[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(list_field(path_set(ip), c.period) - 1)];
+      t.trip_route[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)];
   WorkArrays& w = mc.inputs.work;
   // Station-to-station tables: slot NSEQN is "no station", NSEQN + 1 the margins.
   const int M = x.nseqn + 1;

@@ -119,8 +119,13 @@ struct LoadTables {
   // (scenario, trip group, period): riders carried in from the previous
   // trip of the block and on into the next.
   Table<quad, Scenario, int, Period> TGRPSTOPSTHRUSTART, TGRPSTOPSTHRUEND;
-  // Stops that matched no trip-group stop, over the whole run.
-  std::vector<std::string> TGRPEXCEPTIONS;
+  // Stops that matched no trip-group stop, over the whole run: the listed
+  // line, and the set whose trip list columns its trip number points into.
+  struct StopException {
+    std::string line;
+    std::int8_t list_set = 0;
+  };
+  std::vector<StopException> TGRPEXCEPTIONS;
 
   // ---- station loads and project trips -------------------------------------
   // MODELMOA(kind 1..3, scenario, purpose, path, mode 0..4, ownership, station).

@@ -49,6 +49,27 @@ struct CensusSummaries {
   void reset(int slots);
 };
 
+// The set (1 TRN, 2 FG, 3 BS) whose stop and trip list columns the numbers
+// of each (set, period, access) path of the current record point into: every
+// set numbers its stops and trips on its own, so a path copied from another
+// set keeps the numbers, and the columns, of the set it came from.
+struct PathListSets {
+  std::array<std::int8_t, 18> set{};
+  PathListSets() { reset(); }
+  // Each path in its own set's columns, as the record is read.
+  void reset() {
+    for (int t = 1; t <= 3; ++t)
+      for (int p = 1; p <= 2; ++p)
+        for (int a = 1; a <= 3; ++a) set[ix(t, p, a)] = static_cast<std::int8_t>(t);
+  }
+  int of(int t, int p, int a) const { return set[ix(t, p, a)]; }
+  std::int8_t& at(int t, int p, int a) { return set[ix(t, p, a)]; }
+  bool operator==(const PathListSets&) const = default;
+
+ private:
+  static std::size_t ix(int t, int p, int a) { return static_cast<std::size_t>(6 * (t - 1) + 3 * (p - 1) + (a - 1)); }
+};
+
 // The market of the zone pair being worked (filled per record by the
 // zone-pair pass) and the scenario's look-ups.
 struct PairMarket {
@@ -57,6 +78,8 @@ struct PairMarket {
   // The current record, overwritten by every read.
   common::zonepair::ZONE2ZONERECORD record;
   bool text_form = false;
+  // The list columns of the record's paths, reset at every read.
+  PathListSets path_lists;
   // Zone records (from 1) of the pair in the scenario's zone list, 0 = absent.
   std::int32_t p_record = 0, a_record = 0;
   std::int16_t PDIST = 0, ADIST = 0;

@@ -141,7 +141,7 @@ void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const Su
     if (FA == 0.0f && !key_pair && !g4g_keys) continue;
     for (int period = 1; period <= kPeriods; ++period) {
       if (!period_worked(mc, PURP, period)) continue;
-      substitute_paths(m.record, m.text_form, period, subst, &lists);
+      substitute_paths(m.record, m.text_form, period, subst, &lists, &m.path_lists);
       pair_summary_classes(mc);
       find_path_stations(mc, m.record, static_cast<Own>(OWN), static_cast<Period>(period));
       if (period == 1) add_census_summaries(mc, k, OWN, step_before_last);
@@ -194,6 +194,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   for (;;) {
     const ZoneTableReader::Status st = in.next(m.record);
     if (st == ZoneTableReader::Status::End) break;
+    m.path_lists.reset();
     if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
       table_error(mc, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");

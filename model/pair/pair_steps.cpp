@@ -38,7 +38,9 @@ float measure(const zp::ZONE2ZONERECORD& r, int t, int p, int a, int m) { return
 
 // Copies the parts of (ts, p, as) onto (td, p, ad). A text record has stop
 // ids for the TRN and FG sets only and no trip numbers or project flags.
-void copy_path(zp::ZONE2ZONERECORD& r, bool text_form, int p, int ts, int as, int td, int ad) {
+// The copied stop and trip numbers still point into the source's list columns.
+void copy_path(zp::ZONE2ZONERECORD& r, PathListSets& lists, bool text_form, int p, int ts, int as, int td, int ad) {
+  lists.at(td, p, ad) = static_cast<std::int8_t>(lists.of(ts, p, as));
   for (int m = 1; m <= 9; ++m)
     r.INFLOAT1[static_cast<std::size_t>(measure_pos(td, p, ad, m) - 1)] =
         r.INFLOAT1[static_cast<std::size_t>(measure_pos(ts, p, as, m) - 1)];
@@ -65,13 +67,14 @@ struct LegFlags {
 // Fixed-guideway leg flags of set t and access a: each leg's mode comes
 // from the trip list columns of the set the path was built in, as every set
 // numbers its own trips (0 part, neither 0 nor bus full).
-LegFlags leg_flags(const zp::ZONE2ZONERECORD& r, int t, int p, int a, const ScenarioLists* lists) {
+LegFlags leg_flags(const zp::ZONE2ZONERECORD& r, const PathListSets& sets, int t, int p, int a,
+                   const ScenarioLists* lists) {
   LegFlags f;
   if (!lists) return f;
   for (int leg = 0; leg < 4; ++leg) {
     const std::int32_t n = r.ININTEGER1[static_cast<std::size_t>(trip_pos(t, p, a) - 1 + leg)];
     if (n < 1 || n > kMaxTrips) continue;
-    const TripEntry* e = lists->trip(list_field(t, p), n);
+    const TripEntry* e = lists->trip(list_field(sets.of(t, p, a), p), n);
     const int mode = e ? e->TRIP_MODE : 0;
     if (mode == 0) f.part = true;
     else if (mode != 3) f.full = true;
@@ -207,12 +210,14 @@ bool period_worked(const MODELCOMMON& mc, int PURP, int period) {
 }
 
 void substitute_paths(zp::ZONE2ZONERECORD& r, bool text_form, int p, const SubstitutionSettings& s,
-                      const ScenarioLists* lists) {
+                      const ScenarioLists* lists, PathListSets* path_lists) {
+  PathListSets own;
+  PathListSets& L = path_lists ? *path_lists : own;
   // Mixed path: the FG set's mixed path replaces an all-transit path that is not mixed.
   for (int a = 1; a <= 3; ++a) {
     const float F = measure(r, kTRN, p, a, kFgIvtt), B = measure(r, kTRN, p, a, kBusIvtt);
     const float F2 = measure(r, kFG, p, a, kFgIvtt), B2 = measure(r, kFG, p, a, kBusIvtt);
-    if (!(F != 0.0f && B != 0.0f) && F2 > 0.0f && B2 > 0.0f) copy_path(r, text_form, p, kFG, a, kTRN, a);
+    if (!(F != 0.0f && B != 0.0f) && F2 > 0.0f && B2 > 0.0f) copy_path(r, L, text_form, p, kFG, a, kTRN, a);
   }
   if (s.ALTKNRFLAG != 1) return;
 
@@ -223,22 +228,22 @@ void substitute_paths(zp::ZONE2ZONERECORD& r, bool text_form, int p, const Subst
     const float pf = measure(r, kTRN, p, kPNR, kFgIvtt), pb = measure(r, kTRN, p, kPNR, kBusIvtt);
     if (pf > 0.0f && pb > 0.0f) {
       const bool part_first = rule == 1;
-      const double knr = path_cost(r, kTRN, p, kKNR, s) + flag_weight(leg_flags(r, kTRN, p, kKNR, trips), part_first, s);
-      const double pnr = path_cost(r, kTRN, p, kPNR, s) + flag_weight(leg_flags(r, kTRN, p, kPNR, trips), part_first, s);
+      const double knr = path_cost(r, kTRN, p, kKNR, s) + flag_weight(leg_flags(r, L, kTRN, p, kKNR, trips), part_first, s);
+      const double pnr = path_cost(r, kTRN, p, kPNR, s) + flag_weight(leg_flags(r, L, kTRN, p, kPNR, trips), part_first, s);
       const bool knr_mixed = measure(r, kTRN, p, kKNR, kFgIvtt) != 0.0f && measure(r, kTRN, p, kKNR, kBusIvtt) != 0.0f;
-      if (!knr_mixed || knr > pnr) copy_path(r, text_form, p, kTRN, kPNR, kTRN, kKNR);
+      if (!knr_mixed || knr > pnr) copy_path(r, L, text_form, p, kTRN, kPNR, kTRN, kKNR);
     }
   }
   for (int t : {kFG, kBS}) {
     const bool part_first = rule == 1 || rule == 2;
     double knr = path_cost(r, t, p, kKNR, s), pnr = path_cost(r, t, p, kPNR, s);
     if (t == kFG) {
-      knr += flag_weight(leg_flags(r, t, p, kKNR, trips), part_first, s);
-      pnr += flag_weight(leg_flags(r, t, p, kPNR, trips), part_first, s);
+      knr += flag_weight(leg_flags(r, L, t, p, kKNR, trips), part_first, s);
+      pnr += flag_weight(leg_flags(r, L, t, p, kPNR, trips), part_first, s);
     }
     const bool pnr_rides = measure(r, t, p, kPNR, kFgIvtt) > 0.0f || measure(r, t, p, kPNR, kBusIvtt) > 0.0f;
     const bool knr_empty = measure(r, t, p, kKNR, kFgIvtt) == 0.0f && measure(r, t, p, kKNR, kBusIvtt) == 0.0f;
-    if (pnr_rides && ((s.ALTKNRFLAG2 == 1 && knr > pnr) || knr_empty)) copy_path(r, text_form, p, t, kPNR, t, kKNR);
+    if (pnr_rides && ((s.ALTKNRFLAG2 == 1 && knr > pnr) || knr_empty)) copy_path(r, L, text_form, p, t, kPNR, t, kKNR);
   }
 }
 

@@ -12,6 +12,7 @@ namespace tarvo::model {
 
 struct MODELCOMMON;
 struct ScenarioLists;
+struct PathListSets;
 
 // A line of the debug pair's trace: the results report and the pair's trace list.
 void trace_line(MODELCOMMON& mc, const std::string& line);
@@ -36,8 +37,10 @@ struct SubstitutionSettings {
 };
 // Mixed-path and kiss-and-ride substitution of one period, in place. Trip
 // modes come from the scenario's trip list (nullptr: no list, as for a text table).
+// path_lists follows which set's list columns each path's numbers point into
+// (nullptr: each path in its own set's columns before the substitution).
 void substitute_paths(common::zonepair::ZONE2ZONERECORD& r, bool text_form, int period,
-                      const SubstitutionSettings& s, const ScenarioLists* lists);
+                      const SubstitutionSettings& s, const ScenarioLists* lists, PathListSets* path_lists = nullptr);
 
 // Census summaries of ownership class OWN (period 1 only; step_before_last:
 // the district-calibration step is not the purpose's last).

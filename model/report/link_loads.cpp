@@ -35,7 +35,7 @@ std::string stop_id_of(const PeriodSchedule& sch, std::int32_t stop, const TripG
 }
 
 void exception_listing(MODELCOMMON& mc, TextFile& out) {
-  const std::vector<std::string>& ex = mc.loads.TGRPEXCEPTIONS;
+  const std::vector<LoadTables::StopException>& ex = mc.loads.TGRPEXCEPTIONS;
   out.line();
   out.line("Trip Group Exceptions");
   for (std::string_view l :
@@ -59,7 +59,7 @@ void exception_listing(MODELCOMMON& mc, TextFile& out) {
     return common::read_i(t.substr(at, w)).value_or(0);
   };
   for (std::size_t n = 0; n < ex.size(); ++n) {
-    const std::string& t = ex[n];
+    const std::string& t = ex[n].line;
     // The stored record: CTPP record (8), scenario, purpose, period, path,
     // access, leg, end (2 each), trip, group, stop, stop record (7 each), riders.
     const int s = static_cast<int>(field(t, 8, 2)), per = static_cast<int>(field(t, 12, 2));
@@ -71,12 +71,13 @@ void exception_listing(MODELCOMMON& mc, TextFile& out) {
       if (static_cast<std::size_t>(stop) <= sch.gtfs_stops.size())
         stop_id = pad(sch.gtfs_stops[static_cast<std::size_t>(stop - 1)].GTFSSTOPID, 10);
     }
-    // A leg's trip is looked up in the trip list of the set its path was
-    // built in: path 1 fixed guideway, 2 fixed guideway with bus (all
-    // transit), 3 bus.
+    // A leg's trip is looked up in the trip list columns of the set its
+    // path was built in (path 1 fixed guideway, 2 fixed guideway with bus
+    // (all transit), 3 bus), or the set it was copied from.
     std::string route = "out-of-range ipath/itrip, no route_id";
     if (s >= 1 && s <= kMaxScenarios && per >= 1 && per <= kPeriods && path >= 1 && path <= 3) {
-      const int set = path == 1 ? 2 : path == 2 ? 1 : 3;
+      const int own_set = path == 1 ? 2 : path == 2 ? 1 : 3;
+      const int set = ex[n].list_set >= 1 && ex[n].list_set <= 3 ? ex[n].list_set : own_set;
       if (const TripEntry* e = mc.inputs.list(s).trip(list_field(set, per), static_cast<std::int32_t>(trip)))
         route = e->TRIP_ROUTEID;
     }

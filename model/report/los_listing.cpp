@@ -86,7 +86,10 @@ struct Listing {
         nine(lead + " Leg Route_ID          ", [&](int s, int a) {
           const double t = value_in(K.DISTRICTKEYTRIP, n, sc(s), p, h, acc(a), dist(i), dist(j));
           if (t <= 0) return std::string(10, ' ');
-          const TripEntry* e = mc.inputs.list(s).trip(list_field(set_of(k), period), static_cast<std::int32_t>(t));
+          // The trip's columns: the set its path was copied from, if any.
+          const double stored = value_in(K.DISTRICTKEYTRIPSET, sc(s), p, h, acc(a), dist(i), dist(j));
+          const int set = stored >= 1 && stored <= 3 ? static_cast<int>(stored) : set_of(k);
+          const TripEntry* e = mc.inputs.list(s).trip(list_field(set, period), static_cast<std::int32_t>(t));
           return pad(e ? std::string_view(e->TRIP_ROUTEID) : std::string_view(), 10);
         });
         for (int which = 0; which < 2; ++which) {

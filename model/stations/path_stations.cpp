@@ -17,6 +17,8 @@ PathStations::PathStations() {
   IJSTOP_.fill(std::string(kStopIdLength, ' '));
   STATIONGROUPFACTOR_.fill(1.0f);
   IJMODE_.fill(-1);
+  for (int path = 1; path <= 3; ++path)
+    for (int acc = 1; acc <= 3; ++acc) IJLIST_[cell(path, acc)] = static_cast<std::int8_t>(path_set(path));
 }
 
 void PathStations::reset_group_factors() {
@@ -61,11 +63,12 @@ float g2g(const sm::StationGroupMatrix& m, int CITY, int layer, int r, int c) {
   return m(CITY, layer, r, c);
 }
 
-// Route-count group of a leg's trip: the group of its route in the route
-// key table; 0 without a trip or for a route not in the table.
-int route_group(const MODELCOMMON& mc, int CITY, int period, int path, std::int32_t trip) {
+// Route-count group of a leg's trip (a number in the trip list columns of
+// set `set`): the group of its route in the route key table; 0 without a
+// trip or for a route not in the table.
+int route_group(const MODELCOMMON& mc, int CITY, int period, int set, std::int32_t trip) {
   if (trip < 1) return 0;
-  const TripEntry* t = mc.inputs.list(CITY).trip(list_field(path, period), trip);
+  const TripEntry* t = mc.inputs.list(CITY).trip(list_field(set, period), trip);
   if (!t) return 0;
   const int pos = mc.inputs.routes.find_route(t->TRIP_ROUTEID);
   return pos > 0 ? mc.inputs.routes.routes[static_cast<std::size_t>(pos - 1)].ROUTE_GROUP : 0;
@@ -80,6 +83,8 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
   for (int path = 1; path <= kPaths; ++path) {
     const int set = path_set(path);
     for (int acc = 1; acc <= kAcc; ++acc) {
+      // The numbers point into the list columns of the set the path came from.
+      const int lset = ps.IJLIST(path, acc);
       for (int leg = 1; leg <= kLegs; ++leg)
         for (int end = 1; end <= 2; ++end) {
           std::string& id = ps.IJSTOP(path, acc, leg, end);
@@ -94,7 +99,7 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
           } else {
             const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
             if (s >= 1 && s <= kMaxStops) {
-              const std::string_view sid = lists.stop_id(list_field(set, period), s);
+              const std::string_view sid = lists.stop_id(list_field(lset, period), s);
               id.assign(sid.substr(0, std::min(sid.size(), kStopIdLength)));
               id.resize(kStopIdLength, ' ');
               ps.IJSTOPGN(path, acc, leg, end) = s;
@@ -103,7 +108,7 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
               const std::int32_t n = rec.ININTEGER1[static_cast<std::size_t>(trip_number_index(set, period, acc, leg))];
               if (n >= 1 && n <= kMaxTrips) {
                 ps.IJTRIP(path, acc, leg) = n;
-                const TripEntry* t = lists.trip(list_field(set, period), n);
+                const TripEntry* t = lists.trip(list_field(lset, period), n);
                 ps.IJMODE(path, acc, leg) = t ? t->TRIP_MODE : 0;
               }
             }
@@ -137,6 +142,7 @@ void save(const PathStations& ps, PathStations::Snapshot& s, const zp::ZONE2ZONE
   s.IJSTOPN = ps.IJSTOPN_;
   s.IJTRIP = ps.IJTRIP_;
   s.IJMODE = ps.IJMODE_;
+  s.IJLIST = ps.IJLIST_;
   s.STATIONSUSED = ps.STATIONSUSED_;
   s.STATIONGROUPSUSED = ps.STATIONGROUPSUSED_;
   s.M1 = ps.M1_;
@@ -154,6 +160,7 @@ void restore(PathStations& ps, const PathStations::Snapshot& s) {
   ps.IJSTOPGN1_ = s.IJSTOPGN;
   ps.IJTRIP_ = s.IJTRIP;
   ps.IJMODE_ = s.IJMODE;
+  ps.IJLIST_ = s.IJLIST;
   ps.STATIONSUSED_ = s.STATIONSUSED;
   ps.STATIONGROUPSUSED_ = s.STATIONGROUPSUSED;
   ps.M1_ = s.M1;
@@ -211,7 +218,7 @@ void build_g4g_key(const MODELCOMMON& mc, PathStations& ps, int CITY, int period
         // Each end by itself: an end without a station keys as group 0.
         const int g1 = group_of(mc, CITY, ps.IJSTOPN1(path, acc, leg, 1));
         const int g2 = group_of(mc, CITY, ps.IJSTOPN1(path, acc, leg, 2));
-        const int r = type == 10 ? 0 : route_group(mc, CITY, period, path, ps.IJTRIP(path, acc, leg));
+        const int r = type == 10 ? 0 : route_group(mc, CITY, period, ps.IJLIST(path, acc), ps.IJTRIP(path, acc, leg));
         sm::set_g4g_code(ps.G4GKEY, path, acc, leg, sm::make_g4g_code(type, g1, g2, r));
       }
 }
@@ -295,6 +302,10 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   ps.IJMODE_.fill(-1);
   for (int path = 1; path <= kPaths; ++path)
     for (int acc = 1; acc <= kAcc; ++acc)
+      ps.IJLIST_[PathStations::cell(path, acc)] =
+          static_cast<std::int8_t>(mc.market.path_lists.of(path_set(path), period, acc));
+  for (int path = 1; path <= kPaths; ++path)
+    for (int acc = 1; acc <= kAcc; ++acc)
       for (int end = 1; end <= 2; ++end) {
         ps.STATIONGROUPFACTOR(end, CITY, path, acc, own, period) = 1.0f;
         ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) = 0;
@@ -308,6 +319,7 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   const bool g4g = uses_g4g_keys(mc.control.G4GTYPE);
   PathStations::Snapshot& snap = ps.by_period[static_cast<std::size_t>(period - 1)];
   const bool repeat = snap.valid && snap.CITY == CITY && snap.ITER == mc.calib.ITER && snap.text_form == text_form &&
+                      snap.IJLIST == ps.IJLIST_ &&
                       (text_form ? snap.STOPID == rec.STOPID : snap.ININTEGER1 == rec.ININTEGER1);
   if (repeat) {
     restore(ps, snap);

@@ -43,6 +43,10 @@ struct PathStations {
   std::array<std::int32_t, 72> IJSTOPN1_{}, IJSTOPGN1_{};
   std::array<std::int32_t, 36> IJTRIP_{};    // (path, access, leg): trip number, 0 = no leg
   std::array<std::int8_t, 36> IJMODE_{};     // mode code, -1 = no leg
+  // (path, access): the set whose stop and trip list columns IJSTOPGN and
+  // IJTRIP point into (the path's own set unless a substitution copied
+  // another set's path onto it).
+  std::array<std::int8_t, 9> IJLIST_{};
   // (end 1..2, path 1..5, access 1..4, leg 1..4)
   std::array<std::int32_t, 160> STATIONSUSED_{};
   std::array<std::int16_t, 160> STATIONGROUPSUSED_{};
@@ -91,6 +95,7 @@ struct PathStations {
     std::array<std::int32_t, 72> IJSTOPGN{}, IJSTOPN{};
     std::array<std::int32_t, 36> IJTRIP{};
     std::array<std::int8_t, 36> IJMODE{};
+    std::array<std::int8_t, 9> IJLIST{};
     std::array<std::int32_t, 160> STATIONSUSED{};
     std::array<std::int16_t, 160> STATIONGROUPSUSED{};
     std::array<double, 9> M1{}, B1{}, M2{}, B2{};
@@ -108,6 +113,7 @@ struct PathStations {
   std::int32_t& IJSTOPGN1(int path, int acc, int leg, int end) { return IJSTOPGN1_[stop_ix(path, acc, leg, end)]; }
   std::int32_t& IJTRIP(int path, int acc, int leg) { return IJTRIP_[leg_ix(path, acc, leg)]; }
   std::int8_t& IJMODE(int path, int acc, int leg) { return IJMODE_[leg_ix(path, acc, leg)]; }
+  int IJLIST(int path, int acc) const { return IJLIST_[cell(path, acc)]; }
   std::int32_t& STATIONSUSED(int end, int path, int acc, int leg) { return STATIONSUSED_[used_ix(end, path, acc, leg)]; }
   std::int16_t& STATIONGROUPSUSED(int end, int path, int acc, int leg) {
     return STATIONGROUPSUSED_[used_ix(end, path, acc, leg)];

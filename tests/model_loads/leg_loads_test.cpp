@@ -78,6 +78,19 @@ TEST(RouteLoads, FirstAndAllBoardingLoadsFollowTheLegsWithARoute) {
   EXPECT_NEAR(t.SUMMODELBYROUTEGRPMODE(S, 3), 2 * T11 + T22 + T33, 1e-4);
 }
 
+// A path the substitution copied from another set keeps that set's trip
+// numbers: the mixed KNR path taken from the FG set rides FG-1, not BUS-1.
+TEST(RouteLoads, ACopiedPathsTripsFollowTheColumnsOfTheSetItCameFrom) {
+  LoadRun r;
+  r.leg(2, 2, 1, 1, 1, 2);
+  r.mc.stations.IJLIST_[PathStations::cell(2, 2)] = 2;
+  only_cells(r, {{2, 2}});
+  ASSERT_EQ(r.load(), "");
+  const LoadTables& t = r.mc.loads;
+  EXPECT_NEAR(t.MODELBYROUTE2(S, 2, Route(r.route(2, 1))), r.cell_trips(2, 2), 1e-4);
+  EXPECT_EQ(t.MODELBYROUTE2(S, 2, Route(r.route(1, 1))), 0.0);
+}
+
 TEST(RouteLoads, UnlistedRoutesAndHighModesLoadNoRouteTable) {
   LoadRun r;
   // Trip 4 of the BS set runs a route missing from the key table.
@@ -125,7 +138,7 @@ TEST(StopLoads, BoardingsAlightingsAndRidersCarriedIntoTheNextTrip) {
   EXPECT_NEAR(static_cast<double>(t.TGRPSTOPSTHRUSTART(S, 2, Period::Peak)), T12, 1e-6);
   EXPECT_EQ(on(5), 0.0);
   ASSERT_EQ(t.TGRPEXCEPTIONS.size(), 1u);
-  EXPECT_EQ(t.TGRPEXCEPTIONS[0], "       0 1 1 1 1 3 1 1      2      2     13      0      1.20");
+  EXPECT_EQ(t.TGRPEXCEPTIONS[0].line, "       0 1 1 1 1 3 1 1      2      2     13      0      1.20");
 
   // Passes before the final one load no trip-group stop.
   LoadRun early;

@@ -8,6 +8,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
+#include "model/pair/pair_steps.h"
 #include "model/run/model_error.h"
 #include "model/stations/path_stations.h"
 
@@ -224,4 +225,61 @@ TEST(PathStations, LaterScenariosCopyTheExistingScenariosFactorsUnderGroupCalibr
   x.run();
   EXPECT_EQ(x.ps().STATIONGROUPFACTOR(1, 2, 2, 3, 2, 1), 2.5f);
   EXPECT_EQ(x.ps().STATIONGROUPFLAG(1, 2, 2, 3, 2, 1), 1);
+}
+
+// Each set numbers its stops and trips on its own: here the TRN walk path
+// rides the same numbers as the FG one, but in the TRN columns they are
+// stops T1..T3 (no stations) and a bus trip on a route outside the route
+// table. Once the mixed-path substitution copies the FG path onto the TRN
+// set, the TRN path's stops, stations, modes and route groups come from the
+// FG columns, even though the record's numbers did not change.
+TEST(PathStations, PathCopiedFromAnotherSetIsLookedUpInThatSetsColumns) {
+  Fixture x;
+  ScenarioLists& l = x.mc.inputs.list(1);
+  for (int s = 0; s < 3; ++s) l.STOP_ID[static_cast<std::size_t>(s)][list_field(1, 1) - 1] = id25("T" + std::to_string(s + 1));
+  TripEntry bus;
+  bus.TRIP_MODE = 3;
+  bus.TRIP_ROUTEID = id25("RB");
+  l.trips[list_field(1, 1) - 1] = {bus};
+  x.mc.control.G4GTYPE = 12;
+  auto in = [&](int pos1) -> float& { return x.rec.INFLOAT1[static_cast<std::size_t>(pos1 - 1)]; };
+  in(35 + 54 + 5) = 8;  // FG set, peak, walk: fixed-guideway and bus time (mixed)
+  in(35 + 54 + 6) = 5;
+  in(35 + 6) = 12;  // TRN set, peak, walk: bus time only
+  x.rec.ININTEGER1[stop_number_index(1, 1, 1, 1, 1)] = 1;
+  x.rec.ININTEGER1[stop_number_index(1, 1, 1, 1, 2)] = 2;
+  x.rec.ININTEGER1[trip_number_index(1, 1, 1, 1)] = 1;
+  x.rec.ININTEGER1[stop_number_index(1, 1, 1, 2, 2)] = 3;
+  x.rec.ININTEGER1[trip_number_index(1, 1, 1, 2)] = 1;
+  PathStations& p = x.ps();
+
+  x.run();  // path 2 is the TRN set's path
+  EXPECT_EQ(p.IJLIST(2, 1), 1);
+  EXPECT_EQ(p.IJSTOP(2, 1, 1, 1), id25("T1"));
+  EXPECT_EQ(p.IJSTOPN(2, 1, 1, 1), 0);
+  EXPECT_EQ(p.IJMODE(2, 1, 1), 3);
+  EXPECT_EQ(summaries::g4g_code(p.G4GKEY, 2, 1, 1), 0);
+
+  SubstitutionSettings s;
+  s.ALTKNRFLAG = 0;
+  substitute_paths(x.rec, false, 1, s, &l, &x.mc.market.path_lists);
+  EXPECT_EQ(x.mc.market.path_lists.of(1, 1, 1), 2);
+  EXPECT_EQ(x.mc.market.path_lists.of(1, 1, 2), 1);  // paths not copied keep their own set
+  x.run();
+  EXPECT_EQ(p.IJLIST(2, 1), 2);
+  EXPECT_EQ(p.IJSTOP(2, 1, 1, 1), id25("S1"));
+  EXPECT_EQ(p.IJSTOPGN(2, 1, 1, 1), 1);
+  EXPECT_EQ(p.IJSTOPN(2, 1, 1, 1), 1);
+  EXPECT_EQ(p.IJSTOPN(2, 1, 1, 2), 3);
+  EXPECT_EQ(p.IJMODE(2, 1, 1), 5);
+  EXPECT_EQ(summaries::g4g_code(p.G4GKEY, 2, 1, 1), 4009017);  // groups 4 and 9, route group 17
+  EXPECT_EQ(p.IJLIST(1, 1), 2);
+  EXPECT_EQ(p.IJLIST(2, 2), 1);
+  EXPECT_EQ(p.IJLIST(3, 1), 3);
+
+  // The next record starts with every path in its own set's columns.
+  x.mc.market.path_lists.reset();
+  x.run();
+  EXPECT_EQ(p.IJSTOP(2, 1, 1, 1), id25("T1"));
+  EXPECT_EQ(p.IJMODE(2, 1, 1), 3);
 }

@@ -3,6 +3,7 @@
 // trips with the special-market and non-home-based rules.
 #include <gtest/gtest.h>
 
+#include "model/pair/pair_market.h"
 #include "model/pair/pair_steps.h"
 #include "model/stations/path_stations.h"
 #include "tests/model_pair/pair_fixture.h"
@@ -232,6 +233,26 @@ TEST(PathSubstitution, LegModesComeFromTheColumnsOfThePathsOwnSet) {
   // The KNR path's full fixed-guideway leg weighs 10 more: PNR replaces it.
   EXPECT_FLOAT_EQ(measure(r, 2, 2, 9), 3);
   EXPECT_EQ(trip(r, 2, 2, 0), 6);
+
+  // A TRN KNR path copied from the FG set keeps the FG columns: its trip 5
+  // is a full fixed-guideway leg (10 more) and loses to a TRN PNR path of
+  // equal cost whose trip 5 is a TRN bus; read in the TRN columns the KNR
+  // path would have kept its place.
+  zp::ZONE2ZONERECORD u = pair_record("A", "B");
+  measure(u, 1, 2, kBus) = 12;  // TRN KNR: bus only
+  measure(u, 2, 2, kFg) = 10;   // FG KNR: mixed, trip 5
+  measure(u, 2, 2, kBus) = 10;
+  trip(u, 2, 2, 0) = 5;
+  measure(u, 1, 3, kFg) = 10;  // TRN PNR: mixed, trip 5, fare 3 marks it
+  measure(u, 1, 3, kBus) = 10;
+  measure(u, 1, 3, 9) = 3;
+  trip(u, 1, 3, 0) = 5;
+  PathListSets sets;
+  substitute_paths(u, false, 1, s, &lists, &sets);
+  EXPECT_FLOAT_EQ(measure(u, 1, 2, 9), 3);
+  EXPECT_EQ(trip(u, 1, 2, 0), 5);
+  EXPECT_EQ(sets.of(1, 1, 2), 1);  // now the TRN PNR path, in the TRN columns
+  EXPECT_EQ(sets.of(2, 1, 2), 2);
 }
 
 TEST(PathSubstitution, TextRecordCopiesMeasuresAndStopIds) {
