@@ -242,6 +242,7 @@ TEST(PathStations, PathCopiedFromAnotherSetIsLookedUpInThatSetsColumns) {
   bus.TRIP_ROUTEID = id25("RB");
   l.trips[list_field(1, 1) - 1] = {bus};
   x.mc.control.G4GTYPE = 12;
+  x.mc.inputs.work.g4g_allocated = true;
   auto in = [&](int pos1) -> float& { return x.rec.INFLOAT1[static_cast<std::size_t>(pos1 - 1)]; };
   in(35 + 54 + 5) = 8;  // FG set, peak, walk: fixed-guideway and bus time (mixed)
   in(35 + 54 + 6) = 5;
