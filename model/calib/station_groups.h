@@ -39,6 +39,12 @@ class DistrictFactors {
   std::vector<float> v_;
 };
 
+// The factor of a district end of a cell; a district outside 1..99 (none
+// known) takes 1.
+inline float district_factor(const DistrictFactors& F, int p, int t, int a, int o, int d) {
+  return d >= 1 && d <= 99 ? F(p, t, a, o, d) : 1.0f;
+}
+
 // What the station-group steps keep between passes.
 struct GroupCalibrationState {
   // Sums and targets of the group-for-group step; its keys and trips live in

@@ -291,12 +291,15 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
   ni.MAXINCRGROWTH = static_cast<float>(c.MAXINCRGROWTH);
   ni.group_type = c.G4GTYPE;
   ni.APPLICATIONTYPE = c.APPLICATIONTYPE;
-  // (The district calibration factors of the two ends join here once the
-  // district factors are built; 1.0 leaves the shares unchanged.)
+  // The district calibration factors of the two ends, from the station-group
+  // calibration of the earlier passes (1 until it has run).
+  const GroupCalibrationState& gs = mc.calib.group;
   for (int path = 1; path <= kRunPaths; ++path)
     for (int acc = 1; acc <= kRunAccess; ++acc) {
       const Path P{static_cast<std::int16_t>(path)};
       const Access A{static_cast<std::int16_t>(acc)};
+      ni.distP(P, A) = district_factor(gs.DISTGFACTORP, PURP, path, acc, OWN, m.PDIST);
+      ni.distA(P, A) = district_factor(gs.DISTGFACTORA, PURP, path, acc, OWN, m.ADIST);
       ni.G1(P, A) = ps.STATIONGROUPFACTOR(1, k, path, acc, OWN, period);
       ni.G2(P, A) = ps.STATIONGROUPFACTOR(2, k, path, acc, OWN, period);
     }

@@ -12,9 +12,10 @@ void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
   trace_split(mc, c, sc);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
-      // District calibration factors are 1 until the district-factor step
-      // of the station-group calibration provides them.
-      const bool transit = cell_trips(mc, c, sc, path, acc, 1.0f, 1.0f);
+      const GroupCalibrationState& gs = mc.calib.group;
+      const float distP = district_factor(gs.DISTGFACTORP, PURP, number(path), number(acc), OWN, mc.market.PDIST);
+      const float distA = district_factor(gs.DISTGFACTORA, PURP, number(path), number(acc), OWN, mc.market.ADIST);
+      const bool transit = cell_trips(mc, c, sc, path, acc, distP, distA);
       trace_cell(mc, c, sc, path, acc);
       if (!transit) continue;
       if (sc.RTRIPS[0] + sc.RTRIPS[1] == 0 && sc.RTRIPS[2] == 0) continue;
