@@ -11,17 +11,6 @@ namespace tarvo::model {
 
 namespace {
 
-FactorCurve curve(std::initializer_list<float> bp, std::initializer_list<float> val, float bp99, float val99) {
-  FactorCurve f{};
-  int i = 1;
-  for (float b : bp) curve_point(f, i++) = b;
-  i = 1;
-  for (float v : val) curve_value(f, i++) = v;
-  curve_point(f, 99) = bp99;
-  curve_value(f, 99) = val99;
-  return f;
-}
-
 quad q(float v) { return static_cast<quad>(v); }
 
 }  // namespace
@@ -43,12 +32,12 @@ NonTransitParams make_nontransit_params(const ControlSettings& c) {
     curve_point(p.pedestrian, rows[n]) = b < 0 ? bp[n] : static_cast<float>(b);
     curve_value(p.pedestrian, rows[n]) = v < 0 ? 1.0f : static_cast<float>(v);
   }
-  p.auto_density = curve({30000, 30000, 40000, 50000, 75000, 100000, 125000, 150000},
+  p.auto_density = make_curve({30000, 30000, 40000, 50000, 75000, 100000, 125000, 150000},
                          {0, 0, 10 * I, 20 * I, 20 * I, 20 * I, 20 * I, 20 * I}, 150000, 20 * I);
-  p.walk_density = curve({40000, 140000, 150000}, {0, 0, 0}, 150000, 0);
+  p.walk_density = make_curve({40000, 140000, 150000}, {0, 0, 0}, 150000, 0);
   // Long walks: nothing up to 50 minutes, rising to the full constant at
   // 250 minutes and flat beyond (one ascending curve).
-  p.walk_long = curve({25, 50, 250}, {0, 0, 120 * I}, 250, 120 * I);
+  p.walk_long = make_curve({25, 50, 250}, {0, 0, 120 * I}, 250, 120 * I);
   return p;
 }
 

@@ -21,17 +21,6 @@ FactorCurve table_curve(const Fixed2<double, CurveRow, 1, 99, int, 1, 2>& t, int
   return f;
 }
 
-FactorCurve fixed_curve(std::initializer_list<float> bp, std::initializer_list<float> val, float bp99, float val99) {
-  FactorCurve f{};
-  int i = 1;
-  for (float b : bp) curve_point(f, i++) = b;
-  i = 1;
-  for (float v : val) curve_value(f, i++) = v;
-  curve_point(f, 99) = bp99;
-  curve_value(f, 99) = val99;
-  return f;
-}
-
 }  // namespace
 
 float direct_exponent(float type0, float other) {
@@ -45,7 +34,7 @@ TransitParams make_transit_params(const ControlSettings& c) {
   p.IVTT = I;
   p.NESTT = static_cast<float>(c.NESTCOEFFTRANSIT);
 
-  p.walk_density = fixed_curve({20000.0f, 40000.0f, 75000.0f}, {0.0f, 0.0f, 0.0f}, 75000.0f, 0.0f);
+  p.walk_density = make_curve({20000.0f, 40000.0f, 75000.0f}, {0.0f, 0.0f, 0.0f}, 75000.0f, 0.0f);
   {
     const float bp[] = {20000, 40000, 50000, 75000, 150000, 250000, 250000};
     const float val[] = {0, 0, 0, 0, 0, 0, 0};
@@ -65,7 +54,7 @@ TransitParams make_transit_params(const ControlSettings& c) {
     p.short_ivtt[1] = table_curve(c.KNRTRANSITSHORTIVTT, 3, knr, knrv);
     p.short_ivtt[2] = table_curve(c.PNRTRANSITSHORTIVTT, 3, pnr, pnrv);
   }
-  p.wait_weight = fixed_curve({7.5f, 15.0f}, {0.0f, 1.0f}, 15.0f, 1.0f);
+  p.wait_weight = make_curve({7.5f, 15.0f}, {0.0f, 1.0f}, 15.0f, 1.0f);
   const double waits[] = {2.5, 1.25, 0.75, 0.75, 0.75};
   for (int k = 1; k <= 5; ++k) {
     p.WAITFACT[k] = std::max(std::min(waits[k - 1], c.GTFWAITCOST), c.MINWAITCOST);

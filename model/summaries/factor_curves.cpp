@@ -21,4 +21,15 @@ float setfactor(float x, const FactorCurve& f) {
 
 void SETFACTOR(const float& X, float& Y, const FactorCurve& FACTORS) { Y = setfactor(X, FACTORS); }
 
+FactorCurve make_curve(std::initializer_list<float> bp, std::initializer_list<float> val, float bp99, float val99) {
+  FactorCurve f{};
+  int i = 1;
+  for (float b : bp) curve_point(f, i++) = b;
+  i = 1;
+  for (float v : val) curve_value(f, i++) = v;
+  curve_point(f, 99) = bp99;
+  curve_value(f, 99) = val99;
+  return f;
+}
+
 }  // namespace tarvo::model

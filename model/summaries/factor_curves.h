@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 
 namespace tarvo::model {
 
@@ -14,6 +15,10 @@ using FactorCurve = std::array<float, 2 * kCurvePoints>;  // FACTORS(1..99, 1..2
 // Breakpoint B(i) and value V(i) of a curve, i = 1..99.
 inline float& curve_point(FactorCurve& f, int i) { return f[static_cast<std::size_t>(i - 1)]; }
 inline float& curve_value(FactorCurve& f, int i) { return f[static_cast<std::size_t>(kCurvePoints + i - 1)]; }
+
+// A curve from its first breakpoints and values (points 1, 2, ...) and its
+// last point (99).
+FactorCurve make_curve(std::initializer_list<float> bp, std::initializer_list<float> val, float bp99, float val99);
 
 // Y = the curve at X, all in 32-bit arithmetic: V(1) at or below B(1), V(99)
 // above B(99), otherwise interpolated on the first segment (B(i-1), B(i)]

@@ -376,7 +376,9 @@ TEST(SegmentChoice, SharesOfEverySegmentOfAFixture) {
           paths += share;
           cells += s.PCTTRAN4(p, a);
         }
-        if (s.UTILACCESS(a) != 0) EXPECT_NEAR(paths, 1.0, 1e-9);
+        if (s.UTILACCESS(a) != 0) {
+          EXPECT_NEAR(paths, 1.0, 1e-9);
+        }
       }
       EXPECT_NEAR(acc_sum, 1.0, 1e-12);
       EXPECT_NEAR(cells, pt, 1e-6);

@@ -58,7 +58,9 @@ void run_purpose(OutRun& run, int k, int p) {
   run.pair(kP, kA);
   read_aligned_factors(mc, k);
   if (k == 1) mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = 2.5f;
-  if (k == 2) EXPECT_FLOAT_EQ(mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1), 2.5f);
+  if (k == 2) {
+    EXPECT_FLOAT_EQ(mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1), 2.5f);
+  }
   mc.stations.PROJECTFLAG(p, 1, 1, 1) = k == 3 ? 1 : 0;
   run.trips(1, 1, 1, static_cast<float>(2 * k + p));
   // The segments add person trips by class only; the total is the output's.
