@@ -205,7 +205,7 @@ const DialogTemplate& gtfs_files_dialog() {
               15, 30, 653, 8),
         label(-1, "The following is a list of files based on the prefixes coded in the control file. ", 15, 38,
               652, 9),
-        label(-1, "* TARVO extension to General Transit Feed Specification standard", 14, 285, 233, 12),
+        label(-1, "* TARVO extension to the GTFS standard", 14, 285, 233, 12),
     };
     const char* rows[9] = {"Agency", "Calendar",   "Routes",
                            "Trips",  "Stops",      "Stop_times",

@@ -339,7 +339,7 @@ const DialogTemplate& editor_calib_dialog() {
       c.push_back(edit(other[i].id, 252, 308 + 14 * i, 50));
     }
     c.push_back(check(1103, "Minimize Path-Building and Demand Model Inconsistencies", 315, 310, 250));
-    c.push_back(check(1104, "Strictly adhere to GTFS Frequency Specification", 315, 324, 250));
+    c.push_back(check(1104, "Strictly adhere to GTFS frequency rules", 315, 324, 250));
     add_settings_buttons(d);
     return d;
   }();

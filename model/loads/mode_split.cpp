@@ -23,14 +23,6 @@ std::array<std::pair<Purpose, Own>, 4> index_pairs(const SegmentContext& c) {
   return {{{c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}}};
 }
 
-bool is_debug_pair(const MODELCOMMON& mc) {
-  const std::string_view i = common::rtrim_view(mc.control.DEBUGTAZI), j = common::rtrim_view(mc.control.DEBUGTAZJ);
-  if (i.empty() && j.empty()) return false;
-  const auto& r = mc.market.record;
-  return common::rtrim_view(std::string_view(r.P_ZONE.data(), r.P_ZONE.size())) == i &&
-         common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
-}
-
 std::string f(double v, int w, int d) { return common::format_f(v, w, d); }
 
 bool special_market_pair(MODELCOMMON& mc) {

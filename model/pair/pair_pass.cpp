@@ -61,15 +61,6 @@ std::string table_path(const MODELCOMMON& mc, int k, bool text) {
   return text ? name : binary_table_name(name);
 }
 
-bool is_debug_pair(const MODELCOMMON& mc) {
-  const ControlSettings& c = mc.control;
-  const std::string_view i = common::rtrim_view(c.DEBUGTAZI), j = common::rtrim_view(c.DEBUGTAZJ);
-  if (i.empty() && j.empty()) return false;
-  const auto& r = mc.market.record;
-  return common::rtrim_view(std::string_view(r.P_ZONE.data(), r.P_ZONE.size())) == i &&
-         common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
-}
-
 void trace(MODELCOMMON& mc, const std::string& line) { trace_line(mc, line); }
 
 // Debug trace of the pair's market, once per purpose step.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/distance.h"
+#include "common/text.h"
 #include "model/model_common.h"
 #include "model/pair/special_market_pair.h"
 #include "model/stations/path_stations.h"
@@ -101,6 +102,15 @@ double flag_weight(const LegFlags& f, bool part_first, const SubstitutionSetting
 }
 
 }  // namespace
+
+bool is_debug_pair(const MODELCOMMON& mc) {
+  const ControlSettings& c = mc.control;
+  const std::string_view i = common::rtrim_view(c.DEBUGTAZI), j = common::rtrim_view(c.DEBUGTAZJ);
+  if (i.empty() && j.empty()) return false;
+  const auto& r = mc.market.record;
+  return common::rtrim_view(std::string_view(r.P_ZONE.data(), r.P_ZONE.size())) == i &&
+         common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
+}
 
 void trace_line(MODELCOMMON& mc, const std::string& line) {
   if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);

@@ -17,6 +17,9 @@ struct PathListSets;
 // A line of the debug pair's trace: the results report and the pair's trace list.
 void trace_line(MODELCOMMON& mc, const std::string& line);
 
+// Whether the record being worked is the control file's debug pair.
+bool is_debug_pair(const MODELCOMMON& mc);
+
 // Summary class of a value against ascending limits: a value at or below
 // limit k gets class k, above the last the next class.
 std::int64_t class_of(double value, const double* limits, int n);

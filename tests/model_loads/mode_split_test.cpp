@@ -21,7 +21,7 @@ TEST(ModeSplit, EveryDistrictPairAddsUpToItsTotal) {
     double auto_, walk, transit, unknown;  // shares of PT
   };
   // Transit share 0.3 where transit is present; with X = 1.2 and T = X x 0.3 / 0.7
-  // the non-transit part 0.7 splits 2 : 0.5 between auto and walk.
+  // the non-transit share 0.7 splits 2 : 0.5 between auto and walk.
   const Case cases[] = {
       {"both present", 1.5, 1.2, 2.0, 0.5, 0.7 * 0.8, 0.7 * 0.2, 0.3, 0.0},
       {"no transit path", 0.0, 1.2, 2.0, 0.5, 0.8, 0.2, 0.0, 0.0},
