@@ -289,6 +289,8 @@ void step_line_file(TARVOMENUGLOBALS& m);
 void step_zone_tool(TARVOMENUGLOBALS& m, int step);  // 7, 9 or 10
 void step_define_years(TARVOMENUGLOBALS& m);
 void step_define_districts(TARVOMENUGLOBALS& m);
+// --- step 6, station locations (details in stations.h) ---
+void step_station_locations(TARVOMENUGLOBALS& m);
 void status_refresh(TARVOMENUGLOBALS& m);
 // The parameter file has the editor's layout and every scenario a file set.
 bool parameter_file_ok(std::string_view path);

@@ -165,7 +165,7 @@ void default_step_actions(TARVOMENUGLOBALS& m) {
     return;
   }
   if (m.DEFINEYEARSFLAG) return step_define_years(m);
-  if (m.SPECSTATLOCFLAG) return not_built_yet(m, "6 (Specify Station Locations)");
+  if (m.SPECSTATLOCFLAG) return step_station_locations(m);
   if (m.GENSERVPLANFLAG) return step_line_file(m);
   if (m.GTFSPLANFLAG) {
     SHOWGTFSSTATUS(m, true);
