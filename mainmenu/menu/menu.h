@@ -146,6 +146,10 @@ struct TARVOMENUGLOBALS {
   std::string MAPDISTRICT, MAPDISTRICTDESC, MAPZONE, MAPALT, MAPSKIMALT;
   int MAPALTINDEX = 0, MAPTIMETYPE = 0, MAPTIMEINCR = 0;
 
+  // Results and maps (steps 12, 13a, 13): the legend labels of the benefit
+  // classes -3..3 (element class + 3), kept from one step 13a to the next.
+  std::array<std::string, 7> UBCLASSLABEL;
+
   // The step actions (DOCOMMANDS); replaceable so that tests can watch the dispatch.
   std::function<void(TARVOMENUGLOBALS&)> step_actions;
 };

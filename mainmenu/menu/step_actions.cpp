@@ -11,6 +11,7 @@
 
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
+#include "mainmenu/menu/results.h"
 #include "mainmenu/parmfile/read_parameter_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -177,15 +178,9 @@ void default_step_actions(TARVOMENUGLOBALS& m) {
   if (m.STATIONBUFFERSFLAG) return step_zone_tool(m, 7);
   if (m.DEFINEDISTRICTSFLAG) return step_define_districts(m);
   if (m.BATCHFLAG) return step_batch(m);
-  if (m.REPORTFLAG) return not_built_yet(m, "12 (Report TARVO Results)");
-  if (m.MAPOUTPUTUBFLAG) {
-    if (SELECTMAPOPTIONSUB(m)) not_built_yet(m, "13a (Map User Benefits)");
-    return;
-  }
-  if (m.MAPOUTPUTFLAG) {
-    if (SELECTMAPOPTIONS(m)) not_built_yet(m, "13 (Map TARVO Trip/Time Results)");
-    return;
-  }
+  if (m.REPORTFLAG) return step_results_report(m);
+  if (m.MAPOUTPUTUBFLAG) return step_benefit_map(m);
+  if (m.MAPOUTPUTFLAG) return step_trip_time_map(m);
   m.REFRESHFLAG = true;
 }
 
