@@ -1,8 +1,7 @@
-// The step actions as far as this version of the menu has them: the common
-// preamble (selections saved, parameter file checked and read, project
-// folders, file names, labels, run year and the zone tools' environment),
-// the set-up steps and the status refresh. The other steps answer that they
-// are not built yet.
+// The step actions: the common preamble (selections saved, parameter file
+// checked and read, project folders, file names, labels, run year and the
+// zone tools' environment), the dispatch to the requested step and the
+// status refresh.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -40,13 +39,6 @@ ParmFile parm_file_state(const std::string& path) {
 void clear_and_show_status(TARVOMENUGLOBALS& m) {
   STATUSCLEAR(m);
   STATUSREFRESH(m);
-}
-
-void not_built_yet(TARVOMENUGLOBALS& m, const char* step) {
-  m.TEXTMESSAGE = std::string("Step ") + step + " is not built yet in this version of the menu";
-  WRITEMESSAGE(m);
-  warning_box("Notice", std::string("Step ") + step +
-                            " is not built yet in this version of the menu. Hit OK to return to main menu");
 }
 
 // Returns false when the call is to end here (the preamble reported why).
