@@ -2,9 +2,13 @@
 // with the real programs: the census extraction, the 18 path-builder parts
 // six at a time, the skim merges, the growth runs and the model, each judged
 // by its log, and the status labels after it.
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
+#include "common/shapefile/shapefile.h"
+#include "common/table_dictionary.h"
 #include "common/text.h"
 #include "menu_fixture.h"
 #include "platform/paths.h"
@@ -19,6 +23,85 @@ std::string last_line(const std::string& path) {
   std::string line, last;
   while (std::getline(in, line)) last = line;
   return common::rtrim(last);
+}
+
+// Steps 12 and 13 on the finished run: the report is shown, and the map of
+// project trips by walk to the first district's key zone writes its three
+// fields into the district-zone table and nothing else.
+template <typename MakeMenu>
+void results_steps(MakeMenu& menu, const std::string& P) {
+  namespace sf = common::shapefile;
+  auto t = menu("select 1088 0\ncheck 1080 on\nclick 1\n", "yes,ok");
+  t->window->set_checked(1101, true);  // the opening year the batch ran
+  tarvomenu::REFRESH(t->m);            // the labels the menu shows at start-up
+  ASSERT_TRUE(t->m.RESULTSOK);
+  tarvomenu::run_step_button(t->m, tarvomenu::Step::Report);
+  const std::string report = P + "Reports/TR_Exist#NoBuild#Build-Project_TARVOY2028Results.prn";
+  EXPECT_NE(tarvo_test::ScriptedUi::text(t->ui_.out).find("VIEW " + report + "\n"), std::string::npos);
+
+  const std::string stem = common::trim(t->m.DISTRICTZONESTEM);
+  const std::string before = read_file(platform::find_input(stem + ".dbf"));
+  tarvomenu::run_step_button(t->m, tarvomenu::Step::MapOutput);
+  EXPECT_EQ(t->boxes(), "Question: OK to average skims over all zones in the target district? (\"No\" will show skims for "
+                        "just the target district key zone)\n"
+                        "Manual User Step: Use Your GIS to thematically plot times and trips from: " +
+                            common::trim(t->m.DISTRICTZONENAME) + ". Hit OK to continue\n");
+  const std::string zone = common::trim(t->m.MAPZONE);
+  const int district = std::atoi(t->m.MAPDISTRICT.c_str());
+  ASSERT_TRUE(!zone.empty() && zone != "none") << zone;
+
+  sf::SHAPEREADER reader(sf::shape_limits("TARVOMENU"));
+  reader.slot(1).SHAPEFILENAME = stem;
+  sf::SHAPEOPEN(reader, 1);
+  const sf::SHAPESLOT& slot = reader.slot(1);
+  const std::string after = read_file(platform::find_input(stem + ".dbf"));
+  ASSERT_EQ(after.size(), before.size());
+  std::map<std::string, int> district_of;
+  double mapped = 0, timed = 0;
+  int keys = 0;
+  std::string rec;
+  for (int r = 1; r <= slot.SHAPENREC; ++r) {
+    sf::GETDBFRECORD(reader, rec, 1, r);
+    const std::string key = sf::GETDBFFIELDC(reader, "ST-CO-TAZ", rec, 1);
+    district_of[common::trim(key)] = sf::GETDBFFIELDI(reader, "DISTRICT", rec, 1);
+    const std::string trips = sf::GETDBFFIELDC(reader, "TRIPS", rec, 1), time = sf::GETDBFFIELDC(reader, "TIME", rec, 1);
+    for (const std::string& v : {trips, time}) EXPECT_EQ(v.substr(7, 1), ".") << key << " " << v;
+    mapped += std::atof(trips.c_str());
+    timed += std::abs(std::atof(time.c_str()));
+    const int flag = sf::GETDBFFIELDI(reader, "DEST_ZONE", rec, 1);
+    keys += flag;
+    EXPECT_EQ(flag == 1, common::trim(key) == zone) << key;
+    // Outside the three fields (record bytes 97-119) the record is as it was.
+    const auto at = static_cast<std::size_t>(sf::dbf_record_offset(slot, r));
+    EXPECT_EQ(after.substr(at, 96), before.substr(at, 96)) << key;
+  }
+  sf::SHAPECLOSE(reader, 1);
+  EXPECT_EQ(after.substr(0, static_cast<std::size_t>(slot.SHAPEDBFHEADERLENGTH)),
+            before.substr(0, static_cast<std::size_t>(slot.SHAPEDBFHEADERLENGTH)));
+  EXPECT_EQ(keys, 1);
+  EXPECT_GT(timed, 0.0);
+
+  // The mapped trips are the model's walk trips of the project whose
+  // attraction end lies in the district, by production zone.
+  const std::string table = common::trim(t->m.TARVOOUTPUTDATANAME) + "TOTPROJ";
+  const auto dictionary = common::read_table_dictionary(platform::find_input(table + ".dct"));
+  ASSERT_TRUE(dictionary);
+  int pz = 0, az = 0, col = 0;
+  for (const auto& f : dictionary->fields) {
+    if (f.name == "PZONE") pz = f.start;
+    if (f.name == "AZONE") az = f.start;
+    if (f.name == "TOTWLKTFG") col = f.start;
+  }
+  ASSERT_TRUE(pz && az && col);
+  std::istringstream lines(read_file(platform::find_input(table + ".asc")));
+  double expected = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string p = common::trim(line.substr(pz - 1, 12)), a = common::trim(line.substr(az - 1, 12));
+    if (district_of.count(p) && district_of.count(a) && district_of[a] == district)
+      expected += std::atof(line.substr(col - 1, 10).c_str());
+  }
+  EXPECT_GT(expected, 0.0);
+  EXPECT_NEAR(mapped, expected, 0.01 * static_cast<double>(district_of.size()));
 }
 
 TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
@@ -95,6 +178,8 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
   for (int id : {1061, 1049, 1050, 1055, 1051}) EXPECT_EQ(common::rtrim(t->text(id)), "COMPLETE!") << id;
   EXPECT_EQ(t->list(0), "     1. TARVO Returned to Main Menu");
   t.reset();  // one scripted console at a time: a window must not outlive its console
+
+  results_steps(menu, P);
 
   // A GTFS test of the build scenario without test paths: its two TR parts
   // on the two scratch zones, and a question for each listing.
