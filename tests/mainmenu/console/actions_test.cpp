@@ -42,15 +42,13 @@ TEST(MenuActions, TheStatusPassReadsTheParameterFileAndSetsTheLabels) {
   EXPECT_EQ(read_file(t / "TARVOMENU.ctl").substr(0, 13), "/opt/gis/qgis");
 }
 
-TEST(MenuActions, StepsOfLaterVersionsSayTheyAreNotBuiltAndRunNoStatusPass) {
-  Menu t("", "ok,ok");
+TEST(MenuActions, AStepThatGivesUpBeforeAnyWorkRunsNoStatusPass) {
+  Menu t("", "ok");
   write_file(t / "run.ctl", "");
   t.window->set_text(1006, t / "run.ctl");
   t.window->set_text(1053, "unchanged");
   tarvomenu::run_step_button(t.m, tarvomenu::Step::Report);
-  EXPECT_EQ(t.boxes(),
-            "Notice: Step 12 (Report TARVO Results) is not built yet in this version of the menu. Hit OK to return to "
-            "main menu\n");
+  EXPECT_EQ(t.boxes(), "Error: Not ready to display report, Hit OK to return to main menu\n");
   EXPECT_EQ(t.text(1053), "unchanged");
   EXPECT_EQ(t.list(0), "     1. TARVO Returned to Main Menu");
 }
