@@ -85,7 +85,7 @@ bool read_existing_stations(TARVOMENUGLOBALS& m, std::ostream& hold, std::vector
       shp::SHAPECLOSE(reader, 1);
       return false;
     }
-    std::string record;
+    std::string record, lines;
     for (std::int64_t r = 1; r <= slot.SHAPENREC; ++r) {
       shp::GETSHAPEREC(reader, 1, r);
       const shp::ShapeRecord& shape = reader.current;
@@ -111,11 +111,13 @@ bool read_existing_stations(TARVOMENUGLOBALS& m, std::ostream& hold, std::vector
       }
       // A sequence number of -99 or less is how the planner drops a station.
       if (v.STATIONSEQ <= -99) continue;
-      hold << hold_line(v) << "\r\n";
+      lines += hold_line(v) + "\r\n";
       for (const auto& id : v.STOP_ID)
         if (!common::trim(id).empty() && stop_ids.size() < kMaxStopIds) stop_ids.push_back(common::pad(id, 25));
     }
     shp::SHAPECLOSE(reader, 1);
+    // Written only once every station was read: a refused set adds nothing.
+    hold << lines;
   } catch (const shp::ShapeError& e) {
     shp::SHAPECLOSE(reader, 1);
     error_box("Error", cut(e.what(), kBoxTextLength));

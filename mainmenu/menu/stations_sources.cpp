@@ -32,6 +32,20 @@ std::string columns(const std::string& line, std::size_t first, std::size_t widt
   return common::pad(first - 1 < line.size() ? line.substr(first - 1, width) : std::string(), width);
 }
 
+// As columns(), but a UTF-8 character that the last column cuts in two is
+// left out whole, so that the name stays valid text.
+std::string whole_characters(const std::string& line, std::size_t first, std::size_t width) {
+  std::string s = columns(line, first, width);
+  const std::size_t next = first - 1 + width;
+  if (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) {
+    std::size_t end = width;
+    while (end > 0 && (static_cast<unsigned char>(s[end - 1]) & 0xC0) == 0x80) --end;
+    if (end > 0 && static_cast<unsigned char>(s[end - 1]) >= 0xC0) --end;
+    s = common::pad(s.substr(0, end), width);
+  }
+  return s;
+}
+
 // The hold file started afresh with its header line.
 bool start_hold_file(const std::string& path, std::ofstream& out) {
   out.open(path, std::ios::binary | std::ios::trunc);
@@ -88,7 +102,8 @@ bool copy_template(TARVOMENUGLOBALS& m) {
     std::ifstream in(platform::find_input(from + ext), std::ios::binary);
     if (!in) continue;  // the projection file is optional
     auto out = std::make_unique<platform::AtomicOutput>(to + ext, true);
-    if (out->is_open()) out->stream() << in.rdbuf();
+    // An empty file inserts nothing, which the stream would take for a failure.
+    if (out->is_open() && in.peek() != std::char_traits<char>::eof()) out->stream() << in.rdbuf();
     if (!out->is_open() || in.bad() || !out->stream()) {
       error_box("Error", cut("Could not copy the station template to " + to + ext +
                                  ". The station file was not changed. Hit OK to continue",
@@ -119,7 +134,7 @@ bool read_test_listing(std::istream& in, const std::vector<std::string>& stop_id
     if (std::binary_search(stop_ids.begin(), stop_ids.end(), id, platform::BytesLess{})) continue;
     if (in_list && common::rtrim(line).size() > 15) {
       if (records.size() >= kMaxListingRecords) return false;
-      std::string rec = id + columns(line, 23, 35) + columns(line, 65, 11) + columns(line, 78, 11);
+      std::string rec = id + whole_characters(line, 23, 35) + columns(line, 65, 11) + columns(line, 78, 11);
       const std::size_t last = rec.find_last_not_of(' ');
       for (std::size_t i = 0; last != std::string::npos && i <= last; ++i)
         if (rec[i] == ',') rec[i] = ' ';

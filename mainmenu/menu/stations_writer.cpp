@@ -3,12 +3,15 @@
 // as a whole, with the set there before kept as the one backup.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "common/fields.h"
+#include "common/fortran_format.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
 #include "mainmenu/menu/stations.h"
@@ -87,17 +90,40 @@ std::array<int, kStationFields> list_columns(const std::string& header) {
   return col;
 }
 
-bool has_value(const std::string& line, int n) {
-  const auto field = common::locate_field(line, n);
-  return field && !common::trim(*field).empty();
+bool has_value(const std::string& line, int n) { return !common::trim(READFIELDC(n, line)).empty(); }
+
+// The numbers of a list are read from the field as the text reader finds it
+// (quotes respected), so a quoted name with a comma, as a spreadsheet writes
+// it, does not shift the numbers after it. Unreadable: the field readers'
+// box, and 0.
+void report(bool real, const std::string& field) {
+  error_box("Error", std::string("*** Error Reading ") + kListLabel + (real ? ", Real field" : ", Integer field") +
+                         common::pad(field, 20) + "*** Replacing with 0");
+}
+
+double list_real(const std::string& line, int n, bool single) {
+  const std::string field = READFIELDC(n, line);
+  const auto v = common::read_f(common::pad(field, 20).substr(0, 20), 0);
+  if (v && std::isfinite(*v) && (!single || std::abs(*v) <= std::numeric_limits<float>::max())) return *v;
+  report(true, field);
+  return 0.0;
+}
+
+std::int32_t list_integer(const std::string& line, int n) {
+  const std::string field = READFIELDC(n, line);
+  const auto v = common::read_i(common::pad(field, 10).substr(0, 10));
+  if (v && *v >= std::numeric_limits<std::int32_t>::min() && *v <= std::numeric_limits<std::int32_t>::max())
+    return static_cast<std::int32_t>(*v);
+  report(false, field);
+  return 0;
 }
 
 StationValues read_station(const std::string& line, const std::array<int, kStationFields>& col) {
   StationValues v;
   auto c = [&](int k) { return col[static_cast<std::size_t>(k - 1)]; };
-  auto real8 = [&](int k, double& out) { if (c(k)) out = READFIELDR8(c(k), line, kListLabel); };
-  auto real4 = [&](int k, float& out) { if (c(k)) out = READFIELDR(c(k), line, kListLabel); };
-  auto integer = [&](int k, std::int32_t& out) { if (c(k)) out = READFIELDI(c(k), line, kListLabel); };
+  auto real8 = [&](int k, double& out) { if (c(k)) out = list_real(line, c(k), false); };
+  auto real4 = [&](int k, float& out) { if (c(k)) out = static_cast<float>(list_real(line, c(k), true)); };
+  auto integer = [&](int k, std::int32_t& out) { if (c(k)) out = list_integer(line, c(k)); };
   auto text = [&](int k, std::string& out) { if (c(k)) out = READFIELDC(c(k), line); };
   real8(1, v.LATITUDE);
   real8(2, v.LONGITUDE);
