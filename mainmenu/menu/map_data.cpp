@@ -137,6 +137,10 @@ bool load_zone_table(TARVOMENUGLOBALS& m, ZoneTable& z, DbfTarget& t) {
   } catch (const sf::ShapeError& e) {
     return box(std::string(e.what()) + ". Hit OK to return to menu");
   }
+  // The table is replaced at the end; one the planner marked read-only stays as it is.
+  if (!platform::file_writable(t.path))
+    return box("The district zone table " + t.path + " is read-only, so no map data can be written into it. Hit OK "
+               "to return to menu");
   z.sorted.reserve(z.rows.size());
   for (std::size_t i = 0; i < z.rows.size(); ++i) z.sorted.emplace_back(z.rows[i].key, i);
   std::stable_sort(z.sorted.begin(), z.sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -265,6 +265,9 @@ TEST_F(MapFixture, FaultsEndTheStepWithTheirBoxAndLeaveTheTableUnchanged) {
        },
        "Error: The district zone table " + P + "Districts/TR_TestZone.dbf has no TRIPS field, so no map data can be "
        "written into it. Hit OK to return to menu\n"},
+      {"table read-only", [](MapFixture& f) { fs::permissions(f.dbf, fs::perms::owner_read | fs::perms::group_read); },
+       "Error: The district zone table " + P + "Districts/TR_TestZone.dbf is read-only, so no map data can be written "
+       "into it. Hit OK to return to menu\n"},
       {"shapefile missing", [](MapFixture& f) { fs::remove(f.t->m.DISTRICTZONESTEM + ".shx"); },
        "Error: Input district zone cannot be opened: " + P + "Districts/TR_TestZone.shp. Hit OK to return to menu\n"},
       {"skim file missing",
