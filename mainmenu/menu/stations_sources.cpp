@@ -149,7 +149,8 @@ std::vector<std::string> listing_lines(std::vector<std::string> records) {
   std::sort(records.begin(), records.end(), platform::BytesLess{});
   std::vector<std::string> lines;
   std::string last = common::pad("VOIDVOID", 82);
-  for (const auto& rec : records) {
+  for (auto& rec : records) {
+    rec = common::pad(rec, 82);
     if (rec.compare(0, 25, last, 0, 25) != 0 && rec[0] != '\0' && rec[9] != '>' && rec[9] != '^')
       lines.push_back(common::trim(rec.substr(60, 11)) + "," + common::trim(rec.substr(71, 11)) + ",-1," +
                       quoted(common::trim(rec.substr(25, 35))) + ", ,0, ,0," + quoted(common::trim(rec.substr(0, 25))) +
