@@ -10,7 +10,6 @@
 #include "common/binary_record.h"
 #include "common/fortran_format.h"
 #include "common/shapefile/shapefile.h"
-#include "common/table_dictionary.h"
 #include "common/text.h"
 #include "mainmenu/menu/results.h"
 #include "platform/env.h"
@@ -242,8 +241,21 @@ bool TimePasses::binary_pass(const std::string& stem, const Pass& pass) {
   const std::string code = kAccessCode[MAPACCESSMODEI[access(m_)] - 1];
   const std::string dcb = stem + code + "skim.dcb", bin = stem + code + "skim.bin";
   if (!file_present(dcb)) return box("Input map skim file does not exist: " + dcb + ". Hit OK to return to menu");
-  const auto dictionary = common::read_table_dictionary(platform::find_input(dcb));
-  const std::size_t length = dictionary && dictionary->record_length == 120 ? 120 : 116;
+  // Line 2 of the dictionary gives the record length: 120 with the fare,
+  // else 116 (also when the dictionary has no second line).
+  std::size_t length = 116;
+  {
+    std::ifstream d(platform::find_input(dcb), std::ios::binary);
+    std::string line;
+    if (platform::read_line(d, line) && platform::read_line(d, line)) {
+      const auto n = common::read_i(cut(line, 20));
+      if (n && *n == 120) length = 120;
+      // Records of another length would be read out of step.
+      else if (n && *n != 116)
+        return box("Input map skim file " + bin + " has records of " + std::to_string(*n) +
+                   " bytes, which the map cannot read. Hit OK to return to menu");
+    }
+  }
   if (!file_present(bin)) return box("Input map skim file does not exist: " + bin + ". Hit OK to return to menu");
   std::ifstream in(platform::find_input(bin), std::ios::binary);
   WRITEMESSAGE(m_, cut(" Selecting skim records from " + bin, kMessageLength));

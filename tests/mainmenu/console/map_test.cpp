@@ -220,10 +220,11 @@ TEST_F(MapFixture, BinarySkimsWithFaresGiveTheWeightedTime) {
   const std::string stem = skim_stem(3);
   write_file(stem + "skim.csv", " Skims contained in binary files organized by access mode\r\n");
   write_file(stem + "PNRskim.dcb", pathbuilder::skim_dictionary_text(true));
-  std::string bin;
+  std::string bin, bin116;
   const auto add = [&](pathbuilder::SKIMRECORD r) {
     const pathbuilder::SkimBytes b = pathbuilder::pack_skim_record(r);
     bin.append(reinterpret_cast<const char*>(b.data()), 120);
+    bin116.append(reinterpret_cast<const char*>(b.data()), 116);
   };
   pathbuilder::SKIMRECORD bus_only{3, Z2, Z1, 4, 1, 2, 3, 0, 0, 10, 1};
   bus_only.FARE = 2.5f;
@@ -238,7 +239,14 @@ TEST_F(MapFixture, BinarySkimsWithFaresGiveTheWeightedTime) {
   add(fg_only);  // 10 * (1 - 0.2*0.5), no constant
   write_file(stem + "PNRskim.bin", bin);
   ASSERT_TRUE(tarvomenu::write_trip_time_map_data(m)) << t->boxes();
-  EXPECT_EQ(fields("TIME"), (std::vector<std::string>{"      0.00", "     58.00", "     60.15", "      9.00", "      0.00"}));
+  const std::vector<std::string> times = {"      0.00", "     58.00", "     60.15", "      9.00", "      0.00"};
+  EXPECT_EQ(fields("TIME"), times);
+  // The same records without fares.
+  write_file(stem + "PNRskim.dcb", pathbuilder::skim_dictionary_text(false));
+  write_file(stem + "PNRskim.bin", bin116);
+  ASSERT_TRUE(tarvomenu::write_trip_time_map_data(m)) << t->boxes();
+  EXPECT_EQ(fields("TIME"), times);
+  write_file(stem + "PNRskim.dcb", pathbuilder::skim_dictionary_text(true));
 
   // A set cut inside its last record is refused and the table stays as it was.
   const std::string before = read_file(dbf);
