@@ -93,7 +93,8 @@ bool load_zone_table(TARVOMENUGLOBALS& m, ZoneTable& z, DbfTarget& t) {
   const std::string name = common::trim(m.DISTRICTZONENAME);
   const std::string stem = common::trim(m.DISTRICTZONESTEM);
   for (const char* ext : {".shp", ".shx", ".dbf"})
-    if (!file_present(stem + ext)) return box("Input district zone cannot be opened: " + name + ". Hit OK to return to menu");
+    if (!file_present(stem + ext))
+      return box("Input district zone cannot be opened: " + name + ". Hit OK to return to menu");
   try {
     sf::SHAPEREADER reader(sf::shape_limits("TARVOMENU"));
     sf::SHAPESLOT& slot = reader.slot(1);
@@ -106,11 +107,12 @@ bool load_zone_table(TARVOMENUGLOBALS& m, ZoneTable& z, DbfTarget& t) {
     }
     // The three map fields are rewritten in place of their bytes only: a
     // table without them is not one the map can use.
-    for (auto [name, field] : {std::pair<const char*, DbfField*>{"TRIPS", &t.trips}, {"TIME", &t.time}, {"DEST_ZONE", &t.dest}}) {
-      const int number = sf::dbf_field_number(slot, name);
+    for (auto [field_name, field] :
+         {std::pair<const char*, DbfField*>{"TRIPS", &t.trips}, {"TIME", &t.time}, {"DEST_ZONE", &t.dest}}) {
+      const int number = sf::dbf_field_number(slot, field_name);
       if (number == 0) {
         sf::SHAPECLOSE(reader, 1);
-        return box("The district zone table " + stem + ".dbf has no " + name +
+        return box("The district zone table " + stem + ".dbf has no " + field_name +
                    " field, so no map data can be written into it. Hit OK to return to menu");
       }
       const auto f = static_cast<std::size_t>(number - 1);
@@ -126,7 +128,8 @@ bool load_zone_table(TARVOMENUGLOBALS& m, ZoneTable& z, DbfTarget& t) {
       std::string key = sf::GETDBFFIELDC(reader, "ST-CO-TAZ", rec, 1);
       if (common::trim(key).empty()) key = sf::GETDBFFIELDC(reader, "ST_CO_TAZ", rec, 1);
       row.key = key12(key);
-      row.offset = sf::dbf_record_offset(slot, slot.SHAPELIVE.empty() ? r : slot.SHAPELIVE[static_cast<std::size_t>(r - 1)]);
+      row.offset =
+          sf::dbf_record_offset(slot, slot.SHAPELIVE.empty() ? r : slot.SHAPELIVE[static_cast<std::size_t>(r - 1)]);
       row.record = cut(rec, 150);
       row.district = sf::GETDBFFIELDI(reader, "DISTRICT", rec, 1);
       z.rows.push_back(std::move(row));
@@ -138,7 +141,8 @@ bool load_zone_table(TARVOMENUGLOBALS& m, ZoneTable& z, DbfTarget& t) {
   }
   // The table is replaced at the end; one the planner marked read-only stays as it is.
   if (!platform::file_writable(t.path))
-    return box("The district zone table " + t.path + " is read-only, so no map data can be written into it. Hit OK "
+    return box("The district zone table " + t.path +
+               " is read-only, so no map data can be written into it. Hit OK "
                "to return to menu");
   z.sorted.reserve(z.rows.size());
   for (std::size_t i = 0; i < z.rows.size(); ++i) z.sorted.emplace_back(z.rows[i].key, i);
@@ -154,12 +158,18 @@ struct Times {
 
 double measure(int which, const Times& t) {
   switch (which) {
-    case 1: return t.fg;
-    case 2: return t.bus;
-    case 3: return t.acc;
-    case 4: return t.all;
-    case 5: return t.fg + t.bus;
-    default: return t.weighted;
+    case 1:
+      return t.fg;
+    case 2:
+      return t.bus;
+    case 3:
+      return t.acc;
+    case 4:
+      return t.all;
+    case 5:
+      return t.fg + t.bus;
+    default:
+      return t.weighted;
   }
 }
 
@@ -168,7 +178,7 @@ double number_of(std::string_view text) { return common::read_f(common::trim(tex
 struct Pass {
   int scenario = 0;  // 1..3
   double mult = 1;
-  int index = 1;     // 0 no-build sums, 1 the scenario's
+  int index = 1;  // 0 no-build sums, 1 the scenario's
 };
 
 class TimePasses {
@@ -291,8 +301,10 @@ bool TimePasses::binary_pass(const std::string& stem, const Pass& pass) {
     const double factor = all_fg_type0 ? fg0 : fg_other;
     const double weight_access = walk ? walk_cost : 1.5;
     double constant = 0;
-    if (bust > 0 && fgt == 0) constant = 20.0;
-    else if (bust > 0 && fgt > 0) constant = 20.0 * (1 - factor) + (walk ? 4.0 : 15.0) * factor;
+    if (bust > 0 && fgt == 0)
+      constant = 20.0;
+    else if (bust > 0 && fgt > 0)
+      constant = 20.0 * (1 - factor) + (walk ? 4.0 : 15.0) * factor;
     t.weighted = acc * weight_access + (xfw + egr) * walk_cost + wt1 * wait_cost + wtx * wait2_cost +
                  fgt * (1 - 0.2 * factor) + bust * 1.0 + nboard * 5.0 * boards + constant;
     add(*row, pass, measure(m_.MAPTIMETYPE, t));
@@ -303,14 +315,16 @@ bool TimePasses::binary_pass(const std::string& stem, const Pass& pass) {
 bool TimePasses::run(const Pass& pass) {
   if (common::trim(m_.MAPZONE) == "none") return true;
   if (answer_ == -1)
-    answer_ = ask_yes_no("OK to average skims over all zones in the target district? (\"No\" will show skims for just "
-                         "the target district key zone)")
+    answer_ = ask_yes_no(
+                  "OK to average skims over all zones in the target district? (\"No\" will show skims for just "
+                  "the target district key zone)")
                   ? 0
                   : 1;
   const int period = MAPTIMEPERIODC[purpose(m_)][0] == 'O' ? 1 : 0;
   const std::string type = MAPSUBMODEC[submode(m_)];
   const int t = type == "TR_" ? 0 : type == "FG_" ? 1 : 2;
-  const std::string stem = common::trim(m_.SKEDNETOUTPUTFILENAME[static_cast<std::size_t>(6 * (pass.scenario - 1) + 2 * t + period)]);
+  const std::string stem =
+      common::trim(m_.SKEDNETOUTPUTFILENAME[static_cast<std::size_t>(6 * (pass.scenario - 1) + 2 * t + period)]);
   const std::string csv = stem + "skim.csv";
   if (!file_present(csv)) return box("Input map skim file does not exist: " + csv + ". Hit OK to return to menu");
   std::ifstream in(platform::find_input(csv), std::ios::binary);
@@ -325,8 +339,8 @@ bool TimePasses::run(const Pass& pass) {
 // ---- trips -----------------------------------------------------------------
 
 bool add_trips(TARVOMENUGLOBALS& m, ZoneTable& z) {
-  const std::string column = std::string(PURPNAME[purpose(m)]) + ACCNAME[access(m)] + AUTONAME[car(m)] +
-                             SUBMODENAME[submode(m)];
+  const std::string column =
+      std::string(PURPNAME[purpose(m)]) + ACCNAME[access(m)] + AUTONAME[car(m)] + SUBMODENAME[submode(m)];
   const std::string stem = common::trim(m.TARVOOUTPUTDATANAME) + PURPNAME[purpose(m)] + common::trim(m.MAPALT);
   const std::string dct = stem + ".dct", asc = stem + ".asc";
   std::ifstream d;
@@ -336,9 +350,12 @@ bool add_trips(TARVOMENUGLOBALS& m, ZoneTable& z) {
   std::string line;
   while (platform::read_line(d, line)) {
     const std::string name = common::rtrim(cut(READFIELDC(1, line), 20));
-    if (name == "PZONE") pstart = READFIELDI(3, line, dct);
-    else if (name == "AZONE") astart = READFIELDI(3, line, dct);
-    else if (name == column) tstart = READFIELDI(3, line, dct), twidth = READFIELDI(4, line, dct);
+    if (name == "PZONE")
+      pstart = READFIELDI(3, line, dct);
+    else if (name == "AZONE")
+      astart = READFIELDI(3, line, dct);
+    else if (name == column)
+      tstart = READFIELDI(3, line, dct), twidth = READFIELDI(4, line, dct);
   }
   if (pstart <= 0) return box("Could not find PZONE in the output trip file");
   if (astart <= 0) return box("Could not find AZONE in the output trip file");
@@ -361,8 +378,8 @@ bool add_trips(TARVOMENUGLOBALS& m, ZoneTable& z) {
                  " is shorter than its dictionary says. Hit OK to return to menu");
     const std::string pz = line.substr(static_cast<std::size_t>(pstart - 1), 12);
     const std::string az = line.substr(static_cast<std::size_t>(astart - 1), 12);
-    const std::optional<double> trips = common::read_f(line.substr(static_cast<std::size_t>(tstart - 1),
-                                                                   static_cast<std::size_t>(twidth)));
+    const std::optional<double> trips =
+        common::read_f(line.substr(static_cast<std::size_t>(tstart - 1), static_cast<std::size_t>(twidth)));
     if (!trips)
       return box("Record " + std::to_string(number) + " of the output trip file " + asc + " holds no number in " +
                  column + ". Hit OK to return to menu");
@@ -378,7 +395,8 @@ bool add_trips(TARVOMENUGLOBALS& m, ZoneTable& z) {
 // ---- the table rewritten ---------------------------------------------------
 
 std::string number_text(double v, int width, int decimals) {
-  std::string s = decimals > 0 ? common::format_f(v, width, decimals) : common::format_i(static_cast<std::int64_t>(std::llround(v)), width);
+  std::string s = decimals > 0 ? common::format_f(v, width, decimals)
+                               : common::format_i(static_cast<std::int64_t>(std::llround(v)), width);
   if (static_cast<int>(s.size()) != width) s = std::string(static_cast<std::size_t>(width), '*');
   return s;
 }
@@ -394,10 +412,12 @@ bool rewrite_table(ZoneTable& z, const DbfTarget& t, std::ofstream& trace) {
     const auto at = static_cast<std::size_t>(row.offset);
     if (at + recl > bytes.size())
       return box("The district zone table " + t.path + " changed while the map was made. Hit OK to return to menu");
-    for (auto [field, value] : {std::pair<const DbfField*, double>{&t.trips, row.trips}, {&t.time, row.times[4]},
+    for (auto [field, value] : {std::pair<const DbfField*, double>{&t.trips, row.trips},
+                                {&t.time, row.times[4]},
                                 {&t.dest, static_cast<double>(row.key_zone)}}) {
       const int decimals = field == &t.dest ? 0 : field->decimals;
-      bytes.replace(at + field->column, static_cast<std::size_t>(field->width), number_text(value, field->width, decimals));
+      bytes.replace(at + field->column, static_cast<std::size_t>(field->width),
+                    number_text(value, field->width, decimals));
     }
     trace << "          " << common::format_i(static_cast<std::int64_t>(at) + 1, 6)
           << common::format_i(static_cast<std::int64_t>(recl), 6) << "--" << bytes.substr(at, recl) << "\r\n";

@@ -40,7 +40,8 @@ void pro_layout_tail(Script& s) {
       8, "NewStationExtent=mf.getLayerExtent(stalyr, False, False)")(8, "mf.camera.setExtent(NewStationExtent)")(
       8, "m.defaultCamera=mf.camera")(8, "mf.createBookmark(\"TARVO Project View\")")(
       8, "for bkmk in mf.map.listBookmarks():")(12, "mf.zoomToBookmark(bkmk)");
-  s("aprx.copyItem(m,NewMapName)")("for maplist in aprx.listMaps():")(4, "if maplist.name == NewMapName:")(8, "newm=maplist");
+  s("aprx.copyItem(m,NewMapName)")("for maplist in aprx.listMaps():")(4, "if maplist.name == NewMapName:")(
+      8, "newm=maplist");
   s("aprx.deleteItem(m)")("aprx.deleteItem(lyt)")("aprx.createLayout(8.5,11,\"INCH\",NewLayoutName)");
   s("for newlyt in aprx.listLayouts():")(4, "if newlyt.name == NewLayoutName:")(
       8, "envCoordList=[[0.5,5.75],[0.5,10.5],[8,10.5],[8,5.75],[0.5,5.75]]")(
@@ -119,15 +120,17 @@ std::string benefit_map_script(int gis_kind, const BenefitScriptInputs& in) {
   static const char* const name[7] = {"Minus3", "Minus2", "Minus1", "0", "1", "2", "3"};
   static const char* const number[7] = {"-3:", "-2:", "-1:", " 0:", " 1:", " 2:", " 3:"};
   for (std::size_t k = 0; k < 7; ++k)
-    s(std::string("NewSymbolLabel") + name[k] + "=" + python_literal(std::string(number[k]) + " " + in.labels[k], false));
+    s(std::string("NewSymbolLabel") + name[k] + "=" +
+      python_literal(std::string(number[k]) + " " + in.labels[k], false));
   s("#Open aprx and update file locations");
   s("aprx = arcpy.mp.ArcGISProject(TemplateAprxFilename)");
   s("aprx.updateConnectionProperties(TemplateInputDirectory,NewInputDirectory)");
   s("aprx.updateConnectionProperties(TemplateOutputDirectory,NewOutputDirectory)");
   s("# list maps and layers");
   s("for m in aprx.listMaps(TemplateMapName):")(4, "print(\"Map: {0}, Layers:\".format(m.name))")(
-      4, "for lyr in m.listLayers():")(8, "print(\"   layer:\"+lyr.name)")(8, "if lyr.name == TemplateStationLayerName:")(
-      12, "lyr.definitionQuery = '\"NEWSTATION\" = 1'")(12, "stalyr=lyr");
+      4, "for lyr in m.listLayers():")(8, "print(\"   layer:\"+lyr.name)")(
+      8, "if lyr.name == TemplateStationLayerName:")(12, "lyr.definitionQuery = '\"NEWSTATION\" = 1'")(12,
+                                                                                                       "stalyr=lyr");
   s("for m in aprx.listMaps(TemplateMapName):")(4, "for lyr in m.listLayers(TemplateZoneLayerName):")(
       8, "if lyr.name == TemplateZoneLayerName:")(10, "sym=lyr.symbology")(10, "for grp in sym.renderer.groups:")(
       14, "items=grp.items")(14, "for index, itm in enumerate(items, start=0):");
@@ -191,8 +194,8 @@ std::string time_trip_map_script(int gis_kind, const TimeTripScriptInputs& in) {
   s("for lyt in aprx.listLayouts():")(4, "print(\"Layout: \"+lyt.name)");
   s("# list maps and layers");
   s("for m in aprx.listMaps(TemplateMapName):")(4, "print(\"Map: {0}, Layers:\".format(m.name))")(
-      4, "for lyr in m.listLayers():")(8, "print(\"   layer:\"+lyr.name)")(8, "if lyr.name == TemplateStationLayerName:")(
-      12, "lyr.definitionQuery = '\"NEWSTATION\" =1'")(12, "stalyr=lyr");
+      4, "for lyr in m.listLayers():")(8, "print(\"   layer:\"+lyr.name)")(
+      8, "if lyr.name == TemplateStationLayerName:")(12, "lyr.definitionQuery = '\"NEWSTATION\" =1'")(12, "stalyr=lyr");
   pro_layout_tail(s);
   return s.str();
 }

@@ -1,4 +1,6 @@
 // Step 12 (the model's results report) and step 13a (the user-benefit map).
+#include "mainmenu/menu/results.h"
+
 #include <fstream>
 #include <iterator>
 
@@ -6,7 +8,6 @@
 #include "common/fortran_format.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
-#include "mainmenu/menu/results.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -80,13 +81,14 @@ std::string make_benefit_working_copy(const std::string& model_stem, const std::
   for (const char* ext : {".shp", ".prj", ".shx"})
     if (file_present(model_stem + ext)) copy_bytes(model_stem + ext, copy_stem + ext);
   std::string table;
-  if (!copy_bytes(model_stem + ".dbf", "", &table)) return "The user benefit map table " + model_stem + ".dbf cannot be read";
+  if (!copy_bytes(model_stem + ".dbf", "", &table))
+    return "The user benefit map table " + model_stem + ".dbf cannot be read";
   // The chosen end's class field is renamed UBCLASS by ending its name
   // after the seventh character; found by name, not by place.
   const std::string field = production ? "UBCLASS_P" : "UBCLASS_A";
   if (table.size() < 32) return "The user benefit map table " + model_stem + ".dbf is not a dBASE table";
-  const auto header = static_cast<std::size_t>(static_cast<unsigned char>(table[8]) |
-                                                (static_cast<unsigned char>(table[9]) << 8));
+  const auto header =
+      static_cast<std::size_t>(static_cast<unsigned char>(table[8]) | (static_cast<unsigned char>(table[9]) << 8));
   bool found = false;
   for (std::size_t at = 32; at + 32 <= header && at + 32 <= table.size() && table[at] != '\r'; at += 32) {
     std::string name = table.substr(at, 11);
@@ -131,11 +133,12 @@ void step_benefit_map(TARVOMENUGLOBALS& m) {
   // No GIS the menu can drive runs here (GISTYPECHECK recognises none): the
   // planner maps the model's benefit map by hand, by the chosen end's class.
   const std::string map = common::trim(m.TARVOOUTPUTDATANAME) + "ZONEMAP.shp";
-  WRITEMESSAGE(m, cut(std::string("Map field ") + (m.UBMAPPA ? "UBCLASS_P (production end)" : "UBCLASS_A (attraction end)") +
-                          " of " + map,
+  WRITEMESSAGE(m, cut(std::string("Map field ") +
+                          (m.UBMAPPA ? "UBCLASS_P (production end)" : "UBCLASS_A (attraction end)") + " of " + map,
                       kMessageLength));
-  warning_box("Manual User Step",
-              cut("Use Your GIS to thematically plot User Benefits from: " + map + ". Hit OK to continue", kBoxTextLength));
+  warning_box(
+      "Manual User Step",
+      cut("Use Your GIS to thematically plot User Benefits from: " + map + ". Hit OK to continue", kBoxTextLength));
   m.REFRESHFLAG = true;
 }
 

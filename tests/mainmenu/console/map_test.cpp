@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "common/fortran_format.h"
-#include "common/text.h"
 #include "common/shapefile/shapefile.h"
 #include "common/table_dictionary.h"
+#include "common/text.h"
 #include "mainmenu/menu/results.h"
 #include "menu_fixture.h"
 #include "model/output/dictionaries.h"
@@ -54,7 +54,10 @@ struct MapFixture : ::testing::Test {
   std::unique_ptr<Menu> t;
   std::string P, dbf;
 
-  void SetUp() override { t = std::make_unique<Menu>("", ""); init(*t); }
+  void SetUp() override {
+    t = std::make_unique<Menu>("", "");
+    init(*t);
+  }
 
   void init(Menu& menu) {
     tarvomenu::TARVOMENUGLOBALS& m = menu.m;
@@ -71,14 +74,18 @@ struct MapFixture : ::testing::Test {
     static const char* const type[3] = {"TR", "FG", "BS"};
     for (int q = 0; q < 18; ++q)
       m.SKEDNETOUTPUTFILENAME[static_cast<std::size_t>(q)] = P + "Skims/TR_L" + std::to_string(q / 6) + "_TARVO_Path_" +
-                                                             period[q % 2] + "_" + type[(q % 6) / 2] + "_" + code[q / 6];
+                                                             period[q % 2] + "_" + type[(q % 6) / 2] + "_" +
+                                                             code[q / 6];
     m.RESULTSOK = true;
     dbf = m.DISTRICTZONESTEM + ".dbf";
     write_zones(zonetools::catchmap::district_zone_fields());
-    write_trips("HBW", {{Z1, Z2, 5.5}, {Z3, Z2, 2.25}, {Z2, Z1, 1.0}, {"999999999999", Z1, 7.0}, {Z4, Z1, 3.0}, {Z1, Z3, 0.75}});
+    write_trips(
+        "HBW",
+        {{Z1, Z2, 5.5}, {Z3, Z2, 2.25}, {Z2, Z1, 1.0}, {"999999999999", Z1, 7.0}, {Z4, Z1, 3.0}, {Z1, Z3, 0.75}});
     // The options of "all districts, all access modes" for home-work trips of the project.
     m.MAPSUBMODE = 4, m.MAPACCESSMODE = 4, m.MAPPURPOSE = 1, m.MAPCAR = 3;
-    m.MAPALT = "PROJ", m.MAPSKIMALT = "BLD-", m.MAPALTINDEX = 3, m.MAPPRODATTR = 1, m.MAPTIMETYPE = 4, m.MAPTIMEINCR = 0;
+    m.MAPALT = "PROJ", m.MAPSKIMALT = "BLD-", m.MAPALTINDEX = 3, m.MAPPRODATTR = 1, m.MAPTIMETYPE = 4,
+    m.MAPTIMEINCR = 0;
     m.MAPDISTRICT = "000", m.MAPDISTRICTDESC = "All Districts", m.MAPZONE = "none";
   }
 
@@ -155,7 +162,8 @@ TEST_F(MapFixture, AllDistrictsSumsTheTripsOfEveryZoneAndLeavesTheOtherBytesAlon
   const std::string before = read_file(dbf);
   ASSERT_TRUE(tarvomenu::write_trip_time_map_data(t->m)) << t->boxes();
   EXPECT_EQ(t->boxes(), "");
-  EXPECT_EQ(fields("TRIPS"), (std::vector<std::string>{"      6.25", "      1.00", "      2.25", "      3.00", "      0.00"}));
+  EXPECT_EQ(fields("TRIPS"),
+            (std::vector<std::string>{"      6.25", "      1.00", "      2.25", "      3.00", "      0.00"}));
   EXPECT_EQ(fields("TIME"), std::vector<std::string>(5, "      0.00"));
   EXPECT_EQ(fields("DEST_ZONE"), std::vector<std::string>(5, "  0"));
   // Only the bytes of the three fields (record bytes 97-119) changed.
@@ -180,7 +188,8 @@ TEST_F(MapFixture, AllDistrictsSumsTheTripsOfEveryZoneAndLeavesTheOtherBytesAlon
   // Attractions swap the zone ends of the trip table.
   t->m.MAPPRODATTR = 2;
   ASSERT_TRUE(tarvomenu::write_trip_time_map_data(t->m));
-  EXPECT_EQ(fields("TRIPS"), (std::vector<std::string>{"     11.00", "      7.75", "      0.75", "      0.00", "      0.00"}));
+  EXPECT_EQ(fields("TRIPS"),
+            (std::vector<std::string>{"     11.00", "      7.75", "      0.75", "      0.00", "      0.00"}));
 }
 
 TEST_F(MapFixture, ADistrictAveragesTheTextSkimsAgainstTheNoBuild) {
@@ -193,19 +202,21 @@ TEST_F(MapFixture, ADistrictAveragesTheTextSkimsAgainstTheNoBuild) {
   // a zone without a record are passed over.
   write_file(skim_stem(3) + "skim.csv",
              header + "\r\n" + csv_line(1, Z2, Z1, 5, 2, 20, 8) + "\r\n" + csv_line(2, Z2, Z1, 50, 0, 0, 0) + "\r\n" +
-                 header + "\r\n" + csv_line(1, Z2, Z3, 3, 1, 10, 10) + "\r\n" + csv_line(1, Z4, Z2, 1, 1, 1, 1) + "\r\n" +
-                 csv_line(1, "888888888888", Z1, 1, 1, 1, 1) + "\r\n");
+                 header + "\r\n" + csv_line(1, Z2, Z3, 3, 1, 10, 10) + "\r\n" + csv_line(1, Z4, Z2, 1, 1, 1, 1) +
+                 "\r\n" + csv_line(1, "888888888888", Z1, 1, 1, 1, 1) + "\r\n");
   // No-build: zone 2 at 30 minutes, zone 4 reached only here.
-  write_file(skim_stem(2) + "skim.csv", header + "\r\n" + csv_line(1, Z2, Z1, 10, 0, 20, 0) + "\r\n" +
-                                            csv_line(1, Z4, Z1, 2, 0, 10, 10) + "\r\n");
+  write_file(skim_stem(2) + "skim.csv",
+             header + "\r\n" + csv_line(1, Z2, Z1, 10, 0, 20, 0) + "\r\n" + csv_line(1, Z4, Z1, 2, 0, 10, 10) + "\r\n");
   ASSERT_TRUE(tarvomenu::write_trip_time_map_data(m)) << t->boxes();
   EXPECT_EQ(t->boxes(),
             "Question: OK to average skims over all zones in the target district? (\"No\" will show skims for just the "
             "target district key zone)\n");
-  EXPECT_EQ(fields("TIME"), (std::vector<std::string>{"      0.00", "     -9.50", "      0.00", "    -12.00", "      0.00"}));
+  EXPECT_EQ(fields("TIME"),
+            (std::vector<std::string>{"      0.00", "     -9.50", "      0.00", "    -12.00", "      0.00"}));
   EXPECT_EQ(fields("DEST_ZONE"), (std::vector<std::string>{"  1", "  0", "  0", "  0", "  0"}));
   // Trips whose attraction end lies in district 12 only.
-  EXPECT_EQ(fields("TRIPS"), (std::vector<std::string>{"      0.75", "      1.00", "      0.00", "      3.00", "      0.00"}));
+  EXPECT_EQ(fields("TRIPS"),
+            (std::vector<std::string>{"      0.75", "      1.00", "      0.00", "      3.00", "      0.00"}));
   EXPECT_NE(read_file(P + "Scratch/MAPBLD-Skim.CSV").find(" no idbfrec for 888888888888<"), std::string::npos);
 }
 
@@ -228,12 +239,12 @@ TEST_F(MapFixture, BinarySkimsWithFaresGiveTheWeightedTime) {
   };
   pathbuilder::SKIMRECORD bus_only{3, Z2, Z1, 4, 1, 2, 3, 0, 0, 10, 1};
   bus_only.FARE = 2.5f;
-  add(bus_only);  // 4*1.5 + 3*3 + 3 + 10 + 1*5*2 + 20 = 58
+  add(bus_only);                                     // 4*1.5 + 3*3 + 3 + 10 + 1*5*2 + 20 = 58
   add({1, Z2, Z1, 99, 99, 99, 99, 99, 99, 99, 99});  // walk access: not this map's
   pathbuilder::SKIMRECORD both{3, Z3, Z1, 2, 0, 0, 1, 1, 12, 5, 2};
   both.TRIP_NO = {7, 8, 0, 0};
   both.LEGMODE = {3, 5, 0, 0};  // a leg of another mode: the other factor, 0.25
-  add(both);  // 3 + 1 + 1 + 12*0.95 + 5 + 20 + 20*0.75 + 15*0.25 = 60.15
+  add(both);                    // 3 + 1 + 1 + 12*0.95 + 5 + 20 + 20*0.75 + 15*0.25 = 60.15
   pathbuilder::SKIMRECORD fg_only{3, Z4, Z1, 0, 0, 0, 0, 0, 10, 0, 0};
   fg_only.TRIP_NO = {7, 0, 0, 0};
   add(fg_only);  // 10 * (1 - 0.2*0.5), no constant
@@ -252,7 +263,8 @@ TEST_F(MapFixture, BinarySkimsWithFaresGiveTheWeightedTime) {
   const std::string before = read_file(dbf);
   write_file(stem + "PNRskim.bin", bin.substr(0, bin.size() - 7));
   EXPECT_FALSE(tarvomenu::write_trip_time_map_data(m));
-  EXPECT_NE(t->boxes().find("Error: Input map skim file " + stem + "PNRskim.bin ends inside a record"), std::string::npos)
+  EXPECT_NE(t->boxes().find("Error: Input map skim file " + stem + "PNRskim.bin ends inside a record"),
+            std::string::npos)
       << t->boxes();
   EXPECT_EQ(read_file(dbf), before);
 }
@@ -271,18 +283,20 @@ TEST_F(MapFixture, FaultsEndTheStepWithTheirBoxAndLeaveTheTableUnchanged) {
          fields.resize(7);
          f.write_zones(fields);
        },
-       "Error: The district zone table " + P + "Districts/TR_TestZone.dbf has no TRIPS field, so no map data can be "
-       "written into it. Hit OK to return to menu\n"},
+       "Error: The district zone table " + P +
+           "Districts/TR_TestZone.dbf has no TRIPS field, so no map data can be "
+           "written into it. Hit OK to return to menu\n"},
       {"table read-only", [](MapFixture& f) { fs::permissions(f.dbf, fs::perms::owner_read | fs::perms::group_read); },
-       "Error: The district zone table " + P + "Districts/TR_TestZone.dbf is read-only, so no map data can be written "
-       "into it. Hit OK to return to menu\n"},
+       "Error: The district zone table " + P +
+           "Districts/TR_TestZone.dbf is read-only, so no map data can be written "
+           "into it. Hit OK to return to menu\n"},
       {"shapefile missing", [](MapFixture& f) { fs::remove(f.t->m.DISTRICTZONESTEM + ".shx"); },
        "Error: Input district zone cannot be opened: " + P + "Districts/TR_TestZone.shp. Hit OK to return to menu\n"},
       {"skim file missing",
        [](MapFixture& f) { f.t->m.MAPDISTRICT = " 12", f.t->m.MAPZONE = Z1, f.t->m.MAPACCESSMODE = 1; },
        "Question: OK to average skims over all zones in the target district? (\"No\" will show skims for just the "
-       "target district key zone)\nError: Input map skim file does not exist: " + P +
-           "Skims/TR_L2_TARVO_Path_PK_TR_BLD-skim.csv. Hit OK to return to menu\n"},
+       "target district key zone)\nError: Input map skim file does not exist: " +
+           P + "Skims/TR_L2_TARVO_Path_PK_TR_BLD-skim.csv. Hit OK to return to menu\n"},
       {"trip table missing", [](MapFixture& f) { f.t->m.MAPALT = "GAIN"; },
        "Error: Could not open output trip file: " + out + "HBWGAIN.dct. Hit OK to return to menu\n"},
       {"no PZONE",

@@ -1,11 +1,12 @@
 // Step 12 (the results report), step 13a (the user-benefit map) and the
 // GIS scripts of both map steps, checked byte for byte against listings.
+#include "mainmenu/menu/results.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "common/text.h"
-#include "mainmenu/menu/results.h"
 #include "menu_fixture.h"
 #include "model/benefits/zone_map.h"
 #include "model/report/text_file.h"
@@ -34,8 +35,13 @@ tarvomenu::BenefitScriptInputs benefit_inputs(bool production) {
   in.project_folder = "C:\\Work\\Run1\\";
   in.title = "Build-Project 2028";
   in.production = production;
-  const char* labels[7] = {"-3: <    -150.00 minutes", "-2:     -150.00 to      -75.00 minutes", "Slightly Negative",
-                           "Negligible", "Slightly Postitive", "Moderately Positive", "Most Postitive"};
+  const char* labels[7] = {"-3: <    -150.00 minutes",
+                           "-2:     -150.00 to      -75.00 minutes",
+                           "Slightly Negative",
+                           "Negligible",
+                           "Slightly Postitive",
+                           "Moderately Positive",
+                           "Most Postitive"};
   for (std::size_t k = 0; k < 7; ++k) in.labels[k] = common::pad(labels[k], 40);
   return in;
 }
@@ -51,7 +57,8 @@ TEST(MapScripts, AreWrittenAsListed) {
   EXPECT_EQ(tarvomenu::benefit_map_script(kGisArcGisPro, benefit_inputs(false)),
             golden("ub_makeUBMapaprx_attraction.py.golden"));
   EXPECT_EQ(tarvomenu::time_trip_map_script(kGisArcMap, time_trip_inputs()), golden("tt_makemxd.py.golden"));
-  EXPECT_EQ(tarvomenu::time_trip_map_script(kGisArcGisPro, time_trip_inputs()), golden("tt_makeTimeTripaprx.py.golden"));
+  EXPECT_EQ(tarvomenu::time_trip_map_script(kGisArcGisPro, time_trip_inputs()),
+            golden("tt_makeTimeTripaprx.py.golden"));
 
   // The other end changes only the lines that name it.
   for (int kind : {kGisArcMap, kGisArcGisPro}) {
@@ -61,7 +68,8 @@ TEST(MapScripts, AreWrittenAsListed) {
     std::vector<std::size_t> differ;
     for (std::size_t k = 0; k < p.size(); ++k)
       if (p[k] != a[k]) differ.push_back(k + 1);
-    const std::vector<std::size_t> want = kind == kGisArcMap ? std::vector<std::size_t>{4} : std::vector<std::size_t>{19, 20, 21};
+    const std::vector<std::size_t> want =
+        kind == kGisArcMap ? std::vector<std::size_t>{4} : std::vector<std::size_t>{19, 20, 21};
     EXPECT_EQ(differ, want);
   }
 
@@ -109,11 +117,12 @@ TEST(MapScripts, PlannerTextStaysInsideItsLiteral) {
   }
   // Each script: the kinds of statement Python finds outside the expected
   // ones (none), then every text constant.
-  const std::string command = "python3 -c \"import ast,sys\nfor f in sys.argv[1:]:\n t=ast.parse(open(f).read())\n"
-                              " print([n.__class__.__name__ for n in t.body if not isinstance(n,(ast.Import,ast.Assign,"
-                              "ast.Expr,ast.For,ast.Delete))])\n for n in ast.walk(t):\n"
-                              "  if isinstance(n,ast.Constant) and isinstance(n.value,str): print(repr(n.value))\"" +
-                              scripts + " > '" + out + "'";
+  const std::string command =
+      "python3 -c \"import ast,sys\nfor f in sys.argv[1:]:\n t=ast.parse(open(f).read())\n"
+      " print([n.__class__.__name__ for n in t.body if not isinstance(n,(ast.Import,ast.Assign,"
+      "ast.Expr,ast.For,ast.Delete))])\n for n in ast.walk(t):\n"
+      "  if isinstance(n,ast.Constant) and isinstance(n.value,str): print(repr(n.value))\"" +
+      scripts + " > '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << read_file(out);
   const std::string seen = read_file(out);
   EXPECT_EQ(seen.substr(0, 3), "[]\n") << seen;
@@ -225,17 +234,17 @@ TEST_F(ReportSteps, TheBenefitMapTakesItsLabelsAndAsksForTheMapByHand) {
   start("click 1\n", "");
   tarvomenu::step_benefit_map(t->m);
   EXPECT_EQ(t->boxes(), manual());
-  for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(common::rtrim(t->m.UBCLASSLABEL[k]), tarvomenu::kDefaultBenefitClassLabels[k]);
+  for (std::size_t k = 0; k < 7; ++k)
+    EXPECT_EQ(common::rtrim(t->m.UBCLASSLABEL[k]), tarvomenu::kDefaultBenefitClassLabels[k]);
   EXPECT_EQ(common::rtrim(t->m.UBCLASSLABEL[6]), "Most Postitive");
 }
 
 TEST(BenefitWorkingCopy, NamesTheChosenEndsClassUbclassAndChangesNothingElse) {
   TempFolder dir;
   const std::vector<zonetools::DbfFieldSpec> fields = {
-      {"ST-CO-TAZ", 'C', 12, 0},  {"DISTRICT", 'N', 3, 0},    {"DIST_NAME", 'C', 5, 0},
-      {"NOB_TRAN_P", 'F', 10, 2}, {"BLD_TRAN_P", 'F', 10, 2}, {"DEL_TRAN_P", 'F', 10, 2},
-      {"USERBEN_P", 'F', 10, 2},  {"UBCLASS_P", 'N', 3, 0},   {"UBCLASS2_P", 'C', 40, 0},
-      {"NOB_TRAN_A", 'F', 10, 2}, {"BLD_TRAN_A", 'F', 10, 2}, {"DEL_TRAN_A", 'F', 10, 2},
+      {"ST-CO-TAZ", 'C', 12, 0},  {"DISTRICT", 'N', 3, 0},    {"DIST_NAME", 'C', 5, 0},   {"NOB_TRAN_P", 'F', 10, 2},
+      {"BLD_TRAN_P", 'F', 10, 2}, {"DEL_TRAN_P", 'F', 10, 2}, {"USERBEN_P", 'F', 10, 2},  {"UBCLASS_P", 'N', 3, 0},
+      {"UBCLASS2_P", 'C', 40, 0}, {"NOB_TRAN_A", 'F', 10, 2}, {"BLD_TRAN_A", 'F', 10, 2}, {"DEL_TRAN_A", 'F', 10, 2},
       {"USERBEN_A", 'F', 10, 2},  {"UBCLASS_A", 'N', 3, 0},   {"UBCLASS2_A", 'C', 40, 0}};
   std::tm date{};
   zonetools::PolygonShapefileWriter w(dir / "runZONEMAP", fields, date);
@@ -257,7 +266,8 @@ TEST(BenefitWorkingCopy, NamesTheChosenEndsClassUbclassAndChangesNothingElse) {
         differ.push_back(k + 1);
         EXPECT_EQ(copy[k], '\0');
       }
-    const std::vector<std::size_t> want = production ? std::vector<std::size_t>{264, 265} : std::vector<std::size_t>{456, 457};
+    const std::vector<std::size_t> want =
+        production ? std::vector<std::size_t>{264, 265} : std::vector<std::size_t>{456, 457};
     EXPECT_EQ(differ, want);
     EXPECT_EQ(read_file(dir / "ActiveZoneMap.shp"), read_file(dir / "runZONEMAP.shp"));
     EXPECT_FALSE(fs::exists(dir / "ActiveZoneMap.prj"));  // the model's map had none
