@@ -395,6 +395,20 @@ TEST(StationWriter, ColumnsAreFoundByNameInAnyCaseAndOrder) {
   EXPECT_EQ(p.t->list(p.t->list_count() - 1), "     1. Creating output statopm shape file: " + p.base() + ".shp");
 }
 
+TEST(StationWriter, ANumberThatCannotBeReadIsReportedAndTakenAsZero) {
+  Project p;
+  write_file(p.P + "list.txt", "LATITUDE,LONGITUDE,DAILYBOARD,WALK_PEN,STATION\r\n40.5,-75.25,lots,1e40,\"A, B\"\r\n");
+  ASSERT_EQ(st::build_station_shapefile(p.m(), p.P + "list.txt"), st::BuildOutcome::Written);
+  EXPECT_EQ(p.t->boxes(), "Error: *** Error Reading Station Inputs File, Integer fieldlots                *** Replacing "
+                          "with 0\n"
+                          "Error: *** Error Reading Station Inputs File, Real field1e40                *** Replacing "
+                          "with 0\n");
+  const std::string dbf = read_file(p.base() + ".dbf");
+  EXPECT_EQ(field(dbf, 1, "DAILYBOARD"), "       0");
+  EXPECT_EQ(field(dbf, 1, "WALK_PEN"), "      0.00");
+  EXPECT_EQ(field(dbf, 1, "STATION"), common::pad("A, B", 35));
+}
+
 TEST(StationWriter, AListThatCannotBeUsedLeavesTheSetInPlace) {
   Project p;
   write_file(p.P + "old.txt", kHeader + "40.5,-75.25,1\r\n");
