@@ -26,6 +26,13 @@ std::pair<std::string, std::string> route_of(const RouteInputs& r, std::int64_t 
   return {pad(k.ROUTE_KEY, 25), pad(k.ROUTE_NAME, 40)};
 }
 
+// The group's route in the model's route table. The trip-group file's
+// route number counts the path builder's routes of one feed, not the
+// model's table, so the group is placed by its route identifier.
+std::int64_t group_route(const RouteInputs& r, const TripGroup* g) {
+  return g ? r.find_route(common::trim(g->TGRPROUTEID)) : 0;
+}
+
 std::string stop_id_of(const PeriodSchedule& sch, std::int32_t stop, const TripGroupStop& rec) {
   if (stop >= 1 && static_cast<std::size_t>(stop) <= sch.gtfs_stops.size()) {
     const std::string& id = sch.gtfs_stops[static_cast<std::size_t>(stop - 1)].GTFSSTOPID;
@@ -132,6 +139,7 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
 
       head.SUBTABLENUMBER = 0;
       std::int32_t open = 0;  // the trip group whose table is open
+      std::int64_t open_route = 0;  // its route in the route table
       quad leave = 0, cumulative = 0;
       const auto thru = [&](const Table<quad, Scenario, int, Period>& t, std::int32_t g) -> quad {
         if (t.empty() || g < t.lo(1) || g > t.hi(1) || s > t.hi(0)) return 0;
@@ -155,7 +163,7 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
           const TripGroup* grp =
               g >= 1 && static_cast<std::size_t>(g) <= sch.groups.size() ? &sch.groups[static_cast<std::size_t>(g - 1)]
                                                                          : nullptr;
-          const std::int32_t rno = grp ? grp->TGRPROUTENO : 0;
+          const std::int64_t rno = open_route = group_route(routes, grp);
           const auto [rid, rname] = route_of(routes, rno);
           out.line("GTFS Trip Group Ridership Report for Trip Group " + format_i(g, 5));
           out.line("Route No:" + format_i(rno, 5) + "--" + pad(grp ? grp->TGRPROUTEID : rid, 25) + "--" +
@@ -180,10 +188,8 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
         cumulative += on;
         out.line(format_i(rec.TGRPSTOPSSEQNO, 7) + "  " + format_i(stop, 8) + " " + stop_id_of(sch, stop, rec) + " " +
                  pad("blank stop", 40) + f11(on) + f11(off) + f11(leave) + f11(cumulative));
-        const std::int32_t rno = g >= 1 && static_cast<std::size_t>(g) <= sch.groups.size()
-                                     ? sch.groups[static_cast<std::size_t>(g - 1)].TGRPROUTENO
-                                     : 0;
-        if (rno >= 1 && static_cast<std::size_t>(rno) <= nroutes) by_route[static_cast<std::size_t>(rno)][s - 1] += static_cast<double>(on);
+        if (open_route >= 1 && static_cast<std::size_t>(open_route) <= nroutes)
+          by_route[static_cast<std::size_t>(open_route)][s - 1] += static_cast<double>(on);
         route_total[s - 1] += static_cast<double>(on);
         by_stop[static_cast<std::size_t>(stop)][s - 1][0] += static_cast<double>(on);
         by_stop[static_cast<std::size_t>(stop)][s - 1][1] += static_cast<double>(off);
