@@ -108,7 +108,8 @@ TEST(LinkLoads, GroupTablesLeaveLoadsSummariesAndStopLimit) {
 // The trip-group file numbers the path builder's routes of one feed; the
 // route table sorts every route of the run. A group is placed by its route
 // identifier: its header names that route and its riders go to that row.
-TEST(LinkLoads, AGroupsRouteIsTheRouteOfItsIdentifier) {
+// Stops are named from the GTFS stop list.
+TEST(LinkLoads, AGroupsRouteIsTheRouteOfItsIdentifierAndStopsHaveTheirNames) {
   TempFolder dir;
   MODELCOMMON mc;
   mc.control.NCITY = 3;
@@ -119,6 +120,9 @@ TEST(LinkLoads, AGroupsRouteIsTheRouteOfItsIdentifier) {
   sch.groups = {TripGroup{"T1", "BLUE", 1}};  // the path builder's route 1
   sch.stops = {stop_record(1, 1, 5), stop_record(1, 2, 6)};
   sch.NTRIPGROUPSTOPS = 2;
+  sch.gtfs_stops.resize(6);
+  sch.gtfs_stops[4].GTFSSTOPID = "S5";
+  sch.gtfs_stops[4].GTFSSTOPNAME = "Main Street";
   LoadTableSizes z;
   z.scenario_slots = 3;
   z.districts = 3;
@@ -143,4 +147,12 @@ TEST(LinkLoads, AGroupsRouteIsTheRouteOfItsIdentifier) {
   ASSERT_NE(crosstown, lines.end());
   EXPECT_EQ(blue->substr(60), "        7.00        0.00        0.00");
   EXPECT_EQ(crosstown->substr(60), "        0.00        0.00        0.00");
+  std::string name = "Main Street";
+  name.resize(40, ' ');
+  EXPECT_NE(starting("      1         5 S5                        " + name + "       7.00"), lines.end());
+  EXPECT_NE(starting("Existing       5  S5                        Main Street               "), lines.end());
+  // A stop without a name.
+  std::string blank = "blank stop";
+  blank.resize(40, ' ');
+  EXPECT_NE(starting("      2         6 STOP6                     " + blank), lines.end());
 }
