@@ -42,6 +42,7 @@ inline constexpr std::size_t kStopIdFirst = 23;  // text to the end of the line
 namespace skim_stops {
 inline constexpr Column kStopNo{1, 10};
 inline constexpr Column kStopId{23, 25};
+inline constexpr Column kStopName{49, 40};
 inline constexpr Column kLat{140, 12};
 inline constexpr Column kLon{153, 12};
 }  // namespace skim_stops

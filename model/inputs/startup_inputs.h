@@ -38,6 +38,7 @@ struct TripGroupStop {
 
 struct GtfsStop {
   std::string GTFSSTOPID;  // 25; blank for a number the listing skips
+  std::string GTFSSTOPNAME;  // 40
   float GTFSSTOPLAT = 0.0f;
   float GTFSSTOPLON = 0.0f;
 };

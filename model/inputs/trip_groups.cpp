@@ -169,10 +169,11 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
           return;
         }
         if (static_cast<std::size_t>(*n) > s.gtfs_stops.size()) {
-          s.gtfs_stops.resize(static_cast<std::size_t>(*n), GtfsStop{std::string(25, ' ')});
+          s.gtfs_stops.resize(static_cast<std::size_t>(*n), GtfsStop{std::string(25, ' '), std::string(40, ' ')});
         }
         GtfsStop& st = s.gtfs_stops[static_cast<std::size_t>(*n - 1)];
         st.GTFSSTOPID = col_text(line, gs::kStopId);
+        st.GTFSSTOPNAME = col_text(line, gs::kStopName);
         st.GTFSSTOPLAT = static_cast<float>(*lat);
         st.GTFSSTOPLON = static_cast<float>(*lon);
       });

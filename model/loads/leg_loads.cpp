@@ -101,7 +101,8 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
   }
 }
 
-void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std::int32_t stop, std::int32_t loc) {
+void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std::int32_t stop, std::int32_t loc,
+                    wide riders) {
   std::vector<LoadTables::StopException>& list = x.t.TGRPEXCEPTIONS;
   if (list.size() >= kMaxStopExceptions) return;
   using common::format_i;
@@ -109,7 +110,7 @@ void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std:
   list.push_back({format_i(x.mc.market.records, 8) + format_i(c.k, 2) + format_i(c.PURP, 2) + format_i(c.period, 2) +
                  format_i(x.ip, 2) + format_i(x.ia, 2) + format_i(L.leg, 2) + format_i(end, 2) + format_i(L.trip, 7) +
                  format_i(group, 7) + format_i(stop, 7) + format_i(loc, 7) +
-                 common::format_f(static_cast<double>(x.sc.RTRIPS[2]), 10, 2),
+                 common::format_f(static_cast<double>(riders), 10, 2),
                   static_cast<std::int8_t>(x.ps.IJLIST(x.ip, x.ia))});
 }
 
@@ -133,7 +134,10 @@ void stop_loads(CellLegs& x, const Leg& L) {
       t.stop_keys[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(c.period - 1)];
   const std::int32_t records =
       std::min<std::int32_t>(static_cast<std::int32_t>(sch.stops.size()), t.sizes.stop_records);
-  const wide Y = widen(x.sc.RTRIPS[2]) * UNLFACTOR;
+  // The cell's trips of both directions, as the route and station loads
+  // carry them: in the final pass they hold the regional and group
+  // factors, which the unfactored cell trips do not.
+  const wide Y = widen(x.sc.RTRIPS[0] + x.sc.RTRIPS[1]) * UNLFACTOR;
   const Period per{static_cast<std::int16_t>(c.period)};
   const std::int32_t group = sch.group_of_trip(L.trip);
   for (int end = 1; end <= 2; ++end) {
@@ -158,7 +162,7 @@ void stop_loads(CellLegs& x, const Leg& L) {
         continue;
       }
     }
-    stop_exception(x, L, end, group, stop, loc);
+    stop_exception(x, L, end, group, stop, loc, Y);
   }
 }
 

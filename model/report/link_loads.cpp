@@ -26,12 +26,28 @@ std::pair<std::string, std::string> route_of(const RouteInputs& r, std::int64_t 
   return {pad(k.ROUTE_KEY, 25), pad(k.ROUTE_NAME, 40)};
 }
 
+// The group's route in the model's route table. The trip-group file's
+// route number counts the path builder's routes of one feed, not the
+// model's table, so the group is placed by its route identifier.
+std::int64_t group_route(const RouteInputs& r, const TripGroup* g) {
+  return g ? r.find_route(common::trim(g->TGRPROUTEID)) : 0;
+}
+
 std::string stop_id_of(const PeriodSchedule& sch, std::int32_t stop, const TripGroupStop& rec) {
   if (stop >= 1 && static_cast<std::size_t>(stop) <= sch.gtfs_stops.size()) {
     const std::string& id = sch.gtfs_stops[static_cast<std::size_t>(stop - 1)].GTFSSTOPID;
     if (!common::trim(id).empty()) return pad(id, 25);
   }
   return pad(rec.TGRPSTOPSSTOPID, 25);
+}
+
+// The stop's GTFS name; "blank stop" when it has none.
+std::string stop_name_of(const PeriodSchedule& sch, std::int32_t stop) {
+  if (stop >= 1 && static_cast<std::size_t>(stop) <= sch.gtfs_stops.size()) {
+    const std::string name = common::trim(sch.gtfs_stops[static_cast<std::size_t>(stop - 1)].GTFSSTOPNAME);
+    if (!name.empty()) return pad(name, 40);
+  }
+  return pad("blank stop", 40);
 }
 
 void exception_listing(MODELCOMMON& mc, TextFile& out) {
@@ -65,11 +81,14 @@ void exception_listing(MODELCOMMON& mc, TextFile& out) {
     const int s = static_cast<int>(field(t, 8, 2)), per = static_cast<int>(field(t, 12, 2));
     const int path = static_cast<int>(field(t, 14, 2));
     const std::int64_t trip = field(t, 22, 7), stop = field(t, 36, 7);
-    std::string stop_id(10, ' ');
+    std::string stop_id(10, ' '), stop_name = pad("no stop name", 20);
     if (s >= 1 && s <= kMaxScenarios && per >= 1 && per <= kPeriods && stop >= 1 && stop <= kMaxLinkStop) {
       const PeriodSchedule& sch = mc.inputs.trip_groups.at(s, per);
-      if (static_cast<std::size_t>(stop) <= sch.gtfs_stops.size())
-        stop_id = pad(sch.gtfs_stops[static_cast<std::size_t>(stop - 1)].GTFSSTOPID, 10);
+      if (static_cast<std::size_t>(stop) <= sch.gtfs_stops.size()) {
+        const GtfsStop& g = sch.gtfs_stops[static_cast<std::size_t>(stop - 1)];
+        stop_id = pad(g.GTFSSTOPID, 10);
+        if (!common::trim(g.GTFSSTOPNAME).empty()) stop_name = pad(g.GTFSSTOPNAME, 20);
+      }
     }
     // A leg's trip is looked up in the trip list columns of the set its
     // path was built in (path 1 fixed guideway, 2 fixed guideway with bus
@@ -81,7 +100,7 @@ void exception_listing(MODELCOMMON& mc, TextFile& out) {
       if (const TripEntry* e = mc.inputs.list(s).trip(list_field(set, per), static_cast<std::int32_t>(trip)))
         route = e->TRIP_ROUTEID;
     }
-    out.line(format_i(static_cast<std::int64_t>(n + 1), 6) + t + " " + stop_id + " " + pad("no stop name", 20) + " " +
+    out.line(format_i(static_cast<std::int64_t>(n + 1), 6) + t + " " + stop_id + " " + stop_name + " " +
              route);
   }
   if (ex.size() >= kMaxStopExceptions) {
@@ -132,6 +151,7 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
 
       head.SUBTABLENUMBER = 0;
       std::int32_t open = 0;  // the trip group whose table is open
+      std::int64_t open_route = 0;  // its route in the route table
       quad leave = 0, cumulative = 0;
       const auto thru = [&](const Table<quad, Scenario, int, Period>& t, std::int32_t g) -> quad {
         if (t.empty() || g < t.lo(1) || g > t.hi(1) || s > t.hi(0)) return 0;
@@ -155,7 +175,7 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
           const TripGroup* grp =
               g >= 1 && static_cast<std::size_t>(g) <= sch.groups.size() ? &sch.groups[static_cast<std::size_t>(g - 1)]
                                                                          : nullptr;
-          const std::int32_t rno = grp ? grp->TGRPROUTENO : 0;
+          const std::int64_t rno = open_route = group_route(routes, grp);
           const auto [rid, rname] = route_of(routes, rno);
           out.line("GTFS Trip Group Ridership Report for Trip Group " + format_i(g, 5));
           out.line("Route No:" + format_i(rno, 5) + "--" + pad(grp ? grp->TGRPROUTEID : rid, 25) + "--" +
@@ -179,11 +199,9 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
         leave = leave + on - off;
         cumulative += on;
         out.line(format_i(rec.TGRPSTOPSSEQNO, 7) + "  " + format_i(stop, 8) + " " + stop_id_of(sch, stop, rec) + " " +
-                 pad("blank stop", 40) + f11(on) + f11(off) + f11(leave) + f11(cumulative));
-        const std::int32_t rno = g >= 1 && static_cast<std::size_t>(g) <= sch.groups.size()
-                                     ? sch.groups[static_cast<std::size_t>(g - 1)].TGRPROUTENO
-                                     : 0;
-        if (rno >= 1 && static_cast<std::size_t>(rno) <= nroutes) by_route[static_cast<std::size_t>(rno)][s - 1] += static_cast<double>(on);
+                 stop_name_of(sch, stop) + f11(on) + f11(off) + f11(leave) + f11(cumulative));
+        if (open_route >= 1 && static_cast<std::size_t>(open_route) <= nroutes)
+          by_route[static_cast<std::size_t>(open_route)][s - 1] += static_cast<double>(on);
         route_total[s - 1] += static_cast<double>(on);
         by_stop[static_cast<std::size_t>(stop)][s - 1][0] += static_cast<double>(on);
         by_stop[static_cast<std::size_t>(stop)][s - 1][1] += static_cast<double>(off);
@@ -225,21 +243,22 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
   out.line("======== ======== ========================= ========================= =========== =========== ===========");
   for (int s = 1; s <= kMaxScenarios; ++s) {
     const std::string label(kScenarioLabel[static_cast<std::size_t>(s - 1)]);
-    // Stop identifiers of the scenario's peak list, else its off-peak list.
-    const auto stop_id = [&](std::int32_t n) {
+    // Stop identifiers and names of the scenario's peak list, else its off-peak list.
+    const auto stop_text = [&](std::int32_t n, std::string GtfsStop::*field, std::size_t width) {
       for (int p = 1; p <= kPeriods; ++p) {
         const PeriodSchedule& sch = mc.inputs.trip_groups.at(s, p);
         if (static_cast<std::size_t>(n) <= sch.gtfs_stops.size()) {
-          const std::string& id = sch.gtfs_stops[static_cast<std::size_t>(n - 1)].GTFSSTOPID;
-          if (!common::trim(id).empty()) return pad(id, 25);
+          const std::string& text = sch.gtfs_stops[static_cast<std::size_t>(n - 1)].*field;
+          if (!common::trim(text).empty()) return pad(text, width).substr(0, width);
         }
       }
-      return std::string(25, ' ');
+      return std::string(width, ' ');
     };
     for (std::int32_t n = 1; n <= kMaxLinkStop; ++n) {
       const auto& v = by_stop[static_cast<std::size_t>(n)][s - 1];
       if (v[0] + v[1] <= 0.0) continue;
-      out.line(label + " " + format_i(n, 7) + "  " + stop_id(n) + " " + pad("", 25) + " " + f11(v[0]) + " " +
+      out.line(label + " " + format_i(n, 7) + "  " + stop_text(n, &GtfsStop::GTFSSTOPID, 25) + " " +
+               stop_text(n, &GtfsStop::GTFSSTOPNAME, 25) + " " + f11(v[0]) + " " +
                f11(v[1]) + " " + f11((v[0] + v[1]) / 2.0));
     }
     const auto& t = stop_total[s - 1];

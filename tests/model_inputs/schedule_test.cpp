@@ -28,8 +28,9 @@ std::string trip_group_line(int t, const std::string& trip_id, int route, const 
       .num(80, 5, std::to_string(time)).at(85, ",").num(86, 8, std::to_string(next));
 }
 
-std::string gtfs_stop_line(int n, const std::string& id, const std::string& lat, const std::string& lon) {
-  return LineBuilder().num(1, 10, std::to_string(n)).at(23, id).num(140, 12, lat).num(153, 12, lon);
+std::string gtfs_stop_line(int n, const std::string& id, const std::string& lat, const std::string& lon,
+                           const std::string& name = "") {
+  return LineBuilder().num(1, 10, std::to_string(n)).at(23, id).at(49, name).num(140, 12, lat).num(153, 12, lon);
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
                             trip_group_line(6, "tie", 9, "R9", 2, 420, 0), trip_group_line(1, "one", 7, "R7", 1, 300, 0),
                             trip_group_line(80001, "past", 7, "R7", 1, 1, 0)});
   write_file(tmp / "gs11", {"header", "      1,   1,     101,STOP-A", "      2,   1,     102,STOP-B"});
-  write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25"), gtfs_stop_line(0, "S0", "1", "1")});
+  write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25", "Fourth Avenue"), gtfs_stop_line(0, "S0", "1", "1")});
   TripGroupInputs out;
   Captured cap;
   read_trip_groups(names, 2, out, cap.sink());
@@ -72,6 +73,7 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
   // GTFS stops at their numbers; the gaps stay blank; number 0 is skipped with a message.
   EXPECT_EQ(s.NGTFSSTOPS, 4);
   EXPECT_EQ(common::trim(s.gtfs_stops[3].GTFSSTOPID), "S4");
+  EXPECT_EQ(common::trim(s.gtfs_stops[3].GTFSSTOPNAME), "Fourth Avenue");
   EXPECT_FLOAT_EQ(s.gtfs_stops[3].GTFSSTOPLON, -74.25f);
   EXPECT_EQ(common::trim(s.gtfs_stops[1].GTFSSTOPID), "");
   // Header-only files: counts 0.

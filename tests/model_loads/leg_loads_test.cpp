@@ -5,6 +5,7 @@
 
 #include <numeric>
 
+#include "common/fortran_format.h"
 #include "model/summaries/g4g_key.h"
 #include "tests/model_loads/loads_fixture.h"
 
@@ -146,6 +147,27 @@ TEST(StopLoads, BoardingsAlightingsAndRidersCarriedIntoTheNextTrip) {
   ASSERT_EQ(early.load(), "");
   EXPECT_EQ(static_cast<double>(early.mc.loads.TGRPSTOPSONS(S, 1, Period::Peak)), 0.0);
   EXPECT_TRUE(early.mc.loads.TGRPEXCEPTIONS.empty());
+}
+
+// The final pass factors the cell's trips (here by a regional factor of
+// 0.25); the trip-group stops carry the riders the routes carry, not the
+// unfactored cell trips.
+TEST(StopLoads, StopsCarryTheFactoredTripsOfTheRouteLoads) {
+  LoadRun r;
+  r.mc.calib.LASTFLAG = 1;
+  r.mc.stations.GLOBALFACT[0] = 0.25f;
+  r.leg(1, 1, 1, 1, 1, 3, 10, 11);
+  r.leg(1, 2, 1, 1, 1, 3, 13, 14);  // neither stop in any group: two exceptions
+  only_cells(r, {{1, 1}, {1, 2}});
+  ASSERT_EQ(r.load(), "");
+  const LoadTables& t = r.mc.loads;
+  const double T11 = 0.25 * r.cell_trips(1, 1), T12 = 0.25 * r.cell_trips(1, 2);
+  EXPECT_NEAR(route_sum(t, S, 5), T11 + T12, 1e-4);
+  EXPECT_NEAR(static_cast<double>(t.TGRPSTOPSONS(S, 1, Period::Peak)), T11, 1e-6);
+  EXPECT_NEAR(static_cast<double>(t.TGRPSTOPSOFFS(S, 2, Period::Peak)), T11, 1e-6);
+  // The exceptions list the riders that found no stop.
+  ASSERT_EQ(t.TGRPEXCEPTIONS.size(), 2u);
+  for (const auto& e : t.TGRPEXCEPTIONS) EXPECT_EQ(e.line.substr(e.line.size() - 10), common::format_f(T12, 10, 2));
 }
 
 TEST(StationLoads, BoardingsByModeOfAccessAtEachLegsOrigin) {

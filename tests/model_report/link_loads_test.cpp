@@ -104,3 +104,55 @@ TEST(LinkLoads, GroupTablesLeaveLoadsSummariesAndStopLimit) {
   ASSERT_FALSE(mc.messages.empty());
   EXPECT_NE(mc.messages.back().find("beyond 80000"), std::string::npos) << mc.messages.back();
 }
+
+// The trip-group file numbers the path builder's routes of one feed; the
+// route table sorts every route of the run. A group is placed by its route
+// identifier: its header names that route and its riders go to that row.
+// Stops are named from the GTFS stop list.
+TEST(LinkLoads, AGroupsRouteIsTheRouteOfItsIdentifierAndStopsHaveTheirNames) {
+  TempFolder dir;
+  MODELCOMMON mc;
+  mc.control.NCITY = 3;
+  ASSERT_TRUE(mc.files.RESULTSREPORT.open(dir / "report.txt"));
+  enter_route(mc.inputs.routes, "BLUE", "Blue Line");
+  enter_route(mc.inputs.routes, "101", "Crosstown 101");  // sorts first
+  PeriodSchedule& sch = mc.inputs.trip_groups.at(1, 1);
+  sch.groups = {TripGroup{"T1", "BLUE", 1}};  // the path builder's route 1
+  sch.stops = {stop_record(1, 1, 5), stop_record(1, 2, 6)};
+  sch.NTRIPGROUPSTOPS = 2;
+  sch.gtfs_stops.resize(6);
+  sch.gtfs_stops[4].GTFSSTOPID = "S5";
+  sch.gtfs_stops[4].GTFSSTOPNAME = "Main Street";
+  LoadTableSizes z;
+  z.scenario_slots = 3;
+  z.districts = 3;
+  z.zones = 1;
+  z.stations = 1;
+  z.routes = 2;
+  z.route_groups = 1;
+  z.stop_records = 2;
+  z.trip_groups = 1;
+  size_load_tables(mc, z);
+  mc.loads.TGRPSTOPSONS(Scenario::Existing, 1, Period::Peak) = 7;
+  mc.loads.TGRPSTOPSOFFS(Scenario::Existing, 2, Period::Peak) = 7;
+  write_link_loads_section(mc);
+  ASSERT_TRUE(mc.files.RESULTSREPORT.close());
+  const auto lines = tarvo_test::read_lines(dir / "report.txt");
+  const auto starting = [&](const std::string& head) {
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+  };
+  EXPECT_NE(starting("Route No:    2--BLUE                     --Blue Line"), lines.end());
+  const auto blue = starting("      2  BLUE"), crosstown = starting("      1  101");
+  ASSERT_NE(blue, lines.end());
+  ASSERT_NE(crosstown, lines.end());
+  EXPECT_EQ(blue->substr(60), "        7.00        0.00        0.00");
+  EXPECT_EQ(crosstown->substr(60), "        0.00        0.00        0.00");
+  std::string name = "Main Street";
+  name.resize(40, ' ');
+  EXPECT_NE(starting("      1         5 S5                        " + name + "       7.00"), lines.end());
+  EXPECT_NE(starting("Existing       5  S5                        Main Street               "), lines.end());
+  // A stop without a name.
+  std::string blank = "blank stop";
+  blank.resize(40, ' ');
+  EXPECT_NE(starting("      2         6 STOP6                     " + blank), lines.end());
+}

@@ -156,7 +156,8 @@ TEST_F(Listed, FieldsSitWhereTheModelCutsThem) {
   const auto listed = lines("SKIMstops.txt");
   ASSERT_GE(listed.size(), 2u);
   for (const auto& l : std::vector<std::string>(listed.begin() + 1, listed.end()))
-    for (L::Column c : {L::skim_stops::kStopNo, L::skim_stops::kStopId, L::skim_stops::kLat, L::skim_stops::kLon})
+    for (L::Column c : {L::skim_stops::kStopNo, L::skim_stops::kStopId, L::skim_stops::kStopName, L::skim_stops::kLat,
+                        L::skim_stops::kLon})
       EXPECT_TRUE(bounded(l, c)) << l << " at " << c.first;
   const auto groups = lines("trip_groups.txt");
   ASSERT_EQ(groups.size(), 2u);
