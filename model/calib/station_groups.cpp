@@ -399,6 +399,10 @@ void station_group_step(MODELCOMMON& mc) {
     const sm::ScenarioGroupTotals counted = survey_group_totals(mc);
     const sm::ScenarioGroupTotals& uncounted = mc.loads.SURVEYG2TOTAL;
     std::array<float, 3> f{1.0f, 1.0f, 1.0f};
+    // The application pass of a forecast run loads its cell trips with the
+    // regional factor already (below the group-for-group types); scaling its
+    // matrix again would count the factor twice.
+    const bool loaded_with_factor = c.APPLICATIONTYPE == 0 && ITER == NITER + 1 && c.G4GTYPE < 10;
     for (int s = 1; s <= ncity; ++s) {
       const double boards = mc.loads.TOTALBOARDS(scen(s)), target = target_boards(mc, s);
       // A regional factor that would become 0 (no target) keeps its value.
@@ -407,8 +411,9 @@ void station_group_step(MODELCOMMON& mc) {
       if (own_target) {
         if (ITER == NITER && target > 0 && boards > 0)
           global_factor(mc, s) = static_cast<float>(global_factor(mc, s) * target / boards);
-        for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
-          for (int j = g.LOJGRP(s); j <= g.HIJGRP(s); ++j) M(s, 1, i, j) *= global_factor(mc, s);
+        if (!loaded_with_factor)
+          for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
+            for (int j = g.LOJGRP(s); j <= g.HIJGRP(s); ++j) M(s, 1, i, j) *= global_factor(mc, s);
       }
       for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
         for (int j = g.LOJGRP(s); j <= g.HIJGRP(s); ++j) M(s, 2, i, j) = M(s, 1, i, j);

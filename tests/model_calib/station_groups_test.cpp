@@ -132,6 +132,29 @@ TEST(StationGroupStep, AScenarioTargetScalesTheGroupTripsByTheRegionalFactor) {
   EXPECT_TRUE(has_line(rep, "   3-West  :      0      0     20     20    100     - ")) << joined(rep);
 }
 
+TEST(StationGroupStep, TheRegionalFactorEntersTheGroupMatrixOnce) {
+  // Pass NITER found a regional factor of 2. The application pass of a
+  // forecast run (below the group-for-group types) loaded its trips with it,
+  // so its matrix stays as loaded; the group-for-group types and calibration
+  // set-ups load without it and are scaled here.
+  struct Case {
+    int application_type, group_type;
+    float expected;
+  };
+  for (const Case k : {Case{0, 6, 20.0f}, Case{0, 7, 20.0f}, Case{0, 12, 40.0f}, Case{3, 6, 40.0f}}) {
+    GroupRun r;
+    r.mc.control.APPLICATIONTYPE = k.application_type;
+    r.mc.control.G4GTYPE = k.group_type;
+    r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = 380;
+    r.mc.stations.GLOBALFACT[0] = 2.0f;
+    r.mc.calib.ITER = 2;
+    r.mc.calib.NITER = 1;
+    station_group_step(r.mc);
+    EXPECT_FLOAT_EQ(r.mc.loads.MODELG2G(1, 1, 1, 2), k.expected) << k.application_type << " " << k.group_type;
+    EXPECT_FLOAT_EQ(r.mc.stations.GLOBALFACT[0], 2.0f);
+  }
+}
+
 TEST(GroupTargets, AreBoundedAroundTheModelledTrips) {
   struct Case {
     float count, modelled, bound, target;
