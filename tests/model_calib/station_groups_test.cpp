@@ -217,6 +217,46 @@ TEST(GroupForGroupStep, BalancesKeysToTheStationCountsAndReports) {
   EXPECT_TRUE(has_line(rep, "Number of unique stop/route groups for calibration:         2 out of a program max of:  3500000"));
 }
 
+TEST(GroupForGroupStep, BalancesInTheUnitsOfTheCountsWhateverTheRegionalFactor) {
+  // One key within group 1 and one within group 2, modelled at 1000 and 600
+  // trips before the regional factor; counts 300 and 100. The targets are
+  // bounded to within 5 times the modelled trips in count units, and the
+  // balanced trips reach them; they come back in count units.
+  for (float regional : {1.0f, 0.05f}) {
+    GroupRun r;
+    MODELCOMMON& mc = r.mc;
+    mc.control.G4GTYPE = 10;
+    mc.control.NG4GITER = 7;
+    mc.control.G4GFACTORLIMIT = 5.0;
+    mc.stations.GLOBALFACT[0] = regional;
+    WorkArrays& w = mc.inputs.work;
+    w.g4g_allocated = true;
+    for (int g : {1, 2}) {
+      sm::G4GKEYRECORD k = sm::blank_g4g_key();
+      sm::set_g4g_code(k, 1, 1, 1, sm::make_g4g_code(10, g, g, 0));
+      w.G4GKEY.G4GKEY.push_back(k);
+    }
+    w.G4GKEY.NG4GKEY = 2;
+    sm::COLLAPSEG4G(w.G4GKEY);
+    w.G4GTRIPS.assign(2 * 40, 0.0f);
+    w.G4GTRIPS[0] = 1000.0f;  // the group-1 key sorts first
+    w.G4GTRIPS[40] = 600.0f;
+    mc.calib.ITER = 1;
+    mc.calib.NITER = 1;
+    station_group_step(mc);
+    const sm::G4GCALIBRATION& g = mc.calib.group.g4g;
+    const auto bounded = [](float count, float modelled) { return std::max(std::min(count, 5 * modelled), modelled / 5); };
+    const float target1 = bounded(300.0f, 1000.0f * regional), target2 = bounded(100.0f, 600.0f * regional);
+    EXPECT_FLOAT_EQ(g.G4GTRIPGSUM(1, 1), 1000.0f * regional);
+    EXPECT_FLOAT_EQ(g.G4GTRIPTARGET(1, 2), target1);
+    EXPECT_FLOAT_EQ(g.G4GTRIPTARGET(2, 2), target2);
+    EXPECT_NEAR(g.G4GTRIPGSUM(2, 1), target1, 0.02f * target1) << regional;
+    EXPECT_NEAR(g.G4GTRIPGSUM(2, 2), target2, 0.02f * target2) << regional;
+    EXPECT_NEAR(w.G4GTRIPS[1], target1, 0.02f * target1) << regional;
+    EXPECT_FLOAT_EQ(w.G4GTRIPS[0], 1000.0f);  // the modelled trips stay as loaded
+  }
+}
+
 TEST(DistrictFactorBand, OutOfBandFactorsFallBackInTurn) {
   DistrictFactors F;
   F(4, 4, 4, 4, 5) = 2.0f;
