@@ -226,8 +226,10 @@ void district_factor_step(MODELCOMMON& mc) {
   if (!L.MODELG2G_DP || !L.MODELG2G_DA || !L.MODELG2G_DPT || !L.MODELG2G_DAT) return;
   const ScenarioStations& st = existing(mc);
   const int hi = std::clamp<int>(st.HIIGRP, 0, sm::kStationGroups - 1);
-  const SummaryClasses& sc = mc.inputs.summary;
-  const int prod = std::clamp(sc.prod_last, 0, sm::kGroupDistricts), attr = std::clamp(sc.attr_last, 0, sm::kGroupDistricts);
+  // The districts of the district file, whatever summary classes the report
+  // tables use: the loadings index the group tables by the zones' districts.
+  const int districts = std::clamp<int>(mc.inputs.zones.DISTRICTMAX, 0, sm::kGroupDistricts);
+  const int prod = districts, attr = districts;
   sm::SUMG2G_DP(*L.MODELG2G_DP, *L.MODELG2G_DPT, static_cast<std::int16_t>(hi), static_cast<std::int16_t>(prod));
   sm::SUMG2G_DA(*L.MODELG2G_DA, *L.MODELG2G_DAT, static_cast<std::int16_t>(hi), static_cast<std::int16_t>(attr));
 

@@ -342,7 +342,9 @@ struct FactorRun {
     mc.files.RESULTSREPORT.open(dir / "report.txt");
     mc.control.NCITY = 1;
     mc.control.G4GTYPE = 7;
-    mc.inputs.summary.prod_last = mc.inputs.summary.attr_last = 2;
+    // Two districts; the report's summary classes (one here) do not bound them.
+    mc.inputs.zones.DISTRICTMAX = 2;
+    mc.inputs.summary.prod_last = mc.inputs.summary.attr_last = 1;
     ScenarioStations& st = mc.inputs.stations.city[0];
     st.LOIGRP = st.LOJGRP = 1;
     st.HIIGRP = st.HIJGRP = 1;
