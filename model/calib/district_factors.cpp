@@ -146,9 +146,13 @@ void update_side(MODELCOMMON& mc, Side& s, FactorBand band) {
         }
   sm::SUMG2G(X2, X2T, static_cast<std::int16_t>(hi), static_cast<std::int16_t>(s.districts));
 
-  const double denom = mc.loads.TOTALBOARDS(Scenario::Existing) - (*s.XT)(4, 4, 4, 4, hi + 1);
-  const double F = denom > 0 ? (static_cast<double>(mc.control.TARGETRIDERSHIP(Scenario::Existing)) - X2T(4, 4, 4, 4, hi + 1)) / denom
-                             : (s.production ? 1.0 : 0.0);
+  // The factor the goals leave for the trips outside the groups, in the units
+  // of the target: the target less the goal-scaled group trips, over the
+  // other modelled trips, both times the regional factor.
+  const double denom = static_cast<double>(G) * (mc.loads.TOTALBOARDS(Scenario::Existing) - (*s.XT)(4, 4, 4, 4, hi + 1));
+  const double F =
+      denom > 0 ? (static_cast<double>(mc.control.TARGETRIDERSHIP(Scenario::Existing)) - static_cast<double>(G) * X2T(4, 4, 4, 4, hi + 1)) / denom
+                : (s.production ? 1.0 : 0.0);
   DistrictFactors& K = *s.F;
   for (int p = 1; p <= 4; ++p)
     for (int t = 1; t <= 4; ++t)

@@ -367,6 +367,24 @@ struct FactorRun {
   }
 };
 
+TEST(DistrictFactorStep, TheRegionalFactorScalesTheGoalsAndTheDefaultFactor) {
+  // 400 boardings against a target of 300: regional factor 0.75, so the
+  // group's 100 trips count as 75 against its goal of 200. The trips outside
+  // the group (300, or 225 in target units) take what the target leaves
+  // beside the goal: 100.
+  FactorRun r;
+  r.mc.loads.TOTALBOARDS(Scenario::Existing) = 400.0;
+  r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = 300;
+  r.mc.calib.ITER = 1;
+  r.mc.calib.NITER = 5;
+  district_factor_step(r.mc);
+  EXPECT_NEAR(r.mc.calib.group.DISTGFACTORA(1, 1, 1, 1, 1), 200.0f / 75.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(r.mc.stations.GLOBALFACT[0], 1.0f);
+  const std::vector<std::string> rep = r.report();
+  EXPECT_TRUE(has_line(rep, "Expected adjustment for unlinked trips=                 0.7500")) << joined(rep);
+  EXPECT_TRUE(has_line(rep, " Default factor for non-station group districts:     0.4444")) << joined(rep);
+}
+
 TEST(DistrictFactorStep, OddPassesMoveTheAttractionSideTowardsTheGoalAndEvenPassesTheProductionSide) {
   struct Case {
     int ITER;
