@@ -48,6 +48,7 @@ struct CalibrationState {
   int k = 0;          // scenario of the pass being run
   int PURP = 0;       // purpose being run
   int STEP = 0;       // district-calibration step of the purpose
+  int FIRSTSTEP = 1;  // the purpose's first step: 1 when it is calibrated, else its last
   std::string ITERLABEL;  // label of the pass
   // Passes that ran, in order (for the end-of-run summary).
   std::vector<int> passes_run;

@@ -211,6 +211,14 @@ def _check_project(c, project, summary):
                 stop, _, suffix = sid.partition("&")
                 c.check(stop in feed_stops.get(suffix, {}), "station %s: stop %s not in its feed" % (row[3], sid))
 
+    # every route count names an existing route as the model's trip lists do: the id, "&" and the suffix
+    routes = {r["route_id"] for r in _read_csv(inp + "Exist/routes.txt")}
+    counts = _read_csv(inp + "Route_Counts.txt")
+    c.check(bool(counts), "route counts: no records")
+    for r in counts:
+        route, amp, suffix = r["ROUTE_ID"].partition("&")
+        c.check(amp and suffix == "A" and route in routes, "route counts: %s is not an existing route id&A" % r["ROUTE_ID"])
+
     district = _lines(inp + "TR_District.ASC")
     if c.check(district is not None, "district table: not CR LF text"):
         c.check(all(len(line) == 95 for line in district), "district table: a record is not 95 columns")

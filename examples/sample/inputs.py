@@ -186,15 +186,16 @@ def write_fares(path):
 
 def write_route_counts(path, routes, rng):
     """Observed weekday boardings by route, with the route groups of the model's
-    calibration.  Route ids are written as the path builder codes them (the id in
-    nine columns, then the feed suffix)."""
+    calibration.  Route ids are written as the path builder lists them for the
+    model's trip lists: the GTFS id, "&" and the feed's suffix (every counted
+    route is in the existing feed, suffix A)."""
     groups = {"Rail": 1, "Crosstown": 2, "Avenue": 3, "Radial": 4}
     with open(path, "w", newline="") as f:
         f.write("ROUTE_ID,GROUP,RIDERSHIP,ROUTE_LONG_NAME,GROUP_NAME\r\n")
         for r in routes:
             kind = "Rail" if r.type == 0 else r.long.split()[0]
             riders = {"BLUE": 21400, "GOLD": 11800}.get(r.id, int(rng.uniform(900, 5200)))
-            f.write("%-9sA,%d,%d,%s,%s\r\n" % (r.id, groups[kind], riders, r.long, kind))
+            f.write("%s&A,%d,%d,%s,%s\r\n" % (r.id[:23], groups[kind], riders, r.long, kind))
 
 
 STATION_FIELDS = [Field("LATITUDE", "N", 13, 6), Field("LONGITUDE", "N", 13, 6), Field("STATIONSEQ", "N", 6),

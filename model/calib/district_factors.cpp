@@ -146,9 +146,13 @@ void update_side(MODELCOMMON& mc, Side& s, FactorBand band) {
         }
   sm::SUMG2G(X2, X2T, static_cast<std::int16_t>(hi), static_cast<std::int16_t>(s.districts));
 
-  const double denom = mc.loads.TOTALBOARDS(Scenario::Existing) - (*s.XT)(4, 4, 4, 4, hi + 1);
-  const double F = denom > 0 ? (static_cast<double>(mc.control.TARGETRIDERSHIP(Scenario::Existing)) - X2T(4, 4, 4, 4, hi + 1)) / denom
-                             : (s.production ? 1.0 : 0.0);
+  // The factor the goals leave for the trips outside the groups, in the units
+  // of the target: the target less the goal-scaled group trips, over the
+  // other modelled trips, both times the regional factor.
+  const double denom = static_cast<double>(G) * (mc.loads.TOTALBOARDS(Scenario::Existing) - (*s.XT)(4, 4, 4, 4, hi + 1));
+  const double F =
+      denom > 0 ? (static_cast<double>(mc.control.TARGETRIDERSHIP(Scenario::Existing)) - static_cast<double>(G) * X2T(4, 4, 4, 4, hi + 1)) / denom
+                : (s.production ? 1.0 : 0.0);
   DistrictFactors& K = *s.F;
   for (int p = 1; p <= 4; ++p)
     for (int t = 1; t <= 4; ++t)
@@ -226,8 +230,10 @@ void district_factor_step(MODELCOMMON& mc) {
   if (!L.MODELG2G_DP || !L.MODELG2G_DA || !L.MODELG2G_DPT || !L.MODELG2G_DAT) return;
   const ScenarioStations& st = existing(mc);
   const int hi = std::clamp<int>(st.HIIGRP, 0, sm::kStationGroups - 1);
-  const SummaryClasses& sc = mc.inputs.summary;
-  const int prod = std::clamp(sc.prod_last, 0, sm::kGroupDistricts), attr = std::clamp(sc.attr_last, 0, sm::kGroupDistricts);
+  // The districts of the district file, whatever summary classes the report
+  // tables use: the loadings index the group tables by the zones' districts.
+  const int districts = std::clamp<int>(mc.inputs.zones.DISTRICTMAX, 0, sm::kGroupDistricts);
+  const int prod = districts, attr = districts;
   sm::SUMG2G_DP(*L.MODELG2G_DP, *L.MODELG2G_DPT, static_cast<std::int16_t>(hi), static_cast<std::int16_t>(prod));
   sm::SUMG2G_DA(*L.MODELG2G_DA, *L.MODELG2G_DAT, static_cast<std::int16_t>(hi), static_cast<std::int16_t>(attr));
 

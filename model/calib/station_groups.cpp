@@ -245,14 +245,17 @@ std::size_t model_cell(std::int64_t key, int layer, int path, int access) {
   return static_cast<std::size_t>(key - 1) * kModelCellsPerKey + static_cast<std::size_t>((access - 1) * 10 + (path - 1) * 2 + (layer - 1));
 }
 
-void load_trips(const WorkArrays& w, sm::G4GTRIPARRAY& t, std::int64_t n) {
+// The modelled trips are lent in the units of the counts (times the
+// scenario's regional factor), so that the balancing compares like with like.
+void load_trips(const WorkArrays& w, sm::G4GTRIPARRAY& t, std::int64_t n, float regional) {
   t.resize(n);
   for (std::int64_t k = 1; k <= n; ++k)
     for (int p = 1; p <= 3; ++p)
       for (int a = 1; a <= 3; ++a)
         for (int layer = 1; layer <= 2; ++layer) {
           const std::size_t i = model_cell(k, layer, p, a);
-          t(layer, p, a, k) = i < w.G4GTRIPS.size() ? w.G4GTRIPS[i] : 0.0f;
+          const float v = i < w.G4GTRIPS.size() ? w.G4GTRIPS[i] : 0.0f;
+          t(layer, p, a, k) = layer == 1 ? v * regional : v;
         }
 }
 
@@ -278,9 +281,12 @@ sm::RouteCountGroupCounts route_counts(const MODELCOMMON& mc) {
   return r;
 }
 
-// Lends the run's keys and trips to the balancing arrays for one call.
+// Lends the run's keys and trips to the balancing arrays for one call; the
+// balanced trips come back in the units of the counts, the modelled trips
+// stay as loaded (the station-group factors divide the one by the other
+// times the regional factor).
 template <class F>
-void with_g4g_arrays(MODELCOMMON& mc, F&& f) {
+void with_g4g_arrays(MODELCOMMON& mc, float regional, F&& f) {
   WorkArrays& w = mc.inputs.work;
   sm::G4GCALIBRATION& g4g = mc.calib.group.g4g;
   std::swap(g4g.keys, w.G4GKEY);
@@ -290,12 +296,13 @@ void with_g4g_arrays(MODELCOMMON& mc, F&& f) {
     ~Restore() { std::swap(g.keys, w.G4GKEY); }
   } restore{w, g4g};
   const std::int64_t n = std::clamp<std::int64_t>(g4g.keys.NG4GKEY, 0, static_cast<std::int64_t>(g4g.keys.G4GKEY.size()));
-  load_trips(w, g4g.G4GTRIPS, n);
+  load_trips(w, g4g.G4GTRIPS, n, regional);
   f(g4g);
   store_trips(w, g4g.G4GTRIPS, n);
 }
 
-void debug_listing(MODELCOMMON& mc) {
+// Both layers in the units of the counts, as the balancing saw them.
+void debug_listing(MODELCOMMON& mc, float regional) {
   TextFile& out = results(mc);
   const GroupCalibrationState& gs = mc.calib.group;
   const sm::G4GCALIBRATION& g4g = gs.g4g;
@@ -315,7 +322,7 @@ void debug_listing(MODELCOMMON& mc) {
           const std::size_t i1 = model_cell(e, 1, p, a), i2 = model_cell(e, 2, p, a);
           const std::vector<float>& t = mc.inputs.work.G4GTRIPS;
           out.line("  ipath/iacc/trips befor/trips after" + format_i(p, 3) + format_i(a, 3) +
-                   format_f(i1 < t.size() ? t[i1] : 0.0f, 20, 10) + format_f(i2 < t.size() ? t[i2] : 0.0f, 20, 10));
+                   format_f(i1 < t.size() ? t[i1] * regional : 0.0f, 20, 10) + format_f(i2 < t.size() ? t[i2] : 0.0f, 20, 10));
         }
       break;
     }
@@ -343,10 +350,10 @@ void group_for_group_step(MODELCOMMON& mc, int s) {
   const auto rc_sums = [&g4g](int layer, int k) { return g4g.G4GTRIPRCGSUM(layer, k); };
   if (t == 10 || t == 12) bound_group_targets(g4g.G4GTRIPTARGET, sums, g.LOIGRP(s), g.HIIGRP(s), bound);
   if (t == 11 || t == 12) bound_group_targets(g4g.G4GTRIPRCTARGET, rc_sums, 1, NRCGRP, bound);
-  with_g4g_arrays(mc, [&](sm::G4GCALIBRATION& a) {
+  with_g4g_arrays(mc, global_factor(mc, s), [&](sm::G4GCALIBRATION& a) {
     sm::BALANCEG4G(a, g4g_control(mc.control), g, NRCGRP, static_cast<std::int16_t>(s));
   });
-  debug_listing(mc);
+  debug_listing(mc, global_factor(mc, s));
 
   TextFile& out = results(mc);
   if (t == 11) {
@@ -399,6 +406,10 @@ void station_group_step(MODELCOMMON& mc) {
     const sm::ScenarioGroupTotals counted = survey_group_totals(mc);
     const sm::ScenarioGroupTotals& uncounted = mc.loads.SURVEYG2TOTAL;
     std::array<float, 3> f{1.0f, 1.0f, 1.0f};
+    // The application pass of a forecast run loads its cell trips with the
+    // regional factor already (below the group-for-group types); scaling its
+    // matrix again would count the factor twice.
+    const bool loaded_with_factor = c.APPLICATIONTYPE == 0 && ITER == NITER + 1 && c.G4GTYPE < 10;
     for (int s = 1; s <= ncity; ++s) {
       const double boards = mc.loads.TOTALBOARDS(scen(s)), target = target_boards(mc, s);
       // A regional factor that would become 0 (no target) keeps its value.
@@ -407,8 +418,9 @@ void station_group_step(MODELCOMMON& mc) {
       if (own_target) {
         if (ITER == NITER && target > 0 && boards > 0)
           global_factor(mc, s) = static_cast<float>(global_factor(mc, s) * target / boards);
-        for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
-          for (int j = g.LOJGRP(s); j <= g.HIJGRP(s); ++j) M(s, 1, i, j) *= global_factor(mc, s);
+        if (!loaded_with_factor)
+          for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
+            for (int j = g.LOJGRP(s); j <= g.HIJGRP(s); ++j) M(s, 1, i, j) *= global_factor(mc, s);
       }
       for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
         for (int j = g.LOJGRP(s); j <= g.HIJGRP(s); ++j) M(s, 2, i, j) = M(s, 1, i, j);
@@ -445,9 +457,10 @@ void station_group_step(MODELCOMMON& mc) {
         if (calibration_pass) factor_matrix(mc, g, s);
         unmatched_stops(mc);
         if (uses_g4g(c.G4GTYPE) && mc.inputs.work.g4g_allocated) {
-          with_g4g_arrays(mc, [&](sm::G4GCALIBRATION& a) {
+          // The lent trips carry the regional factor already.
+          with_g4g_arrays(mc, global_factor(mc, s), [&](sm::G4GCALIBRATION& a) {
             sm::GROUPSUMG4G(a, g4g_control(c), M, g, route_counts(mc), mc.inputs.routes.NRCGROUP, 1,
-                            static_cast<std::int16_t>(s), global_factor(mc, s));
+                            static_cast<std::int16_t>(s), 1.0f);
           });
           group_for_group_step(mc, s);
         }

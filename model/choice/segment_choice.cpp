@@ -246,6 +246,8 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
         tl.ITER = mc.calib.ITER;
         tl.NITER = mc.calib.NITER;
         tl.STEP = mc.calib.STEP;
+        tl.distP = district_factor(mc.calib.group.DISTGFACTORP, PURP, path, acc, OWN, m.PDIST);
+        tl.distA = district_factor(mc.calib.group.DISTGFACTORA, PURP, path, acc, OWN, m.ADIST);
         if (debug) trace_transit_alternative(trace, tl, ui, us, s, P, A, dd);
         if (backtrack_case) {
           // The first hundred cases of the run go to the results report.

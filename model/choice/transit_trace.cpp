@@ -149,8 +149,8 @@ void trace_transit_alternative(TraceLines& out, const TransitTraceLabels& l, con
   out.push_back("            +TranDenConst:" + f(static_cast<double>(u2b)));
   out.push_back("         +AdjTranDenConst:" + f(static_cast<double>(u2)));
   out.push_back(" Utility part 3   " + f(static_cast<double>(u2)));
-  out.push_back("    info-DistGFactorP" + f(1.0));
-  out.push_back("    info-DistGFactorP" + f(1.0));
+  out.push_back("    info-DistGFactorP" + f(l.distP));
+  out.push_back("    info-DistGFactorP" + f(l.distA));
   out.push_back(" Utility part 4   " + f(static_cast<double>(u4)));
   out.push_back("      part 3 +Kacc:" + f(static_cast<double>(u4a)));
   out.push_back("            +Kmode:" + f(static_cast<double>(u4b)));

@@ -12,6 +12,7 @@ namespace tarvo::model {
 struct TransitTraceLabels {
   std::string cityname, pzone, azone;  // scenario name, production and attraction zone keys
   int ITER = 1, NITER = 1, STEP = 1;   // calibration iteration, passes, district-calibration step
+  float distP = 1.0f, distA = 1.0f;    // district factors of the alternative's two ends
 };
 
 // Density, circuity and utility lines of alternative (path, acc) as the

@@ -137,7 +137,16 @@ struct ControlSettings {
       INPUTPKGTFSSTOPSFILENAME, INPUTOPGTFSSTOPSFILENAME, INPUTPKTRIPGROUPSTOPSFILENAME,
       INPUTOPTRIPGROUPSTOPSFILENAME, INPUTDISTRICTFILENAME, INPUTDISTRICTSHAPEFILENAME, INPUTZONEFILENAME,
       INPUTSURVEYFILENAME, INPUTSTATIONFILENAME, OUTPUTCTPPG2GFILENAME;
-  PerScenario<int> STATIONFILEFLAG{}, SURVEYFILEFLAG{}, CALIBRATIONCITYFLAG{};
+  PerScenario<int> STATIONFILEFLAG{}, SURVEYFILEFLAG{};
+  // Every scenario takes part in the calibration unless its block says
+  // "CalibrationCity=False" (the menu writes that line for the no-build and
+  // build blocks only), so the existing scenario's station-group factors
+  // reach the application pass.
+  PerScenario<int> CALIBRATIONCITYFLAG = [] {
+    PerScenario<int> f{};
+    f.fill(1);
+    return f;
+  }();
   PerScenario<double> KFGDISCOUNTTYPE0{}, KFGDISCOUNTOTHER{}, KPNRADDPEN{};
 
   // ---- Run files and zone lists ------------------------------------------

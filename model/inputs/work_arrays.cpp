@@ -1,7 +1,9 @@
 #include "model/inputs/work_arrays.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
+#include <vector>
 
 #include "common/fortran_format.h"
 
@@ -77,6 +79,37 @@ void clear_g4g_trips(WorkArrays& w, std::int64_t keys_in_use) {
     for (std::size_t a = 0; a < 3; ++a)
       for (std::size_t p = 0; p < 3; ++p)
         for (std::size_t v = 0; v < 2; ++v) w.G4GTRIPS[k * kPerKey + a * 10 + p * 2 + v] = 0.0f;
+}
+
+void collapse_g4g_store(WorkArrays& w) {
+  constexpr std::size_t kPerKey = 2 * 5 * 4;
+  summaries::G4GKEYLIST& keys = w.G4GKEY;
+  const std::size_t n = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(keys.NG4GKEY, 0, static_cast<std::int64_t>(keys.G4GKEY.size())));
+  const std::size_t with_trips = std::min(n, w.G4GTRIPS.size() / kPerKey);
+  if (with_trips == 0) {
+    summaries::COLLAPSEG4G(keys);
+    return;
+  }
+  // The place of every collected key in the collapsed list: its rank among
+  // the distinct keys in ascending order, as COLLAPSEG4G orders them.
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::uint32_t a, std::uint32_t b) { return keys.G4GKEY[a] < keys.G4GKEY[b]; });
+  std::vector<std::uint32_t> rank(n);
+  std::uint32_t r = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && keys.G4GKEY[order[i]] != keys.G4GKEY[order[i - 1]]) ++r;
+    rank[order[i]] = r;
+  }
+  order.clear();
+  order.shrink_to_fit();
+  std::vector<float> trips(static_cast<std::size_t>(r + 1) * kPerKey, 0.0f);
+  for (std::size_t i = 0; i < with_trips; ++i)
+    for (std::size_t c = 0; c < kPerKey; ++c) trips[rank[i] * kPerKey + c] += w.G4GTRIPS[i * kPerKey + c];
+  summaries::COLLAPSEG4G(keys);
+  w.G4GTRIPS.swap(trips);
 }
 
 }  // namespace tarvo::model

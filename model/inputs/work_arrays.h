@@ -23,4 +23,10 @@ void clear_s2s_arrays(WorkArrays& w);
 // keys in use to 0.
 void clear_g4g_trips(WorkArrays& w, std::int64_t keys_in_use);
 
+// Sorts the keys in use and removes duplicates as COLLAPSEG4G does, and moves
+// the trips stored under each key in collection order along with it (the
+// trips of duplicate keys are summed), so that trips loaded while the keys
+// were still being collected stay with their keys.
+void collapse_g4g_store(WorkArrays& w);
+
 }  // namespace tarvo::model

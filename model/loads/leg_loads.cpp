@@ -16,6 +16,7 @@
 #include "model/loads/segment_loads.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
+#include "model/stations/path_stations.h"
 
 namespace tarvo::model {
 
@@ -269,7 +270,11 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
     end_program_with_boxes(
         mc, {" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "}, true);
   if (!c.last_step || mc.calib.ITER != mc.calib.NITER) return;
-  const std::int64_t i = summaries::find_g4g_key(w.G4GKEY, mc.stations.G4GKEY);
+  // While the keys are still being collected (unsorted) the segment's own key
+  // is the one appended last; the collapse at the end of the scan keeps the
+  // trips with it.
+  const std::int64_t i =
+      g4g_key_scan(mc) ? w.G4GKEY.NG4GKEY : summaries::find_g4g_key(w.G4GKEY, mc.stations.G4GKEY);
   if (i < 1) return;
   constexpr std::size_t kPerKey = 2 * 5 * 4;
   // The trip records follow the keys in use; they grow once the keys are known.

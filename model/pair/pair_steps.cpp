@@ -213,8 +213,7 @@ void pair_summary_classes(MODELCOMMON& mc) {
 }
 
 bool period_worked(const MODELCOMMON& mc, int PURP, int period) {
-  const int g = mc.control.G4GTYPE;
-  if (mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1 && (g == 10 || g == 11 || g == 12)) return true;
+  if (PURP == 1 && g4g_key_scan(mc)) return true;
   const auto& pf = mc.market.settings.PERIODFACTOR[static_cast<std::size_t>(period - 1)][static_cast<std::size_t>(PURP - 1)];
   return pf[0] != 0.0f || pf[1] != 0.0f || pf[2] != 0.0f;
 }

@@ -10,10 +10,12 @@
 #include "model/calib/mode_shares.h"
 #include "model/calib/station_groups.h"
 #include "model/calib/district_reports.h"
+#include "model/inputs/work_arrays.h"
 #include "model/model_common.h"
 #include "model/output/rollup.h"
 #include "model/output/summary_files.h"
 #include "model/report/report_sections.h"
+#include "model/stations/path_stations.h"
 
 namespace tarvo::model {
 namespace {
@@ -73,10 +75,15 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
   for (Purpose p : each<Purpose>(1, last_purpose)) {
     mc.calib.PURP = number(p);
     const int first = district_calibration_runs(mc, p) ? 1 : c.NCALDISTCONST;
+    mc.calib.FIRSTSTEP = first;
     for (int STEP = first; STEP <= c.NCALDISTCONST; ++STEP) {
       mc.calib.STEP = STEP;
+      const bool key_scan = g4g_key_scan(mc) && mc.inputs.work.g4g_allocated;
       benefits::begin_user_benefit_pass(mc, number(k), number(p));
       read_zone_pair_table(mc, k, p, STEP);
+      // The keys of the scan, collected in table order, become the sorted
+      // list the later look-ups search.
+      if (key_scan) collapse_g4g_store(mc.inputs.work);
       benefits::end_user_benefit_pass(mc, number(k));
       end_of_table_pass(mc, k, p, STEP);
     }

@@ -5,6 +5,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/calib/g4g_exits.h"
+#include "model/inputs/work_arrays.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
 
@@ -225,6 +226,15 @@ void build_g4g_key(const MODELCOMMON& mc, PathStations& ps, int CITY, int period
 
 bool uses_g4g_keys(int type) { return type == 10 || type == 11 || type == 12; }
 
+}  // namespace
+
+bool g4g_key_scan(const MODELCOMMON& mc) {
+  return uses_g4g_keys(mc.control.G4GTYPE) && mc.calib.ITER == 1 && mc.calib.PURP == 1 &&
+         mc.calib.STEP == mc.calib.FIRSTSTEP;
+}
+
+namespace {
+
 void group_factors(MODELCOMMON& mc, PathStations& ps, int CITY, int own, int period) {
   const ControlSettings& c = mc.control;
   if (c.G4GFLAG != 0 && CITY >= 2) {
@@ -333,10 +343,13 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
     save(ps, snap, rec, CITY, mc.calib.ITER, text_form);
   }
 
-  // 5. The first segment pass collects every key.
-  if (g4g && mc.calib.ITER == 1 && mc.calib.STEP == 1 && PURP == 1) {
-    if (!mc.inputs.work.g4g_allocated) end_g4g_store_unallocated(mc);
-    if (!sm::append_g4g_key(mc.inputs.work.G4GKEY, ps.G4GKEY)) end_g4g_store_full(mc);
+  // 5. The first segment pass collects every key. A full list is collapsed
+  // here, with the trips already loaded under its keys.
+  if (g4g && g4g_key_scan(mc)) {
+    WorkArrays& w = mc.inputs.work;
+    if (!w.g4g_allocated) end_g4g_store_unallocated(mc);
+    if (w.G4GKEY.NG4GKEY >= sm::G4GNREC) collapse_g4g_store(w);
+    if (!sm::append_g4g_key(w.G4GKEY, ps.G4GKEY)) end_g4g_store_full(mc);
   }
 
   // 6. Station-group factors, in the application pass of a calibrated run.

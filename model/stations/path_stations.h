@@ -170,6 +170,12 @@ constexpr int path_set(int path) { return path == 1 ? 2 : path == 2 ? 1 : 3; }
 // mc.calib; the station look-up of the scenario from mc.market.
 void find_path_stations(MODELCOMMON& mc, const common::zonepair::ZONE2ZONERECORD& rec, Own own, Period period);
 
+// Whether the zone-pair pass under way collects the group-for-group keys
+// (group calibration types 10 to 12): the first step of the first purpose in
+// the first pass, whether that step is the first of a district calibration
+// or the purpose's only step.
+bool g4g_key_scan(const MODELCOMMON& mc);
+
 // Station of a GTFS stop identifier: the lowest station number the four
 // sorted station lists give it, or 0 (prepare_station_lookup builds the index).
 std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id);

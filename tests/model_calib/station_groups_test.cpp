@@ -132,6 +132,29 @@ TEST(StationGroupStep, AScenarioTargetScalesTheGroupTripsByTheRegionalFactor) {
   EXPECT_TRUE(has_line(rep, "   3-West  :      0      0     20     20    100     - ")) << joined(rep);
 }
 
+TEST(StationGroupStep, TheRegionalFactorEntersTheGroupMatrixOnce) {
+  // Pass NITER found a regional factor of 2. The application pass of a
+  // forecast run (below the group-for-group types) loaded its trips with it,
+  // so its matrix stays as loaded; the group-for-group types and calibration
+  // set-ups load without it and are scaled here.
+  struct Case {
+    int application_type, group_type;
+    float expected;
+  };
+  for (const Case k : {Case{0, 6, 20.0f}, Case{0, 7, 20.0f}, Case{0, 12, 40.0f}, Case{3, 6, 40.0f}}) {
+    GroupRun r;
+    r.mc.control.APPLICATIONTYPE = k.application_type;
+    r.mc.control.G4GTYPE = k.group_type;
+    r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = 380;
+    r.mc.stations.GLOBALFACT[0] = 2.0f;
+    r.mc.calib.ITER = 2;
+    r.mc.calib.NITER = 1;
+    station_group_step(r.mc);
+    EXPECT_FLOAT_EQ(r.mc.loads.MODELG2G(1, 1, 1, 2), k.expected) << k.application_type << " " << k.group_type;
+    EXPECT_FLOAT_EQ(r.mc.stations.GLOBALFACT[0], 2.0f);
+  }
+}
+
 TEST(GroupTargets, AreBoundedAroundTheModelledTrips) {
   struct Case {
     float count, modelled, bound, target;
@@ -192,6 +215,46 @@ TEST(GroupForGroupStep, BalancesKeysToTheStationCountsAndReports) {
   EXPECT_TRUE(has_line(rep, "Type 10/12 Group-Level Calibration Summary-Stations/Stops"));
   EXPECT_FALSE(has_line(rep, "Summary-Routes"));
   EXPECT_TRUE(has_line(rep, "Number of unique stop/route groups for calibration:         2 out of a program max of:  3500000"));
+}
+
+TEST(GroupForGroupStep, BalancesInTheUnitsOfTheCountsWhateverTheRegionalFactor) {
+  // One key within group 1 and one within group 2, modelled at 1000 and 600
+  // trips before the regional factor; counts 300 and 100. The targets are
+  // bounded to within 5 times the modelled trips in count units, and the
+  // balanced trips reach them; they come back in count units.
+  for (float regional : {1.0f, 0.05f}) {
+    GroupRun r;
+    MODELCOMMON& mc = r.mc;
+    mc.control.G4GTYPE = 10;
+    mc.control.NG4GITER = 7;
+    mc.control.G4GFACTORLIMIT = 5.0;
+    mc.stations.GLOBALFACT[0] = regional;
+    WorkArrays& w = mc.inputs.work;
+    w.g4g_allocated = true;
+    for (int g : {1, 2}) {
+      sm::G4GKEYRECORD k = sm::blank_g4g_key();
+      sm::set_g4g_code(k, 1, 1, 1, sm::make_g4g_code(10, g, g, 0));
+      w.G4GKEY.G4GKEY.push_back(k);
+    }
+    w.G4GKEY.NG4GKEY = 2;
+    sm::COLLAPSEG4G(w.G4GKEY);
+    w.G4GTRIPS.assign(2 * 40, 0.0f);
+    w.G4GTRIPS[0] = 1000.0f;  // the group-1 key sorts first
+    w.G4GTRIPS[40] = 600.0f;
+    mc.calib.ITER = 1;
+    mc.calib.NITER = 1;
+    station_group_step(mc);
+    const sm::G4GCALIBRATION& g = mc.calib.group.g4g;
+    const auto bounded = [](float count, float modelled) { return std::max(std::min(count, 5 * modelled), modelled / 5); };
+    const float target1 = bounded(300.0f, 1000.0f * regional), target2 = bounded(100.0f, 600.0f * regional);
+    EXPECT_FLOAT_EQ(g.G4GTRIPGSUM(1, 1), 1000.0f * regional);
+    EXPECT_FLOAT_EQ(g.G4GTRIPTARGET(1, 2), target1);
+    EXPECT_FLOAT_EQ(g.G4GTRIPTARGET(2, 2), target2);
+    EXPECT_NEAR(g.G4GTRIPGSUM(2, 1), target1, 0.02f * target1) << regional;
+    EXPECT_NEAR(g.G4GTRIPGSUM(2, 2), target2, 0.02f * target2) << regional;
+    EXPECT_NEAR(w.G4GTRIPS[1], target1, 0.02f * target1) << regional;
+    EXPECT_FLOAT_EQ(w.G4GTRIPS[0], 1000.0f);  // the modelled trips stay as loaded
+  }
 }
 
 TEST(DistrictFactorBand, OutOfBandFactorsFallBackInTurn) {
@@ -279,7 +342,9 @@ struct FactorRun {
     mc.files.RESULTSREPORT.open(dir / "report.txt");
     mc.control.NCITY = 1;
     mc.control.G4GTYPE = 7;
-    mc.inputs.summary.prod_last = mc.inputs.summary.attr_last = 2;
+    // Two districts; the report's summary classes (one here) do not bound them.
+    mc.inputs.zones.DISTRICTMAX = 2;
+    mc.inputs.summary.prod_last = mc.inputs.summary.attr_last = 1;
     ScenarioStations& st = mc.inputs.stations.city[0];
     st.LOIGRP = st.LOJGRP = 1;
     st.HIIGRP = st.HIJGRP = 1;
@@ -301,6 +366,24 @@ struct FactorRun {
     return read_lines(dir / "report.txt");
   }
 };
+
+TEST(DistrictFactorStep, TheRegionalFactorScalesTheGoalsAndTheDefaultFactor) {
+  // 400 boardings against a target of 300: regional factor 0.75, so the
+  // group's 100 trips count as 75 against its goal of 200. The trips outside
+  // the group (300, or 225 in target units) take what the target leaves
+  // beside the goal: 100.
+  FactorRun r;
+  r.mc.loads.TOTALBOARDS(Scenario::Existing) = 400.0;
+  r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = 300;
+  r.mc.calib.ITER = 1;
+  r.mc.calib.NITER = 5;
+  district_factor_step(r.mc);
+  EXPECT_NEAR(r.mc.calib.group.DISTGFACTORA(1, 1, 1, 1, 1), 200.0f / 75.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(r.mc.stations.GLOBALFACT[0], 1.0f);
+  const std::vector<std::string> rep = r.report();
+  EXPECT_TRUE(has_line(rep, "Expected adjustment for unlinked trips=                 0.7500")) << joined(rep);
+  EXPECT_TRUE(has_line(rep, " Default factor for non-station group districts:     0.4444")) << joined(rep);
+}
 
 TEST(DistrictFactorStep, OddPassesMoveTheAttractionSideTowardsTheGoalAndEvenPassesTheProductionSide) {
   struct Case {

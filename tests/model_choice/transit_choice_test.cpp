@@ -361,6 +361,8 @@ TEST_F(Utility, TraceOfAPnrAlternativeEndsWithTheLogarithmOfItsUtility) {
   TransitTraceLabels l;
   l.pzone = "060010000101";
   l.azone = "060010000102";
+  l.distP = 1.25f;
+  l.distA = 0.8f;
   trace_transit_alternative(out, l, in, s, seg, Path::BUS, Access::PNR, d);
   const auto find = [&](std::string_view text) {
     for (std::size_t i = 0; i < out.size(); ++i)
@@ -375,6 +377,11 @@ TEST_F(Utility, TraceOfAPnrAlternativeEndsWithTheLogarithmOfItsUtility) {
   EXPECT_LT(density, circuity);
   EXPECT_LT(circuity, block);
   EXPECT_GE(find("   - tottrips =            "), 0);
+  // The district factors of the two ends, production then attraction.
+  const int factors = find("    info-DistGFactorP");
+  ASSERT_GE(factors, 0);
+  EXPECT_EQ(out[static_cast<std::size_t>(factors)], "    info-DistGFactorP    1.250000");
+  EXPECT_EQ(out[static_cast<std::size_t>(factors) + 1], "    info-DistGFactorP    0.800000");
   const std::string& last = out.back();
   ASSERT_EQ(last.rfind(" Utility part 6", 0), 0u);
   EXPECT_NEAR(std::stod(last.substr(18)), std::log(static_cast<double>(seg.UTIL(Path::BUS, Access::PNR))), 1e-5);

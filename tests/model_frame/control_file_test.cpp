@@ -150,6 +150,7 @@ TEST(ControlFile, ScenarioBlocksStoreIntoTheirScenario) {
   EXPECT_EQ(c.STATIONFILEFLAG(Scenario::Existing), 1);
   EXPECT_EQ(c.STATIONFILEFLAG(Scenario::NoBuild), 0);
   EXPECT_EQ(c.TARGETRIDERSHIP(Scenario::Existing), 5000);
+  EXPECT_EQ(c.CALIBRATIONCITYFLAG(Scenario::Existing), 1);  // no line: takes part, as the menu's file has it
   EXPECT_EQ(c.CALIBRATIONCITYFLAG(Scenario::NoBuild), 1);
   EXPECT_EQ(c.CALIBRATIONCITYFLAG(Scenario::Build), 0);
   EXPECT_DOUBLE_EQ(c.KFGDISCOUNTTYPE0(Scenario::Build), 0.25);

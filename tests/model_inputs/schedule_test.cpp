@@ -199,6 +199,41 @@ TEST(WorkArrays, SizedToTheSequencesAndGroupCalibrationType) {
   EXPECT_EQ(cap.messages.back(), "Allocating G4G arrays to    3500000 records... done");
 }
 
+TEST(WorkArrays, CollapsingTheCollectedKeysKeepsTheirTripsWithThem) {
+  // Keys in collection order 30, 10, 30, 20, each with the trips loaded
+  // under it while the list was unsorted.
+  WorkArrays w;
+  const auto key = [](int g) {
+    summaries::G4GKEYRECORD k = summaries::blank_g4g_key();
+    summaries::set_g4g_code(k, 1, 1, 1, summaries::make_g4g_code(10, g, 1, 0));
+    return k;
+  };
+  for (int g : {30, 10, 30, 20}) summaries::append_g4g_key(w.G4GKEY, key(g));
+  w.G4GTRIPS.assign(4 * 40, 0.0f);
+  const float trips[4] = {3.0f, 1.0f, 4.0f, 2.0f};
+  for (std::size_t k = 0; k < 4; ++k) {
+    w.G4GTRIPS[k * 40] = trips[k];            // layer 1, path 1, walk
+    w.G4GTRIPS[k * 40 + 10 + 4] = 10 * trips[k];  // layer 1, path 3, KNR
+  }
+  collapse_g4g_store(w);
+  ASSERT_EQ(w.G4GKEY.NG4GKEY, 3);
+  ASSERT_EQ(w.G4GTRIPS.size(), 3u * 40u);
+  const float expected[3] = {1.0f, 2.0f, 7.0f};  // groups 10, 20 and the two 30s summed
+  for (int g : {10, 20, 30}) {
+    const std::int64_t e = summaries::find_g4g_key(w.G4GKEY, key(g));
+    ASSERT_GE(e, 1) << g;
+    const std::size_t at = static_cast<std::size_t>(e - 1) * 40;
+    EXPECT_FLOAT_EQ(w.G4GTRIPS[at], expected[g / 10 - 1]) << g;
+    EXPECT_FLOAT_EQ(w.G4GTRIPS[at + 14], 10 * expected[g / 10 - 1]) << g;
+  }
+  // Keys without trips collapse as the list alone does.
+  WorkArrays bare;
+  for (int g : {30, 10, 30}) summaries::append_g4g_key(bare.G4GKEY, key(g));
+  collapse_g4g_store(bare);
+  EXPECT_EQ(bare.G4GKEY.NG4GKEY, 2);
+  EXPECT_TRUE(bare.G4GTRIPS.empty());
+}
+
 TEST(FactorFiles, NamesOpeningOrderAndRecords) {
   TempFolder tmp;
   PassOutputFiles f;

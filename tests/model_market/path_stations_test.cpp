@@ -213,6 +213,25 @@ TEST(PathStations, GroupForGroupKeysAreCollectedInTheFirstPassAndGiveTheFactor) 
   EXPECT_NE(x.mc.messages.front().find("Missing ig4g key in count balancing process."), std::string::npos);
 }
 
+TEST(PathStations, GroupForGroupKeysAreCollectedInTheFirstStepThePurposeRuns) {
+  // A purpose without district calibration runs its last step alone: that
+  // step collects the keys. A later step of a calibrated purpose does not,
+  // nor does another purpose.
+  struct Case {
+    int first, step, purpose;
+    std::int64_t keys;
+  };
+  for (const Case c : {Case{9, 9, 1, 1}, Case{1, 1, 1, 1}, Case{1, 9, 1, 0}, Case{9, 9, 2, 0}}) {
+    Fixture x;
+    x.mc.control.G4GTYPE = 11;
+    x.mc.inputs.work.g4g_allocated = true;
+    x.at(1, c.purpose, 1, 1, c.step);
+    x.mc.calib.FIRSTSTEP = c.first;
+    x.run();
+    EXPECT_EQ(x.mc.inputs.work.G4GKEY.NG4GKEY, c.keys) << c.first << " " << c.step << " " << c.purpose;
+  }
+}
+
 TEST(PathStations, LaterScenariosCopyTheExistingScenariosFactorsUnderGroupCalibration) {
   Fixture x;
   x.mc.control.G4GTYPE = 6;
