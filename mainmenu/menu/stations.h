@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shapefile/dbf_header.h"
 #include "mainmenu/menu/menu.h"
 #include "platform/files.h"
 
@@ -44,12 +45,7 @@ struct StationValues {
 };
 
 // --- attribute record formatting ---
-struct DbfField {
-  std::string name;  // at most 10 characters
-  char type = 'C';   // 'C' text, 'N' number
-  int width = 1;
-  int decimals = 0;  // 0: an integer field
-};
+using DbfField = common::shapefile::DbfFieldSpec;
 // The station table's 20 fields in record order (273-byte records).
 const std::vector<DbfField>& station_fields();
 // Width and decimals of field k (1..100) of a table; a number outside the

@@ -98,34 +98,7 @@ std::string station_record(const StationValues& v) {
 }
 
 std::string station_dbf_header(std::int32_t records, const std::tm& date) {
-  const auto& table = station_fields();
-  int record_length = 1;
-  for (const auto& f : table) record_length += f.width;
-  const int header_length = 32 + 32 * static_cast<int>(table.size()) + 1;
-  std::string h;
-  h.push_back(3);
-  h.push_back(static_cast<char>(date.tm_year & 0xFF));
-  h.push_back(static_cast<char>(date.tm_mon + 1));
-  h.push_back(static_cast<char>(date.tm_mday));
-  const auto n = static_cast<std::uint32_t>(records);
-  for (int shift = 0; shift <= 24; shift += 8) h.push_back(static_cast<char>((n >> shift) & 0xFF));
-  h.push_back(static_cast<char>(header_length & 0xFF));
-  h.push_back(static_cast<char>((header_length >> 8) & 0xFF));
-  h.push_back(static_cast<char>(record_length & 0xFF));
-  h.push_back(static_cast<char>((record_length >> 8) & 0xFF));
-  h.append(20, '\0');
-  for (const auto& f : table) {
-    std::string name = f.name.substr(0, 10);
-    name.resize(11, '\0');
-    h += name;
-    h.push_back(f.type);
-    h.append(4, '\0');
-    h.push_back(static_cast<char>(f.width));
-    h.push_back(static_cast<char>(f.decimals));
-    h.append(14, '\0');
-  }
-  h.push_back('\x0D');
-  return h;
+  return common::shapefile::dbf_header(records, date, station_fields());
 }
 
 std::string quoted(std::string_view text) {

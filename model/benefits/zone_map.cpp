@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 
 #include "common/fortran_format.h"
+#include "common/shapefile/dbf_header.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
 #include "model/inputs/startup_inputs.h"
@@ -77,56 +79,24 @@ std::string BenefitClasses::definition(int cls) const {
 
 namespace {
 
-struct DbfField {
-  const char* name;
-  char type;
-  int width;
-  int decimals;
-};
-
-constexpr std::array<DbfField, 15> kFields{{
-    {"ST-CO-TAZ", 'C', 12, 0},  {"DISTRICT", 'N', 3, 0},    {"DIST_NAME", 'C', 5, 0},
-    {"NOB_TRAN_P", 'F', 10, 2}, {"BLD_TRAN_P", 'F', 10, 2}, {"DEL_TRAN_P", 'F', 10, 2},
-    {"USERBEN_P", 'F', 10, 2},  {"UBCLASS_P", 'N', 3, 0},   {"UBCLASS2_P", 'C', 40, 0},
-    {"NOB_TRAN_A", 'F', 10, 2}, {"BLD_TRAN_A", 'F', 10, 2}, {"DEL_TRAN_A", 'F', 10, 2},
-    {"USERBEN_A", 'F', 10, 2},  {"UBCLASS_A", 'N', 3, 0},   {"UBCLASS2_A", 'C', 40, 0},
-}};
-
-constexpr int record_length() {
-  int n = 1;
-  for (const DbfField& f : kFields) n += f.width;
-  return n;
-}
-constexpr int kRecordLength = record_length();  // 187
-constexpr int kHeaderLength = 32 + 32 * static_cast<int>(kFields.size()) + 1;  // 513
-
-void put_u16(std::string& s, std::size_t at, int v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void put_i32(std::string& s, std::size_t at, std::int64_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>((u >> (8 * i)) & 0xFF);
+const std::vector<common::shapefile::DbfFieldSpec>& zone_map_fields() {
+  static const std::vector<common::shapefile::DbfFieldSpec> fields{
+      {"ST-CO-TAZ", 'C', 12, 0},  {"DISTRICT", 'N', 3, 0},    {"DIST_NAME", 'C', 5, 0},
+      {"NOB_TRAN_P", 'F', 10, 2}, {"BLD_TRAN_P", 'F', 10, 2}, {"DEL_TRAN_P", 'F', 10, 2},
+      {"USERBEN_P", 'F', 10, 2},  {"UBCLASS_P", 'N', 3, 0},   {"UBCLASS2_P", 'C', 40, 0},
+      {"NOB_TRAN_A", 'F', 10, 2}, {"BLD_TRAN_A", 'F', 10, 2}, {"DEL_TRAN_A", 'F', 10, 2},
+      {"USERBEN_A", 'F', 10, 2},  {"UBCLASS_A", 'N', 3, 0},   {"UBCLASS2_A", 'C', 40, 0},
+  };
+  return fields;
 }
 
+// STARTDATE holds month, day and year.
 std::string dbf_header(std::int64_t records, const int date[3]) {
-  std::string h(static_cast<std::size_t>(kHeaderLength), '\0');
-  h[0] = 3;
-  h[1] = static_cast<char>(date[2] - 1900);
-  h[2] = static_cast<char>(date[0]);
-  h[3] = static_cast<char>(date[1]);
-  put_i32(h, 4, records);
-  put_u16(h, 8, kHeaderLength);
-  put_u16(h, 10, kRecordLength);
-  for (std::size_t k = 0; k < kFields.size(); ++k) {
-    const std::size_t at = 32 + 32 * k;
-    std::memcpy(&h[at], kFields[k].name, std::strlen(kFields[k].name));  // NUL-padded to 11
-    h[at + 11] = kFields[k].type;
-    h[at + 16] = static_cast<char>(kFields[k].width);
-    h[at + 17] = static_cast<char>(kFields[k].decimals);
-  }
-  h[static_cast<std::size_t>(kHeaderLength - 1)] = 13;
-  return h;
+  std::tm t{};
+  t.tm_year = date[2] - 1900;
+  t.tm_mon = date[0] - 1;
+  t.tm_mday = date[1];
+  return common::shapefile::dbf_header(records, t, zone_map_fields());
 }
 
 // Zone k's values at one end; 0 for a zone number past the equivalence
@@ -156,7 +126,7 @@ std::string zone_map_dbf(const ZoneMapInputs& in, const BenefitSums& s, const Be
   const ScenarioZones& z = *in.zones;
   const auto n = static_cast<int>(z.NTAZ());
   std::string out = dbf_header(n, in.STARTDATE);
-  out.reserve(out.size() + static_cast<std::size_t>(n) * kRecordLength);
+  out.reserve(out.size() + static_cast<std::size_t>(n) * static_cast<std::size_t>(common::shapefile::dbf_record_length(zone_map_fields())));
   for (int k = 1; k <= n; ++k) {
     // The zone's sorted entry gives its key and district; a name not found
     // takes the first sorted zone's.

@@ -17,12 +17,6 @@ void put_le32(std::string& out, std::int32_t v) {
   for (int shift = 0; shift <= 24; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xFF));
 }
 
-void put_le16(std::string& out, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  out.push_back(static_cast<char>(u & 0xFF));
-  out.push_back(static_cast<char>((u >> 8) & 0xFF));
-}
-
 void put_f64(std::string& out, double v) {
   std::uint64_t u;
   static_assert(sizeof u == sizeof v);
@@ -39,7 +33,7 @@ constexpr std::int32_t kPolygon = 5;
 PolygonShapefileWriter::PolygonShapefileWriter(std::string base, std::vector<DbfFieldSpec> fields,
                                                const std::tm& date)
     : base_(std::move(base)), fields_(std::move(fields)), date_(date) {
-  for (const auto& f : fields_) record_length_ += f.width;
+  record_length_ = common::shapefile::dbf_record_length(fields_);
   shp_ = std::make_unique<platform::AtomicOutput>(base_ + ".shp", true);
   if (!shp_->is_open()) {
     open_failure_ = Part::Shp;
@@ -58,7 +52,7 @@ PolygonShapefileWriter::PolygonShapefileWriter(std::string base, std::vector<Dbf
   const std::string placeholder = main_header(0, false);
   shp_->stream().write(placeholder.data(), static_cast<std::streamsize>(placeholder.size()));
   shx_->stream().write(placeholder.data(), static_cast<std::streamsize>(placeholder.size()));
-  const std::string head = dbf_header();
+  const std::string head = common::shapefile::dbf_header(records_, date_, fields_);
   dbf_->stream().write(head.data(), static_cast<std::streamsize>(head.size()));
 }
 
@@ -72,30 +66,6 @@ std::string PolygonShapefileWriter::main_header(std::int64_t length_words, bool 
   put_le32(h, kPolygon);
   for (int i = 0; i < 4; ++i) put_f64(h, final_box ? box_[static_cast<std::size_t>(i)] : 0.0);
   for (int i = 0; i < 4; ++i) put_f64(h, 0.0);
-  return h;
-}
-
-std::string PolygonShapefileWriter::dbf_header() const {
-  std::string h;
-  h.push_back(3);
-  h.push_back(static_cast<char>((date_.tm_year) & 0xFF));
-  h.push_back(static_cast<char>(date_.tm_mon + 1));
-  h.push_back(static_cast<char>(date_.tm_mday));
-  put_le32(h, records_);
-  put_le16(h, dbf_header_length());
-  put_le16(h, record_length_);
-  h.append(20, '\0');
-  for (const auto& f : fields_) {
-    std::string name = f.name.substr(0, 10);
-    name.resize(11, '\0');
-    h += name;
-    h.push_back(f.type);
-    h.append(4, '\0');
-    h.push_back(static_cast<char>(f.width));
-    h.push_back(static_cast<char>(f.decimals));
-    h.append(14, '\0');
-  }
-  h.push_back('\x0D');
   return h;
 }
 
@@ -142,7 +112,7 @@ PolygonShapefileWriter::Part PolygonShapefileWriter::commit() {
   shx_->stream().seekp(0);
   shx_->stream().write(shx_head.data(), static_cast<std::streamsize>(shx_head.size()));
   dbf_->stream().put('\x1A');
-  const std::string dbf_head = dbf_header();
+  const std::string dbf_head = common::shapefile::dbf_header(records_, date_, fields_);
   dbf_->stream().seekp(0);
   dbf_->stream().write(dbf_head.data(), 8);
   // The .shp goes last: the others test the set by its main file.

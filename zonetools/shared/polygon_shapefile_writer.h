@@ -13,18 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shapefile/dbf_header.h"
 #include "common/shapefile/shapefile.h"
 #include "platform/files.h"
 
 namespace zonetools {
 
-// One dBASE field descriptor.
-struct DbfFieldSpec {
-  std::string name;  // at most 10 characters
-  char type = 'C';
-  int width = 1;
-  int decimals = 0;
-};
+using common::shapefile::DbfFieldSpec;
 
 class PolygonShapefileWriter {
  public:
@@ -39,7 +34,7 @@ class PolygonShapefileWriter {
 
   // Record length of a dBASE record, deletion flag included.
   int dbf_record_length() const { return record_length_; }
-  int dbf_header_length() const { return 32 + 32 * static_cast<int>(fields_.size()) + 1; }
+  int dbf_header_length() const { return common::shapefile::dbf_header_length(fields_); }
 
   // Appends one polygon (written as shape type 5 whatever the record's type;
   // part starts as the reader keeps them, from 1) and its dBASE record, which
@@ -66,7 +61,6 @@ class PolygonShapefileWriter {
   std::array<double, 4> box_{1.0e6, 1.0e6, -1.0e6, -1.0e6};
 
   std::string main_header(std::int64_t length_words, bool final_box) const;
-  std::string dbf_header() const;
 };
 
 }  // namespace zonetools
