@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,83 +34,66 @@ ThreadSetting thread_setting(const char* value, int processors);
 // TARVO_THREADS of this process, with the processors of this machine.
 ThreadSetting thread_setting_from_environment();
 
-// Items 0 .. count - 1: compute(i, worker) on `threads` workers (worker
-// 0 .. threads - 1; with one thread on the calling thread itself), then
-// apply(i) on the calling thread in order. At most `window` items are
-// computed ahead of the one being applied.
+// Worker threads kept for many runs of items: items 0 .. count - 1 are
+// computed by compute(i, worker) on the workers (worker 0 .. threads - 1)
+// and applied by apply(i) on the calling thread in item order. With one
+// thread everything runs on the calling thread, item after item.
+class OrderedPool {
+ public:
+  explicit OrderedPool(int threads);
+  ~OrderedPool();
+  OrderedPool(const OrderedPool&) = delete;
+  OrderedPool& operator=(const OrderedPool&) = delete;
+
+  int threads() const { return threads_; }
+
+  template <class Compute, class Apply>
+  void run(std::size_t count, Compute&& compute, Apply&& apply) {
+    if (threads_ <= 1 || count <= 1) {
+      for (std::size_t i = 0; i < count; ++i) {
+        compute(i, 0);
+        apply(i);
+      }
+      return;
+    }
+    start(count, [&compute](std::size_t i, int w) { compute(i, w); });
+    try {
+      for (std::size_t i = 0; i < count; ++i) {
+        wait_for(i);
+        apply(i);
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+    stop();
+  }
+
+ private:
+  void start(std::size_t count, std::function<void(std::size_t, int)> compute);
+  // Waits until item i is computed; throws what its computation threw.
+  void wait_for(std::size_t i);
+  // Stops the run: no further item starts; returns once no worker is busy.
+  void stop();
+  void work(int w);
+
+  int threads_;
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable work_cv_, done_cv_;
+  std::function<void(std::size_t, int)> compute_;
+  std::vector<char> done_;
+  std::vector<std::exception_ptr> errors_;
+  std::size_t count_ = 0, next_ = 0;
+  int busy_ = 0;
+  bool running_ = false, quit_ = false;
+};
+
+// One run of items on a pool of `threads` made for it.
 template <class Compute, class Apply>
-void run_in_order(int threads, std::size_t count, std::size_t window, Compute&& compute, Apply&& apply) {
-  if (threads <= 1 || count <= 1) {
-    for (std::size_t i = 0; i < count; ++i) {
-      compute(i, 0);
-      apply(i);
-    }
-    return;
-  }
-  window = std::max<std::size_t>(window, 1);
-  struct Slot {
-    bool done = false;
-    std::exception_ptr error;
-  };
-  std::vector<Slot> slots(count);
-  std::mutex m;
-  std::condition_variable done_cv, space_cv;
-  std::size_t next = 0, applied = 0;
-  bool stop = false;
-  const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), count));
-  std::vector<std::thread> workers;
-  auto work = [&](int w) {
-    for (;;) {
-      std::size_t i = 0;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        space_cv.wait(lock, [&] { return stop || next >= count || next < applied + window; });
-        if (stop || next >= count) return;
-        i = next++;
-      }
-      std::exception_ptr error;
-      try {
-        compute(i, w);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      std::lock_guard<std::mutex> lock(m);
-      slots[i].done = true;
-      slots[i].error = error;
-      done_cv.notify_all();
-    }
-  };
-  auto finish = [&] {
-    {
-      std::lock_guard<std::mutex> lock(m);
-      stop = true;
-    }
-    space_cv.notify_all();
-    for (std::thread& t : workers)
-      if (t.joinable()) t.join();
-  };
-  try {
-    for (int w = 0; w < n; ++w) workers.emplace_back(work, w);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::exception_ptr error;
-      {
-        std::unique_lock<std::mutex> lock(m);
-        done_cv.wait(lock, [&] { return slots[i].done; });
-        error = slots[i].error;
-      }
-      if (error) std::rethrow_exception(error);
-      apply(i);
-      {
-        std::lock_guard<std::mutex> lock(m);
-        applied = i + 1;
-      }
-      space_cv.notify_all();
-    }
-  } catch (...) {
-    finish();
-    throw;
-  }
-  finish();
+void run_in_order(int threads, std::size_t count, Compute&& compute, Apply&& apply) {
+  OrderedPool pool(threads);
+  pool.run(count, compute, apply);
 }
 
 }  // namespace common
