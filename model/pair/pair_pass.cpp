@@ -238,6 +238,7 @@ class PairSteps {
     }
     hold_or_run(HeldStep::FinishPair);
   }
+  void end_of_table() { view(); }
   void segment(int OWN, int period, bool debug) {
     if (!b_) {
       if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
@@ -465,8 +466,9 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           b.record_steps.push_back(b.steps.size());
           b.record_segs.push_back(b.nsegs);
           if (!next_record(steps)) {
-            b.record_steps.pop_back();
-            b.record_segs.pop_back();
+            // The end of the table is the block's last step: the pass goes
+            // on from the market as the last read left it.
+            steps.end_of_table();
             more = false;
             break;
           }
@@ -484,10 +486,6 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       const std::size_t n = b.records();
       b.record_steps.push_back(b.steps.size());
       b.record_segs.push_back(b.nsegs);
-      if (n == 0) {
-        for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b);
-        continue;
-      }
       if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
       mc.pool->run(
           n,
