@@ -1,13 +1,18 @@
 // The zone-pair pass of one purpose step of one scenario: the scenario's
 // zone-to-zone table is read record by record, each pair's zones are found
 // in the zone list, and every modelled pair gets its distances, classes,
-// substituted paths, census summaries and segment person trips.
+// substituted paths, census summaries and segment person trips, then the
+// mode choice, loads and outputs of its segments. With several threads the
+// table is read in blocks: each block's pairs are prepared in record order
+// with every later step held, the segments' choice computed on the workers,
+// and the held steps applied in record order, so tables, reports and files
+// are those of a one-thread run.
 #include <algorithm>
-#include <exception>
-#include <vector>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/thread_pool.h"
