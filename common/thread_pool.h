@@ -1,7 +1,7 @@
 // The worker threads of the batch programs. TARVO_THREADS sets how many: a
 // whole number, 0 or unset for one per processor, 1 for the one-thread run.
 //
-// `run_in_order` computes a run of items on worker threads and hands each
+// `OrderedPool` computes a run of items on worker threads and hands each
 // result back to the calling thread in item order, so whatever the caller
 // does with them (tables, files, messages) happens as in a one-thread run.
 // Workers only compute; an exception in a worker is held with its item and
@@ -88,12 +88,5 @@ class OrderedPool {
   int busy_ = 0;
   bool running_ = false, quit_ = false;
 };
-
-// One run of items on a pool of `threads` made for it.
-template <class Compute, class Apply>
-void run_in_order(int threads, std::size_t count, Compute&& compute, Apply&& apply) {
-  OrderedPool pool(threads);
-  pool.run(count, compute, apply);
-}
 
 }  // namespace common
