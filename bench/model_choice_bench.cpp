@@ -6,12 +6,18 @@
 // records are made in memory from the pair's number, so the figures are
 // the mode choice alone (no file reading). Reported per pair (both
 // periods) and for a whole pass of 1,000,000 pairs (the worked period of
-// each purpose).
+// each purpose). The threaded pass runs as the zone-pair pass does: blocks
+// of pairs captured in order, their segments computed on 1, 2, 4 or 8
+// workers and applied in order.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <vector>
+
+#include "common/thread_pool.h"
 
 #include "model/choice/segment_choice.h"
 #include "model/control/control_file.h"
@@ -151,6 +157,69 @@ void BM_ModeChoicePass(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * pairs);
 }
 BENCHMARK(BM_ModeChoicePass)->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The pass on worker threads: blocks of 512 pairs captured on this thread,
+// the segments' choice computed on the pool (each worker keeping its own
+// segment state from pair to pair), every segment applied here in order.
+// Wall time per pair and the pass of 1,000,000 pairs it makes.
+void BM_ModeChoicePassThreads(benchmark::State& state) {
+  static Setup s;
+  MODELCOMMON& mc = *s.mc;
+  const int threads = static_cast<int>(state.range(0));
+  const auto pairs = static_cast<std::uint32_t>(state.range(1));
+  constexpr std::uint32_t kBlock = 512;
+  struct Work {
+    SegmentJob job;
+    SegmentChoice s;
+    SegmentDetail d;
+  };
+  std::vector<Work> segs(kBlock * 9);
+  std::vector<std::size_t> first(kBlock + 1);
+  std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
+  const ChoiceSettings set = choice_settings(mc);
+  common::OrderedPool pool(threads);
+  double shares = 0.0;
+  for (auto _ : state) {
+    for (std::uint32_t n0 = 0; n0 < pairs; n0 += kBlock) {
+      const std::uint32_t nb = std::min(kBlock, pairs - n0);
+      std::size_t ns = 0;
+      for (std::uint32_t i = 0; i < nb; ++i) {
+        first[i] = ns;
+        make_pair(mc, n0 + i);
+        for (int PURP = 1; PURP <= 3; ++PURP)
+          for (int OWN = 1; OWN <= 3; ++OWN)
+            if (capture_segment(mc, 1, PURP, OWN, PURP == 1 ? 1 : 2, false, segs[ns].job)) ++ns;
+      }
+      first[nb] = ns;
+      pool.run(
+          nb,
+          [&](std::size_t i, int w) {
+            SegmentChoice& sc = worker[static_cast<std::size_t>(w)];
+            for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
+              compute_segment(set, segs[j].job, sc, segs[j].d);
+              segs[j].s = sc;
+            }
+          },
+          [&](std::size_t i) {
+            for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
+              apply_segment(mc, segs[j].job, segs[j].s, segs[j].d);
+              shares += static_cast<double>(mc.choice.PCTTRANSIT);
+            }
+          });
+    }
+  }
+  benchmark::DoNotOptimize(shares);
+  const double n = static_cast<double>(pairs) * static_cast<double>(state.iterations());
+  state.SetItemsProcessed(static_cast<std::int64_t>(n));
+  state.counters["s_per_pair"] = benchmark::Counter(n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["pass_1M_s"] =
+      benchmark::Counter(n / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ModeChoicePassThreads)
+    ->ArgsProduct({{1, 2, 4, 8}, {50000}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -11,6 +11,10 @@ std::string_view MODELCOMMON::CITYCODE(int slot) const {
 }
 
 void MODELCOMMON::message(std::string_view text) {
+  if (held) {
+    held->push_back({HeldStep::Message, 0, {std::string(text)}});
+    return;
+  }
   if (shell) common::WRITEMESSAGE(*shell, text);
   else messages.emplace_back(text);
 }

@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/shell.h"
+#include "common/thread_pool.h"
 #include "model/control/control_settings.h"
 #include "model/benefits/exchange_files.h"
 #include "model/calib/district_calibration.h"
@@ -25,6 +27,7 @@
 #include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
+#include "model/run/held_steps.h"
 #include "model/stations/path_stations.h"
 #include "model/types.h"
 
@@ -85,6 +88,17 @@ struct MODELCOMMON {
   int all_slot() const { return control.APPLICATIONTYPE != 0 ? control.NCITY + 1 : 0; }
   // The 3-character report code of a scenario slot ("ALL" for the sum slot).
   std::string_view CITYCODE(int slot) const;
+
+  // While a block of pairs is prepared: where its messages, trace lines and
+  // fatal errors wait for their turn (null otherwise).
+  std::vector<HeldStep>* held = nullptr;
+  // Threads of the mode choice (0 until TARVO_THREADS is read) and their
+  // pool, made by the first zone-pair pass that uses it.
+  int threads = 0;
+  std::shared_ptr<common::OrderedPool> pool;
+  // The zone-pair pass's block of prepared pairs, kept from table to table
+  // so that its buffers are made once.
+  std::shared_ptr<void> pair_block;
 
   // Messages of a run without a shell (tests), in order.
   std::vector<std::string> messages;

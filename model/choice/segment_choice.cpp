@@ -91,16 +91,54 @@ bool key_zone_pair(MODELCOMMON& mc, int k) {
   return flag(mc.market.p_record) && flag(mc.market.a_record);
 }
 
-bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug) {
+ChoiceSettings choice_settings(const MODELCOMMON& mc) {
+  const ChoiceResults& ch = mc.choice;
+  ChoiceSettings set;
+  set.c = &mc.control;
+  set.nontransit = &ch.nontransit;
+  set.K = &ch.K;
+  set.DISTRICTCONST = &ch.DISTRICTCONST;
+  set.measures = &ch.measures;
+  set.transit = &ch.transit_params;
+  return set;
+}
+
+namespace {
+
+std::size_t alt_index(int path, int acc) { return static_cast<std::size_t>(3 * (path - 1) + acc - 1); }
+
+UtilityInputs utility_inputs(const ChoiceSettings& set, const SegmentJob& job) {
+  UtilityInputs ui;
+  ui.p = set.transit;
+  ui.c = set.c;
+  ui.k = set.K;
+  ui.pnr = job.pnr;
+  return ui;
+}
+
+TransitTraceLabels transit_labels(const MODELCOMMON& mc, const SegmentJob& job, Path P, Access A) {
+  TransitTraceLabels tl;
+  tl.cityname = mc.control.CITYNAME(Scenario{static_cast<std::int16_t>(job.k)});
+  tl.pzone = key_text(job.record.P_ZONE);
+  tl.azone = key_text(job.record.A_ZONE);
+  tl.ITER = mc.calib.ITER;
+  tl.NITER = mc.calib.NITER;
+  tl.STEP = mc.calib.STEP;
+  tl.distP = job.ni.distP(P, A);
+  tl.distA = job.ni.distA(P, A);
+  return tl;
+}
+
+}  // namespace
+
+bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job) {
   ChoiceResults& ch = mc.choice;
-  SegmentChoice& s = ch;
   const PairMarket& m = mc.market;
   const ControlSettings& c = mc.control;
   const auto& rec = m.record;
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
   const ZoneRecord& az = zones.record(m.a_record);
   const float PT = m.PT;
-  TraceLines trace;
 
   // Input-trip district tables.
   {
@@ -123,12 +161,22 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
     add_input_trips(ch.intrips, it);
   }
 
-  // Auto and walk utilities; a segment without trips is computed only
-  // between key zones.
+  // A segment without trips is computed only between key zones.
   const bool key_pair = key_zone_pair(mc, k);
-  s.computed = false;
+  ch.computed = false;
   if (!segment_computed(PT, key_pair)) return false;
-  NonTransitInput nt;
+
+  job.k = k;
+  job.PURP = PURP;
+  job.OWN = OWN;
+  job.period = period;
+  job.debug = debug;
+  job.key_records = key_records_apply(key_pair, PURP, period);
+  job.PT = PT;
+  job.record = rec;
+
+  NonTransitInput& nt = job.nt;
+  nt = NonTransitInput{};
   nt.purpose = PURP;
   nt.own = OWN;
   nt.PDIST = m.PDIST;
@@ -139,10 +187,8 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
   nt.park_cost = az.TAZMOPARKCOST;
   nt.AUTODIST = m.AUTODIST;
   nt.AUTOTIME = m.AUTOTIME;
-  nontransit_utilities(ch.nontransit, ch.K, ch.DISTRICTCONST, nt, s);
-  if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, ch.K, nt, s, PT);
   if (debug) {
-    NonTransitTraceLabels l;
+    NonTransitTraceLabels& l = job.labels;
     l.cityname = c.CITYNAME(Scenario{static_cast<std::int16_t>(k)});
     l.purpname = std::string(PURPNAME(Purpose{static_cast<std::int16_t>(PURP)}));
     l.ownname = std::string(OWNNAME(Own{static_cast<std::int16_t>(OWN)}));
@@ -153,18 +199,17 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
     l.AUTOTIMECONSTANT = c.AUTOTIMECONSTANT;
     l.AUTOTOOVTTTIMEFACT = c.AUTOOVTTFACT;
     l.AUTOTOOVTTTIME = c.AUTOOVTTTIME;
-    trace_nontransit(trace, ch.nontransit, ch.K, nt, s, l);
-    flush_trace(mc, trace);
   }
 
-  // The nine transit alternatives.
-  MeasureInput mi;
+  MeasureInput& mi = job.mi;
+  mi = MeasureInput{};
   mi.scenario = k;
   mi.period = period;
   mi.AUTODIST = m.AUTODIST;
   mi.AUTOTIME = m.AUTOTIME;
   mi.AUTOTIMECURRENT = m.AUTOTIMECURRENT;
-  UtilitySegment us;
+  UtilitySegment& us = job.us;
+  us = UtilitySegment{};
   us.scenario = k;
   us.purpose = PURP;
   us.own = OWN;
@@ -176,116 +221,76 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
   us.PT = PT;
   if (m.ADIST >= 1 && m.ADIST <= kDistrictOther)
     us.pcttargetsave = ch.transit.PCTTARGETSAVE(Own{static_cast<std::int16_t>(OWN)}, District{m.ADIST});
-  UtilityInputs ui;
-  ui.p = &ch.transit_params;
-  ui.c = &c;
-  ui.k = &ch.K;
-  ui.intrips = &ch.intrips;
-  ui.tables = &ch.transit;
-  ui.pnr.zone = m.a_record;
-  ui.pnr.employment = 0.0f;
+
+  PnrDensityInput& pnr = job.pnr;
+  pnr = PnrDensityInput{};
+  pnr.zone = m.a_record;
+  pnr.employment = 0.0f;
   {
     const auto& emp = mc.inputs.zones.TAZEMPLOYMENT;
     if (m.a_record >= 1 && static_cast<std::size_t>(m.a_record) <= emp.size())
-      ui.pnr.employment = emp[static_cast<std::size_t>(m.a_record - 1)][static_cast<std::size_t>(std::min(k, kYears - 1))];
+      pnr.employment = emp[static_cast<std::size_t>(m.a_record - 1)][static_cast<std::size_t>(std::min(k, kYears - 1))];
   }
-  ui.pnr.fresh = fresh_density(mc, k, PURP, mc.calib.STEP);
-  ui.pnr.area = az.TAZAREA;
-  ui.pnr.census_emp = az.TAZEMPLOYEES;
-  ui.pnr.census_empden = az.TAZEMPDEN;
+  pnr.fresh = fresh_density(mc, k, PURP, mc.calib.STEP);
+  pnr.area = az.TAZAREA;
+  pnr.census_emp = az.TAZEMPLOYEES;
+  pnr.census_empden = az.TAZEMPDEN;
   {
     const auto& emp = mc.inputs.zones.TAZEMPLOYMENT;
     if (m.a_record >= 1 && static_cast<std::size_t>(m.a_record) <= emp.size()) {
-      ui.pnr.mpo_emp_census = emp[static_cast<std::size_t>(m.a_record - 1)][0];
-      ui.pnr.mpo_emp_current = emp[static_cast<std::size_t>(m.a_record - 1)][1];
+      pnr.mpo_emp_census = emp[static_cast<std::size_t>(m.a_record - 1)][0];
+      pnr.mpo_emp_current = emp[static_cast<std::size_t>(m.a_record - 1)][1];
     }
   }
-  ui.pnr.AUTOTIMERATIO = m.AUTOTIMERATIO;
-  ui.pnr.PLAT = m.PLAT;
-  ui.pnr.PLON = m.PLON;
-  ui.pnr.ALAT = m.ALAT;
-  ui.pnr.ALON = m.ALON;
-  const PeriodSchedule& sched = mc.inputs.trip_groups.at(k, period);
-  const bool key_records = key_records_apply(key_pair, PURP, period);
-  const bool last_pass = mc.calib.ITER == mc.calib.NITER + 1;
-  PathStations& ps = mc.stations;
+  pnr.AUTOTIMERATIO = m.AUTOTIMERATIO;
+  pnr.PLAT = m.PLAT;
+  pnr.PLON = m.PLON;
+  pnr.ALAT = m.ALAT;
+  pnr.ALON = m.ALON;
+  {
+    // The cells as the segments read so far left them.
+    PnrDensityInput cin = pnr;
+    cin.scenario = k;
+    cin.purpose = PURP;
+    cin.ADIST = m.ADIST;
+    job.cells = pnr_density_cells(ch.transit, ch.transit_params, ch.intrips, cin);
+  }
 
-  s.ORIGACC.fill(0.0f);
-  for (int path = 1; path <= kRunPaths; ++path)
-    for (int acc = 1; acc <= kRunAccess; ++acc) {
-      const Path P{static_cast<std::int16_t>(path)};
-      const Access A{static_cast<std::int16_t>(acc)};
-      const std::array<std::int8_t, 4> modes{ps.IJMODE(path, acc, 1), ps.IJMODE(path, acc, 2), ps.IJMODE(path, acc, 3),
-                                             ps.IJMODE(path, acc, 4)};
-      const PathClass pc = classify_path(ch.measures.NOFULLFG_IF_RT0, path, modes);
-      s.DIRECTFLAG(P, A) = pc.direct;
-      s.INDIRECTFLAG(P, A) = pc.indirect;
-      s.INDIRECTTYPE(P, A) = pc.indirect_type;
-      s.MIXEDFGFLAG(P, A) = pc.mixed;
-      if (!load_path_measures(ch.measures, rec, mi, path, acc, s)) model_error(mc, missing_boardings_message(rec));
-      s.TERMS(P, A) = AltTerms{};
-      apply_fg_discount(ch.transit_params, us, P, pc.direct, pc.indirect, pc.mixed, s.ALT(P, A), s.TERMS(P, A));
-      finish_path_measures(mi, path, acc, s.TRANSFERFACTOR, s);
-      if (acc == 3) {
-        const std::int32_t lot = ps.IJSTOPGN1(path, acc, 1, 1);
-        ui.pnr.lot_stop = lot;
-        ui.pnr.LLAT = ui.pnr.LLON = 0.0f;
-        if (lot >= 1 && lot <= sched.NGTFSSTOPS && static_cast<std::size_t>(lot) <= sched.gtfs_stops.size()) {
-          ui.pnr.LLAT = sched.gtfs_stops[static_cast<std::size_t>(lot - 1)].GTFSSTOPLAT;
-          ui.pnr.LLON = sched.gtfs_stops[static_cast<std::size_t>(lot - 1)].GTFSSTOPLON;
-        }
-      }
-      DensityDetail dd;
-      transit_path_utility(ui, us, s, P, A, &dd);
-      const bool backtrack_case = A == Access::PNR && dd.pnr.circ.backtrack && ch.transit.backtrack_cases < 100;
-      if (debug || backtrack_case) {
-        TransitTraceLabels tl;
-        tl.cityname = c.CITYNAME(Scenario{static_cast<std::int16_t>(k)});
-        tl.pzone = key_text(rec.P_ZONE);
-        tl.azone = key_text(rec.A_ZONE);
-        tl.ITER = mc.calib.ITER;
-        tl.NITER = mc.calib.NITER;
-        tl.STEP = mc.calib.STEP;
-        tl.distP = district_factor(mc.calib.group.DISTGFACTORP, PURP, path, acc, OWN, m.PDIST);
-        tl.distA = district_factor(mc.calib.group.DISTGFACTORA, PURP, path, acc, OWN, m.ADIST);
-        if (debug) trace_transit_alternative(trace, tl, ui, us, s, P, A, dd);
-        if (backtrack_case) {
-          // The first hundred cases of the run go to the results report.
-          TraceLines bt;
-          backtrack_case_lines(bt, ++ch.transit.backtrack_cases, tl, us, ui, s.ALT(P, A), dd.pnr.circ, P, A);
-          if (mc.files.RESULTSREPORT.is_open())
-            for (const std::string& line : bt) mc.files.RESULTSREPORT.line(line);
-        }
-      }
-      if (key_records) {
-        KeyRecordInput kr;
-        kr.scenario = k;
-        kr.purpose = PURP;
-        kr.own = OWN;
-        kr.PDIST = m.PDIST;
-        kr.ADIST = m.ADIST;
-        kr.AUTODIST = m.AUTODIST;
-        kr.trip_set = ps.IJLIST(path, acc);
+  const PeriodSchedule& sched = mc.inputs.trip_groups.at(k, period);
+  PathStations& ps = mc.stations;
+  for (int path = 1; path <= kRunPaths; ++path) {
+    for (int acc = 1; acc <= kRunAccess; ++acc)
+      for (int leg = 1; leg <= 4; ++leg)
+        job.IJMODE[static_cast<std::size_t>(12 * (path - 1) + 4 * (acc - 1) + leg - 1)] = ps.IJMODE(path, acc, leg);
+    const auto pi = static_cast<std::size_t>(path - 1);
+    const std::int32_t lot = ps.IJSTOPGN1(path, 3, 1, 1);
+    job.lot[pi] = lot;
+    job.LLAT[pi] = job.LLON[pi] = 0.0f;
+    if (lot >= 1 && lot <= sched.NGTFSSTOPS && static_cast<std::size_t>(lot) <= sched.gtfs_stops.size()) {
+      job.LLAT[pi] = sched.gtfs_stops[static_cast<std::size_t>(lot - 1)].GTFSSTOPLAT;
+      job.LLON[pi] = sched.gtfs_stops[static_cast<std::size_t>(lot - 1)].GTFSSTOPLON;
+    }
+  }
+
+  if (job.key_records)
+    for (int path = 1; path <= kRunPaths; ++path)
+      for (int acc = 1; acc <= kRunAccess; ++acc) {
+        const std::size_t a = alt_index(path, acc);
+        job.trip_set[a] = ps.IJLIST(path, acc);
         for (int leg = 1; leg <= 4; ++leg) {
           const auto l = static_cast<std::size_t>(leg - 1);
-          kr.trip[l] = ps.IJTRIP(path, acc, leg);
-          kr.on[l] = ps.IJSTOPN1(path, acc, leg, 1);
-          kr.off[l] = ps.IJSTOPN1(path, acc, leg, 2);
+          job.trip[a][l] = ps.IJTRIP(path, acc, leg);
+          job.on[a][l] = ps.IJSTOPN1(path, acc, leg, 1);
+          job.off[a][l] = ps.IJSTOPN1(path, acc, leg, 2);
         }
-        write_key_records(ch.keys, kr, P, A, s, ch.transit_params);
-        if (last_pass && mc.files.DETAIL.is_open())
-          mc.files.DETAIL.line(utility_detail_line(kr, P, A, s, ch.transit_params));
       }
-    }
 
-  // Direct and indirect splits, then the nest.
   const TransitParams& tp = ch.transit_params;
-  const float e = tp.direct_exponent[static_cast<std::size_t>(k - 1)];
-  direct_indirect_splits(s, e, debug ? &trace : nullptr, PURPNAME(Purpose{static_cast<std::int16_t>(PURP)}));
-  NestInputs ni;
+  NestInputs& ni = job.ni;
+  ni = NestInputs{};
   ni.scenario = k;
   ni.own = OWN;
-  ni.e = e;
+  ni.e = tp.direct_exponent[static_cast<std::size_t>(k - 1)];
   ni.NESTAADJ = tp.NESTAADJ[static_cast<std::size_t>(k - 1)];
   ni.NESTT = tp.NESTT;
   ni.incremental = mc.market.special_type(c.SPECIALMKTSTYPE) == "INCREMENTAL";
@@ -305,10 +310,132 @@ bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool 
       ni.G1(P, A) = ps.STATIONGROUPFACTOR(1, k, path, acc, OWN, period);
       ni.G2(P, A) = ps.STATIONGROUPFACTOR(2, k, path, acc, OWN, period);
     }
-  const bool auto_check = transit_nest(s, ni, debug ? &trace : nullptr);
-  if (debug && OWN == 3) trace.push_back(nest_share_line(s, PURP, OWN, Path::AllTransit, Access::All, period));
-  if (debug) flush_trace(mc, trace);
-  if (auto_check && mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(nest_auto_check_line(s));
+  return true;
+}
+
+void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentChoice& s, SegmentDetail& d) {
+  d.auto_check = false;
+  d.failed = 0;
+  d.error.clear();
+  d.head.clear();
+  d.tail.clear();
+  s.computed = false;
+  nontransit_utilities(*set.nontransit, *set.K, *set.DISTRICTCONST, job.nt, s);
+  if (job.debug) trace_nontransit(d.head, *set.nontransit, *set.K, job.nt, s, job.labels);
+
+  // The nine transit alternatives.
+  UtilityInputs ui = utility_inputs(set, job);
+  const TransitParams& tp = *set.transit;
+  s.ORIGACC.fill(0.0f);
+  for (int path = 1; path <= kRunPaths; ++path)
+    for (int acc = 1; acc <= kRunAccess; ++acc) {
+      const Path P{static_cast<std::int16_t>(path)};
+      const Access A{static_cast<std::int16_t>(acc)};
+      const std::size_t mi = static_cast<std::size_t>(12 * (path - 1) + 4 * (acc - 1));
+      const std::array<std::int8_t, 4> modes{job.IJMODE[mi], job.IJMODE[mi + 1], job.IJMODE[mi + 2], job.IJMODE[mi + 3]};
+      const PathClass pc = classify_path(set.measures->NOFULLFG_IF_RT0, path, modes);
+      s.DIRECTFLAG(P, A) = pc.direct;
+      s.INDIRECTFLAG(P, A) = pc.indirect;
+      s.INDIRECTTYPE(P, A) = pc.indirect_type;
+      s.MIXEDFGFLAG(P, A) = pc.mixed;
+      if (!load_path_measures(*set.measures, job.record, job.mi, path, acc, s)) {
+        d.failed = static_cast<int>(alt_index(path, acc)) + 1;
+        d.error = missing_boardings_message(job.record);
+        return;
+      }
+      s.TERMS(P, A) = AltTerms{};
+      apply_fg_discount(tp, job.us, P, pc.direct, pc.indirect, pc.mixed, s.ALT(P, A), s.TERMS(P, A));
+      finish_path_measures(job.mi, path, acc, s.TRANSFERFACTOR, s);
+      if (acc == 3) {
+        const auto pi = static_cast<std::size_t>(path - 1);
+        ui.pnr.lot_stop = job.lot[pi];
+        ui.pnr.LLAT = job.LLAT[pi];
+        ui.pnr.LLON = job.LLON[pi];
+      }
+      DensityDetail& dd = d.density[alt_index(path, acc)];
+      dd = DensityDetail{};
+      transit_path_value(ui, job.cells, job.us, s, P, A, dd);
+    }
+
+  // Direct and indirect splits, then the nest.
+  const int PURP = job.PURP;
+  direct_indirect_splits(s, job.ni.e, job.debug ? &d.tail : nullptr, PURPNAME(Purpose{static_cast<std::int16_t>(PURP)}));
+  d.auto_check = transit_nest(s, job.ni, job.debug ? &d.tail : nullptr);
+  if (job.debug && job.OWN == 3)
+    d.tail.push_back(nest_share_line(s, PURP, job.OWN, Path::AllTransit, Access::All, job.period));
+}
+
+void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d) {
+  ChoiceResults& ch = mc.choice;
+  SegmentChoice& out = ch;
+  if (&out != &s) out = s;
+  const int k = job.k, PURP = job.PURP, OWN = job.OWN;
+  const bool debug = job.debug;
+  if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, ch.K, job.nt, s, job.PT);
+  if (debug) flush_trace(mc, d.head);
+
+  UtilityInputs ui = utility_inputs(choice_settings(mc), job);
+  ui.intrips = &ch.intrips;
+  ui.tables = &ch.transit;
+  const bool last_pass = mc.calib.ITER == mc.calib.NITER + 1;
+  TraceLines trace;
+  for (int path = 1; path <= kRunPaths; ++path)
+    for (int acc = 1; acc <= kRunAccess; ++acc) {
+      const Path P{static_cast<std::int16_t>(path)};
+      const Access A{static_cast<std::int16_t>(acc)};
+      if (d.failed == static_cast<int>(alt_index(path, acc)) + 1) model_error(mc, d.error);
+      if (acc == 3) {
+        const auto pi = static_cast<std::size_t>(path - 1);
+        ui.pnr.lot_stop = job.lot[pi];
+        ui.pnr.LLAT = job.LLAT[pi];
+        ui.pnr.LLON = job.LLON[pi];
+      }
+      DensityDetail& dd = d.density[alt_index(path, acc)];
+      note_transit_path(ch.transit, ui, job.us, s, P, A, dd);
+      const bool backtrack_case = A == Access::PNR && dd.pnr.circ.backtrack && ch.transit.backtrack_cases < 100;
+      if (debug || backtrack_case) {
+        const TransitTraceLabels tl = transit_labels(mc, job, P, A);
+        if (debug) trace_transit_alternative(trace, tl, ui, job.us, s, P, A, dd);
+        if (backtrack_case) {
+          // The first hundred cases of the run go to the results report.
+          TraceLines bt;
+          backtrack_case_lines(bt, ++ch.transit.backtrack_cases, tl, job.us, ui, s.ALT(P, A), dd.pnr.circ, P, A);
+          if (mc.files.RESULTSREPORT.is_open())
+            for (const std::string& line : bt) mc.files.RESULTSREPORT.line(line);
+        }
+      }
+      if (job.key_records) {
+        KeyRecordInput kr;
+        kr.scenario = k;
+        kr.purpose = PURP;
+        kr.own = OWN;
+        kr.PDIST = job.us.PDIST;
+        kr.ADIST = job.us.ADIST;
+        kr.AUTODIST = job.us.AUTODIST;
+        const std::size_t a = alt_index(path, acc);
+        kr.trip_set = job.trip_set[a];
+        kr.trip = job.trip[a];
+        kr.on = job.on[a];
+        kr.off = job.off[a];
+        write_key_records(ch.keys, kr, P, A, s, ch.transit_params);
+        if (last_pass && mc.files.DETAIL.is_open())
+          mc.files.DETAIL.line(utility_detail_line(kr, P, A, s, ch.transit_params));
+      }
+    }
+  if (debug) {
+    trace.insert(trace.end(), d.tail.begin(), d.tail.end());
+    flush_trace(mc, trace);
+  }
+  if (d.auto_check && mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(nest_auto_check_line(s));
+}
+
+bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug) {
+  ChoiceResults& ch = mc.choice;
+  SegmentJob job;
+  SegmentDetail detail;
+  if (!capture_segment(mc, k, PURP, OWN, period, debug, job)) return false;
+  compute_segment(choice_settings(mc), job, ch, detail);
+  apply_segment(mc, job, ch, detail);
   return true;
 }
 

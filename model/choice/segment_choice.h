@@ -3,12 +3,86 @@
 // for every transit alternative its classification, skim measures, density
 // constant, circuity and utility, the key-zone records, and last the direct
 // and indirect splits and the transit nest.
+//
+// A segment is worked in three parts so that the costly middle one can run
+// on any thread: `capture_segment` (the thread that reads the table, in
+// record order) adds the segment to the input-trip tables and takes
+// everything the computation reads into a job; `compute_segment` forms the
+// utilities, splits and shares from the job and the run's settings alone,
+// touching no table and writing no file; `apply_segment` (back in record
+// order) puts the results into mc.choice and adds what the segment leaves in
+// the run's tables, reports and traces.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/zonepair/zone2zone_record.h"
+#include "model/choice/nontransit.h"
+#include "model/choice/path_measures.h"
+#include "model/choice/transit_density.h"
+#include "model/choice/transit_nest.h"
+#include "model/choice/transit_utility.h"
 
 namespace tarvo::model {
 
 struct MODELCOMMON;
 struct SegmentChoice;
+
+// The run-level settings the computation reads; they change only between
+// purpose steps (calibration), never while a table is read.
+struct ChoiceSettings {
+  const ControlSettings* c = nullptr;
+  const NonTransitParams* nontransit = nullptr;
+  const ModeConstants* K = nullptr;
+  const Table<float, int, Purpose, Own, District, District>* DISTRICTCONST = nullptr;
+  const MeasureParams* measures = nullptr;
+  const TransitParams* transit = nullptr;
+};
+ChoiceSettings choice_settings(const MODELCOMMON& mc);
+
+// Everything the computation of one segment reads of the pair and the pass.
+struct SegmentJob {
+  int k = 1, PURP = 1, OWN = 1, period = 1;
+  bool debug = false;        // traced (the debug pair, purpose 1)
+  bool key_records = false;  // the key-zone records and detail lines are written
+  float PT = 0.0f;
+  common::zonepair::ZONE2ZONERECORD record;  // after the period's path substitution
+  NonTransitInput nt;
+  MeasureInput mi;
+  UtilitySegment us;
+  PnrDensityInput pnr;   // the pair's PNR inputs (the lot filled per path)
+  PnrDensityCells cells;
+  std::array<std::int8_t, 36> IJMODE{};  // (path, access, leg) as PathStations holds it
+  std::array<std::int32_t, 3> lot{};     // PNR lot stop of each path
+  std::array<float, 3> LLAT{}, LLON{};   // and its position (0, 0 unknown)
+  // Key-zone records (when written), by alternative: the set of the trip
+  // list columns, and per leg the trip and the boarding and alighting stations.
+  std::array<int, 9> trip_set{};
+  std::array<std::array<std::int32_t, 4>, 9> trip{}, on{}, off{};
+  NestInputs ni;
+  NonTransitTraceLabels labels;  // debug only
+};
+
+// What the computation leaves besides the SegmentChoice itself.
+struct SegmentDetail {
+  std::array<DensityDetail, 9> density{};  // by alternative, (path - 1) x 3 + access - 1
+  bool auto_check = false;
+  int failed = 0;       // alternative (1..9) whose skim has times but no boardings; 0 none
+  std::string error;    // its message
+  TraceLines head, tail;  // debug lines before and after the alternatives' own
+};
+
+// The input-trip tables and the job; false when the segment is not computed
+// (no trips and not a key-zone pair).
+bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job);
+// The utilities, splits and nest of the job into s (any thread).
+void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentChoice& s, SegmentDetail& d);
+// s into mc.choice (unless it is mc.choice) and the segment's notes, lines
+// and records; a failed alternative ends the run with its message here,
+// after the alternatives before it, as the one-thread order has it.
+void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d);
 
 // Once at start-up (the first purpose step calls it): the settings of the
 // mode choice from the control file, the run-level tables sized.

@@ -101,27 +101,68 @@ void pnr_backtrack(const ControlSettings& c, const AltMeasures& alt, const PnrDe
   o.M = (1.0f - o.B * matters) * (o.HOLDPNRADJ * cm + 1.0f - cm);
 }
 
-void pnr_density_constant(TransitTables& t, const TransitParams& p, const ControlSettings& c,
-                          const InputTripTables& intrips, const AltMeasures& alt, const PnrDensityInput& in,
-                          PnrDensity& o) {
+PnrDensityCells pnr_density_cells(const TransitTables& t, const TransitParams& p, const InputTripTables& intrips,
+                                  const PnrDensityInput& in) {
+  PnrDensityCells c;
   const Purpose purp{static_cast<std::int16_t>(in.purpose)};
+  const bool district_ok = in.ADIST >= 1 && in.ADIST <= kDistrictOther;
+  const District ad{district_ok ? in.ADIST : std::int16_t{1}};
+  if (district_ok && !intrips.empty()) {
+    c.cell1 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::One, ad, 1);
+    c.cell2 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::TwoPlus, ad, 1);
+    c.n1 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::One, ad, 2);
+    c.n2 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::TwoPlus, ad, 2);
+  }
+  c.factor = in.purpose >= 1 && in.purpose <= 3 ? t.TARGETFACTORFORDENSITY(purp) : 1.0;
+  const DensitySaves& sv = t.saves;
+  const bool zone_ok = in.zone >= 1 && in.zone <= kMaxZones && !sv.RDENSITY2SAVE.empty();
+  if (in.fresh) {
+    c.saved_R = 0.0f;
+  } else if (p.RDENSITY2SAVETYPE == 1) {
+    if (district_ok && zone_ok) {
+      const float emp = sv.RDENSITY2SAVEEMP(in.ADIST, Purpose::HBW);
+      if (emp > 0.0f) c.saved_R = sv.RDENSITY2SAVE(in.ADIST, Purpose::HBW) / emp;
+    }
+  } else {
+    c.saved_R = zone_ok ? sv.RDENSITY2SAVE(in.zone, Purpose::HBW) : 0.0f;
+  }
+  return c;
+}
+
+void pnr_density_value(const TransitParams& p, const ControlSettings& c, const PnrDensityCells& cells,
+                       const AltMeasures& alt, const PnrDensityInput& in, PnrDensity& o) {
   const bool district_ok = in.ADIST >= 1 && in.ADIST <= kDistrictOther;
   const District ad{district_ok ? in.ADIST : std::int16_t{1}};
   const float x = in.x;
 
   // 1. Work transit share of the attraction district (1 and 2+ cars).
-  o.cell1 = o.cell2 = 0.0f;
-  float n1 = 0.0f, n2 = 0.0f;
-  if (district_ok && !intrips.empty()) {
-    o.cell1 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::One, ad, 1);
-    o.cell2 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::TwoPlus, ad, 1);
-    n1 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::One, ad, 2);
-    n2 = intrips.INTRIPDISTRICTA(Purpose::HBW, Own::TwoPlus, ad, 2);
-  }
-  const double factor = in.purpose >= 1 && in.purpose <= 3 ? t.TARGETFACTORFORDENSITY(purp) : 1.0;
-  o.T = static_cast<float>(static_cast<double>(o.cell1 + o.cell2) * factor * static_cast<double>(p.PNRDENSITYSCALE));
-  o.N = n1 + n2;
+  o.cell1 = cells.cell1;
+  o.cell2 = cells.cell2;
+  o.T = static_cast<float>(static_cast<double>(o.cell1 + o.cell2) * cells.factor *
+                           static_cast<double>(p.PNRDENSITYSCALE));
+  o.N = cells.n1 + cells.n2;
   o.s = o.T > 0.0f && o.N > 0.0f ? o.T / o.N : 0.0f;
+
+  // 3. Circuity adjustment.
+  pnr_circuity(c, alt, in, o.circ);
+
+  // 4. Fresh or saved measure.
+  o.saved = 0;
+  const float share_factor = district_ok ? static_cast<float>(c.PNRDENSTRNSHAREFACTOR(ad)) : 1.0f;
+  o.capped_x = std::min(x, p.PNRDENSITYCAP);
+  o.capped_s = std::min(o.s * share_factor, p.PNRTRANSHRCAP);
+  o.R = in.fresh ? o.capped_x * o.capped_s : cells.saved_R;
+
+  // 6. The constant over the PNR curve; 7. the backtrack factor that scales it.
+  o.TranDenConst = setfactor(o.R, p.pnr_density);
+  pnr_backtrack(c, alt, in, o.circ);
+}
+
+void note_pnr_density(TransitTables& t, const TransitParams& p, const PnrDensityInput& in, PnrDensity& o) {
+  const Purpose purp{static_cast<std::int16_t>(in.purpose)};
+  const bool district_ok = in.ADIST >= 1 && in.ADIST <= kDistrictOther;
+  const District ad{district_ok ? in.ADIST : std::int16_t{1}};
+  const float x = in.x;
   t.max_share = std::max(t.max_share, o.s);
   t.max_density = std::max(t.max_density, x);
 
@@ -138,47 +179,30 @@ void pnr_density_constant(TransitTables& t, const TransitParams& p, const Contro
     t.RDENSITYSTATS(in.zone, 9) = in.mpo_emp_current;
   }
 
-  // 3. Circuity adjustment.
-  pnr_circuity(c, alt, in, o.circ);
-
-  // 4. Fresh or saved measure.
-  o.saved = 0;
-  const float share_factor = district_ok ? static_cast<float>(c.PNRDENSTRNSHAREFACTOR(ad)) : 1.0f;
-  o.capped_x = std::min(x, p.PNRDENSITYCAP);
-  o.capped_s = std::min(o.s * share_factor, p.PNRTRANSHRCAP);
+  // 4. A fresh measure is saved once per zone and purpose.
   DensitySaves& sv = t.saves;
   const bool by_district = p.RDENSITY2SAVETYPE == 1;
   const bool zone_ok = in.zone >= 1 && in.zone <= kMaxZones && !sv.RDENSITY2SAVE.empty();
-  if (in.fresh) {
-    o.R = o.capped_x * o.capped_s;
-    if (zone_ok && (!by_district || district_ok) && sv.RDENSITY2SAVEFLG(in.zone, purp) == 0) {
-      sv.RDENSITY2SAVEFLG(in.zone, purp) = 1;
-      const float E = in.employment;
-      const float tf = static_cast<float>(factor);
-      if (by_district) {
-        const int d = in.ADIST;
-        sv.RDENSITY2SAVE(d, purp) += o.R * E;
-        sv.RDENSITY2SAVEDEN(d, purp) += x * E;
-        sv.RDENSITY2SAVEPCT(d, purp) += o.s * E;
-        sv.RDENSITY2SAVEFAC(d, purp) += E * tf;
-        sv.RDENSITY2SAVEEMP(d, purp) += E;
-      } else {
-        sv.RDENSITY2SAVE(in.zone, purp) += o.R;
-        sv.RDENSITY2SAVEDEN(in.zone, purp) += x;
-        sv.RDENSITY2SAVEPCT(in.zone, purp) += o.s;
-        sv.RDENSITY2SAVEFAC(in.zone, purp) += tf;
-        sv.RDENSITY2SAVEEMP(in.zone, purp) += E;
-      }
-      o.saved = 1;
+  if (in.fresh && zone_ok && (!by_district || district_ok) && sv.RDENSITY2SAVEFLG(in.zone, purp) == 0) {
+    sv.RDENSITY2SAVEFLG(in.zone, purp) = 1;
+    const float E = in.employment;
+    const double factor = in.purpose >= 1 && in.purpose <= 3 ? t.TARGETFACTORFORDENSITY(purp) : 1.0;
+    const float tf = static_cast<float>(factor);
+    if (by_district) {
+      const int d = in.ADIST;
+      sv.RDENSITY2SAVE(d, purp) += o.R * E;
+      sv.RDENSITY2SAVEDEN(d, purp) += x * E;
+      sv.RDENSITY2SAVEPCT(d, purp) += o.s * E;
+      sv.RDENSITY2SAVEFAC(d, purp) += E * tf;
+      sv.RDENSITY2SAVEEMP(d, purp) += E;
+    } else {
+      sv.RDENSITY2SAVE(in.zone, purp) += o.R;
+      sv.RDENSITY2SAVEDEN(in.zone, purp) += x;
+      sv.RDENSITY2SAVEPCT(in.zone, purp) += o.s;
+      sv.RDENSITY2SAVEFAC(in.zone, purp) += tf;
+      sv.RDENSITY2SAVEEMP(in.zone, purp) += E;
     }
-  } else if (by_district) {
-    o.R = 0.0f;
-    if (district_ok && zone_ok) {
-      const float emp = sv.RDENSITY2SAVEEMP(in.ADIST, Purpose::HBW);
-      if (emp > 0.0f) o.R = sv.RDENSITY2SAVE(in.ADIST, Purpose::HBW) / emp;
-    }
-  } else {
-    o.R = zone_ok ? sv.RDENSITY2SAVE(in.zone, Purpose::HBW) : 0.0f;
+    o.saved = 1;
   }
 
   // 5. Running extremes of the circuity adjustment.
@@ -189,10 +213,13 @@ void pnr_density_constant(TransitTables& t, const TransitParams& p, const Contro
     lo = std::min(lo, o.circ.HOLDPNRADJ);
     hi = std::max(hi, o.circ.HOLDPNRADJ);
   }
+}
 
-  // 6. The constant over the PNR curve; 7. the backtrack factor that scales it.
-  o.TranDenConst = setfactor(o.R, p.pnr_density);
-  pnr_backtrack(c, alt, in, o.circ);
+void pnr_density_constant(TransitTables& t, const TransitParams& p, const ControlSettings& c,
+                          const InputTripTables& intrips, const AltMeasures& alt, const PnrDensityInput& in,
+                          PnrDensity& o) {
+  pnr_density_value(p, c, pnr_density_cells(t, p, intrips, in), alt, in, o);
+  note_pnr_density(t, p, in, o);
 }
 
 }  // namespace tarvo::model

@@ -77,6 +77,28 @@ struct PnrDensity {
   float TranDenConst = 0.0f;  // before the circuity factor
   PnrCircuity circ;
 };
+
+// What the PNR density step reads of the tables the pass is filling: the
+// attraction district's home-based work cells of the input-trip tables (which
+// the work purpose's own segments add to as the table is read) and, when the
+// measure is not formed afresh, the saved measure. Taken on the thread that
+// fills the tables, in record order, so the rest can run anywhere.
+struct PnrDensityCells {
+  float cell1 = 0.0f, cell2 = 0.0f;  // transit share x trips, 1 and 2+ cars
+  float n1 = 0.0f, n2 = 0.0f;        // all trips, 1 and 2+ cars
+  double factor = 1.0;               // TARGETFACTORFORDENSITY of the purpose
+  float saved_R = 0.0f;              // the saved measure (not fresh)
+};
+PnrDensityCells pnr_density_cells(const TransitTables& t, const TransitParams& p, const InputTripTables& intrips,
+                                  const PnrDensityInput& in);
+// The constant from the cells alone; touches no table (`out.saved` stays 0).
+void pnr_density_value(const TransitParams& p, const ControlSettings& c, const PnrDensityCells& cells,
+                       const AltMeasures& alt, const PnrDensityInput& in, PnrDensity& out);
+// What the constant leaves in the run's tables: the maxima, the zone
+// statistics, the saved measure (setting `out.saved`) and the circuity
+// extremes.
+void note_pnr_density(TransitTables& t, const TransitParams& p, const PnrDensityInput& in, PnrDensity& out);
+// The three in turn.
 void pnr_density_constant(TransitTables& t, const TransitParams& p, const ControlSettings& c,
                           const InputTripTables& intrips, const AltMeasures& alt, const PnrDensityInput& in,
                           PnrDensity& out);

@@ -73,8 +73,21 @@ double weighted_wait(double h, float wait, const std::array<double, 6>& breaks, 
   return (1.0 - h) * w * weights[1] + h * seg;
 }
 
-void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, SegmentChoice& seg, Path path,
-                          Access acc, DensityDetail* detail) {
+namespace {
+PnrDensityInput pnr_input(const UtilityInputs& in, const UtilitySegment& s, const SegmentChoice& seg, Path path) {
+  PnrDensityInput pin = in.pnr;
+  pin.scenario = s.scenario;
+  pin.purpose = s.purpose;
+  pin.path = path;
+  pin.ADIST = s.ADIST;
+  pin.x = seg.RDENSITY;
+  pin.AUTOTIME = s.AUTOTIME;
+  return pin;
+}
+}  // namespace
+
+void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, const UtilitySegment& s,
+                        SegmentChoice& seg, Path path, Access acc, DensityDetail& detail) {
   const TransitParams& p = *in.p;
   const ControlSettings& c = *in.c;
   const ModeConstants& K = *in.k;
@@ -89,16 +102,8 @@ void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, Segm
   float M = 1.0f;
   t.pnrcircuity = 0.0f;
   if (acc == Access::PNR) {
-    PnrDensityInput pin = in.pnr;
-    pin.scenario = s.scenario;
-    pin.purpose = s.purpose;
-    pin.path = path;
-    pin.ADIST = s.ADIST;
-    pin.x = x;
-    pin.AUTOTIME = s.AUTOTIME;
-    PnrDensity local;
-    PnrDensity& d = detail ? detail->pnr : local;
-    pnr_density_constant(*in.tables, p, c, *in.intrips, alt, pin, d);
+    PnrDensity& d = detail.pnr;
+    pnr_density_value(p, c, cells, alt, pnr_input(in, s, seg, path), d);
     seg.HOLDPNRADJ(path) = d.circ.HOLDPNRADJ;
     M = d.circ.M;
     t.pnrcircuity = d.circ.pnrcircuity;
@@ -106,7 +111,9 @@ void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, Segm
   } else {
     t.TranDenConst = density_constant(p, acc, x);
   }
-  if (detail) detail->before_factor = t.TranDenConst;
+  detail.before_factor = t.TranDenConst;
+  detail.dP = seg.distconstP;
+  detail.dA = seg.distconstA;
 
   // Existence: FG only, FG and bus, bus only.
   seg.UTIL(path, acc) = 0;
@@ -227,11 +234,29 @@ void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, Segm
   U = U / Q(p.divisor[si][ai]);
   seg.UTIL(path, acc) = seg.MEMO_UTIL(path, acc)(U, [](quad x) { return platform::quad_exp(x); });
 
+  detail.dP = dP;
+  detail.dA = dA;
+}
+
+void note_transit_path(TransitTables& tables, const UtilityInputs& in, const UtilitySegment& s,
+                       const SegmentChoice& seg, Path path, Access acc, DensityDetail& detail) {
+  const TransitParams& p = *in.p;
+  if (acc == Access::PNR) {
+    PnrDensityInput pin = pnr_input(in, s, seg, path);
+    note_pnr_density(tables, p, pin, detail.pnr);
+  }
+  if (!seg.TERMS(path, acc).exists) return;
+  const AltTerms& t = seg.TERMS(path, acc);
+  const Purpose purp{static_cast<std::int16_t>(s.purpose)};
+  const Own own{static_cast<std::int16_t>(s.own)};
+  const std::size_t oi = ix(s.own), pi = ix(number(path));
+  const float floor = p.DISTCALIBMIN[pi][oi];
+  const float dP = detail.dP, dA = detail.dA;
   // Trip-weighted statistics of the constants (existing scenario).
-  if (s.scenario == 1 && !in.tables->CONSTANTSTATSTRANSIT.empty()) {
+  if (s.scenario == 1 && !tables.CONSTANTSTATSTRANSIT.empty()) {
     const double trips = s.PT;
     const double den = static_cast<double>(t.TranDenConst) - static_cast<double>(t.cap_excess);
-    auto& st = in.tables->CONSTANTSTATSTRANSIT;
+    auto& st = tables.CONSTANTSTATSTRANSIT;
     for (std::int16_t d : {s.PDIST, s.ADIST}) {
       if (d < 1 || d > kDistrictOther) continue;
       const District dd{d};
@@ -249,6 +274,16 @@ void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, Segm
       hi = std::max(hi, den);
     }
   }
+}
+
+void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, SegmentChoice& seg, Path path,
+                          Access acc, DensityDetail* detail) {
+  DensityDetail local;
+  DensityDetail& d = detail ? *detail : local;
+  PnrDensityCells cells;
+  if (acc == Access::PNR) cells = pnr_density_cells(*in.tables, *in.p, *in.intrips, pnr_input(in, s, seg, path));
+  transit_path_value(in, cells, s, seg, path, acc, d);
+  note_transit_path(*in.tables, in, s, seg, path, acc, d);
 }
 
 }  // namespace tarvo::model

@@ -57,11 +57,22 @@ struct UtilityInputs {
 struct DensityDetail {
   PnrDensity pnr;
   float before_factor = 0.0f;  // TranDenConst before the circuity factor
+  float dP = 0.0f, dA = 0.0f;  // the district constants as the utility used them (PNR clamped)
 };
 
 // Density constant, circuity, utility and the constant statistics of one
 // alternative (steps in the model's order). The alternative's measures are
 // in seg.ALT(path, acc), already discounted by apply_fg_discount.
+// The utility of the alternative from the density cells taken for the
+// segment: reads no table the pass is filling (in.tables and in.intrips are
+// not used), so segments can be worked on any thread.
+void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, const UtilitySegment& s,
+                        SegmentChoice& seg, Path path, Access acc, DensityDetail& detail);
+// What the alternative leaves in the run's tables: the PNR density notes and
+// the statistics of the constants (existing scenario).
+void note_transit_path(TransitTables& tables, const UtilityInputs& in, const UtilitySegment& s,
+                       const SegmentChoice& seg, Path path, Access acc, DensityDetail& detail);
+// The cells, the value and the notes in turn.
 void transit_path_utility(const UtilityInputs& in, const UtilitySegment& s, SegmentChoice& seg, Path path,
                           Access acc, DensityDetail* detail = nullptr);
 

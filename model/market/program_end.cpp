@@ -9,6 +9,11 @@
 namespace tarvo::model {
 
 void end_program_with_boxes(MODELCOMMON& mc, const std::vector<std::string>& boxes, bool list_message) {
+  if (mc.held) {
+    HeldStep step{HeldStep::FatalBoxes, 0, boxes};
+    step.list_message = list_message;
+    throw HeldFatal{step};
+  }
   if (list_message && !boxes.empty()) mc.message(boxes.front());
   for (const std::string& text : boxes) {
     if (mc.shell)

@@ -1,19 +1,28 @@
 // The zone-pair pass of one purpose step of one scenario: the scenario's
 // zone-to-zone table is read record by record, each pair's zones are found
 // in the zone list, and every modelled pair gets its distances, classes,
-// substituted paths, census summaries and segment person trips.
+// substituted paths, census summaries and segment person trips, then the
+// mode choice, loads and outputs of its segments. With several threads the
+// table is read in blocks: each block's pairs are prepared in record order
+// with every later step held, the segments' choice computed on the workers,
+// and the held steps applied in record order, so tables, reports and files
+// are those of a one-thread run.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
+#include "common/thread_pool.h"
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
 #include "model/loads/segment_loads.h"
 #include "model/calib/special_market_base.h"
 #include "model/choice/segment_choice.h"
 #include "model/model_common.h"
+#include "model/market/program_end.h"
 #include "model/market/special_market_check.h"
 #include "model/output/pair_output.h"
 #include "model/pair/pair_steps.h"
@@ -26,6 +35,10 @@
 namespace tarvo::model {
 
 namespace zp = common::zonepair;
+
+// Records read and prepared ahead of their mode choice when it runs on
+// several threads.
+constexpr std::size_t kBlockRecords = 512;
 
 PersonTripSettings::PersonTripSettings() {
   for (int p = 0; p < 4; ++p)
@@ -99,9 +112,206 @@ SubstitutionSettings substitution_settings(const MODELCOMMON& mc) {
   return s;
 }
 
+// A view of the pair as the later steps of a segment or of the pair read it.
+struct PairView {
+  zp::ZONE2ZONERECORD record;
+  PathListSets path_lists;
+  std::int32_t p_record = 0, a_record = 0;
+  std::int16_t PDIST = 0, ADIST = 0;
+  float PLAT = 0, PLON = 0, ALAT = 0, ALON = 0;
+  float AUTODIST = 0, AUTOTIME = 0, AUTOTIMECURRENT = 0, AUTOTIMERATIO = 1, AIRDIST = 0;
+  std::int64_t PCLASS = 0, ACLASS = 0;
+  float PT = 0;
+  std::array<float, 3> DEFAULTSHARE{};
+  std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
+  std::int64_t records = 0, dropped = 0;
+  PathStationsValues stations;
+};
+
+void save_view(const MODELCOMMON& mc, PairView& v) {
+  const PairMarket& m = mc.market;
+  v.record = m.record;
+  v.path_lists = m.path_lists;
+  v.p_record = m.p_record;
+  v.a_record = m.a_record;
+  v.PDIST = m.PDIST;
+  v.ADIST = m.ADIST;
+  v.PLAT = m.PLAT;
+  v.PLON = m.PLON;
+  v.ALAT = m.ALAT;
+  v.ALON = m.ALON;
+  v.AUTODIST = m.AUTODIST;
+  v.AUTOTIME = m.AUTOTIME;
+  v.AUTOTIMECURRENT = m.AUTOTIMECURRENT;
+  v.AUTOTIMERATIO = m.AUTOTIMERATIO;
+  v.AIRDIST = m.AIRDIST;
+  v.PCLASS = m.PCLASS;
+  v.ACLASS = m.ACLASS;
+  v.PT = m.PT;
+  v.DEFAULTSHARE = m.DEFAULTSHARE;
+  v.DEFAULTSHARETYPE = m.DEFAULTSHARETYPE;
+  v.records = m.records;
+  v.dropped = m.dropped;
+  save_values(mc.stations, v.stations);
+}
+
+void restore_view(const PairView& v, MODELCOMMON& mc) {
+  PairMarket& m = mc.market;
+  m.record = v.record;
+  m.path_lists = v.path_lists;
+  m.p_record = v.p_record;
+  m.a_record = v.a_record;
+  m.PDIST = v.PDIST;
+  m.ADIST = v.ADIST;
+  m.PLAT = v.PLAT;
+  m.PLON = v.PLON;
+  m.ALAT = v.ALAT;
+  m.ALON = v.ALON;
+  m.AUTODIST = v.AUTODIST;
+  m.AUTOTIME = v.AUTOTIME;
+  m.AUTOTIMECURRENT = v.AUTOTIMECURRENT;
+  m.AUTOTIMERATIO = v.AUTOTIMERATIO;
+  m.AIRDIST = v.AIRDIST;
+  m.PCLASS = v.PCLASS;
+  m.ACLASS = v.ACLASS;
+  m.PT = v.PT;
+  m.DEFAULTSHARE = v.DEFAULTSHARE;
+  m.DEFAULTSHARETYPE = v.DEFAULTSHARETYPE;
+  m.records = v.records;
+  m.dropped = v.dropped;
+  restore_values(v.stations, mc.stations);
+}
+
+// One segment of a block: its job, and what the computation made of it.
+struct SegmentWork {
+  SegmentJob job;
+  SegmentChoice s;
+  SegmentDetail d;
+};
+
+// A block of records read and prepared ahead of their mode choice. The
+// vectors keep their capacity from block to block.
+struct PairBlock {
+  std::vector<HeldStep> steps;
+  std::vector<std::size_t> record_steps;  // first step of each record, and the end
+  std::vector<std::size_t> record_segs;   // first segment of each record, and the end
+  std::vector<PairView> views;
+  std::vector<SegmentWork> segs;
+  std::size_t nviews = 0, nsegs = 0;
+  PairBlock() {
+    // Room for a block of pairs of three segments each; more grows the vectors.
+    views.reserve(4 * kBlockRecords);
+    segs.reserve(3 * kBlockRecords);
+    steps.reserve(12 * kBlockRecords);
+  }
+  void clear() {
+    steps.clear();
+    record_steps.clear();
+    record_segs.clear();
+    nviews = nsegs = 0;
+  }
+  std::size_t records() const { return record_steps.size(); }
+  template <class T>
+  static T& next(std::vector<T>& v, std::size_t& n) {
+    if (n == v.size()) v.emplace_back();
+    return v[n++];
+  }
+};
+
+// The steps of a record after its preparation: done at once in a
+// one-thread run, held in the block otherwise.
+class PairSteps {
+ public:
+  PairSteps(MODELCOMMON& mc, int k, int PURP, PairBlock* block) : mc_(mc), k_(k), PURP_(PURP), b_(block) {}
+
+  void message(const std::string& text) { mc_.message(text); }
+  void report_line(const std::string& text) {
+    if (b_) b_->steps.push_back({HeldStep::ReportLine, 0, {text}});
+    else if (mc_.files.RESULTSREPORT.is_open()) mc_.files.RESULTSREPORT.line(text);
+  }
+  void begin_pair() { hold_or_run(HeldStep::BeginPair); }
+  void finish_unmodelled() {
+    view();
+    hold_or_run(HeldStep::FinishUnmodelled);
+  }
+  void finish_pair(bool special, std::int64_t spec_records, const std::string& pk, const std::string& ak) {
+    view();
+    if (special) {
+      HeldStep st{HeldStep::CompleteSpecial, spec_records, {pk, ak}};
+      if (b_) b_->steps.push_back(std::move(st));
+      else run(mc_, k_, PURP_, st, nullptr);
+    }
+    hold_or_run(HeldStep::FinishPair);
+  }
+  void end_of_table() { view(); }
+  void segment(int OWN, int period, bool debug) {
+    if (!b_) {
+      if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
+      load_segment(mc_, k_, PURP_, OWN, period);
+      note_segment_outputs(mc_, OWN);
+      return;
+    }
+    SegmentWork& w = PairBlock::next(b_->segs, b_->nsegs);
+    if (!capture_segment(mc_, k_, PURP_, OWN, period, debug, w.job)) {
+      --b_->nsegs;
+      b_->steps.push_back({HeldStep::NotComputed});
+      return;
+    }
+    view();
+    b_->steps.push_back({HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1)});
+  }
+
+  // One held step in its turn.
+  static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b) {
+    switch (st.kind) {
+      case HeldStep::Message: mc.message(st.text[0]); break;
+      case HeldStep::Trace: trace_line(mc, st.text[0]); break;
+      case HeldStep::ReportLine:
+        if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(st.text[0]);
+        break;
+      case HeldStep::BeginPair:
+        begin_pair_loads(mc);
+        break;
+      case HeldStep::View: restore_view(b->views[static_cast<std::size_t>(st.n)], mc); break;
+      case HeldStep::Segment: {
+        SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
+        apply_segment(mc, w.job, w.s, w.d);
+        load_segment(mc, k, PURP, w.job.OWN, w.job.period);
+        note_segment_outputs(mc, w.job.OWN);
+        break;
+      }
+      case HeldStep::NotComputed: mc.choice.computed = false; break;
+      case HeldStep::FinishUnmodelled: finish_unmodelled_pair(mc, k, PURP); break;
+      case HeldStep::CompleteSpecial: complete_special_market_base(mc, st.n, st.text[0], st.text[1]); break;
+      case HeldStep::FinishPair: model::finish_pair(mc, k, PURP); break;
+      case HeldStep::Fatal: model_error(mc, st.text[0]);
+      case HeldStep::FatalNoBox: model_error_no_box(mc, st.text[0]);
+      case HeldStep::FatalBoxes: end_program_with_boxes(mc, st.text, st.list_message);
+      case HeldStep::Rethrow: std::rethrow_exception(st.error);
+    }
+  }
+
+ private:
+  void hold_or_run(HeldStep::Kind kind) {
+    HeldStep st{kind};
+    if (b_) b_->steps.push_back(std::move(st));
+    else run(mc_, k_, PURP_, st, nullptr);
+  }
+  // The later steps read the market and stations as they are now.
+  void view() {
+    if (!b_) return;
+    save_view(mc_, PairBlock::next(b_->views, b_->nviews));
+    b_->steps.push_back({HeldStep::View, static_cast<std::int64_t>(b_->nviews - 1)});
+  }
+
+  MODELCOMMON& mc_;
+  int k_, PURP_;
+  PairBlock* b_;
+};
+
 // One modelled pair: distances, classes, and the ownership and period loops.
-void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const SubstitutionSettings& subst,
-               const ScenarioLists& lists) {
+void work_pair(MODELCOMMON& mc, PairSteps& steps, int k, int PURP, bool step_before_last,
+               const SubstitutionSettings& subst, const ScenarioLists& lists) {
   PairMarket& m = mc.market;
   const bool debug = PURP == 1 && is_debug_pair(mc);
   pair_auto_values(mc, k);
@@ -143,15 +353,22 @@ void work_pair(MODELCOMMON& mc, int k, int PURP, bool step_before_last, const Su
         trace(mc, "    person trips own,period:  " + common::format_i(OWN, 3) + common::format_i(period, 3) +
                       common::format_f(m.PT, 14, 4));
       }
-      if (!choose_segment(mc, k, PURP, OWN, period, debug)) continue;
-      load_segment(mc, k, PURP, OWN, period);
-      note_segment_outputs(mc, OWN);
+      steps.segment(OWN, period, debug);
     }
   }
   if (debug && !traced) trace_pair(mc, k, PURP);
 }
 
 }  // namespace
+
+int choice_threads(MODELCOMMON& mc) {
+  if (mc.threads == 0) {
+    const common::ThreadSetting t = common::thread_setting_from_environment();
+    if (!t.error.empty()) model_error(mc, t.error);
+    mc.threads = t.count;
+  }
+  return mc.threads;
+}
 
 void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   mc.calib.zone_table_reads.push_back({mc.calib.ITER, number(ks), number(p), STEP});
@@ -182,9 +399,12 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   const std::string cityname = common::pad(mc.control.CITYNAME(ks), 25).substr(0, 25);
   m.records = 0;
   m.dropped = 0;
-  for (;;) {
+
+  // One record read and prepared; its later steps done or held by `steps`.
+  // False at the end of the table.
+  const auto next_record = [&](PairSteps& steps) -> bool {
     const ZoneTableReader::Status st = in.next(m.record);
-    if (st == ZoneTableReader::Status::End) break;
+    if (st == ZoneTableReader::Status::End) return false;
     m.path_lists.reset();
     if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
@@ -193,10 +413,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (marked) merge_special_market(mc, k, PURP, special);
     ++m.records;
     if (m.records % 10000 == 0)
-      mc.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
-                 common::format_i(k, 2) + ": " + cityname + " Purpose: " + common::format_i(PURP, 1) +
-                 " Record: " + common::format_i(m.records, 10));
-    begin_pair_loads(mc);
+      steps.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
+                    common::format_i(k, 2) + ": " + cityname + " Purpose: " + common::format_i(PURP, 1) +
+                    " Record: " + common::format_i(m.records, 10));
+    steps.begin_pair();
     mc.stations.reset_group_factors();
     read_aligned_factors(mc, k);
 
@@ -205,11 +425,9 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     const std::optional<std::int32_t> ar = mc.inputs.zones.find_zone(k, ak);
     if (!pr || !ar) {
       ++m.dropped;
-      if (mc.files.RESULTSREPORT.is_open())
-        mc.files.RESULTSREPORT.line("Warning: dropping CTPP record " + zone_search_key(k, pk) + "-" +
-                                    zone_search_key(k, ak));
-      finish_unmodelled_pair(mc, k, PURP);
-      continue;
+      steps.report_line("Warning: dropping CTPP record " + zone_search_key(k, pk) + "-" + zone_search_key(k, ak));
+      steps.finish_unmodelled();
+      return true;
     }
     m.p_record = *pr;
     m.a_record = *ar;
@@ -222,13 +440,73 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     m.ALAT = az.TAZLAT;
     m.ALON = az.TAZLON;
     if (pz.TAZEXCLUDE == 'Y' || az.TAZEXCLUDE == 'Y') {
-      finish_unmodelled_pair(mc, k, PURP);
-      continue;
+      steps.finish_unmodelled();
+      return true;
     }
-    work_pair(mc, k, PURP, step_before_last, subst, lists);
+    work_pair(mc, steps, k, PURP, step_before_last, subst, lists);
     // The forecast-year special markets start from this pair's modelled trips.
-    if (marked) complete_special_market_base(mc, special.spec_records, pk, ak);
-    finish_pair(mc, k, PURP);
+    steps.finish_pair(marked, special.spec_records, pk, ak);
+    return true;
+  };
+
+  const int threads = choice_threads(mc);
+  if (threads <= 1) {
+    PairSteps steps(mc, k, PURP, nullptr);
+    while (next_record(steps)) {
+    }
+  } else {
+    // Blocks of records: read and prepared on this thread with their later
+    // steps held, the segments' mode choice computed on the workers, then
+    // every held step applied here in record order.
+    if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlock>();
+    PairBlock& b = *static_cast<PairBlock*>(mc.pair_block.get());
+    const ChoiceSettings set = choice_settings(mc);
+    std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
+    PairSteps steps(mc, k, PURP, &b);
+    for (bool more = true; more;) {
+      b.clear();
+      mc.held = &b.steps;
+      try {
+        while (b.records() < kBlockRecords) {
+          b.record_steps.push_back(b.steps.size());
+          b.record_segs.push_back(b.nsegs);
+          if (!next_record(steps)) {
+            // The end of the table is the block's last step: the pass goes
+            // on from the market as the last read left it.
+            steps.end_of_table();
+            more = false;
+            break;
+          }
+        }
+      } catch (HeldFatal& f) {
+        b.steps.push_back(std::move(f.step));
+        more = false;
+      } catch (...) {
+        HeldStep st{HeldStep::Rethrow};
+        st.error = std::current_exception();
+        b.steps.push_back(std::move(st));
+        more = false;
+      }
+      mc.held = nullptr;
+      const std::size_t n = b.records();
+      b.record_steps.push_back(b.steps.size());
+      b.record_segs.push_back(b.nsegs);
+      if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+      mc.pool->run(
+          n,
+          [&](std::size_t i, int w) {
+            SegmentChoice& s = worker[static_cast<std::size_t>(w)];
+            for (std::size_t j = b.record_segs[i]; j < b.record_segs[i + 1]; ++j) {
+              SegmentWork& sw = b.segs[j];
+              compute_segment(set, sw.job, s, sw.d);
+              sw.s = s;
+            }
+          },
+          [&](std::size_t i) {
+            for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j)
+              PairSteps::run(mc, k, PURP, b.steps[j], &b);
+          });
+    }
   }
   in.close();
   end_pair_outputs(mc, k, PURP);

@@ -113,6 +113,10 @@ bool is_debug_pair(const MODELCOMMON& mc) {
 }
 
 void trace_line(MODELCOMMON& mc, const std::string& line) {
+  if (mc.held) {
+    mc.held->push_back({HeldStep::Trace, 0, {line}});
+    return;
+  }
   if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);
   mc.market.trace.push_back(line);
 }

@@ -31,6 +31,9 @@ void run_passes(MODELCOMMON& mc);
 // The zone-pair body of one purpose step of one scenario: the zone-to-zone
 // table is read record by record and every pair is modelled (each request is
 // also listed in CalibrationState::zone_table_reads).
+// The mode choice's threads from TARVO_THREADS, read once (a value that is
+// no whole number ends the run with its message).
+int choice_threads(MODELCOMMON& mc);
 void read_zone_pair_table(MODELCOMMON& mc, Scenario k, Purpose p, int STEP);
 
 }  // namespace tarvo::model

@@ -35,6 +35,8 @@ bool run_model(MODELCOMMON& mc) {
   // Start-up, once.
   start_run(mc);
   read_control_file(mc);
+  // The mode-choice threads: a refused TARVO_THREADS ends the run before any work.
+  choice_threads(mc);
   warn_unknown_keys(mc);
   open_run_files(mc);
   read_trip_group_inputs(mc);

@@ -182,6 +182,27 @@ std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id);
 // Once per pass and scenario: the look-up lists sorted and indexed.
 void prepare_station_lookup(MODELCOMMON& mc);
 
+// The per-segment and per-pair values, as later steps of a pair read them
+// (copied out when the next pairs are prepared before those steps run).
+struct PathStationsValues {
+  std::array<std::string, 72> IJSTOP_;
+  std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{}, IJSTOPN1_{}, IJSTOPGN1_{};
+  std::array<std::int32_t, 36> IJTRIP_{};
+  std::array<std::int8_t, 36> IJMODE_{};
+  std::array<std::int8_t, 9> IJLIST_{};
+  std::array<std::int32_t, 160> STATIONSUSED_{};
+  std::array<std::int16_t, 160> STATIONGROUPSUSED_{};
+  std::array<double, 9> M1_{}, B1_{}, M2_{}, B2_{};
+  summaries::G4GKEYRECORD G4GKEY{};
+  std::array<std::int8_t, 144> PROJECTFLAG_{};
+  std::array<float, 324> STATIONGROUPFACTOR_{};
+  std::array<std::int8_t, 324> STATIONGROUPFLAG_{};
+  std::array<float, 3> GLOBALFACT{};
+  int globalfact_scenario = 1;
+};
+void save_values(const PathStations& from, PathStationsValues& to);
+void restore_values(const PathStationsValues& from, PathStations& to);
+
 // Lists an unmatched stop once: under the first scenario that met it.
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);
 

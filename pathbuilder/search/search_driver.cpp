@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/thread_pool.h"
 #include "common/text.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/run/run_error.h"
@@ -174,15 +175,12 @@ void processing_message(RunState& r, std::int64_t icent, std::int64_t ncent) {
   r.io.message("+ Processing centroid " + fmt_i(icent, 6) + " of " + fmt_i(ncent, 6) + " -- " + common::pad(name, 40));
 }
 
-// Search threads: TARVO_THREADS when it holds a whole number of 1 or more,
-// else one per processor.
-int search_threads() {
-  if (const char* v = std::getenv("TARVO_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end != v && *end == '\0' && n >= 1) return static_cast<int>(std::min<long>(n, 256));
-  }
-  return std::max(1, platform::processor_count());
+// Search threads: TARVO_THREADS (one per processor when unset or 0); a value
+// that is no whole number ends the run with its message.
+int search_threads(RunState& r) {
+  const common::ThreadSetting t = common::thread_setting_from_environment();
+  if (!t.error.empty()) gtfs::fail(r.io, t.error);
+  return t.count;
 }
 
 // One search thread's own context and work tables.
@@ -342,7 +340,7 @@ void find_paths(RunState& r) {
   plan.searchable = r.net.centroids_with_walk >= 2;
 
   // A single-origin run pauses before each origin, as the planner watches it.
-  int nthreads = s.RUNONE && !s.PERSON_TRIPS ? 1 : search_threads();
+  int nthreads = s.RUNONE && !s.PERSON_TRIPS ? 1 : search_threads(r);
   nthreads = static_cast<int>(std::min<std::int64_t>(nthreads, std::max<std::int64_t>(ncent, 1)));
   std::vector<std::unique_ptr<SearchThread>> threads;
   if (nthreads > 1) threads = make_threads(r, c, w, nthreads);

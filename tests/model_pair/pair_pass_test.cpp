@@ -1,9 +1,11 @@
 // The zone-pair pass on small tables: records found, dropped and excluded,
 // census summaries by district and class, the debug pair's trace, the two
-// table forms giving one market, and tables cut short or unreadable.
+// table forms giving one market, and tables cut short or unreadable; the
+// mode choice on several threads against one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "tests/model_pair/pair_fixture.h"
 
@@ -154,6 +156,80 @@ TEST(PairPass, TablesCutShortOrUnreadableEndTheRunNamingFileAndRecord) {
     PairRun run(kZones);
     run.mc.inputs.list(1).Z2ZOLDORNEW = 2;
     EXPECT_EQ(run.read(), "Input CTPPSkim file not found: " + binary_table_name(run.table));
+  }
+}
+
+// A longer table for the thread runs: the market's pairs over and over, each
+// with a walk-access bus path; `fault` gives one pair (record 103) a bus time
+// but no boardings.
+std::vector<zp::ZONE2ZONERECORD> thread_records(bool fault) {
+  std::vector<zp::ZONE2ZONERECORD> v;
+  for (int i = 0; i < 40; ++i)
+    for (zp::ZONE2ZONERECORD r : market_records()) {
+      for (int set : {0, 2}) {
+        r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(set, 0, 0, 1))] = 4.0f + static_cast<float>(i % 7);
+        r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(set, 0, 0, 4))] = 6.0f;
+        r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(set, 0, 0, 7))] = 12.0f + static_cast<float>(i);
+        r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(set, 0, 0, 8))] = 1.0f;
+      }
+      v.push_back(r);
+    }
+  if (fault) v[102].INFLOAT1[static_cast<std::size_t>(zp::fi::skim(2, 0, 0, 8))] = 0.0f;
+  return v;
+}
+
+template <class T>
+bool same_bytes(const T& a, const T& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(*a.data())) == 0;
+}
+
+// The mode choice of the segments on worker threads: the report with the
+// debug pair's trace and the dropped pairs, and the statistics the segments
+// add up in record order, are those of the one-thread run; a segment whose
+// skim has times but no boardings ends the run with its message after the
+// pairs before it, as on one thread.
+TEST(PairPassThreads, FilesTablesAndEndAreThoseOfOneThread) {
+  for (bool fault : {false, true}) {
+    struct Result {
+      std::string end;
+      std::vector<std::string> report, trace;
+      Table<double, int, Purpose, Own, int, District> nontransit;
+      Table<double, int, Purpose, Path, Access, Own, District> transit;
+    };
+    const auto run_with = [&](int threads) {
+      PairRun run(kZones);
+      run.mc.threads = threads;
+      run.mc.control.DEBUGTAZI = "060010000102";
+      run.mc.control.DEBUGTAZJ = "060010000101";
+      run.write_binary(thread_records(fault));
+      Result r;
+      r.end = run.read();
+      r.report = run.report();
+      r.trace = run.mc.market.trace;
+      r.nontransit = run.mc.choice.CONSTANTSTATSNONTRAN;
+      r.transit = run.mc.choice.transit.CONSTANTSTATSTRANSIT;
+      return r;
+    };
+    const Result one = run_with(1);
+    if (fault) {
+      EXPECT_EQ(one.end, "Missing nboard: EXST    060010000101    060010000102");
+    } else {
+      ASSERT_EQ(one.end, "");
+      EXPECT_GT(std::count_if(one.report.begin(), one.report.end(),
+                              [](const std::string& l) { return l.rfind("Warning: dropping", 0) == 0; }),
+                30);
+    }
+    ASSERT_GT(one.trace.size(), 40u);
+    for (int threads : {2, 4}) {
+      const Result many = run_with(threads);
+      EXPECT_EQ(many.end, one.end) << threads;
+      EXPECT_EQ(many.report, one.report) << threads;
+      EXPECT_EQ(many.trace, one.trace) << threads;
+      if (!fault) {
+        EXPECT_TRUE(same_bytes(many.nontransit, one.nontransit)) << threads;
+        EXPECT_TRUE(same_bytes(many.transit, one.transit)) << threads;
+      }
+    }
   }
 }
 

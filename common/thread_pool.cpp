@@ -1,0 +1,103 @@
+#include "common/thread_pool.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/env.h"
+#include "platform/process.h"
+
+namespace common {
+
+ThreadSetting thread_setting(const char* value, int processors) {
+  ThreadSetting s;
+  const int all = std::max(1, processors);
+  s.count = all;
+  if (value == nullptr || *value == '\0') return s;
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || n < 0 || errno == ERANGE) {
+    s.error = "TARVO_THREADS must be a whole number of threads, 0 for one per processor: \"" + std::string(value) +
+              "\"";
+    return s;
+  }
+  if (n > 0) s.count = static_cast<int>(std::min<long>(n, kMaxThreads));
+  return s;
+}
+
+ThreadSetting thread_setting_from_environment() {
+  const std::optional<std::string> v = platform::find_env("TARVO_THREADS");
+  return thread_setting(v ? v->c_str() : nullptr, platform::processor_count());
+}
+
+OrderedPool::OrderedPool(int threads) : threads_(std::max(1, std::min(threads, kMaxThreads))) {
+  if (threads_ <= 1) return;
+  workers_.reserve(static_cast<std::size_t>(threads_));
+  try {
+    for (int w = 0; w < threads_; ++w) workers_.emplace_back([this, w] { work(w); });
+  } catch (...) {
+    // Fewer threads than asked: the ones made do the work.
+    if (workers_.empty()) threads_ = 1;
+  }
+}
+
+OrderedPool::~OrderedPool() {
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    quit_ = true;
+  }
+  work_cv_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void OrderedPool::start(std::size_t count, std::function<void(std::size_t, int)> compute) {
+  std::lock_guard<std::mutex> lock(m_);
+  compute_ = std::move(compute);
+  done_.assign(count, 0);
+  errors_.assign(count, nullptr);
+  count_ = count;
+  next_ = 0;
+  running_ = true;
+  work_cv_.notify_all();
+}
+
+void OrderedPool::wait_for(std::size_t i) {
+  std::exception_ptr error;
+  {
+    std::unique_lock<std::mutex> lock(m_);
+    done_cv_.wait(lock, [&] { return done_[i] != 0; });
+    error = errors_[i];
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void OrderedPool::stop() {
+  std::unique_lock<std::mutex> lock(m_);
+  running_ = false;
+  done_cv_.wait(lock, [&] { return busy_ == 0; });
+  compute_ = nullptr;
+}
+
+void OrderedPool::work(int w) {
+  std::unique_lock<std::mutex> lock(m_);
+  for (;;) {
+    work_cv_.wait(lock, [&] { return quit_ || (running_ && next_ < count_); });
+    if (quit_) return;
+    const std::size_t i = next_++;
+    ++busy_;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      compute_(i, w);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    --busy_;
+    done_[i] = 1;
+    errors_[i] = error;
+    done_cv_.notify_all();
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,107 @@
+// The worker pool: results applied on the calling thread in item order
+// whatever order the workers finish in, a failed item ending the run in its
+// turn with no worker left running, and the TARVO_THREADS values.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "common/thread_pool.h"
+
+namespace {
+
+TEST(ThreadSetting, ValuesAndRefusals) {
+  struct Case {
+    const char* value;
+    int count;  // 0: refused
+  } cases[] = {{nullptr, 6}, {"", 6}, {"0", 6}, {"1", 1}, {"3", 3}, {"100000", common::kMaxThreads},
+               {"abc", 0}, {"-1", 0}, {"2x", 0}, {"1.5", 0}};
+  for (const Case& c : cases) {
+    const common::ThreadSetting t = common::thread_setting(c.value, 6);
+    const std::string v = c.value ? c.value : "(unset)";
+    if (c.count == 0) {
+      EXPECT_NE(t.error.find(std::string("\"") + c.value + "\""), std::string::npos) << v << ": " << t.error;
+      EXPECT_NE(t.error.find("TARVO_THREADS"), std::string::npos) << v;
+    } else {
+      EXPECT_EQ(t.error, "") << v;
+      EXPECT_EQ(t.count, c.count) << v;
+    }
+  }
+}
+
+// Later items finish first; each item is applied once, in order, on the
+// caller, and after its own computation.
+TEST(OrderedPool, AppliesInItemOrderOnTheCallingThread) {
+  for (int threads : {1, 3, 8}) {
+    common::OrderedPool pool(threads);
+    for (int round = 0; round < 3; ++round) {
+      const std::size_t n = 40;
+      std::vector<int> computed(n, 0);
+      std::vector<std::size_t> applied;
+      std::atomic<bool> worker_out_of_range{false};
+      const auto caller = std::this_thread::get_id();
+      bool applied_elsewhere = false;
+      pool.run(
+          n,
+          [&](std::size_t i, int w) {
+            if (w < 0 || w >= threads) worker_out_of_range = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(((n - i) % 5) * 200));
+            computed[i] = static_cast<int>(i) + 1;
+          },
+          [&](std::size_t i) {
+            if (std::this_thread::get_id() != caller) applied_elsewhere = true;
+            EXPECT_EQ(computed[i], static_cast<int>(i) + 1) << i;
+            applied.push_back(i);
+          });
+      ASSERT_EQ(applied.size(), n) << threads;
+      for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(applied[i], i);
+      EXPECT_FALSE(applied_elsewhere);
+      EXPECT_FALSE(worker_out_of_range);
+    }
+  }
+}
+
+// An exception in a worker's item is thrown by run when that item's turn
+// comes: every earlier item applied, none after, no worker still computing;
+// the pool then serves the next run. An exception in apply ends the run the
+// same way.
+TEST(OrderedPool, AFailedItemEndsTheRunInItsTurn) {
+  for (int threads : {1, 4}) {
+    common::OrderedPool pool(threads);
+    for (bool in_apply : {false, true}) {
+      std::vector<std::size_t> applied;
+      std::atomic<int> busy{0}, busy_after_end{0};
+      try {
+        pool.run(
+            50,
+            [&](std::size_t i, int) {
+              ++busy;
+              std::this_thread::sleep_for(std::chrono::microseconds(300));
+              --busy;
+              if (!in_apply && i == 7) throw std::runtime_error("item 7 failed");
+            },
+            [&](std::size_t i) {
+              if (in_apply && i == 7) throw std::runtime_error("item 7 failed");
+              applied.push_back(i);
+            });
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        busy_after_end = busy.load();
+        EXPECT_STREQ(e.what(), "item 7 failed");
+      }
+      EXPECT_EQ(busy_after_end, 0) << threads;
+      ASSERT_EQ(applied.size(), 7u) << threads << in_apply;
+      for (std::size_t i = 0; i < applied.size(); ++i) EXPECT_EQ(applied[i], i);
+
+      std::size_t next = 0;
+      pool.run(
+          10, [](std::size_t, int) {}, [&](std::size_t i) { EXPECT_EQ(i, next++); });
+      EXPECT_EQ(next, 10u);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The model on the small sample project, run with one mode-choice thread and
+# with several: every file TARVO writes (reports, tables, factor and
+# user-benefit files, its log) must be the same byte for byte, but for the
+# clock lines.
+#
+#   tarvo_threads_test.sh COMPONENTS_DIR [THREADS...]        (default: 1 4)
+#
+# TARVO_THREADS_TEST_PROJECT names a project already run up to the model
+# (it is copied, never changed); otherwise the small sample is generated and
+# run up to the model first. TARVO_THREADS_TEST_TARVO names another TARVO for
+# the first of the runs (to compare two builds).
+set -euo pipefail
+COMPONENTS=$(cd "$1" && pwd)
+shift
+THREADS=("$@")
+[ ${#THREADS[@]} -gt 0 ] || THREADS=(1 4)
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+dir=$(mktemp -d /tmp/tarvo_threads_XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+
+pristine=${TARVO_THREADS_TEST_PROJECT:-}
+if [ -z "$pristine" ]; then
+  pristine=$dir/pristine
+  SAMPLE_SIZE=small TARVO_BUILD_DIR="$COMPONENTS/.." "$ROOT/examples/run-sample" --no-build --direct "$pristine" \
+    >"$dir/run-sample.out" 2>&1 || { tail -n 20 "$dir/run-sample.out"; echo "the sample did not run"; exit 1; }
+fi
+pristine=${pristine%/}
+P=$dir/project/
+
+# Every file the run writes or rewrites, clock lines taken out.
+run_model() {  # run_model THREADS OUT [TARVO]
+  local tarvo=${3:-$COMPONENTS/TARVO}
+  rm -rf "$dir/project"
+  cp -a "$pristine/." "$dir/project/"
+  # The project's own paths, as the generator wrote them, point at the copy.
+  grep -rlF --null --include="*.ctl" --include="*.txt" "$pristine/" "$dir/project" | xargs -0r sed -i "s#$pristine/#$dir/project/#g"
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    [ -n "$line" ] || continue
+    export "${line%%=*}=${line#*=}"
+  done <"${P}Scratch/sample_environment.txt"
+  export TARVOLogfileDirectory="${P}Logfiles/" TARVO_UI=console
+  rm -f "${P}Logfiles/TARVO.log"
+  touch "$dir/marker"
+  sleep 1
+  (cd "$COMPONENTS/.." && TARVO_THREADS=$1 "$tarvo" "${P}Scratch/TARVOCtl.ctl" run </dev/null >/dev/null 2>&1) || true
+  tail -n 1 "${P}Logfiles/TARVO.log" | grep -q "TARVO successfully completed" ||
+    { tail -n 5 "${P}Logfiles/TARVO.log"; echo "TARVO did not complete ($1 threads)"; exit 1; }
+  mkdir -p "$2"
+  (cd "$dir/project" && find . -type f -newer "$dir/marker" -print0) | while IFS= read -r -d '' f; do
+    mkdir -p "$2/$(dirname "$f")"
+    case $f in
+      *.log) cut -c 23- "$dir/project/$f" | grep -v -E "[0-9]{1,2}:[0-9]{2}:[0-9]{2}" >"$2/$f" || true ;;
+      *.prn | *.txt) grep -v -E '[0-9]{1,2}:[0-9]{2}:[0-9]{2}' "$dir/project/$f" >"$2/$f" || true ;;
+      *) cp "$dir/project/$f" "$2/$f" ;;
+    esac
+  done
+}
+
+first=${THREADS[0]}
+run_model "$first" "$dir/run$first" "${TARVO_THREADS_TEST_TARVO:-}"
+n=$(cd "$dir/run$first" && find . -type f | wc -l)
+[ "$n" -gt 0 ] || { echo "TARVO wrote nothing"; exit 1; }
+for t in "${THREADS[@]:1}"; do
+  run_model "$t" "$dir/run$t"
+  if ! diff -r "$dir/run$first" "$dir/run$t" >"$dir/diff.txt"; then
+    head -n 40 "$dir/diff.txt"
+    echo "TARVO at $first and $t threads wrote different files"
+    exit 1
+  fi
+done
+echo "$n files the same at ${THREADS[*]} threads"
