@@ -449,7 +449,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     return true;
   };
 
-  const int threads = choice_threads(mc);
+  // The step that collects the group-for-group keys loads each segment's
+  // trips under the key its pair has just appended, so the key list and the
+  // loads must move together: that step stays on one thread.
+  const int threads = g4g_key_scan(mc) ? 1 : choice_threads(mc);
   if (threads <= 1) {
     PairSteps steps(mc, k, PURP, nullptr);
     while (next_record(steps)) {

@@ -9,7 +9,9 @@
 # TARVO_THREADS_TEST_PROJECT names a project already run up to the model
 # (it is copied, never changed); otherwise the small sample is generated and
 # run up to the model first. TARVO_THREADS_TEST_TARVO names another TARVO for
-# the first of the runs (to compare two builds).
+# the first of the runs (to compare two builds). The runs are made with the
+# project's own group calibration type and again with type 12, whose first
+# step collects the group-for-group keys as it loads.
 set -euo pipefail
 COMPONENTS=$(cd "$1" && pwd)
 shift
@@ -29,12 +31,16 @@ pristine=${pristine%/}
 P=$dir/project/
 
 # Every file the run writes or rewrites, clock lines taken out.
-run_model() {  # run_model THREADS OUT [TARVO]
-  local tarvo=${3:-$COMPONENTS/TARVO}
+run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as written)
+  local tarvo=${4:-$COMPONENTS/TARVO}
   rm -rf "$dir/project"
   cp -a "$pristine/." "$dir/project/"
   # The project's own paths, as the generator wrote them, point at the copy.
   grep -rlF --null --include="*.ctl" --include="*.txt" "$pristine/" "$dir/project" | xargs -0r sed -i "s#$pristine/#$dir/project/#g"
+  if [ "$3" != - ]; then
+    grep -q "^GroupCalibrationType=" "${P}Scratch/TARVOCtl.ctl" || { echo "no GroupCalibrationType line"; exit 1; }
+    sed -i "s/^GroupCalibrationType=[0-9]*/GroupCalibrationType=$3/" "${P}Scratch/TARVOCtl.ctl"
+  fi
   while IFS= read -r line || [ -n "$line" ]; do
     line=${line%$'\r'}
     [ -n "$line" ] || continue
@@ -59,15 +65,18 @@ run_model() {  # run_model THREADS OUT [TARVO]
 }
 
 first=${THREADS[0]}
-run_model "$first" "$dir/run$first" "${TARVO_THREADS_TEST_TARVO:-}"
-n=$(cd "$dir/run$first" && find . -type f | wc -l)
-[ "$n" -gt 0 ] || { echo "TARVO wrote nothing"; exit 1; }
-for t in "${THREADS[@]:1}"; do
-  run_model "$t" "$dir/run$t"
-  if ! diff -r "$dir/run$first" "$dir/run$t" >"$dir/diff.txt"; then
-    head -n 40 "$dir/diff.txt"
-    echo "TARVO at $first and $t threads wrote different files"
-    exit 1
-  fi
+for group in - 12; do
+  run_model "$first" "$dir/run$first" "$group" "${TARVO_THREADS_TEST_TARVO:-}"
+  n=$(cd "$dir/run$first" && find . -type f | wc -l)
+  [ "$n" -gt 0 ] || { echo "TARVO wrote nothing"; exit 1; }
+  for t in "${THREADS[@]:1}"; do
+    run_model "$t" "$dir/run$t" "$group"
+    if ! diff -r "$dir/run$first" "$dir/run$t" >"$dir/diff.txt"; then
+      head -n 40 "$dir/diff.txt"
+      echo "TARVO at $first and $t threads wrote different files (group calibration type $group)"
+      exit 1
+    fi
+  done
+  rm -rf "$dir"/run*
+  echo "$n files the same at ${THREADS[*]} threads (group calibration type $group)"
 done
-echo "$n files the same at ${THREADS[*]} threads"
