@@ -116,6 +116,14 @@ UtilityInputs utility_inputs(const ChoiceSettings& set, const SegmentJob& job) {
   return ui;
 }
 
+// The park-and-ride lot of the path's first leg, for its circuity.
+void set_lot(UtilityInputs& ui, const SegmentJob& job, int path) {
+  const auto pi = static_cast<std::size_t>(path - 1);
+  ui.pnr.lot_stop = job.lot[pi];
+  ui.pnr.LLAT = job.LLAT[pi];
+  ui.pnr.LLON = job.LLON[pi];
+}
+
 TransitTraceLabels transit_labels(const MODELCOMMON& mc, const SegmentJob& job, Path P, Access A) {
   TransitTraceLabels tl;
   tl.cityname = mc.control.CITYNAME(Scenario{static_cast<std::int16_t>(job.k)});
@@ -346,12 +354,7 @@ void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentCh
       s.TERMS(P, A) = AltTerms{};
       apply_fg_discount(tp, job.us, P, pc.direct, pc.indirect, pc.mixed, s.ALT(P, A), s.TERMS(P, A));
       finish_path_measures(job.mi, path, acc, s.TRANSFERFACTOR, s);
-      if (acc == 3) {
-        const auto pi = static_cast<std::size_t>(path - 1);
-        ui.pnr.lot_stop = job.lot[pi];
-        ui.pnr.LLAT = job.LLAT[pi];
-        ui.pnr.LLON = job.LLON[pi];
-      }
+      if (acc == 3) set_lot(ui, job, path);
       DensityDetail& dd = d.density[alt_index(path, acc)];
       dd = DensityDetail{};
       transit_path_value(ui, job.cells, job.us, s, P, A, dd);
@@ -384,12 +387,7 @@ void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& 
       const Path P{static_cast<std::int16_t>(path)};
       const Access A{static_cast<std::int16_t>(acc)};
       if (d.failed == static_cast<int>(alt_index(path, acc)) + 1) model_error(mc, d.error);
-      if (acc == 3) {
-        const auto pi = static_cast<std::size_t>(path - 1);
-        ui.pnr.lot_stop = job.lot[pi];
-        ui.pnr.LLAT = job.LLAT[pi];
-        ui.pnr.LLON = job.LLON[pi];
-      }
+      if (acc == 3) set_lot(ui, job, path);
       DensityDetail& dd = d.density[alt_index(path, acc)];
       note_transit_path(ch.transit, ui, job.us, s, P, A, dd);
       const bool backtrack_case = A == Access::PNR && dd.pnr.circ.backtrack && ch.transit.backtrack_cases < 100;

@@ -402,7 +402,12 @@ void prepare_station_lookup(MODELCOMMON& mc) {
     }
 }
 
-void save_values(const PathStations& from, PathStationsValues& to) {
+namespace {
+
+// The values a pair's later steps read, copied out and back by the
+// threaded pass: both sides name them alike.
+template <class From, class To>
+void copy_values(const From& from, To& to) {
   to.IJSTOP_ = from.IJSTOP_;
   to.IJSTOPGN_ = from.IJSTOPGN_;
   to.IJSTOPN_ = from.IJSTOPN_;
@@ -425,27 +430,10 @@ void save_values(const PathStations& from, PathStationsValues& to) {
   to.globalfact_scenario = from.globalfact_scenario;
 }
 
-void restore_values(const PathStationsValues& from, PathStations& to) {
-  to.IJSTOP_ = from.IJSTOP_;
-  to.IJSTOPGN_ = from.IJSTOPGN_;
-  to.IJSTOPN_ = from.IJSTOPN_;
-  to.IJSTOPN1_ = from.IJSTOPN1_;
-  to.IJSTOPGN1_ = from.IJSTOPGN1_;
-  to.IJTRIP_ = from.IJTRIP_;
-  to.IJMODE_ = from.IJMODE_;
-  to.IJLIST_ = from.IJLIST_;
-  to.STATIONSUSED_ = from.STATIONSUSED_;
-  to.STATIONGROUPSUSED_ = from.STATIONGROUPSUSED_;
-  to.M1_ = from.M1_;
-  to.B1_ = from.B1_;
-  to.M2_ = from.M2_;
-  to.B2_ = from.B2_;
-  to.G4GKEY = from.G4GKEY;
-  to.PROJECTFLAG_ = from.PROJECTFLAG_;
-  to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
-  to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;
-  to.GLOBALFACT = from.GLOBALFACT;
-  to.globalfact_scenario = from.globalfact_scenario;
-}
+}  // namespace
+
+void save_values(const PathStations& from, PathStationsValues& to) { copy_values(from, to); }
+
+void restore_values(const PathStationsValues& from, PathStations& to) { copy_values(from, to); }
 
 }  // namespace tarvo::model
