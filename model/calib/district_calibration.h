@@ -110,4 +110,12 @@ bool district_calibration_runs(const MODELCOMMON& mc, Purpose p);
 // point, and between steps of a calibrated purpose the constant update.
 void end_of_table_pass(MODELCOMMON& mc, Scenario k, Purpose p, int STEP);
 
+// Before a district-calibration step after the purpose's first: the purpose's
+// district sums of scenario k (census input trips, modelled transit trips and
+// person-miles by district) start again from zero, so that each step's update
+// compares the goals with that step's application alone and the sums left
+// after the last step are those of one application, as for a purpose that is
+// not calibrated.
+void begin_calibration_step(MODELCOMMON& mc, Scenario k, Purpose p, int STEP);
+
 }  // namespace tarvo::model
