@@ -271,6 +271,7 @@ TEST(DistrictCalibrationRun, EachStepComparesTheGoalsWithItsOwnApplication) {
   ControlSettings& c = f.mc.control;
   c.NCITY = 2;
   c.NCALDISTCONST = 4;
+  c.OUTPUTDATA = f.dir / "run_";
   c.CTPPCALIBFLAG = 0;  // attraction constants only
   c.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
   c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::All) = 300.0;
