@@ -292,13 +292,24 @@ void end_of_table_pass(MODELCOMMON& mc, Scenario k, Purpose pp, int STEP) {
 }
 
 void begin_calibration_step(MODELCOMMON& mc, Scenario k, Purpose p, int STEP) {
-  if (STEP <= mc.calib.FIRSTSTEP) return;
+  DistrictCalibrationState& st = mc.calib.district;
   const int pi = number(p), s = number(k);
+  // The input-trip tables are not kept by scenario: only the purpose's own
+  // steps change them, so the copy of the first step is what each later one
+  // starts from. Tables of an earlier pass are cleared by the first step
+  // itself (and may not be sized yet): then there is nothing to keep.
+  if (STEP == mc.calib.FIRSTSTEP && STEP < mc.control.NCALDISTCONST)
+    st.step_base = mc.choice.intrips_pass == mc.calib.ITER ? mc.choice.intrips : InputTripTables{};
+  if (STEP <= mc.calib.FIRSTSTEP) return;
   InputTripTables& it = mc.choice.intrips;
-  for (auto* t : {&it.INTRIPDISTRICTP, &it.INTRIPDISTRICTA, &it.INTRIPDISTRICTPSPEC, &it.INTRIPDISTRICTASPEC,
-                  &it.INTRIPDISTRICTPCTPP, &it.INTRIPDISTRICTACTPP})
-    clear_leading(*t, {pi});
-  for (auto* t : {&it.INTRIPDISTRICTPA, &it.INTRIPDISTRICTPASPEC, &it.INTRIPDISTRICTPACTPP}) clear_leading(*t, {pi});
+  if (!st.step_base.empty()) {
+    it = st.step_base;
+  } else {
+    for (auto* t : {&it.INTRIPDISTRICTP, &it.INTRIPDISTRICTA, &it.INTRIPDISTRICTPSPEC, &it.INTRIPDISTRICTASPEC,
+                    &it.INTRIPDISTRICTPCTPP, &it.INTRIPDISTRICTACTPP})
+      clear_leading(*t, {pi});
+    for (auto* t : {&it.INTRIPDISTRICTPA, &it.INTRIPDISTRICTPASPEC, &it.INTRIPDISTRICTPACTPP}) clear_leading(*t, {pi});
+  }
   LoadTables& L = mc.loads;
   for (auto* t : {&L.MODELTRIPDATA, &L.MODELTRIPDATAKYZ, &L.PMTTRIPDATA}) clear_leading(*t, {s, pi});
   for (auto* t : {&L.MODELROWSUM, &L.MODELCOLSUM, &L.MODELROWSUMKYZ, &L.MODELCOLSUMKYZ, &L.PMTROWSUM, &L.PMTCOLSUM})

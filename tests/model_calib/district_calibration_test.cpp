@@ -290,8 +290,12 @@ TEST(DistrictCalibrationRun, EachStepComparesTheGoalsWithItsOwnApplication) {
   begin_district_calibration(f.mc);
   f.mc.calib.ITER = 1;
   f.mc.calib.FIRSTSTEP = 1;
+  f.mc.choice.intrips_pass = 1;  // the input-trip tables are this pass's
   const District d1{1}, d2{2};
-  // Sums another purpose and another scenario left in the pass: kept.
+  // Sums another purpose and another scenario left in the pass: kept. The
+  // input-trip tables are not kept by scenario: an earlier scenario's census
+  // transit trips of the purpose count in every step.
+  it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, District{3}, 1) = 50.0f;
   it.INTRIPDISTRICTPA(Purpose::HBO, Own::Zero, d1, d2, 1) = 7.0f;
   it.INTRIPDISTRICTA(Purpose::HBO, Own::Zero, d2, 3) = 7.0f;
   L.MODELCOLSUM(Scenario::NoBuild, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d2) = 7.0f;
@@ -312,21 +316,22 @@ TEST(DistrictCalibrationRun, EachStepComparesTheGoalsWithItsOwnApplication) {
     L.MODELTRIPDATA(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d1, d2) += modelled;
     end_of_table_pass(f.mc, Scenario::Existing, Purpose::HBW, step);
     SCOPED_TRACE("step " + std::to_string(step));
-    EXPECT_DOUBLE_EQ(st.factors.C, 100.0);
-    EXPECT_DOUBLE_EQ(st.factors.F, 3.0);
+    EXPECT_DOUBLE_EQ(st.factors.C, 150.0);
+    EXPECT_DOUBLE_EQ(st.factors.F, 2.0);
     if (step < c.NCALDISTCONST) {
-      EXPECT_FLOAT_EQ(st.PCTTARGETSAVEA[0][1], 0.3f);  // 3 x 100 census transit trips of 1000
+      EXPECT_FLOAT_EQ(st.PCTTARGETSAVEA[0][1], 0.2f);  // 2 x 100 census transit trips of 1000
       EXPECT_DOUBLE_EQ(st.attr.modelled[0][1], modelled);
       EXPECT_DOUBLE_EQ(st.attr.allmode[0][1], 1000.0);
     }
-    modelled = 300.0f;  // the constant found: the goal met
+    modelled = 200.0f;  // the constant found: the goal met
   }
-  // The constant moved once, by the log odds of 0.3 against 0.04, and then
+  // The constant moved once, by the log odds of 0.2 against 0.04, and then
   // stayed: the later steps met their goal.
   EXPECT_FLOAT_EQ(district_constant(f.mc.choice.DISTRICTCONST, 1, 1, 1, 2),
-                  std::log(0.3f * 0.96f / (0.7f * 0.04f)));
+                  std::log(0.2f * 0.96f / (0.8f * 0.04f)));
   // What the pass is left with is the last application's.
-  EXPECT_FLOAT_EQ(L.MODELTRIPDATA(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d1, d2), 300.0f);
+  EXPECT_FLOAT_EQ(L.MODELTRIPDATA(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d1, d2), 200.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, District{3}, 1), 50.0f);
   EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2), 1000.0f);
   EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBO, Own::Zero, d1, d2, 1), 7.0f);
   EXPECT_FLOAT_EQ(it.INTRIPDISTRICTA(Purpose::HBO, Own::Zero, d2, 3), 7.0f);
@@ -337,4 +342,17 @@ TEST(DistrictCalibrationRun, EachStepComparesTheGoalsWithItsOwnApplication) {
   f.mc.calib.FIRSTSTEP = c.NCALDISTCONST;
   begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, c.NCALDISTCONST);
   EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2), 1000.0f);
+
+  // Tables still holding the previous pass are cleared by the first step's
+  // own start: a later step starts the purpose from zero, and the tables
+  // stay sized.
+  f.mc.calib.ITER = 2;
+  f.mc.calib.FIRSTSTEP = 1;
+  begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, 1);
+  it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2) = 5.0f;  // the first step's application
+  f.mc.choice.intrips_pass = 2;
+  begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, 2);
+  ASSERT_FALSE(it.empty());
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2), 0.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBO, Own::Zero, d1, d2, 1), 7.0f);
 }
