@@ -75,6 +75,9 @@ def base_values(project, params, yeardef, key_zones):
         values["p_" + key.replace("(", "_").replace(")", "")] = left_adjusted(value)
     for key, value in yeardef.items():
         values.setdefault(key, value)
+    # The home-based work target of all car classes as the menu passes it on:
+    # the parameter file's, else the forecast-year definitions' older field.
+    values["HBWLINKTARGET"] = params["TARVOHBWLINK4"].strip() or yeardef["YRRIDERS2"]
     values["PRINTCENTROIDS"] = "\n".join("PrintICentroid=%s\nPrintJCentroid=%s" % (k, k) for k in key_zones)
     return values
 

@@ -30,6 +30,14 @@ NUMBER_KEYS_2 = [
     ("TARVONHBGEN1", 3.45), ("TARVONHBGEN2", 3.26), ("TARVONHBGEN3", 3.68),
 ]
 LINK_KEYS = ["TARVO%sLINK%d" % (p, k) for p in ("HBW", "HBO", "NHB") for k in range(1, 5)]
+# The planner's linked-trip targets; a blank one is not entered.  The
+# home-based work target of all car classes is the region's estimate of its
+# weekday work trips by transit, in step with the boarding target (96,000
+# boardings at 1.4 boardings a trip, about half of them work trips).  Without
+# any linked-trip target the model calibrates no district constants and the
+# boarding target alone scales every purpose by one regional factor, so the
+# purposes keep the uncalibrated model's mix.
+LINK_TARGETS = {"TARVOHBWLINK4": 36000.0}
 FLAG_KEYS = ["ProjectTripType", "251FGRule", "251FGPathType", "251StrictFreq", "251IGNORPCONSTANTSPNR",
              "251AUTOTIMEPNRRULE", "251FUTUREAUTOPNRRULE", "251SHORTPNRAUTORULE"]
 # The advanced settings in the editor's order: park-and-ride density and
@@ -75,7 +83,7 @@ def parameter_lines(op_mode="1 (Synthetic)"):
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS]
     lines += TEXT_CODES
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS_2]
-    lines += [(k, "") for k in LINK_KEYS]
+    lines += [(k, number_text(LINK_TARGETS[k]) if k in LINK_TARGETS else "") for k in LINK_KEYS]
     lines += [("TARVOOpMode", op_mode), ("ImportTripFilename", "")]
     lines += [(k, "0") for k in FLAG_KEYS]
     for k in ADVANCED_KEYS:

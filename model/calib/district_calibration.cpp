@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
@@ -26,6 +27,22 @@ void size_constants(Table<float, int, Purpose, Own, District, District>& t) {
   if (t.empty())
     t.resize(axis<int>(2), axis<Purpose>(kPurposeSlots), axis<Own>(kOwnSlots), axis<District>(kCalDistricts),
              axis<District>(kCalDistricts));
+}
+
+// Zeroes the cells whose leading indices are `lead`; with the last index
+// fastest they form one run of the flat array.
+template <class T, class... Ix>
+void clear_leading(Table<T, Ix...>& t, std::initializer_list<int> lead) {
+  if (t.empty()) return;
+  std::size_t off = 0, run = t.size(), dim = 0;
+  for (int v : lead) {
+    if (v < t.lo(dim) || v > t.hi(dim)) return;
+    const auto ext = static_cast<std::size_t>(t.hi(dim) - t.lo(dim) + 1);
+    run /= ext;
+    off = off * ext + static_cast<std::size_t>(v - t.lo(dim));
+    ++dim;
+  }
+  std::fill_n(t.data() + off * run, run, T{});
 }
 
 int clamp_district(int v, int d) { return v >= 1 && v <= kCalDistricts ? v : d; }
@@ -272,6 +289,32 @@ void end_of_table_pass(MODELCOMMON& mc, Scenario k, Purpose pp, int STEP) {
   if (c.APPLICATIONTYPE <= 3)
     low_share_rule(mc.choice.DISTRICTCONST, st.RAWDISTRICTCONST, side, p, sd, goal, s,
                    st.LOWSHARECONST[static_cast<std::size_t>(side - 1)]);
+}
+
+void begin_calibration_step(MODELCOMMON& mc, Scenario k, Purpose p, int STEP) {
+  DistrictCalibrationState& st = mc.calib.district;
+  const int pi = number(p), s = number(k);
+  // The input-trip tables are not kept by scenario: only the purpose's own
+  // steps change them, so the copy of the first step is what each later one
+  // starts from. Tables of an earlier pass are cleared by the first step
+  // itself (and may not be sized yet): then there is nothing to keep.
+  if (STEP == mc.calib.FIRSTSTEP && STEP < mc.control.NCALDISTCONST)
+    st.step_base = mc.choice.intrips_pass == mc.calib.ITER ? mc.choice.intrips : InputTripTables{};
+  if (STEP <= mc.calib.FIRSTSTEP) return;
+  InputTripTables& it = mc.choice.intrips;
+  if (!st.step_base.empty()) {
+    it = st.step_base;
+  } else {
+    for (auto* t : {&it.INTRIPDISTRICTP, &it.INTRIPDISTRICTA, &it.INTRIPDISTRICTPSPEC, &it.INTRIPDISTRICTASPEC,
+                    &it.INTRIPDISTRICTPCTPP, &it.INTRIPDISTRICTACTPP})
+      clear_leading(*t, {pi});
+    for (auto* t : {&it.INTRIPDISTRICTPA, &it.INTRIPDISTRICTPASPEC, &it.INTRIPDISTRICTPACTPP}) clear_leading(*t, {pi});
+  }
+  LoadTables& L = mc.loads;
+  for (auto* t : {&L.MODELTRIPDATA, &L.MODELTRIPDATAKYZ, &L.PMTTRIPDATA}) clear_leading(*t, {s, pi});
+  for (auto* t : {&L.MODELROWSUM, &L.MODELCOLSUM, &L.MODELROWSUMKYZ, &L.MODELCOLSUMKYZ, &L.PMTROWSUM, &L.PMTCOLSUM})
+    clear_leading(*t, {s, pi});
+  for (auto* t : {&L.MODELTOTSUM, &L.MODELTOTSUMKYZ, &L.PMTTOTSUM}) clear_leading(*t, {s, pi});
 }
 
 }  // namespace tarvo::model

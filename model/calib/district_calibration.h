@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/calib/special_market_base.h"
+#include "model/choice/choice_results.h"
 #include "model/types.h"
 
 namespace tarvo::model {
@@ -79,6 +80,10 @@ struct DistrictCalibrationState {
   std::array<double, 3> target_own_inputs{};  // ownership targets of that point
   std::array<double, 3> census_own{}, special_own{};
   SideDistricts prod, attr;          // of the last update
+  // The input-trip tables as the purpose's first calibration step found
+  // them (what earlier scenarios of the pass left); each later step of the
+  // purpose starts from them again.
+  InputTripTables step_base;
   SpecialMarketBaseFile base;        // second special-market base file (application pass)
   bool density_written = false;
   // Names of the route groups (20 characters), filled while the routes are listed.
@@ -109,5 +114,14 @@ bool district_calibration_runs(const MODELCOMMON& mc, Purpose p);
 // factors (every pass), the pre-calibration listings at the first such
 // point, and between steps of a calibrated purpose the constant update.
 void end_of_table_pass(MODELCOMMON& mc, Scenario k, Purpose p, int STEP);
+
+// Before a district-calibration step after the purpose's first: the purpose's
+// district sums of scenario k (census input trips, modelled transit trips and
+// person-miles by district) start again from where the first step found
+// them, so that each step's update
+// compares the goals with that step's application alone and the sums left
+// after the last step are those of one application, as for a purpose that is
+// not calibrated.
+void begin_calibration_step(MODELCOMMON& mc, Scenario k, Purpose p, int STEP);
 
 }  // namespace tarvo::model

@@ -80,6 +80,7 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
       mc.calib.STEP = STEP;
       const bool key_scan = g4g_key_scan(mc) && mc.inputs.work.g4g_allocated;
       benefits::begin_user_benefit_pass(mc, number(k), number(p));
+      begin_calibration_step(mc, k, p, STEP);
       read_zone_pair_table(mc, k, p, STEP);
       // The keys of the scan, collected in table order, become the sorted
       // list the later look-ups search.

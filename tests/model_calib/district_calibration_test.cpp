@@ -261,3 +261,98 @@ TEST(DistrictCalibrationRun, FactorsAtEveryTableEndStatisticsOnceAndSideUpdatesB
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("  1  ", 0) == 0; }),
             2 + 1 + 6 + 6);  // goals by district and calibration district, results, six matrices, auto rows
 }
+
+// Every district-calibration step re-applies the purpose to all zone pairs.
+// Its update must see that application's district sums alone: sums carried
+// over from the earlier steps would shrink the purpose-wide factor and the
+// goal shares by the step count and drive the constants without end.
+TEST(DistrictCalibrationRun, EachStepComparesTheGoalsWithItsOwnApplication) {
+  tarvo_test::CalibFixture f;
+  ControlSettings& c = f.mc.control;
+  c.NCITY = 2;
+  c.NCALDISTCONST = 4;
+  c.OUTPUTDATA = f.dir / "run_";
+  c.CTPPCALIBFLAG = 0;  // attraction constants only
+  c.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
+  c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::All) = 300.0;
+  for (int o = 1; o <= 3; ++o) {
+    c.MINCONST(Purpose::HBW, static_cast<Own>(o)) = -99.99;
+    c.MAXCONST(Purpose::HBW, static_cast<Own>(o)) = 99.0;
+  }
+  InputTripTables& it = f.mc.choice.intrips;
+  it.reset();
+  LoadTables& L = f.mc.loads;
+  const auto S = axis<Scenario>(3);
+  const auto P = axis<Purpose>(4);
+  L.MODELCOLSUM.resize(S, P, axis<Path>(5), axis<Access>(4), axis<Own>(4), axis<District>(99));
+  L.MODELROWSUM.resize(S, P, axis<Path>(5), axis<Access>(4), axis<Own>(4), axis<District>(99));
+  L.MODELTRIPDATA.resize(S, P, axis<Path>(5), axis<Access>(4), axis<Own>(4), axis<District>(99), axis<District>(99));
+  begin_district_calibration(f.mc);
+  f.mc.calib.ITER = 1;
+  f.mc.calib.FIRSTSTEP = 1;
+  f.mc.choice.intrips_pass = 1;  // the input-trip tables are this pass's
+  const District d1{1}, d2{2};
+  // Sums another purpose and another scenario left in the pass: kept. The
+  // input-trip tables are not kept by scenario: an earlier scenario's census
+  // transit trips of the purpose count in every step.
+  it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, District{3}, 1) = 50.0f;
+  it.INTRIPDISTRICTPA(Purpose::HBO, Own::Zero, d1, d2, 1) = 7.0f;
+  it.INTRIPDISTRICTA(Purpose::HBO, Own::Zero, d2, 3) = 7.0f;
+  L.MODELCOLSUM(Scenario::NoBuild, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d2) = 7.0f;
+  L.MODELTRIPDATA(Scenario::Existing, Purpose::HBO, Path::FGO, Access::Walk, Own::Zero, d1, d2) = 7.0f;
+
+  const DistrictCalibrationState& st = f.mc.calib.district;
+  float modelled = 40.0f;  // the first application's transit trips into district 2
+  for (int step = 1; step <= c.NCALDISTCONST; ++step) {
+    begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, step);
+    // One application: the same census trips every step, the modelled ones
+    // moving with the constants.
+    it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 1) += 100.0f;
+    it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2) += 1000.0f;
+    it.INTRIPDISTRICTA(Purpose::HBW, Own::Zero, d2, 3) += 100.0f;
+    it.INTRIPDISTRICTA(Purpose::HBW, Own::Zero, d2, 4) += 1000.0f;
+    it.INTRIPDISTRICTACTPP(Purpose::HBW, Own::Zero, d2, 3) += 100.0f;
+    L.MODELCOLSUM(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d2) += modelled;
+    L.MODELTRIPDATA(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d1, d2) += modelled;
+    end_of_table_pass(f.mc, Scenario::Existing, Purpose::HBW, step);
+    SCOPED_TRACE("step " + std::to_string(step));
+    EXPECT_DOUBLE_EQ(st.factors.C, 150.0);
+    EXPECT_DOUBLE_EQ(st.factors.F, 2.0);
+    if (step < c.NCALDISTCONST) {
+      EXPECT_FLOAT_EQ(st.PCTTARGETSAVEA[0][1], 0.2f);  // 2 x 100 census transit trips of 1000
+      EXPECT_DOUBLE_EQ(st.attr.modelled[0][1], modelled);
+      EXPECT_DOUBLE_EQ(st.attr.allmode[0][1], 1000.0);
+    }
+    modelled = 200.0f;  // the constant found: the goal met
+  }
+  // The constant moved once, by the log odds of 0.2 against 0.04, and then
+  // stayed: the later steps met their goal.
+  EXPECT_FLOAT_EQ(district_constant(f.mc.choice.DISTRICTCONST, 1, 1, 1, 2),
+                  std::log(0.2f * 0.96f / (0.8f * 0.04f)));
+  // What the pass is left with is the last application's.
+  EXPECT_FLOAT_EQ(L.MODELTRIPDATA(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d1, d2), 200.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, District{3}, 1), 50.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2), 1000.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBO, Own::Zero, d1, d2, 1), 7.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTA(Purpose::HBO, Own::Zero, d2, 3), 7.0f);
+  EXPECT_FLOAT_EQ(L.MODELCOLSUM(Scenario::NoBuild, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, d2), 7.0f);
+  EXPECT_FLOAT_EQ(L.MODELTRIPDATA(Scenario::Existing, Purpose::HBO, Path::FGO, Access::Walk, Own::Zero, d1, d2), 7.0f);
+
+  // A purpose that is not calibrated runs its last step alone: nothing is cleared.
+  f.mc.calib.FIRSTSTEP = c.NCALDISTCONST;
+  begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, c.NCALDISTCONST);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2), 1000.0f);
+
+  // Tables still holding the previous pass are cleared by the first step's
+  // own start: a later step starts the purpose from zero, and the tables
+  // stay sized.
+  f.mc.calib.ITER = 2;
+  f.mc.calib.FIRSTSTEP = 1;
+  begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, 1);
+  it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2) = 5.0f;  // the first step's application
+  f.mc.choice.intrips_pass = 2;
+  begin_calibration_step(f.mc, Scenario::Existing, Purpose::HBW, 2);
+  ASSERT_FALSE(it.empty());
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBW, Own::Zero, d1, d2, 2), 0.0f);
+  EXPECT_FLOAT_EQ(it.INTRIPDISTRICTPA(Purpose::HBO, Own::Zero, d1, d2, 1), 7.0f);
+}

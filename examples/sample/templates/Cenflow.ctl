@@ -21,7 +21,7 @@
   HBWGen(1)=${HBWGEN1}
   HBWGen(2)=${HBWGEN2}
   HBWGen(3)=${HBWGEN3}
-  TargHBWTrnTrp(4)=${YRRIDERS2}
+  TargHBWTrnTrp(4)=${HBWLINKTARGET}
 ExtractBuild=1
 ExtractCurrent=1
 ExtractNoBuild=1
