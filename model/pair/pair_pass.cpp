@@ -128,57 +128,41 @@ struct PairView {
   PathStationsValues stations;
 };
 
+// The pair values a view keeps, copied out of the market and back: both
+// sides name them alike.
+template <class From, class To>
+void copy_pair_values(const From& from, To& to) {
+  to.record = from.record;
+  to.path_lists = from.path_lists;
+  to.p_record = from.p_record;
+  to.a_record = from.a_record;
+  to.PDIST = from.PDIST;
+  to.ADIST = from.ADIST;
+  to.PLAT = from.PLAT;
+  to.PLON = from.PLON;
+  to.ALAT = from.ALAT;
+  to.ALON = from.ALON;
+  to.AUTODIST = from.AUTODIST;
+  to.AUTOTIME = from.AUTOTIME;
+  to.AUTOTIMECURRENT = from.AUTOTIMECURRENT;
+  to.AUTOTIMERATIO = from.AUTOTIMERATIO;
+  to.AIRDIST = from.AIRDIST;
+  to.PCLASS = from.PCLASS;
+  to.ACLASS = from.ACLASS;
+  to.PT = from.PT;
+  to.DEFAULTSHARE = from.DEFAULTSHARE;
+  to.DEFAULTSHARETYPE = from.DEFAULTSHARETYPE;
+  to.records = from.records;
+  to.dropped = from.dropped;
+}
+
 void save_view(const MODELCOMMON& mc, PairView& v) {
-  const PairMarket& m = mc.market;
-  v.record = m.record;
-  v.path_lists = m.path_lists;
-  v.p_record = m.p_record;
-  v.a_record = m.a_record;
-  v.PDIST = m.PDIST;
-  v.ADIST = m.ADIST;
-  v.PLAT = m.PLAT;
-  v.PLON = m.PLON;
-  v.ALAT = m.ALAT;
-  v.ALON = m.ALON;
-  v.AUTODIST = m.AUTODIST;
-  v.AUTOTIME = m.AUTOTIME;
-  v.AUTOTIMECURRENT = m.AUTOTIMECURRENT;
-  v.AUTOTIMERATIO = m.AUTOTIMERATIO;
-  v.AIRDIST = m.AIRDIST;
-  v.PCLASS = m.PCLASS;
-  v.ACLASS = m.ACLASS;
-  v.PT = m.PT;
-  v.DEFAULTSHARE = m.DEFAULTSHARE;
-  v.DEFAULTSHARETYPE = m.DEFAULTSHARETYPE;
-  v.records = m.records;
-  v.dropped = m.dropped;
+  copy_pair_values(mc.market, v);
   save_values(mc.stations, v.stations);
 }
 
 void restore_view(const PairView& v, MODELCOMMON& mc) {
-  PairMarket& m = mc.market;
-  m.record = v.record;
-  m.path_lists = v.path_lists;
-  m.p_record = v.p_record;
-  m.a_record = v.a_record;
-  m.PDIST = v.PDIST;
-  m.ADIST = v.ADIST;
-  m.PLAT = v.PLAT;
-  m.PLON = v.PLON;
-  m.ALAT = v.ALAT;
-  m.ALON = v.ALON;
-  m.AUTODIST = v.AUTODIST;
-  m.AUTOTIME = v.AUTOTIME;
-  m.AUTOTIMECURRENT = v.AUTOTIMECURRENT;
-  m.AUTOTIMERATIO = v.AUTOTIMERATIO;
-  m.AIRDIST = v.AIRDIST;
-  m.PCLASS = v.PCLASS;
-  m.ACLASS = v.ACLASS;
-  m.PT = v.PT;
-  m.DEFAULTSHARE = v.DEFAULTSHARE;
-  m.DEFAULTSHARETYPE = v.DEFAULTSHARETYPE;
-  m.records = v.records;
-  m.dropped = v.dropped;
+  copy_pair_values(v, mc.market);
   restore_values(v.stations, mc.stations);
 }
 
