@@ -22,6 +22,7 @@
 #include "model/choice/segment_choice.h"
 #include "model/control/control_file.h"
 #include "model/model_common.h"
+#include "model/pair/pair_steps.h"
 
 namespace {
 
@@ -72,16 +73,9 @@ void make_pair(MODELCOMMON& mc, std::uint32_t n) {
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   PairMarket& m = mc.market;
   zp::ZONE2ZONERECORD& r = m.record;
-  m.p_record = static_cast<std::int32_t>(1 + n % kZones);
-  m.a_record = static_cast<std::int32_t>(1 + (n / kZones) % kZones);
-  const ZoneRecord& pz = mc.inputs.zones.city[0].record(m.p_record);
-  const ZoneRecord& az = mc.inputs.zones.city[0].record(m.a_record);
-  m.PDIST = pz.TAZDISTRICT;
-  m.ADIST = az.TAZDISTRICT;
-  m.PLAT = pz.TAZLAT;
-  m.PLON = pz.TAZLON;
-  m.ALAT = az.TAZLAT;
-  m.ALON = az.TAZLON;
+  const auto p_record = static_cast<std::int32_t>(1 + n % kZones);
+  const auto a_record = static_cast<std::int32_t>(1 + (n / kZones) % kZones);
+  place_pair(m, p_record, mc.inputs.zones.city[0].record(p_record), a_record, mc.inputs.zones.city[0].record(a_record));
   m.AUTODIST = 0.5f + 20.0f * u(rng);
   m.AUTOTIME = 3.0f + 2.0f * m.AUTODIST;
   m.AUTOTIMECURRENT = m.AUTOTIME;

@@ -413,16 +413,9 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       steps.finish_unmodelled();
       return true;
     }
-    m.p_record = *pr;
-    m.a_record = *ar;
     const ZoneRecord& pz = zones.record(*pr);
     const ZoneRecord& az = zones.record(*ar);
-    m.PDIST = pz.TAZDISTRICT;
-    m.ADIST = az.TAZDISTRICT;
-    m.PLAT = pz.TAZLAT;
-    m.PLON = pz.TAZLON;
-    m.ALAT = az.TAZLAT;
-    m.ALON = az.TAZLON;
+    place_pair(m, *pr, pz, *ar, az);
     if (pz.TAZEXCLUDE == 'Y' || az.TAZEXCLUDE == 'Y') {
       steps.finish_unmodelled();
       return true;

@@ -127,6 +127,18 @@ std::int64_t class_of(double value, const double* limits, int n) {
   return n + 1;
 }
 
+void place_pair(PairMarket& m, std::int32_t p_record, const ZoneRecord& pz, std::int32_t a_record,
+                const ZoneRecord& az) {
+  m.p_record = p_record;
+  m.a_record = a_record;
+  m.PDIST = pz.TAZDISTRICT;
+  m.ADIST = az.TAZDISTRICT;
+  m.PLAT = pz.TAZLAT;
+  m.PLON = pz.TAZLON;
+  m.ALAT = az.TAZLAT;
+  m.ALON = az.TAZLON;
+}
+
 void pair_auto_values(MODELCOMMON& mc, int k) {
   const ControlSettings& c = mc.control;
   PairMarket& m = mc.market;

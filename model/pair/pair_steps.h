@@ -13,6 +13,8 @@ namespace tarvo::model {
 struct MODELCOMMON;
 struct ScenarioLists;
 struct PathListSets;
+struct PairMarket;
+struct ZoneRecord;
 
 // A line of the debug pair's trace: the results report and the pair's trace list.
 void trace_line(MODELCOMMON& mc, const std::string& line);
@@ -23,6 +25,10 @@ bool is_debug_pair(const MODELCOMMON& mc);
 // Summary class of a value against ascending limits: a value at or below
 // limit k gets class k, above the last the next class.
 std::int64_t class_of(double value, const double* limits, int n);
+
+// The pair's zone records (from 1) and their districts and positions.
+void place_pair(PairMarket& m, std::int32_t p_record, const ZoneRecord& pz, std::int32_t a_record,
+                const ZoneRecord& az);
 
 // Auto distance and time from the record, highway data in the final pass,
 // then the straight-line distance and the repairs (scenario k).
