@@ -34,26 +34,26 @@ void section(MODELCOMMON& mc, std::string_view title) {
   next_table(mc.files.head);
 }
 
-SegmentMatrix model_trips(const LoadTables& t) {
-  return [&t](Scenario s, Purpose p, Path h, Access a, Own o) {
-    return TripMatrix{[&t, s, p, h, a, o](int r, int c) {
-                        return value_in(t.MODELTRIPDATA, s, p, h, a, o, District(r), District(c));
+// A segment's district table, row and column sums and total from one family
+// of tables indexed (scenario, purpose, path, access, ownership, ...).
+template <class Data, class Rows, class Cols, class Total>
+SegmentMatrix family_matrix(const Data& data, const Rows& rows, const Cols& cols, const Total& total) {
+  return [&data, &rows, &cols, &total](Scenario s, Purpose p, Path h, Access a, Own o) {
+    return TripMatrix{[&data, s, p, h, a, o](int r, int c) {
+                        return value_in(data, s, p, h, a, o, District(r), District(c));
                       },
-                      [&t, s, p, h, a, o](int r) { return value_in(t.MODELROWSUM, s, p, h, a, o, District(r)); },
-                      [&t, s, p, h, a, o](int c) { return value_in(t.MODELCOLSUM, s, p, h, a, o, District(c)); },
-                      [&t, s, p, h, a, o] { return value_in(t.MODELTOTSUM, s, p, h, a, o); }};
+                      [&rows, s, p, h, a, o](int r) { return value_in(rows, s, p, h, a, o, District(r)); },
+                      [&cols, s, p, h, a, o](int c) { return value_in(cols, s, p, h, a, o, District(c)); },
+                      [&total, s, p, h, a, o] { return value_in(total, s, p, h, a, o); }};
   };
 }
 
+SegmentMatrix model_trips(const LoadTables& t) {
+  return family_matrix(t.MODELTRIPDATA, t.MODELROWSUM, t.MODELCOLSUM, t.MODELTOTSUM);
+}
+
 SegmentMatrix person_miles(const LoadTables& t) {
-  return [&t](Scenario s, Purpose p, Path h, Access a, Own o) {
-    return TripMatrix{[&t, s, p, h, a, o](int r, int c) {
-                        return value_in(t.PMTTRIPDATA, s, p, h, a, o, District(r), District(c));
-                      },
-                      [&t, s, p, h, a, o](int r) { return value_in(t.PMTROWSUM, s, p, h, a, o, District(r)); },
-                      [&t, s, p, h, a, o](int c) { return value_in(t.PMTCOLSUM, s, p, h, a, o, District(c)); },
-                      [&t, s, p, h, a, o] { return value_in(t.PMTTOTSUM, s, p, h, a, o); }};
-  };
+  return family_matrix(t.PMTTRIPDATA, t.PMTROWSUM, t.PMTCOLSUM, t.PMTTOTSUM);
 }
 
 // The build scenario's trips on the project by district pair.
