@@ -50,13 +50,16 @@ def vehicle_shares(xy):
 
 def mode_weights(vehicles, distance, rail_access, bus_access):
     """Relative weights of the seven travel means for one vehicle class."""
+    # Transit carries about 3 % of the region's commuters, so that the work
+    # trips of the census at the model's trip rates meet the planner's
+    # home-based work target, as a region's own census and counts agree.
     short = math.exp(-distance / 1.5)
     if vehicles == 0:
-        w = [0.22, 0.15, 0.05, 0.28 * bus_access, 0.30 * rail_access, 0.10 + 0.5 * short]
+        w = [0.22, 0.15, 0.05, 0.17 * bus_access, 0.18 * rail_access, 0.10 + 0.5 * short]
     elif vehicles == 1:
-        w = [0.72, 0.10, 0.03, 0.05 * bus_access, 0.10 * rail_access, 0.02 + 0.2 * short]
+        w = [0.72, 0.10, 0.03, 0.03 * bus_access, 0.06 * rail_access, 0.02 + 0.2 * short]
     else:
-        w = [0.82, 0.09, 0.03, 0.012 * bus_access, 0.05 * rail_access, 0.01 + 0.1 * short]
+        w = [0.82, 0.09, 0.03, 0.0072 * bus_access, 0.03 * rail_access, 0.01 + 0.1 * short]
     return w
 
 

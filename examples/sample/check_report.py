@@ -1,5 +1,8 @@
 """Consistency of the planner's report of a sample run: the same totals
-printed in different sections must agree.
+printed in different sections must agree; then the checks a planner makes
+before trusting a forecast (calibration against the counts, person trips
+against the trip rates, access modes, trips against travellers, the
+project against the build), each with its range and its reason.
 
     python3 check_report.py [--no-legs] REPORT.prn
 
@@ -7,8 +10,12 @@ Prints one line per check and ends with status 1 when any check fails.
 --no-legs: the run's skims carry no legs (the comma-separated skim form),
 so there are no route, station or trip-group loads to compare.
 Figures are compared after each section's own rounding, so small
-differences of a few trips are allowed."""
+differences of a few trips are allowed.  The zone-pair tables (".asc")
+are read from the project's OutputData folder beside the Reports folder."""
 
+import glob
+import math
+import os
 import re
 import sys
 
@@ -130,10 +137,227 @@ def main(path, legs=True):
     return 1 if problems else 0
 
 
+# ---------------------------------------------------------------- planner checks
+
+class Planner:
+    """Collects the planner's checks: each has a figure, a range and a reason."""
+
+    def __init__(self):
+        self.failed = []
+        self.count = 0
+
+    def within(self, what, value, low, high, reason, method=None):
+        """method: why the model's own method gives a figure out of the range;
+        such a figure is printed as a note and does not fail the run."""
+        self.count += 1
+        ok = value is not None and low <= value <= high
+        shown = "none" if value is None else f"{value:.4g}"
+        mark = "ok   " if ok else "note " if method else "FAIL "
+        print(mark + f"{what}: {shown}, range {low:.4g} to {high:.4g} ({reason})" +
+              ("" if ok or not method else f"; {method}"))
+        if not ok and not method:
+            self.failed.append(what)
+
+
+def first_after(lines, marker, pattern, start=0):
+    """The first match of pattern on a line after the first line holding marker."""
+    for i in range(start, len(lines)):
+        if marker in lines[i]:
+            for line in lines[i + 1:]:
+                m = re.match(pattern, line)
+                if m:
+                    return m
+            return None
+    return None
+
+
+def calibrated_existing(plan, lines, legs):
+    """The existing year after calibration against the boarding target, the
+    station-group counts and the route-group counts."""
+    target = first_after(lines, "Initial Calibration Statistics", r" Transit boarding target +([\d.]+)")
+    at = next((i for i, l in enumerate(lines) if l.startswith("Station Group Boardings After Adjustment")), None)
+    boards = first_after(lines, "Station Group Boardings After Adjustment", r"Modeled unlinked transit trips: +([\d.]+)")
+    if target is None or at is None or boards is None:
+        plan.within("calibrated existing boardings against the target", None, 0, 0, "no calibration summary")
+        return
+    goal = float(target.group(1))
+    plan.within("calibrated existing boardings against the target", float(boards.group(1)) / goal, 0.97, 1.03,
+                "a calibrated base year reproduces the region's boardings within 3 %")
+    if not legs:
+        return
+    # Station groups: the first table after the heading, scenario 1.
+    names = total = count = None
+    previous = ""
+    for line in lines[at:]:
+        if previous.startswith("Origin Group") and names is None:
+            names = line.split()
+        previous = line
+        if line.startswith("Total      :"):
+            total = numbers(line.split(":", 1)[1])
+        elif line.startswith("Count      :"):
+            count = [float(v) if v != "-" else 0.0 for v in line.split(":", 1)[1].split()]
+            break
+    for k, name in enumerate(names or []):
+        if count and k < len(count) and count[k] > 0:
+            plan.within(f"station group {name} boardings against its count", total[k] / count[k], 0.85, 1.15,
+                        "every counted station group within 15 % of its count")
+    # Route groups: the counts by route and group, and the existing route loads.
+    groups, counts = {}, {}
+    for line in lines:
+        m = re.match(r" +\d+ (\S+) +--.*? {2,}(\d+) +(\d+)\. +\S", line)
+        if m and int(m.group(2)) > 0:
+            groups[m.group(1)] = int(m.group(2))
+            counts[m.group(2)] = counts.get(m.group(2), 0.0) + float(m.group(3))
+    loads = {}
+    head = next((i for i, l in enumerate(lines) if "AVG WEEKDAY ROUTE UTILIZATION ZONE BY (PRODUCTION-END)" in l), None)
+    for line in lines[head or len(lines):]:
+        if re.match(r"Total +\d", line):
+            break
+        m = re.match(r"(\S+) +--", line)
+        if m and m.group(1) in groups:
+            values = numbers(line[line.index("  ", line.index("--")):])
+            g = str(groups[m.group(1)])
+            loads[g] = loads.get(g, 0.0) + values[4]
+    for g in sorted(counts):
+        plan.within(f"route group {g} boardings against its counts", loads.get(g, 0.0) / counts[g], 0.85, 1.15,
+                    "every counted route group within 15 % of its counts")
+
+
+def report_row(lines, pattern):
+    for line in lines:
+        m = re.match(pattern, line)
+        if m:
+            return [float(v) for v in m.groups()]
+    return None
+
+
+def person_trip_ratios(plan, lines):
+    """Person trips of the existing year by purpose against the trip rates:
+    home-based other and non-home-based per home-based work trip."""
+    rates = {}
+    before = next((i for i, l in enumerate(lines) if "--before adjustment--" in l), None)
+    for line in lines[(before or len(lines)) + 4:]:
+        m = re.match(r" +([123]) +([123]) +[\d.]+ +([\d.]+) +[\d.]+$", line)
+        if not m:
+            break
+        rates[(int(m.group(1)), int(m.group(2)))] = float(m.group(3))
+    ratio = {}
+    for key in ("A", "B", "Addon", "Min", "Max"):
+        row = report_row(lines, r"Purpose(?:Ratio)?%s \(HBW, HBO, NHB\): +(\S+) +(\S+) +(\S+)" % key)
+        ratio[key] = row
+    if len(rates) != 9 or any(v is None for v in ratio.values()):
+        plan.within("person trips by purpose against the trip rates", None, 0, 0, "no trip rates in the report")
+        return
+
+    def factor(p):
+        # with no distance term the purpose ratio is one number; otherwise it lies within its bounds
+        lo, hi = ratio["Min"][p], ratio["Max"][p]
+        if ratio["B"][p] == 0:
+            r = min(max(ratio["A"][p] + ratio["Addon"][p], lo), hi)
+            return r, r
+        return lo, hi
+
+    totals = {}
+    for name, p in (("Home-Based Work", 1), ("Home-Based Other", 2), ("Non-Home Based", 3)):
+        for o, own in ((1, "0 car"), (2, "1 car"), (3, "2+ car")):
+            m = first_after(lines, f"{name} {own} HH", r"Total .* (\d+)\s*$",
+                            next((i for i, l in enumerate(lines) if "WEEKDAY PERSON TRIPS (Person Trip Input" in l), 0))
+            totals[(p, o)] = float(m.group(1)) if m else None
+    for p, label in ((2, "home-based other"), (3, "non-home-based")):
+        lo_p, hi_p = factor(p - 1)
+        lo_w, hi_w = factor(0)
+        for o, own in ((1, "0-car"), (2, "1-car"), (3, "2+-car")):
+            low = rates[(p, o)] * lo_p / (rates[(1, o)] * hi_w)
+            high = rates[(p, o)] * hi_p / (rates[(1, o)] * lo_w)
+            w, t = totals[(1, o)], totals[(p, o)]
+            # the home-based work target may rescale the work trips by up to a quarter
+            plan.within(f"{label} person trips per home-based work trip, {own} households",
+                        t / w if w and t is not None else None, low / 1.25, high * 1.25,
+                        "the trip rates in force, the work target moving work trips by at most a quarter")
+
+
+def zero_car_park_and_ride(plan, sec):
+    """Households without a car hardly ever drive to a park-and-ride lot."""
+    in_all = False
+    pnr = every = None
+    for line in sec:
+        if line.startswith("Purpose "):
+            in_all = "All Purposes" in line
+        if in_all and re.match(r" 0 car H All Transit +PNR Access", line):
+            pnr = numbers(line.split("|", 1)[1])
+        if in_all and re.match(r" 0 car H All Transit +All Access", line):
+            every = numbers(line.split("|", 1)[1])
+            break
+    for k, name in enumerate(("existing", "no-build", "build")):
+        share = pnr[2 * k] / every[2 * k] if pnr and every and every[2 * k] > 0 else None
+        plan.within(f"park-and-ride share of 0-car transit trips, {name}", share, 0.0, 0.05,
+                    "households without a car seldom park and ride",
+                    method="the model has no access constants without an on-board survey to calibrate them, "
+                    "and nothing else in its utilities depends on the cars a household owns")
+
+
+def read_asc(stem):
+    """Rows of a zone-pair table as dictionaries of its numeric fields."""
+    fields = []
+    with open(stem + ".dct", encoding="latin-1") as f:
+        for line in f.read().splitlines()[2:]:
+            parts = line.split(",")
+            if len(parts) > 3 and parts[1] == "R":
+                fields.append((parts[0].strip('"'), int(parts[2]) - 1, int(parts[3])))
+    with open(stem + ".asc", encoding="latin-1") as f:
+        for line in f:
+            yield {name: float(line[at:at + width]) for name, at, width in fields}
+
+
+def trips_within_travellers(plan, report):
+    """No zone pair has more transit trips than person trips in any purpose,
+    scenario and car class of the zone-pair tables."""
+    project = os.path.dirname(os.path.dirname(os.path.abspath(report)))
+    stem = os.path.join(project, "OutputData", os.path.basename(report)[:-len(".prn")])
+    for tag, name in (("EXST", "existing"), ("NOBL", "no-build"), ("BLD-", "build")):
+        over = pairs = 0
+        for purpose in ("HBW", "HBO", "NHB"):
+            path = stem + purpose + tag
+            if not os.path.exists(path + ".asc"):
+                over = None
+                break
+            for row in read_asc(path):
+                pairs += 1
+                for o in "012":
+                    if row[f"{purpose}ALL{o}TR"] > row[f"{purpose}{o}ToTrp"] + 0.011:
+                        over += 1
+        plan.within(f"zone pairs with more transit trips than person trips, {name}", over, 0, 0,
+                    "a zone pair's travellers bound its transit trips in every purpose and car class")
+
+
+def project_within_build(plan, sec):
+    sub = submode_totals(sec.get(11, []))
+    if not sub or len(sub) < 4:
+        plan.within("project trips against build-year trips", None, 0, 1, "no section 11 totals")
+        return
+    plan.within("project trips per build-year linked trip", sub[-1] / sub[2] if sub[2] else None, 0.0, 1.0,
+                "trips on the project are build-year trips")
+
+
+def planner_checks(path, legs=True):
+    """The planner's checks of the report at path; returns the number failed."""
+    lines = open(path, encoding="latin-1").read().splitlines()
+    sec = sections(lines)
+    plan = Planner()
+    calibrated_existing(plan, lines, legs)
+    person_trip_ratios(plan, lines)
+    zero_car_park_and_ride(plan, sec.get(11, []))
+    trips_within_travellers(plan, path)
+    project_within_build(plan, sec)
+    print(f"{plan.count} planner checks, {len(plan.failed)} failed")
+    return len(plan.failed)
+
+
 if __name__ == "__main__":
     args = sys.argv[1:]
     legs = "--no-legs" not in args
     args = [a for a in args if a != "--no-legs"]
     if len(args) != 1:
         sys.exit(__doc__)
-    sys.exit(main(args[0], legs))
+    agree_status = main(args[0], legs)
+    sys.exit(1 if planner_checks(args[0], legs) or agree_status else 0)

@@ -114,8 +114,10 @@ def _skednet_values(values, part):
                           "  RouteIDBegCol=1", "  RouteIDEndCol=100",
                           "  StopIDBegCol=1", "  StopIDEndCol=100",
                           "  TripIDBegCol=1", "  TripIDEndCol=100"]
-    # weights with the editor's defaults (FGTYPE0FACTOR 0, FGOTHERFACTOR 1, 251FGPathType off)
-    w0, w1, c0, c1, c3 = "1.00000", "0.80000", "3.00000", "0.00000", "0.00000"
+    # weights from the fixed-guideway factors as the menu computes them (251FGPathType off)
+    f0, f1 = (float(values["p_" + k]) for k in ("FGTYPE0FACTOR", "FGOTHERFACTOR"))
+    w0, w1 = "%.5f" % (1 - 0.2 * f0), "%.5f" % (1 - 0.2 * f1)
+    c0, c1, c3 = "%.5f" % (3.0 * (1 - f0)), "%.5f" % (3.0 * (1 - f1)), "0.00000"
     if block < 2:
         order = (0, 1, 2, 3, 4, 5, 6, 7, 8) if block == 0 else (0, 1, 2, 4, 3, 5, 6, 7, 8)
         const = {0: c0, 3: c3}

@@ -42,24 +42,31 @@ def park_and_ride(lines):
     return lots
 
 
-def write_feeds(inp, network):
+# Variants of the build scenario for sensitivity runs: the project at twice
+# its frequency, or a build scenario equal to the no-build (the project
+# runs on weekends only, and the radial it replaces keeps running).
+VARIANTS = ("none", "double-frequency", "no-project")
+
+
+def write_feeds(inp, network, variant="none"):
     """The four GTFS file sets.  Returns stops and trips per scenario."""
     existing = [network.blue, network.gold] + network.buses
     nobuild = existing + [network.nobuild_bus]
     better = {"103": transit.BUS_HEADWAYS_BETTER, "112": transit.BUS_HEADWAYS_BETTER}
+    project = {"double-frequency": {network.green.id: [(a, b, h / 2.0) for a, b, h in network.green.headways]},
+               "no-project": {network.green.id: []}}.get(variant)
     counts = {}
     counts["Exist"] = transit.write_feed(inp + "Exist/", "SMT", existing)
     counts["NoBuild"] = transit.write_feed(inp + "NoBuild/", "SMT", nobuild, better)
     counts["Build"] = transit.write_feed(inp + "Build/", "SMT", nobuild, better)
-    counts["Project"] = transit.write_feed(inp + "Project/", "SMT", [network.green])
+    counts["Project"] = transit.write_feed(inp + "Project/", "SMT", [network.green], project)
     for folder in ("Exist/", "NoBuild/", "Build/"):
         transit.write_pnr(inp + folder, park_and_ride([network.blue, network.gold]))
     transit.write_pnr(inp + "Project/", park_and_ride([network.green]))
     parallel = network.parallel_bus()
-    transit.write_editlist(inp + "Build/", [
-        "! the west radial is replaced by the Green Line in the build scenario",
-        "EXCLUDEROUTE,%s" % parallel.id,
-    ])
+    replaced = ["EXCLUDEROUTE,%s" % parallel.id] if variant != "no-project" else []
+    transit.write_editlist(inp + "Build/", ["! the west radial is replaced by the Green Line in the build scenario"]
+                           + replaced)
     return {
         "EXST": counts["Exist"],
         "NOBL": counts["NoBuild"],
@@ -74,7 +81,7 @@ SIZES = {"full": (20, 20, 18, 17), "small": (10, 10, 9, 9)}   # tract grid, agen
 CONFIGS = ("sample", "special-csv")
 
 
-def generate(folder, seed, size="full", config="sample"):
+def generate(folder, seed, size="full", config="sample", variant="none"):
     project = os.path.abspath(folder).rstrip("/") + "/"
     for sub in PROJECT_FOLDERS:
         os.makedirs(project + sub, exist_ok=True)
@@ -95,18 +102,23 @@ def generate(folder, seed, size="full", config="sample"):
     inputs.write_block_layer(inp + "CensusBlocks_CA", region)
     inputs.write_agency_layer(inp + "MPO%sTAZPopEmp" % parameters.MPO_CODE, region)
     stations = inputs.stations_of(network)
+    # the counts draw their errors from their own stream, so the region stays as it was
+    count_rng = random.Random(seed + 1)
+    observed = inputs.OBSERVED_ROUTE_BOARDINGS[size]
+    inputs.set_station_counts(network, stations, observed, count_rng)
     inputs.write_station_layer(inp + "TARVOStations", stations)
     key_zones = inputs.write_district_table(inp + "TR_District", region, special_zones)
     inputs.write_auto_skim(inp + "TARVO_PATH_Auto_Skim.csv", region)
     inputs.write_fares(inp + "TARVO_fare_structure.ctl")
     inputs.write_special_markets(inp + "TARVO_Imported_Trip_Tables.csv", region, special_zones)
-    feed_counts, counted_routes = write_feeds(inp, network)
-    inputs.write_route_counts(inp + "Route_Counts.txt", counted_routes, rng)
-    yeardef = inputs.year_definitions()
+    feed_counts, counted_routes = write_feeds(inp, network, variant)
+    inputs.write_route_counts(inp + "Route_Counts.txt", counted_routes, observed, count_rng)
+    yeardef = inputs.year_definitions(observed)
     inputs.write_year_definitions(inp + "TARVOYearDef.ctl", yeardef)
     inputs.write_project_penalty(project + "OutputData/STOP_Project_Penalty.txt", stations)
     params = parameters.write_parameter_file(project + PARAMETER_FILE,
-                                             "2 (Special Markets)" if special else "1 (Synthetic)")
+                                             "2 (Special Markets)" if special else "1 (Synthetic)",
+                                             int(yeardef["YRRIDERS"]))
     controls.write_all(project, params, yeardef, key_zones, special=special, csv_skims=special)
 
     summary = {
@@ -137,6 +149,8 @@ def main(argv=None):
                     help="full: about 400 tracts and 300 agency zones; small: 100 and 81")
     ap.add_argument("--config", choices=CONFIGS, default="sample",
                     help="special-csv: comma-separated skims and the special-market set-up")
+    ap.add_argument("--variant", choices=VARIANTS, default="none",
+                    help="a build scenario for sensitivity runs: the project at twice its frequency, or none")
     ap.add_argument("--check", action="store_true", help="generate into a temporary folder and check every file")
     ap.add_argument("--keep", action="store_true", help="with --check: keep the temporary folder")
     args = ap.parse_args(argv)
@@ -158,7 +172,7 @@ def main(argv=None):
                 shutil.rmtree(tmp, ignore_errors=True)
     if not args.folder:
         ap.error("give a project folder, or --check")
-    project, summary = generate(args.folder, args.seed, args.size, args.config)
+    project, summary = generate(args.folder, args.seed, args.size, args.config, args.variant)
     print("Sample project written to " + project)
     for k, v in summary.items():
         print("  %-20s %s" % (k, v))

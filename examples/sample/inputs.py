@@ -17,8 +17,9 @@ for _k, _year in enumerate(FORECAST_YEARS, 1):
     YEAR_FIELDS["YRFRCLONE%d" % _k] = ""
 
 
-def year_definitions():
-    """The year-definition values in the menu's key order."""
+def year_definitions(observed):
+    """The year-definition values in the menu's key order; observed: the
+    region's observed boardings by route, which give the boarding target."""
     v = {}
     for key in ("YRTAZ", "YR00POP", "YR00EMPLOY", "YR00CLONE"):
         v[key] = YEAR_FIELDS[key]
@@ -28,7 +29,7 @@ def year_definitions():
     v["YR00YEAR"] = str(BASE_YEAR)
     for k, year in enumerate(FORECAST_YEARS, 1):
         v["YRFRYEAR%d" % k] = str(year)
-    v.update({"YRZONE": "T", "YRDIST": "F", "YRRIDERS": "96000", "YRRIDERS2": "0", "YRSKIPSMOOTH": "F"})
+    v.update({"YRZONE": "T", "YRDIST": "F", "YRRIDERS": str(boarding_target(observed)), "YRRIDERS2": "0", "YRSKIPSMOOTH": "F"})
     return v
 
 
@@ -184,7 +185,53 @@ def write_fares(path):
             f.write(line + "\r\n")
 
 
-def write_route_counts(path, routes, rng):
+# The region's observed weekday boardings by route.  The sample is a
+# synthetic region without counts of its own, so its "observed" boardings are
+# those its own model carries before calibration (at the regional factor),
+# rounded; each size is a region of its own.  Every count the project holds
+# comes from this one set (route counts, station-group counts and the
+# boarding target), each with its own counting error, so that the counts
+# agree with each other as real counts do: within a few per cent, never
+# exactly.
+OBSERVED_ROUTE_BOARDINGS = {
+    "full": {"BLUE": 36900, "GOLD": 16700,
+             "101": 1550, "102": 1400, "103": 2650, "104": 2500, "105": 2550, "106": 2700,
+             "107": 300, "108": 1500, "109": 2300, "110": 1050, "111": 4750,
+             "112": 1980, "113": 2350, "114": 4850, "115": 4050, "116": 3000, "117": 3700},
+    "small": {"BLUE": 8270, "GOLD": 3930,
+              "101": 1290, "102": 350, "103": 490, "104": 430, "105": 640, "106": 1420,
+              "107": 120, "108": 120, "109": 1610, "110": 470, "111": 760,
+              "112": 270, "113": 780, "114": 1110, "115": 1960, "116": 740, "117": 960},
+}
+COUNT_ERROR = 0.04            # relative error of one route or station count
+
+
+def boarding_target(observed):
+    """The planner's regional boarding target: the observed boardings of every
+    route, to three figures as an agency publishes them."""
+    total = sum(observed.values())
+    return int(round(total, 2 - int(math.floor(math.log10(total)))))
+
+
+def _counted(value, rng, step):
+    return int(round(value * (1.0 + rng.gauss(0.0, COUNT_ERROR)) / step)) * step
+
+
+def set_station_counts(network, stations, observed, rng):
+    """Each existing station's weekday boardings: its rail lines' observed
+    boardings spread over their stations, more near downtown, then counted."""
+    by_code = {s.code: s for s in stations}
+    true = {}
+    for line in (network.blue, network.gold):
+        weights = {stop.id: 600 + 5200 * math.exp(-math.hypot(*stop.xy) / 1.5) for stop in line.stops}
+        total = sum(weights.values())
+        for stop_id, w in weights.items():
+            true[stop_id] = true.get(stop_id, 0.0) + observed[line.id] * w / total
+    for stop_id, value in true.items():
+        by_code[stop_id].boardings = _counted(value, rng, 1)
+
+
+def write_route_counts(path, routes, observed, rng):
     """Observed weekday boardings by route, with the route groups of the model's
     calibration.  Route ids are written as the path builder lists them for the
     model's trip lists: the GTFS id, "&" and the feed's suffix (every counted
@@ -194,7 +241,7 @@ def write_route_counts(path, routes, rng):
         f.write("ROUTE_ID,GROUP,RIDERSHIP,ROUTE_LONG_NAME,GROUP_NAME\r\n")
         for r in routes:
             kind = "Rail" if r.type == 0 else r.long.split()[0]
-            riders = {"BLUE": 21400, "GOLD": 11800}.get(r.id, int(rng.uniform(900, 5200)))
+            riders = _counted(observed[r.id], rng, 10)
             f.write("%s&A,%d,%d,%s,%s\r\n" % (r.id[:23], groups[kind], riders, r.long, kind))
 
 
@@ -213,7 +260,7 @@ class Station:
         self.group, self.group_name, self.stop_ids, self.new, self.seq = group, group_name, stop_ids, new, seq
         r = math.hypot(*xy)
         self.type = 3 if code == "CBD" else 1
-        self.boardings = 0 if new else int(600 + 5200 * math.exp(-r / 1.5))
+        self.boardings = 0                 # counted ones are set by set_station_counts
         self.walk_pen = 1.0 if code == "CBD" else 0.0
         self.diff_gtfs = 2.0 if code == "CBD" else 0.0
         self.fare_zone = 1 if r < 7.0 else 2

@@ -18,7 +18,7 @@ COLUMN_SUFFIX = {0: "A", 1: "P", 2: "", 3: ""}
 NUMBER_KEYS = [
     ("TARVOHBOHBW1", 1.098), ("TARVOHBOHBW2", 0.535), ("TARVOHBOHBW3", 0.503),
     ("TARVONHBHB1", 0.199), ("TARVONHBHB2", 0.193), ("TARVONHBHB3", 0.234),
-    ("FGTYPE0FACTOR", 0.0), ("FGOTHERFACTOR", 1.0),
+    ("FGTYPE0FACTOR", 1.0), ("FGOTHERFACTOR", 1.0),
 ]
 TEXT_CODES = [("GROUPCALIBTYPE", "06"), ("CTPPCALIBTYPE", "01"), ("WALKCONTYPE", WALKCONTYPE)]
 NUMBER_KEYS_2 = [
@@ -32,12 +32,17 @@ NUMBER_KEYS_2 = [
 LINK_KEYS = ["TARVO%sLINK%d" % (p, k) for p in ("HBW", "HBO", "NHB") for k in range(1, 5)]
 # The planner's linked-trip targets; a blank one is not entered.  The
 # home-based work target of all car classes is the region's estimate of its
-# weekday work trips by transit, in step with the boarding target (96,000
-# boardings at 1.4 boardings a trip, about half of them work trips).  Without
+# weekday work trips by transit, in step with the boarding target: its
+# boardings at 1.4 boardings a trip, 52.7 % of them work trips (the model's
+# own share when it infers the target), to the hundred; the census (the work
+# trips of its transit commuters at the trip rates) agrees with it.  Without
 # any linked-trip target the model calibrates no district constants and the
 # boarding target alone scales every purpose by one regional factor, so the
 # purposes keep the uncalibrated model's mix.
-LINK_TARGETS = {"TARVOHBWLINK4": 36000.0}
+def link_targets(boarding_target):
+    return {"TARVOHBWLINK4": round(0.527 * boarding_target / 1.4, -2)}
+
+
 FLAG_KEYS = ["ProjectTripType", "251FGRule", "251FGPathType", "251StrictFreq", "251IGNORPCONSTANTSPNR",
              "251AUTOTIMEPNRRULE", "251FUTUREAUTOPNRRULE", "251SHORTPNRAUTORULE"]
 # The advanced settings in the editor's order: park-and-ride density and
@@ -62,7 +67,7 @@ def number_text(value):
     return "%10.4f" % value
 
 
-def parameter_lines(op_mode="1 (Synthetic)"):
+def parameter_lines(op_mode="1 (Synthetic)", boarding_target=96800):
     """(key, value) pairs in file order; values as they stand in the file."""
     lines = [("RunTitle", RUN_TITLE), ("GeographyType", GEOGRAPHY), ("SystemName", SYSTEM_NAME),
              ("DistrictName", "District"), ("StateCode(1)", "CA"), ("StateCode(2)", ""),
@@ -83,7 +88,8 @@ def parameter_lines(op_mode="1 (Synthetic)"):
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS]
     lines += TEXT_CODES
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS_2]
-    lines += [(k, number_text(LINK_TARGETS[k]) if k in LINK_TARGETS else "") for k in LINK_KEYS]
+    targets = link_targets(boarding_target)
+    lines += [(k, number_text(targets[k]) if k in targets else "") for k in LINK_KEYS]
     lines += [("TARVOOpMode", op_mode), ("ImportTripFilename", "")]
     lines += [(k, "0") for k in FLAG_KEYS]
     for k in ADVANCED_KEYS:
@@ -92,8 +98,8 @@ def parameter_lines(op_mode="1 (Synthetic)"):
     return lines
 
 
-def write_parameter_file(path, op_mode="1 (Synthetic)"):
-    lines = parameter_lines(op_mode)
+def write_parameter_file(path, op_mode="1 (Synthetic)", boarding_target=96800):
+    lines = parameter_lines(op_mode, boarding_target)
     if len(lines) != 679:
         raise AssertionError("parameter file has %d lines, not 679" % len(lines))
     with open(path, "w", newline="") as f:

@@ -156,12 +156,14 @@ def district_of(x, y):
     if r < 1.6:
         return 1, "Downtown"
     quadrant = int(((math.degrees(math.atan2(y, x)) + 45) % 360) // 90)   # 0 E, 1 N, 2 W, 3 S
-    names = ("East", "North", "West", "South")
+    # The report labels a district by the first five letters of its name, so
+    # the quadrant leads: "E Inn" and "E Out" tell the rings apart.
+    names = ("E", "N", "W", "S")
     if r < 6.0:
-        return 2 + quadrant, "Inner " + names[quadrant]
+        return 2 + quadrant, names[quadrant] + " Inner"
     if quadrant == 3 and y < -9.0:
         return 12, "Far South"
-    return 6 + quadrant, "Outer " + names[quadrant]
+    return 6 + quadrant, names[quadrant] + " Outer"
 
 
 class Tract(Zone):

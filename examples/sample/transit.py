@@ -209,7 +209,7 @@ def write_feed(folder, agency, routes, headway_override=None, calendar=True):
     for r in routes:
         run = r.run_minutes()
         heads = (headway_override or {}).get(r.id, r.headways)
-        for service, deps in (("WKDY", departures(heads)),
+        for service, deps in (("WKDY", departures(heads) if heads else []),
                               ("WKND", departures([(7, 22, 60)]) if r.type == RAIL else [])):
             for direction in (0, 1):
                 seq = r.stops if direction == 0 else list(reversed(r.stops))

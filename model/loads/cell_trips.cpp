@@ -8,6 +8,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/choice/choice_results.h"
+#include "model/choice/transit_nest.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
 #include "model/market/program_end.h"
@@ -27,61 +28,81 @@ std::string zone_key(const std::array<char, 12>& k) { return std::string(k.data(
 
 }  // namespace
 
+DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path,
+                                   Access acc, float distP, float distA) {
+  DirectionFactors f;
+  const int type = c.t;
+  if (mc.control.APPLICATIONTYPE != 0 || (!c.final_pass && type != 7 && type != 8) || type >= 10) return f;
+  f.factored = true;
+  const float p2 = sc.PCTTRAN2(path, acc), p4 = sc.PCTTRAN4(path, acc);
+  const FactorBounds b = factor_bounds(type);
+  if (type == 6 || type == 9) {
+    if (p2 > 0.0f) {
+      // The factor already in the cell's share is taken out; without a
+      // positive ratio there is nothing to take out and the factor is 1.
+      const float ratio = p4 / p2;
+      for (int e = 1; e <= 2; ++e) {
+        if (mc.stations.STATIONGROUPFLAG(e, c.k, number(path), number(acc), c.OWN, c.period) != 1) continue;
+        const float v =
+            ratio > 0.0f ? mc.stations.STATIONGROUPFACTOR(e, c.k, number(path), number(acc), c.OWN, c.period) / ratio
+                         : 1.0f;
+        (e == 1 ? f.F1 : f.F2) = v;
+      }
+    }
+    f.F1 = std::clamp(f.F1, b.group_lo, b.group_hi);
+    f.F2 = std::clamp(f.F2, b.group_lo, b.group_hi);
+  } else if (type == 7 || type == 8) {
+    if (p2 > 0.0f) {
+      const float r = p4 / p2;
+      if (r > 0.0f) f.F1 = f.F2 = std::clamp(distP, b.dist_lo, b.dist_hi) * std::clamp(distA, b.dist_lo, b.dist_hi) / r;
+    }
+  }
+  return f;
+}
+
+quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+  if (!(sc.UTILACCESSTOTAL > 0)) return 0;
+  return static_cast<quad>(c.PT) * sc.PCTTRANSIT * sc.PCTACCESS(acc) * sc.PCTPATH(path, acc);
+}
+
+quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad factored_trips) {
+  // The factors of the group and district calibration are taken out of the
+  // shares they were capped in, so nothing else keeps their product below
+  // the segment's person trips: the segment keeps at most the share the
+  // nest's own cap allows, of its person trips and of the person trips the
+  // outputs carry (those take the regional factor).
+  const quad persons = static_cast<quad>(c.PT) * std::min(quad{1}, static_cast<quad>(c.G));
+  const quad cap = persons * std::max(static_cast<quad>(PCTCAP(c.OWN)), sc.PCTTRANSIT);
+  return factored_trips > cap ? cap / factored_trips : quad{1};
+}
+
 bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc, float distP,
-                float distA) {
+                float distA, quad limit) {
   auto& R = sc.RTRIPS;
   auto& N = sc.RTRIPSNOADJUST;
   R = {};
   N = {};
   if (!(sc.UTILACCESSTOTAL > 0)) return false;
   LoadTables& t = mc.loads;
-  const quad PT = c.PT;
   const quad half = 0.5;
 
-  R[2] = PT * sc.PCTTRANSIT * sc.PCTACCESS(acc) * sc.PCTPATH(path, acc);
+  R[2] = unfactored_cell_trips(c, sc, path, acc);
   if (acc == Access::PNR && R[2] > 0 && c.districts) {
     add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path));
     add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
   }
-  const float p2 = sc.PCTTRAN2(path, acc), p4 = sc.PCTTRAN4(path, acc);
-  N[2] = c.PT * p2;
+  N[2] = c.PT * sc.PCTTRAN2(path, acc);
 
   // Direction trips and the factors of the calibration type.
-  float F1 = 1.0f, F2 = 1.0f;
-  const int type = c.t;
-  if (mc.control.APPLICATIONTYPE != 0 || (!c.final_pass && type != 7 && type != 8)) {
+  const DirectionFactors f = direction_factors(mc, c, sc, path, acc, distP, distA);
+  const float F1 = f.F1, F2 = f.F2;
+  if (!f.factored) {
     R[0] = R[1] = half * R[2];
+    if (mc.control.APPLICATIONTYPE == 0 && c.final_pass) N[0] = N[1] = half * N[2] * c.G;
   } else {
-    const FactorBounds b = factor_bounds(type);
-    if (type == 6 || type == 9) {
-      if (p2 > 0.0f) {
-        // The factor already in the cell's share is taken out; without a
-        // positive ratio there is nothing to take out and the factor is 1.
-        const float ratio = p4 / p2;
-        for (int e = 1; e <= 2; ++e) {
-          if (mc.stations.STATIONGROUPFLAG(e, c.k, number(path), number(acc), c.OWN, c.period) != 1) continue;
-          const float f =
-              ratio > 0.0f ? mc.stations.STATIONGROUPFACTOR(e, c.k, number(path), number(acc), c.OWN, c.period) / ratio
-                           : 1.0f;
-          (e == 1 ? F1 : F2) = f;
-        }
-      }
-      F1 = std::clamp(F1, b.group_lo, b.group_hi);
-      F2 = std::clamp(F2, b.group_lo, b.group_hi);
-    } else if (type == 7 || type == 8) {
-      if (p2 > 0.0f) {
-        const float r = p4 / p2;
-        if (r > 0.0f) F1 = F2 = std::clamp(distP, b.dist_lo, b.dist_hi) * std::clamp(distA, b.dist_lo, b.dist_hi) / r;
-      }
-    }
-    if (type < 10) {
-      R[0] = half * R[2] * c.G * F1;
-      R[1] = half * R[2] * c.G * F2;
-      N[0] = N[1] = half * N[2] * c.G;
-    } else {
-      R[0] = R[1] = half * R[2];
-      N[0] = N[1] = half * N[2] * c.G;
-    }
+    R[0] = half * R[2] * c.G * F1 * limit;
+    R[1] = half * R[2] * c.G * F2 * limit;
+    N[0] = N[1] = half * N[2] * c.G;
   }
   t.cell = CellFactors{F1, F2, c.G};
   const wide D = widen(R[0] + R[1]), R3 = widen(R[2]), change = widen(R[0] + R[1] - R[2]);

@@ -1,5 +1,7 @@
 #include "model/loads/segment_loads.h"
 
+#include <utility>
+
 #include "model/choice/choice_results.h"
 #include "model/model_common.h"
 
@@ -10,12 +12,25 @@ void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
   SegmentChoice& sc = mc.choice;
   split_segment(mc, c, sc);
   trace_split(mc, c, sc);
+  const GroupCalibrationState& gs = mc.calib.group;
+  const auto district_factors = [&](Path path, Access acc) {
+    return std::pair{district_factor(gs.DISTGFACTORP, PURP, number(path), number(acc), OWN, mc.market.PDIST),
+                     district_factor(gs.DISTGFACTORA, PURP, number(path), number(acc), OWN, mc.market.ADIST)};
+  };
+  // The segment's trips after the factors, to hold them within its person trips.
+  quad factored = 0;
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
-      const GroupCalibrationState& gs = mc.calib.group;
-      const float distP = district_factor(gs.DISTGFACTORP, PURP, number(path), number(acc), OWN, mc.market.PDIST);
-      const float distA = district_factor(gs.DISTGFACTORA, PURP, number(path), number(acc), OWN, mc.market.ADIST);
-      const bool transit = cell_trips(mc, c, sc, path, acc, distP, distA);
+      const auto [distP, distA] = district_factors(path, acc);
+      const DirectionFactors f = direction_factors(mc, c, sc, path, acc, distP, distA);
+      const quad trips = unfactored_cell_trips(c, sc, path, acc);
+      factored += f.factored ? trips * c.G * (static_cast<quad>(f.F1) + f.F2) * quad{0.5} : trips;
+    }
+  const quad limit = factored_trip_limit(c, sc, factored);
+  for (Path path : each(Path::FGO, Path::BUS))
+    for (Access acc : each(Access::Walk, Access::PNR)) {
+      const auto [distP, distA] = district_factors(path, acc);
+      const bool transit = cell_trips(mc, c, sc, path, acc, distP, distA, limit);
       trace_cell(mc, c, sc, path, acc);
       if (!transit) continue;
       if (sc.RTRIPS[0] + sc.RTRIPS[1] == 0 && sc.RTRIPS[2] == 0) continue;

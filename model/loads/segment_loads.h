@@ -47,13 +47,32 @@ void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
 // copies and key-zone logsums.
 void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc);
 
+// The production-end and attraction-end factors of a cell under the
+// station-group calibration type; factored is false where the type applies
+// none (the cell's two directions are then plain halves of its trips).
+struct DirectionFactors {
+  float F1 = 1.0f, F2 = 1.0f;
+  bool factored = false;
+};
+DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path,
+                                   Access acc, float distP, float distA);
+
+// Linked trips of a cell before any factor (0 without transit).
+quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
+
+// The multiplier that keeps the segment's factored trips (summed over its
+// cells) within its person trips (times the regional factor when that is
+// below 1) times the nest's share cap: 1 when they are within it.
+quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad factored_trips);
+
 // Cell trips of (path, access): RTRIPS and RTRIPSNOADJUST in sc, the
 // cell's factors in mc.loads.cell, the district transit tables, the pair
 // summary and the scenario totals. distP and distA are the cell's district
-// calibration factors of the two ends. False when the cell has no transit
-// (nothing further to load).
+// calibration factors of the two ends; limit (factored_trip_limit) scales
+// the factored directions. False when the cell has no transit (nothing
+// further to load).
 bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc, float distP,
-                float distA);
+                float distA, quad limit = 1);
 
 // District trip tables, key-zone copies, person-miles and home-based attractions.
 void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);

@@ -89,6 +89,7 @@ TEST(CellTrips, DirectionsFollowTheCalibrationType) {
     float ratio;         // PCTTRAN4 / PCTTRAN2
     double f1, f2;       // expected factor of each direction (before the global factor)
     bool global;         // the global factor (2) applies
+    float share = 1.0f;  // of the cell's path: small enough that the factors stay below the person trips
   };
   const Case cases[] = {
       {"no calibration, calibration pass", 1, 0, false, 3.0f, 1.0f, 1, 1, false},
@@ -96,7 +97,7 @@ TEST(CellTrips, DirectionsFollowTheCalibrationType) {
       {"group factors, final pass", 6, 0, true, 3.0f, 1.0f, 3, 1, true},
       {"group factor already in the share", 9, 0, true, 3.0f, 1.5f, 2, 1, true},
       {"no ratio: the factor is 1", 6, 0, true, 3.0f, 0.0f, 1, 1, true},
-      {"group factor above its bound", 6, 0, true, 5000.0f, 1.0f, 1000, 1, true},
+      {"group factor above its bound", 6, 0, true, 5000.0f, 1.0f, 1000, 1, true, 1e-4f},
       {"calibration set-ups take halves", 6, 1, true, 3.0f, 1.0f, 1, 1, false},
       {"group-for-group types never take the global factor", 12, 0, true, 3.0f, 1.0f, 1, 1, false},
   };
@@ -114,6 +115,7 @@ TEST(CellTrips, DirectionsFollowTheCalibrationType) {
     for (int a = 1; a <= 3; ++a)
       for (int p = 1; p <= 3; ++p)
         if (p != 1 || a != 1) r.mc.choice.PCTPATH(Path(p), Access(a)) = 0;
+    r.mc.choice.PCTPATH(Path::FGO, Access::Walk) *= k.share;
     ASSERT_EQ(r.load(), "") << k.name;
     const double half = 0.5 * r.cell_trips(1, 1), G = k.global ? 2.0 : 1.0;
     const LoadTables& t = r.mc.loads;
@@ -121,6 +123,41 @@ TEST(CellTrips, DirectionsFollowTheCalibrationType) {
     EXPECT_NEAR(both, half * G * (k.f1 + k.f2), 1e-3) << k.name;
     EXPECT_NEAR(t.MODELTRANSIT1(S, Purpose::HBW, Own::Zero, District{1}, District{2}), 2 * half, 1e-3) << k.name;
     EXPECT_NEAR(t.MODELTRANSIT2(S, Purpose::HBW, Own::Zero, District{1}, District{2}), both - 2 * half, 1e-3) << k.name;
+  }
+}
+
+TEST(CellTrips, FactorsNeverCarryMoreTransitTripsThanPersonTrips) {
+  // A large group factor on one cell would give the segment more transit
+  // trips than travellers; the segment keeps the nest's share cap (0.99 of
+  // its person trips for 0-car households, 0.9 for the others; of the person
+  // trips times a regional factor below 1) and its cells keep their
+  // proportions. A factor that stays within the cap changes nothing.
+  struct Case {
+    int own;
+    float factor, global;
+    double transit;  // expected transit trips of the segment (person trips 100)
+  };
+  const Case cases[] = {{1, 50.0f, 1.0f, 99.0},
+                        {2, 50.0f, 1.0f, 90.0},
+                        {3, 1000.0f, 1.5f, 90.0},
+                        {1, 50.0f, 0.5f, 49.5},
+                        {1, 2.0f, 1.0f, 0.3 * 100 + 0.03 * 100}};
+  for (const Case& k : cases) {
+    LoadRun r;
+    r.mc.control.G4GTYPE = 6;
+    r.mc.inputs.work.g4g_allocated = true;
+    r.mc.calib.LASTFLAG = 1;
+    r.mc.stations.GLOBALFACT = {k.global, k.global, k.global};
+    for (int e = 1; e <= 2; ++e) {
+      r.mc.stations.STATIONGROUPFACTOR(e, 1, 1, 1, k.own, 1) = k.factor;
+      r.mc.stations.STATIONGROUPFLAG(e, 1, 1, 1, k.own, 1) = 1;
+    }
+    ASSERT_EQ(r.load(1, 1, k.own, 1), "");
+    const LoadTables& t = r.mc.loads;
+    const Own o = Own(k.own);
+    EXPECT_NEAR(t.DATAOUT(Access::All, o, Path::AllTransit), k.transit, 1e-3) << k.own << " " << k.factor;
+    const double factored = t.DATAOUT(Access::Walk, o, Path::FGO), plain = t.DATAOUT(Access::KNR, o, Path::BUS);
+    EXPECT_NEAR(factored / plain, k.factor * r.cell_trips(1, 1) / r.cell_trips(3, 2), 1e-3) << k.own << " " << k.factor;
   }
 }
 
