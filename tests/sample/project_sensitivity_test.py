@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""The forecast's response to the project, on the small sample run whole
+three times (the batch programs started from the sample script):
+
+  the project as planned, and at twice its frequency: the project's trips
+      rise, with an elasticity to frequency between 0.1 and 1.0;
+  a build scenario equal to the no-build (the project runs no weekday
+      service and the radial it replaces keeps running): no trips on the
+      project and no gain over the no-build.
+
+Every run also passes the report's own checks (run-sample fails otherwise).
+
+  project_sensitivity_test.py BUILD_DIR SOURCE_DIR
+"""
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+
+def fail(text):
+    print("project_sensitivity_test: " + text)
+    sys.exit(1)
+
+
+def run_sample(source, build, project, variant):
+    """The headline figures of a whole small sample run of the variant."""
+    env = dict(os.environ, SAMPLE_SIZE="small", SAMPLE_VARIANT=variant, TARVO_BUILD_DIR=build)
+    r = subprocess.run([os.path.join(source, "examples", "run-sample"), "--no-build", "--direct", project],
+                       env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if r.returncode != 0:
+        fail(f"the sample chain ({variant}) failed:\n" + r.stdout[-3000:])
+    figures = {}
+    for key, label in (("gain", "Gain over the no-build network:"), ("project", "Linked transit trips on the project:")):
+        m = re.search(re.escape(label) + r" +(-?\d+)", r.stdout)
+        if not m:
+            fail(f"the sample run ({variant}) printed no line '{label}'")
+        figures[key] = int(m.group(1))
+    return figures
+
+
+def main():
+    build, source = (os.path.abspath(a) for a in sys.argv[1:3])
+    with tempfile.TemporaryDirectory(prefix="project_sensitivity_") as tmp:
+        runs = {v: run_sample(source, build, os.path.join(tmp, v) + "/", v)
+                for v in ("none", "double-frequency", "no-project")}
+    base, double, none = runs["none"]["project"], runs["double-frequency"]["project"], runs["no-project"]
+    print(f"project trips: {base} as planned, {double} at twice the frequency; "
+          f"equal build: {none['project']} project trips, gain {none['gain']}")
+    if base <= 0:
+        fail("the project as planned carries no trips")
+    elasticity = math.log(double / base) / math.log(2.0) if double > 0 else float("-inf")
+    print(f"elasticity of project trips to frequency: {elasticity:.3f}")
+    if not 0.1 <= elasticity <= 1.0:
+        fail(f"elasticity {elasticity:.3f} outside 0.1 to 1.0")
+    if none["project"] != 0 or none["gain"] != 0:
+        fail(f"a build equal to the no-build gives {none['project']} project trips and a gain of {none['gain']}")
+
+
+if __name__ == "__main__":
+    main()
