@@ -110,7 +110,7 @@ TEST_F(SampleProject, EditorLineFileAndForecastYears) {
   const std::string after = read_file(years);
   EXPECT_EQ(after.substr(0, 63), "* note year00=ctpp year whatever it may be e.g., 2000 or 2008\r\n");
   for (const char* line : {"YRTAZ=TAZ\r\n", "YR00POP=POP00\r\n", "YRFREMPLOY4=EMP48\r\n", "YR00YEAR=2000\r\n",
-                           "YRFRYEAR4=2050\r\n", "YRZONE=T\r\n", "YRDIST=F\r\n", "YRRIDERS=96000\r\n",
+                           "YRFRYEAR4=2050\r\n", "YRZONE=T\r\n", "YRDIST=F\r\n", "YRRIDERS=25700\r\n",
                            "YRSKIPSMOOTH=F\r\n", "YRFRCLONE4=\r\n"})
     EXPECT_NE(after.find(line), std::string::npos) << line;
   EXPECT_EQ(t->text(1107), "2050");
