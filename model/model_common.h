@@ -40,6 +40,9 @@ struct RunFiles {
   TextFile DETAIL;         // unit 10: the utility-detail file
   ReportHead head;
   std::string LABEL;       // application label of the run
+  // Where section 1 shows the trip rates in force for HBW, HBO and NHB, to be
+  // completed once the targets have adjusted them (-1: not written).
+  std::array<long, 3> RATESINFORCE{-1, -1, -1};
 };
 
 

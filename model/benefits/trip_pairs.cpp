@@ -84,7 +84,7 @@ void BenefitTripFile::close() {
 }
 
 std::string header_mismatch(const UBHEADER& a, const UBHEADER& b) {
-  const std::string stop = " in Quorix files.  Program stopping";
+  const std::string stop = " in Quorix files.";
   if (a.NFILEZONE != b.NFILEZONE) return "USER BENEFIT ERROR--Mismatched number of zones" + stop;
   if (a.NFILESEG != b.NFILESEG) return "USER BENEFIT ERROR--Mismatched number of market segments" + stop;
   if (a.RFILECOEFT != b.RFILECOEFT) return "USER BENEFIT ERROR--Mismatched transit coefficients" + stop;
@@ -101,16 +101,16 @@ std::string pair_mismatch(const BenefitRecord& n, const BenefitRecord& b, int ma
   const auto reals = [](std::string text, float x, float y) {
     return " USER BENEFIT ERROR--" + text + format_f(x, 10, 2) + format_f(y, 10, 2);
   };
-  if (n.PZONE != b.PZONE) return ints("Production zone mismatch. Program stopping.", n.PZONE, b.PZONE);
-  if (n.AZONE != b.AZONE) return ints("Attraction zone mismatch. Program stopping.", n.AZONE, b.AZONE);
-  if (n.SEGNO != b.SEGNO) return ints("Segment mismatch. Program stopping.", n.SEGNO, b.SEGNO);
-  if (n.PERTRIPS != b.PERTRIPS) return reals("Person trip mismatch. Program stopping.", n.PERTRIPS, b.PERTRIPS);
-  if (n.MOTTRIPS != b.MOTTRIPS) return reals("Motorized trip mismatch. Program stopping.", n.MOTTRIPS, b.MOTTRIPS);
+  if (n.PZONE != b.PZONE) return ints("Production zone mismatch.", n.PZONE, b.PZONE);
+  if (n.AZONE != b.AZONE) return ints("Attraction zone mismatch.", n.AZONE, b.AZONE);
+  if (n.SEGNO != b.SEGNO) return ints("Segment mismatch.", n.SEGNO, b.SEGNO);
+  if (n.PERTRIPS != b.PERTRIPS) return reals("Person trip mismatch.", n.PERTRIPS, b.PERTRIPS);
+  if (n.MOTTRIPS != b.MOTTRIPS) return reals("Motorized trip mismatch.", n.MOTTRIPS, b.MOTTRIPS);
   // The pair agrees; its own values must have a place in the sums.
   if (n.SEGNO < 1 || n.SEGNO > 3)
-    return " USER BENEFIT ERROR--Segment out of range from 1 to 3. Program stopping." + format_i(n.SEGNO, 5);
+    return " USER BENEFIT ERROR--Segment out of range from 1 to 3." + format_i(n.SEGNO, 5);
   const std::string range = " out of range from 1 to " + format_i(max_zone, 5) +
-                            " of the zone equivalence file. Program stopping.";
+                            " of the zone equivalence file.";
   if (n.PZONE < 1 || n.PZONE > max_zone)
     return " USER BENEFIT ERROR--Production zone" + range + format_i(n.PZONE, 5);
   if (n.AZONE < 1 || n.AZONE > max_zone)

@@ -47,6 +47,18 @@ void analysis_ends(MODELCOMMON& mc, const std::string& line, const std::string& 
   throw ModelRunEnded{text, false};
 }
 
+// The two trip files do not describe one market: the section says which
+// check failed and that no benefits follow; the rest of the run's outputs
+// are whole, so the run goes on to its end.
+void files_disagree(MODELCOMMON& mc, const std::string& line) {
+  mc.files.RESULTSREPORT.line(line);
+  mc.message(common::trim(line));
+  analysis_ends(mc, "USER BENEFIT ERROR--The no-build and build trip files disagree. User benefit information will not "
+                    "be reported",
+                "The no-build and build user benefit trip files disagree (see the results report). User benefit "
+                "information will not be reported");
+}
+
 constexpr const char* kWhich[2] = {"Base quorix file (argument 1)", "Build quorix file (argument 2)"};
 
 // The trip files of one purpose, record pair by record pair into the sums.
@@ -81,7 +93,10 @@ bool read_purpose(MODELCOMMON& mc, int p, UBForm form, const ZoneEquivalence& eq
                ": " + files[f].unsupported_tag());
     version[f] = std::max(version[f], files[f].version());
   }
-  if (const std::string e = header_mismatch(files[0].header(), files[1].header()); !e.empty()) program_ends(mc, e);
+  if (const std::string e = header_mismatch(files[0].header(), files[1].header()); !e.empty()) {
+    files_disagree(mc, e);
+    return false;
+  }
 
   std::array<BenefitRecord, 2> r;
   std::array<bool, 2> over{false, false};
@@ -98,7 +113,10 @@ bool read_purpose(MODELCOMMON& mc, int p, UBForm form, const ZoneEquivalence& eq
       if (over[f]) r[f] = BenefitRecord{};
     }
     if (over[0] && over[1]) return true;
-    if (const std::string e = pair_mismatch(r[0], r[1], eq.UBMAXZONE); !e.empty()) program_ends(mc, e);
+    if (const std::string e = pair_mismatch(r[0], r[1], eq.UBMAXZONE); !e.empty()) {
+      files_disagree(mc, e);
+      return false;
+    }
     sums.add_pair(p, eq, r[0], files[0].header().RFILECOEFT, r[1], files[1].header().RFILECOEFT);
   }
 }

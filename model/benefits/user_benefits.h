@@ -11,10 +11,11 @@ struct MODELCOMMON;
 namespace benefits {
 
 // Runs after the section header. A missing or bad equivalence or trip file,
-// or a map that cannot be made, ends the analysis with its report line, a
-// box and a log message, and the run goes on. Trip files that disagree
-// (headers, record pairs) or hold records that fit nowhere end the program
-// after their report line, without the completion message.
+// trip files that disagree (headers, record pairs, records that fit
+// nowhere) or a map that cannot be made end the analysis with its report
+// lines, a box and a log message, and the run goes on: the rest of the
+// report is already whole. A record cut short ends the program after its
+// report line, without the completion message.
 void QMVQUORIX(MODELCOMMON& mc);
 
 }  // namespace benefits

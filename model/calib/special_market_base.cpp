@@ -95,7 +95,35 @@ void run_growth(MODELCOMMON& mc, const std::string& program, const std::string& 
     model_error(mc, "Growth program " + program + " did not write its special market file " + grown);
 }
 
+bool rerun_due(const MODELCOMMON& mc) {
+  const ControlSettings& c = mc.control;
+  return base_files_named(mc) && !common::trim(c.GROWCTLFILENAME).empty() &&
+         !common::trim(c.GROWEXEFILENAME).empty() && c.RUNYEAROPTION != 1;
+}
+
+bool same_file_name(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+  return ea || eb ? fs::path(a).lexically_normal() == fs::path(b).lexically_normal() : ca == cb;
+}
+
 }  // namespace
+
+void check_growth_rerun_files(MODELCOMMON& mc) {
+  if (!rerun_due(mc)) return;
+  const std::string reads = common::trim(mc.control.SPECIALMKTSFILENAME(Scenario::NoBuild));
+  const std::string stem = common::trim(mc.control.GROWCTLFILENAME);
+  for (const char* n : {"2.ctl", "3.ctl"}) {
+    const std::string control_file = platform::native_path(stem + n);
+    const std::string writes = grown_file_of(control_file);
+    // A control file that cannot be read is reported by the re-run itself.
+    if (writes.empty() || (!reads.empty() && same_file_name(writes, platform::native_path(reads)))) continue;
+    model_error(mc, "The special-market growth re-run writes " + writes + " (SpecialMktsOutFilename of " +
+                        control_file + "), but the no-build and build scenarios read " +
+                        (reads.empty() ? std::string("no file") : reads) +
+                        " (SpecialMktsFilename2): name the same file in both");
+  }
+}
 
 bool SpecialMarketBaseFile::close() {
   if (!f) return true;
@@ -193,8 +221,8 @@ void rerun_special_market_growth(MODELCOMMON& mc, SpecialMarketBaseFile& base) {
   const ControlSettings& c = mc.control;
   if (!base_files_named(mc)) return;
   if (!base.close()) model_error(mc, "Unable to write output base special market file: " + base.name);
-  if (common::trim(c.GROWCTLFILENAME).empty() || common::trim(c.GROWEXEFILENAME).empty() || c.RUNYEAROPTION == 1)
-    return;
+  if (!rerun_due(mc)) return;
+  check_growth_rerun_files(mc);
 
   std::vector<std::string> tried;
   const std::string program = growth_program(c.GROWEXEFILENAME, own_program_folder(), &tried);

@@ -64,6 +64,12 @@ std::string growth_program(const std::string& grow_exe_key, const std::string& o
 // The folder this program was started from.
 std::string own_program_folder();
 
+// Start-up, when the run will re-grow its special markets: each growth
+// control file's SpecialMktsOutFilename must name the file the no-build and
+// build scenarios read (SpecialMktsFilename2); otherwise the run ends naming
+// both, since the re-grown markets would never reach the forecast.
+void check_growth_rerun_files(MODELCOMMON& mc);
+
 // After the existing scenario of the application pass: closes the base file
 // and, for a forecast year, runs the growth program on the two growth control
 // files, checks each run, re-reads the grown special-market file and reports

@@ -39,6 +39,9 @@ struct Ctx {
   ControlSettings& c;
   const Line& line;
   int& k;  // current scenario (0 before the first CITY line)
+  // A run setting has been read since the last CITY line: the scenario
+  // blocks are over (the menu's tail, or the planner's appended lines).
+  bool after_blocks = false;
 
   [[noreturn]] void bad_value() const {
     model_error(mc, "Error reading control file record " + common::trim(line.KEY) + "=" + common::trim(line.VALUE));
@@ -69,6 +72,14 @@ struct Ctx {
     if (k < 1 || k > kMaxScenarios) model_error(mc, "Out-of-range city code on input control record");
     return Scenario{static_cast<std::int16_t>(k)};
   }
+  // The scenario a target key stores into. Inside a block, the block's. After
+  // the blocks, the existing scenario's: the menu writes targets in that
+  // block only, and the person-trip factor adjustment and the district
+  // calibration read the existing scenario's, so an appended target must
+  // reach it rather than the last block's.
+  Scenario target_scenario() const {
+    return Scenario{static_cast<std::int16_t>(after_blocks ? 1 : std::max(k, 1))};
+  }
   // Field n of a comma-separated value.
   double field_real(int n) const {
     std::int16_t ok = 1;
@@ -92,10 +103,16 @@ struct Ctx {
 enum class Took { Taken, Skipped };
 using Handler = std::function<Took(Ctx&)>;
 
+// Where the menu writes a key: in a scenario block (the block keys, and the
+// targets and generation rates the blocks carry) or among the run settings.
+enum class Place { Run, Block };
+
 struct Rule {
-  Rule(std::string_view n, bool e, Handler h) : name(n), exact(e), handle(std::move(h)) {}
+  Rule(std::string_view n, bool e, Handler h, Place p = Place::Run)
+      : name(n), exact(e), place(p), handle(std::move(h)) {}
   std::string name;
   bool exact;
+  Place place;
   Handler handle;
 };
 
@@ -167,13 +184,15 @@ Rule scenario_text(std::string_view name, PerScenario<std::string> ControlSettin
             (x.c.*member)(s) = x.text(250);
             if (flag) (x.c.*flag)(s) = 1;
             return Took::Taken;
-          }};
+          },
+          Place::Block};
 }
 Rule scenario_real(std::string_view name, PerScenario<double> ControlSettings::*member) {
   return {name, false, [member](Ctx& x) {
             (x.c.*member)(x.scenario()) = x.real();
             return Took::Taken;
-          }};
+          },
+          Place::Block};
 }
 // Three values: comma-separated, or one value for all three.
 Rule triple_rule(std::string_view name, Fixed<double, Purpose, 1, 3> ControlSettings::*member, bool exact) {
@@ -443,7 +462,8 @@ const std::vector<Rule>& pass2_rules() {
                    x.c.NCITY = std::max(x.c.NCITY, *n);
                    x.c.CITYNAME(Scenario{static_cast<std::int16_t>(*n)}) = x.line.VALUE;
                    return Took::Taken;
-                 }});
+                 },
+                 Place::Block});
     r.push_back(scenario_text("INPUTCTPP&SKIMFILE", &ControlSettings::INPUTCTPPSKIMFILENAME));
     r.push_back(scenario_text("INPUTPKTRIPGROUPS", &ControlSettings::INPUTPKTRIPGROUPSFILENAME));
     r.push_back(scenario_text("INPUTOPTRIPGROUPS", &ControlSettings::INPUTOPTRIPGROUPSFILENAME));
@@ -464,7 +484,8 @@ const std::vector<Rule>& pass2_rules() {
                    const Scenario s = x.scenario();
                    x.c.CALIBRATIONCITYFLAG(s) = x.strict_switch("CalibrationCity") ? 1 : 0;
                    return Took::Taken;
-                 }});
+                 },
+                 Place::Block});
     // Run files and zone lists (exact).
     r.push_back(text_rule("OUTPUTREPORT", &ControlSettings::OUTPUTREPORT, 250));
     r.push_back(text_rule("OUTPUTUTILITIES", &ControlSettings::OUTPUTUTILITIES, 250));
@@ -498,19 +519,20 @@ const std::vector<Rule>& pass2_rules() {
     r.push_back(int_rule("SUMMARYTYPE", &ControlSettings::SUMMARYTYPE));
     r.push_back(int_rule("APPLICATIONTYPE", &ControlSettings::APPLICATIONTYPE));
     r.push_back({"TARGETRIDERSHIP", false, [](Ctx& x) {
-                   x.c.TARGETRIDERSHIP(Scenario{static_cast<std::int16_t>(std::max(x.k, 1))}) = x.integer(20);
+                   x.c.TARGETRIDERSHIP(x.target_scenario()) = x.integer(20);
                    return Took::Taken;
-                 }});
+                 },
+                 Place::Block});
     for (int p = 0; p < 3; ++p) {
       for (int o = 0; o <= 3; ++o) {
         std::string name = std::string("TARGET") + kPurposeTags[p] + (o < 3 ? std::to_string(o) : "") + "LINKEDTRIPS";
         const Purpose pp = kPurposes[p];
         const Own oo = Own{static_cast<std::int16_t>(o + 1)};
         r.push_back({name, false, [pp, oo](Ctx& x) {
-                       x.c.TARGETLINKEDTRIPS(Scenario{static_cast<std::int16_t>(std::max(x.k, 1))}, pp, oo) =
-                           x.real(20);
+                       x.c.TARGETLINKEDTRIPS(x.target_scenario(), pp, oo) = x.real(20);
                        return Took::Taken;
-                     }});
+                     },
+                     Place::Block});
       }
     }
     for (int p = 0; p < 3; ++p) {
@@ -521,7 +543,8 @@ const std::vector<Rule>& pass2_rules() {
         r.push_back({name, true, [pp, oo](Ctx& x) {
                        x.c.TRIPGENRATE(pp, oo) = x.real(20);
                        return Took::Taken;
-                     }});
+                     },
+                     Place::Block});
       }
     }
     r.push_back({"STATIONCALIBRATION", false, [](Ctx& x) {
@@ -649,6 +672,11 @@ const std::vector<Rule>& pass2_rules() {
     r.push_back(real_rule("NESTCOEFFICIENT-PNR-TRANSIT", &ControlSettings::NESTCOEFFPNRTRANSIT));
     r.push_back(real_rule("AUTOOVTTTIME", &ControlSettings::AUTOOVTTTIME));
     r.push_back(real_rule("AUTOOVTTFACT", &ControlSettings::AUTOOVTTFACT));
+    // The pass-1 names of the same two settings, read again here so that the
+    // line read last wins over the menu's AutoOVTTTime and AutoOVTTFact
+    // (the factor first: its name begins with the boundary's).
+    r.push_back(real_rule("AUTOTOOVTTTIMEFACT", &ControlSettings::AUTOOVTTFACT));
+    r.push_back(real_rule("AUTOTOOVTTTIME", &ControlSettings::AUTOOVTTTIME));
     r.push_back(real_rule("ACCESSWEIGHT", &ControlSettings::ACCESSWEIGHT));
     r.push_back(real_rule("EGRESSWEIGHT", &ControlSettings::EGRESSWEIGHT));
     r.push_back({"VOT", false, [](Ctx& x) {
@@ -666,6 +694,25 @@ const std::vector<Rule>& pass2_rules() {
                    x.c.PNRFACT = std::clamp(x.real(), 0.5, 3.0);
                    return Took::Taken;
                  }});
+    // Settings the menu offers and writes that this model never reads: kept
+    // with their values so the report can say they have no effect.
+    for (const auto& [name, place] : std::initializer_list<std::pair<std::string_view, Place>>{
+             {"HBO:HBW-0Car", Place::Block}, {"HBO:HBW-1Car", Place::Block}, {"HBO:HBW-2Car", Place::Block},
+             {"NHB:HB -0Car", Place::Block}, {"NHB:HB -1Car", Place::Block}, {"NHB:HB -2Car", Place::Block},
+             {"HBW-to-TOTRatio", Place::Run}, {"G4GFACTORBOUND", Place::Run}, {"AltKNRFGbusweight", Place::Run}}) {
+      r.push_back({common::UPPER(common::NOBLANK(name)), true,
+                   [name = std::string(name), place](Ctx& x) {
+                     const int s = place == Place::Block ? std::max(x.k, 0) : 0;
+                     auto& list = x.c.unused_settings;
+                     const std::string value = common::trim(x.line.VALUE);
+                     auto it = std::find_if(list.begin(), list.end(),
+                                            [&](const auto& u) { return u.name == name && u.scenario == s; });
+                     if (it == list.end()) list.push_back({name, s, value});
+                     else it->value = value;
+                     return Took::Taken;
+                   },
+                   place});
+    }
     r.push_back(int_rule("ALTKNRFLAG2", &ControlSettings::ALTKNRFLAG2));
     r.push_back(int_rule("ALTKNRFLAG", &ControlSettings::ALTKNRFLAG));
     r.push_back(real_rule("ALTKNRFGFULLWEIGHT", &ControlSettings::ALTKNRFGFULLWEIGHT));
@@ -677,8 +724,7 @@ const std::vector<Rule>& pass2_rules() {
 
 // Keys the menu writes that no setting of the model takes: skipped quietly.
 bool menu_extra(const std::string& KEY) {
-  static constexpr std::string_view prefixes[] = {"APPLICATIONMODE", "HBO:HBW-", "NHB:HB-", "HBW-TO-TOTRATIO",
-                                                  "G4GFACTORBOUND", "ALTKNRFGBUSWEIGHT"};
+  static constexpr std::string_view prefixes[] = {"APPLICATIONMODE"};
   for (std::string_view p : prefixes)
     if (KEY.compare(0, p.size(), p) == 0) return true;
   return false;
@@ -690,6 +736,7 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
                            bool pass2, bool dry) {
   std::vector<bool> taken(lines.size(), false);
   int k = 0;
+  bool after_blocks = false;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     auto line = split(lines[n]);
     if (!line) continue;
@@ -701,8 +748,9 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
         taken[n] = true;
         break;
       }
-      Ctx x{*mc, mc->control, *line, k};
+      Ctx x{*mc, mc->control, *line, k, after_blocks};
       taken[n] = r.handle(x) == Took::Taken;
+      if (taken[n] && pass2) after_blocks = r.place == Place::Run ? k >= 1 : after_blocks && r.name != "CITY";
       break;
     }
   }

@@ -175,6 +175,16 @@ struct ControlSettings {
   // Keys of the file that matched no setting and are not among the menu's
   // known extras, in file order (listed in one warning at start-up).
   std::vector<std::string> unknown_keys;
+
+  // Keys the menu writes that no step of this model reads, with the value
+  // read last (per scenario for the keys of the scenario blocks, scenario 0
+  // for the others), so that section 1 can show them as unused.
+  struct UnusedSetting {
+    std::string name;   // as the menu spells the key
+    int scenario = 0;
+    std::string value;  // as written, trimmed
+  };
+  std::vector<UnusedSetting> unused_settings;
 };
 
 }  // namespace tarvo::model

@@ -240,6 +240,7 @@ void begin_pair_loads(MODELCOMMON& mc) {
   t.DATAOUT.clear();
   t.PERSONTRIPSOUT.fill(0.0f);
   t.PERSONTRIPSOUT2.fill(0.0f);
+  t.PERSONTRIPSMARKET.fill(0.0f);
 }
 
 }  // namespace tarvo::model

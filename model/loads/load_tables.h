@@ -88,6 +88,8 @@ struct LoadTables {
   Table<float, Access, Own, Path> DATAOUT;
   // All-mode person trips carried to the outputs, by ownership 1..4.
   Fixed<float, Own, 1, kOwnSlots> PERSONTRIPSOUT, PERSONTRIPSOUT2;
+  // The pair's person trips without calibration factors, for the user benefits.
+  Fixed<float, Own, 1, kOwnSlots> PERSONTRIPSMARKET;
 
   // ---- district trip tables and person-miles ------------------------------
   TripTable MODELTRIPDATA, MODELTRIPDATAKYZ, PMTTRIPDATA;

@@ -70,6 +70,7 @@ SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int pe
   c.kglobal = mc.control.APPLICATIONTYPE == 0 ? 1 : std::clamp(k, 1, kMaxScenarios);
   c.G = mc.stations.GLOBALFACT[static_cast<std::size_t>(c.kglobal - 1)];
   c.PT = m.PT;
+  c.PTMARKET = m.PTMARKET;
   c.debug = PURP == 1 && is_debug_pair(mc);
   return c;
 }
@@ -142,6 +143,9 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
   float& out2 = t.PERSONTRIPSOUT2(c.o);
   const wide PT = c.PT;
   const CellFactors& f = t.cell;
+  // The user benefits compare no-build and build over one market: the
+  // person trips before any scenario's calibration factors.
+  add_to(t.PERSONTRIPSMARKET(c.o), static_cast<wide>(c.PTMARKET));
   if (c.calib_pass) {
     add_to(out, PT);
     add_to(out2, PT);

@@ -30,6 +30,7 @@ struct SegmentContext {
   int kglobal = 1;          // global factor slot
   float G = 1.0f;           // GLOBALFACT(kglobal)
   float PT = 0.0f;          // person trips of the segment
+  float PTMARKET = 0.0f;    // the same before any calibration factor of the scenario
   bool debug = false;       // the debug pair, purpose 1: traced to the report
 };
 

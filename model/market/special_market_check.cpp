@@ -37,11 +37,19 @@ void check_special_market_read(MODELCOMMON& mc, int CITY, int PURP, int ITER) {
   if (i == 0) return;
   const double start = s.SPECIALMARKETSSUM[0][CITY == 1 ? 0 : 1][ix(i)];
   const double run = s.SPECIALMARKETSSUM[1][ix(CITY)][ix(i)];
-  end_program_with_boxes(mc,
-                         {" spec mismatch: " + format_i(i, 5) + "-" + format_f(start, 10, 2) + format_f(run, 10, 2),
-                          "Error Incomplete read of special market file for purpose" + format_i(PURP, 2) +
-                              " and iteration " + format_i(ITER, 2)},
-                         false);
+  const std::vector<std::string> texts{
+      " spec mismatch: " + format_i(i, 5) + "-" + format_f(start, 10, 2) + format_f(run, 10, 2),
+      "Error Incomplete read of special market file for purpose" + format_i(PURP, 2) + " and iteration " +
+          format_i(ITER, 2)};
+  // The run ends here: the report and the log say why, as for every other
+  // fatal error, not only the boxes.
+  TextFile& out = mc.files.RESULTSREPORT;
+  if (out.is_open()) {
+    for (const std::string& t : texts) out.line(t);
+    out.flush();
+  }
+  for (const std::string& t : texts) mc.message(t);
+  end_program_with_boxes(mc, texts, false);
 }
 
 }  // namespace tarvo::model

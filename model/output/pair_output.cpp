@@ -156,7 +156,10 @@ void collect_user_benefits(MODELCOMMON& mc, int k) {
   const OutputTables& o = mc.outputs;
   for (int w = 1; w <= kRunOwn; ++w) {
     const Own W{static_cast<std::int16_t>(w)};
-    const float persons = L.PERSONTRIPSOUT(W);
+    // The market, not the factored trips: a no-build and a build record of
+    // one market must agree whatever each scenario's calibration factors.
+    // The share then gives the modelled transit trips of that market.
+    const float persons = L.PERSONTRIPSMARKET(W);
     if (!(persons > 0.0f)) continue;
     std::array<float, 3> transit{}, project{};
     for (int a = 1; a <= kRunAccess; ++a)

@@ -87,8 +87,10 @@ struct PairMarket {
   // Distances and classes of the pair.
   float AUTODIST = 0.0f, AUTOTIME = 0.0f, AUTOTIMECURRENT = 0.0f, AUTOTIMERATIO = 1.0f, AIRDIST = 5.0f;
   std::int64_t PCLASS = 0, ACLASS = 0;
-  // Person trips of the segment being worked.
+  // Person trips of the segment being worked, and the same before the
+  // scenario's group-for-group factor: the market every scenario shares.
   float PT = 0.0f;
+  float PTMARKET = 0.0f;
   // Default transit shares of a special-market pair by ownership.
   std::array<float, 3> DEFAULTSHARE{};
   std::array<std::int16_t, 3> DEFAULTSHARETYPE{};

@@ -121,7 +121,7 @@ struct PairView {
   float PLAT = 0, PLON = 0, ALAT = 0, ALON = 0;
   float AUTODIST = 0, AUTOTIME = 0, AUTOTIMECURRENT = 0, AUTOTIMERATIO = 1, AIRDIST = 0;
   std::int64_t PCLASS = 0, ACLASS = 0;
-  float PT = 0;
+  float PT = 0, PTMARKET = 0;
   std::array<float, 3> DEFAULTSHARE{};
   std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
   std::int64_t records = 0, dropped = 0;
@@ -150,6 +150,7 @@ void copy_pair_values(const From& from, To& to) {
   to.PCLASS = from.PCLASS;
   to.ACLASS = from.ACLASS;
   to.PT = from.PT;
+  to.PTMARKET = from.PTMARKET;
   to.DEFAULTSHARE = from.DEFAULTSHARE;
   to.DEFAULTSHARETYPE = from.DEFAULTSHARETYPE;
   to.records = from.records;

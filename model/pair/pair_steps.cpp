@@ -345,6 +345,7 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
       r = static_cast<double>(m.census.CTPPDISTRICTA(s, o, PD, 2)) / m.census.CTPPDISTRICTP(s, o, PD, 2);
     PT = PT * static_cast<float>(std::min(50.0, std::max(0.0, r)));
   }
+  m.PTMARKET = PT;
   // Group-for-group factor of the pair (walk access to the fixed-guideway path).
   const int g = c.G4GTYPE;
   if (g == 10 || g == 11 || g == 12) {

@@ -1,6 +1,7 @@
 #include "model/report/section1.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
@@ -50,6 +51,12 @@ std::string by_cars(const ControlSettings& c, Purpose p) {
   return s;
 }
 
+// The rates the run uses (0, 1, 2+ car HH), beside the rates as read: the
+// linked-trip targets may change them after section 1 is written.
+std::string rates_in_force(const std::array<float, 3>& r) {
+  return "   in force after targets:" + f(r[0], 10, 3) + f(r[1], 10, 3) + f(r[2], 10, 3);
+}
+
 std::string three(const Fixed<double, Purpose, 1, 3>& t) {
   return f(t(Purpose::HBW), 10, 3) + f(t(Purpose::HBO), 10, 3) + f(t(Purpose::NHB), 10, 3);
 }
@@ -91,9 +98,16 @@ void write_section1_settings(MODELCOMMON& mc) {
   out.line("Input Pop & Emp Filename:  " + c.INPUTPOPEMP);
   out.line("Output Pop & Emp Filename: " + c.OUTPUTPOPEMP);
   parameter_lines(c, out);
-  out.line("HBW Trips/JTW flow (0,1,2+ Car HH):   " + by_cars(c, Purpose::HBW));
-  out.line("HBO Trips/JTW flow (0,1,2+ Car HH):   " + by_cars(c, Purpose::HBO));
-  out.line("NHB Trips/JTW attr (0,1,2+ Car HH):   " + by_cars(c, Purpose::NHB));
+  const std::pair<Purpose, std::string_view> rates[3] = {{Purpose::HBW, "HBW Trips/JTW flow (0,1,2+ Car HH):   "},
+                                                         {Purpose::HBO, "HBO Trips/JTW flow (0,1,2+ Car HH):   "},
+                                                         {Purpose::NHB, "NHB Trips/JTW attr (0,1,2+ Car HH):   "}};
+  for (const auto& [p, label] : rates) {
+    out.write(std::string(label) + by_cars(c, p));
+    mc.files.RATESINFORCE[static_cast<std::size_t>(number(p) - 1)] = out.position();
+    out.line(rates_in_force({static_cast<float>(c.TRIPGENRATE(p, Own::Zero)),
+                             static_cast<float>(c.TRIPGENRATE(p, Own::One)),
+                             static_cast<float>(c.TRIPGENRATE(p, Own::TwoPlus))}));
+  }
   out.line("Coded Transit trip adjustment to CTPP to account for differences in transit usage for different purposes "
            "and autos owned");
   // No key sets these adjustments: every purpose and car class keeps 1.
@@ -297,6 +311,15 @@ void write_section1_settings(MODELCOMMON& mc) {
   }
 }
 
+void report_rates_in_force(MODELCOMMON& mc) {
+  const MarketTotals& t = mc.totals;
+  for (Purpose p : each(Purpose::HBW, Purpose::NHB))
+    mc.files.RESULTSREPORT.overwrite(
+        mc.files.RATESINFORCE[static_cast<std::size_t>(number(p) - 1)],
+        rates_in_force({t.PERSONTRIPFACTOR(p, Own::Zero), t.PERSONTRIPFACTOR(p, Own::One),
+                        t.PERSONTRIPFACTOR(p, Own::TwoPlus)}));
+}
+
 void write_utilities_head(MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
   const ReportHead& h = mc.files.head;
@@ -422,6 +445,19 @@ void write_section1_calibration(MODELCOMMON& mc) {
     out.line("Control file keys not recognised (skipped):");
     for (const std::string& k : c.unknown_keys) out.line("  " + k);
   }
+  if (!c.unused_settings.empty()) {
+    out.line("Settings the menu writes that this model does not use (changing them changes no result):");
+    std::vector<std::string> names;
+    for (const auto& u : c.unused_settings)
+      if (std::find(names.begin(), names.end(), u.name) == names.end()) names.push_back(u.name);
+    for (const std::string& name : names) {
+      std::string line = "  " + common::pad(name, 18);
+      for (const auto& u : c.unused_settings)
+        if (u.name == name)
+          line += u.scenario > 0 ? "  scenario " + std::to_string(u.scenario) + ": " + u.value : "  " + u.value;
+      out.line(line);
+    }
+  }
 
   out.line();
   out.line("Scenario-Specific Codes and Filenames");
@@ -435,6 +471,14 @@ void write_section1_calibration(MODELCOMMON& mc) {
     out.line("  Input Survey Filename:     " + c.INPUTSURVEYFILENAME(k));
     out.line("  Output data file:" + common::trim(c.OUTPUTDATA) + ".asc");
     out.line("Scenario-Specific Model Parameters");
+    out.line("  Transit boarding target=       " + format_i(c.TARGETRIDERSHIP(k), 10));
+    out.line("  Linked transit trip targets (0, 1, 2+ car HH, all):");
+    for (Purpose p : each(Purpose::HBW, Purpose::NHB)) {
+      std::string line = "    " + std::string(OUTPURPNAME(p));
+      for (Own o : each(Own::Zero, Own::All))
+        line += f(c.TARGETLINKEDTRIPS.empty() ? 0.0 : c.TARGETLINKEDTRIPS(k, p, o), 12, 2);
+      out.line(line);
+    }
     out.line("  FG Constant Discount (type=0)= " + f(c.KFGDISCOUNTTYPE0(k), 10, 4));
     out.line("  FG Constant Discount (other)=  " + f(c.KFGDISCOUNTOTHER(k), 10, 4));
     out.line("  Range of FG IVTT defining the shortest time where any constant benefit is received to the time where "

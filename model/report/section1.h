@@ -9,6 +9,9 @@ struct MODELCOMMON;
 
 // Section head, run parameters, model parameters and the run mode line.
 void write_section1_settings(MODELCOMMON& mc);
+// Completes the trip-rate lines of section 1 with the rates in force once
+// the linked-trip targets have adjusted them.
+void report_rates_in_force(MODELCOMMON& mc);
 // The utilities file's head.
 void write_utilities_head(MODELCOMMON& mc);
 // Calibration settings, output switches, the scenario files and the

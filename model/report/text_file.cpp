@@ -27,6 +27,18 @@ void TextFile::flush() {
   if (file_ && std::fflush(file_) != 0) failed_ = true;
 }
 
+long TextFile::position() { return file_ ? std::ftell(file_) : -1; }
+
+void TextFile::overwrite(long at, std::string_view text) {
+  if (!file_ || at < 0) return;
+  if (std::fseek(file_, at, SEEK_SET) != 0) {
+    failed_ = true;
+    return;
+  }
+  write(text);
+  if (std::fseek(file_, 0, SEEK_END) != 0) failed_ = true;
+}
+
 bool TextFile::close() {
   if (!file_) return !failed_;
   if (std::fclose(file_) != 0) failed_ = true;

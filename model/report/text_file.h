@@ -25,6 +25,11 @@ class TextFile {
   // Writes the text without a line end.
   void write(std::string_view text);
   void flush();
+  // Where the next write goes; -1 when the file is not open.
+  long position();
+  // Replaces the text written at `at` (a position taken earlier) by `text`
+  // of the same length, then carries on at the end.
+  void overwrite(long at, std::string_view text);
   // False when any write or the close failed.
   bool close();
   bool failed() const { return failed_; }

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "model/benefits/user_benefits.h"
+#include "model/calib/special_market_base.h"
 #include "model/control/control_file.h"
 #include "model/market/census_flows.h"
 #include "model/inputs/startup_steps.h"
@@ -35,6 +36,9 @@ bool run_model(MODELCOMMON& mc) {
   // Start-up, once.
   start_run(mc);
   read_control_file(mc);
+  // A re-grown special-market file that the forecast would not read is
+  // refused now, not after the calibration.
+  check_growth_rerun_files(mc);
   // The mode-choice threads: a refused TARVO_THREADS ends the run before any work.
   choice_threads(mc);
   warn_unknown_keys(mc);
@@ -54,6 +58,7 @@ bool run_model(MODELCOMMON& mc) {
   // adjustment to the linked-trip targets.
   init_trip_factors(mc);
   census_flow_prepass(mc);
+  report_rates_in_force(mc);
 
   // Calibration passes.
   begin_passes(mc);

@@ -10,6 +10,10 @@
 #include <functional>
 
 #include "model/benefits/user_benefits.h"
+#include "model/loads/load_tables.h"
+#include "model/loads/segment_loads.h"
+#include "model/output/pair_output.h"
+#include "model/pair/pair_steps.h"
 #include "model/run/model_error.h"
 #include "tests/model_benefits/benefit_fixture.h"
 
@@ -75,6 +79,67 @@ TEST(UserBenefits, TwoDistrictExampleInBinaryAndTextForms) {
     EXPECT_NE(report.find("Table     1.16"), std::string::npos);
     EXPECT_EQ(report.find("Computed Trips by Access Mode"), std::string::npos);
     EXPECT_TRUE(run.mc.messages.empty());
+  }
+}
+
+// The application pass of scenario k for the one zone pair 1 -> 3, as the
+// segment steps carry it to the user-benefit records: person trips from the
+// census flows (100, 200, 300 by class), carried with the factors of the
+// cell before, and 20 % of them on transit, loaded with the cell's factors.
+void model_pair(BenefitRun& run, int k, const CellFactors& cell) {
+  MODELCOMMON& mc = run.mc;
+  benefits::begin_user_benefit_pass(mc, k, 1);
+  begin_pair_loads(mc);
+  mc.market.p_record = 1;
+  mc.market.a_record = 3;
+  for (int o = 1; o <= 3; ++o) {
+    mc.market.record.INFLOAT1[static_cast<std::size_t>(28 + o - 1)] = 100.0f * static_cast<float>(o);
+    mc.totals.PERSONTRIPFACTOR(Purpose::HBW, static_cast<Own>(o)) = 1.0f;
+    mc.market.PT = segment_person_trips(mc, k, 1, o, 1);
+    mc.loads.cell = cell;
+    person_trips_out(mc, segment_context(mc, k, 1, o, 1));
+    mc.loads.DATAOUT(Access::Walk, static_cast<Own>(o), Path{1}) +=
+        0.2f * mc.market.PT * cell.G * (cell.F1 + cell.F2) * 0.5f;
+    mc.outputs.EXPNONTRANSIT[static_cast<std::size_t>(o - 1)] = 1.0f;
+  }
+  finish_pair(mc, k, 1);
+  benefits::end_user_benefit_pass(mc, k);
+}
+
+TEST(UserBenefits, ScenariosWhoseCalibrationFactorsDifferShareOneMarket) {
+  struct Case {
+    const char* what;
+    int type;                    // station-group calibration type
+    float group[2];              // group-for-group factor of no-build and build
+    CellFactors cell[2];         // factors of the cell before each segment
+    const char *nob, *bld;       // transit trips of the pair
+  };
+  const std::vector<Case> cases = {
+      {"station-group factors of the cells", 6, {1, 1}, {{1.3f, 0.9f, 1}, {0.6f, 1.4f, 1}}, "132.00", "120.00"},
+      {"group-for-group factors of the trips", 10, {1.5f, 0.8f}, {{1, 1, 1}, {1, 1, 1}}, "180.00", "96.00"},
+  };
+  for (const Case& c : cases) {
+    TwoDistricts run;
+    run.mc.control.G4GTYPE = c.type;
+    run.mc.loads.DATAOUT.resize(axis<Access>(4), axis<Own>(4), axis<Path>(5));
+    run.mc.stations.reset_group_factors();
+    for (int k = 2; k <= 3; ++k)
+      for (int o = 1; o <= 3; ++o) run.mc.stations.STATIONGROUPFACTOR(1, k, 1, 1, o, 1) = c.group[k - 2];
+    run.write_trips(1, 1, {});  // the zone equivalence file
+    model_pair(run, 2, c.cell[0]);
+    model_pair(run, 3, c.cell[1]);
+    run.write_pair(2, {}, {});
+    run.write_pair(3, {}, {});
+    benefits::QMVQUORIX(run.mc);
+    const std::string report = run.report();
+    EXPECT_EQ(report.find("USER BENEFIT ERROR"), std::string::npos) << c.what << "\n" << report;
+    EXPECT_TRUE(run.mc.messages.empty()) << c.what;
+    // Each alternative keeps its own modelled transit trips.
+    const std::string names = "(Home-Based Work-All car HH)";
+    EXPECT_NE(lines_after(report, "Part 1. D2DTransit Trips Base " + names, 8).find(c.nob), std::string::npos)
+        << c.what;
+    EXPECT_NE(lines_after(report, "Part 2. D2DTransit Trips Build " + names, 8).find(c.bld), std::string::npos)
+        << c.what;
   }
 }
 
@@ -184,7 +249,7 @@ TEST(UserBenefits, MissingOrUnusableFilesEndOnlyTheAnalysis) {
   }
 }
 
-TEST(UserBenefits, TripFilesThatDisagreeEndTheProgramAfterTheirLine) {
+TEST(UserBenefits, TripFilesThatDisagreeEndOnlyTheAnalysisAfterTheirLine) {
   struct Case {
     const char* what;
     std::vector<Rec> nob, bld;
@@ -193,28 +258,24 @@ TEST(UserBenefits, TripFilesThatDisagreeEndTheProgramAfterTheirLine) {
   Rec seg4 = walk(1, 1, 4, 5, 0.1f);
   const std::vector<Case> cases = {
       {"person trips", {walk(1, 1, 1, 50, 0.25f)}, {walk(1, 1, 1, 51, 0.25f)},
-       " USER BENEFIT ERROR--Person trip mismatch. Program stopping.     50.00     51.00"},
+       " USER BENEFIT ERROR--Person trip mismatch.     50.00     51.00"},
       {"one record more", {walk(1, 1, 1, 5, 0.25f), walk(1, 2, 1, 5, 0.25f)}, {walk(1, 1, 1, 5, 0.25f)},
-       " USER BENEFIT ERROR--Production zone mismatch. Program stopping.    1    0"},
-      {"a segment outside 1..3", {seg4}, {seg4},
-       " USER BENEFIT ERROR--Segment out of range from 1 to 3. Program stopping.    4"},
+       " USER BENEFIT ERROR--Production zone mismatch.    1    0"},
+      {"a segment outside 1..3", {seg4}, {seg4}, " USER BENEFIT ERROR--Segment out of range from 1 to 3.    4"},
       {"a zone past the equivalence file", {walk(1, 4, 1, 5, 0.25f)}, {walk(1, 4, 1, 5, 0.25f)},
-       " USER BENEFIT ERROR--Attraction zone out of range from 1 to     3 of the zone equivalence file. Program "
-       "stopping.    4"},
+       " USER BENEFIT ERROR--Attraction zone out of range from 1 to     3 of the zone equivalence file.    4"},
   };
+  const std::string end =
+      "USER BENEFIT ERROR--The no-build and build trip files disagree. User benefit information will not be reported";
   for (const Case& c : cases) {
     TwoDistricts run;
     run.write_pair(1, c.nob, c.bld);
     run.write_pair(2, {}, {});
     run.write_pair(3, {}, {});
-    try {
-      benefits::QMVQUORIX(run.mc);
-      ADD_FAILURE() << c.what << ": the analysis returned";
-    } catch (const ModelRunEnded& e) {
-      EXPECT_EQ(e.message, common::trim(c.line)) << c.what;
-    }
-    const std::string report = benefit_test::slurp(run.report_path());
-    EXPECT_EQ(report, c.line + "\n") << c.what;
+    benefits::QMVQUORIX(run.mc);  // returns: the run goes on
+    EXPECT_EQ(run.report(), c.line + "\n" + end + "\n") << c.what;
+    EXPECT_EQ(run.mc.messages, (std::vector<std::string>{common::trim(c.line), end})) << c.what;
+    EXPECT_FALSE(fs::exists(run.stem() + "ZONEMAP.dbf")) << c.what;
   }
 
   // Headers: the first check that fails names it; the alternative names differ anyway.
@@ -223,9 +284,8 @@ TEST(UserBenefits, TripFilesThatDisagreeEndTheProgramAfterTheirLine) {
   run.write_trips(2, 1, {});
   run.mc.control.IVTTCOEFFICIENT = -0.03;
   run.write_trips(3, 1, {});
-  EXPECT_THROW(benefits::QMVQUORIX(run.mc), ModelRunEnded);
-  EXPECT_EQ(benefit_test::slurp(run.report_path()),
-            "USER BENEFIT ERROR--Mismatched transit coefficients in Quorix files.  Program stopping\n");
+  benefits::QMVQUORIX(run.mc);
+  EXPECT_EQ(run.report(), "USER BENEFIT ERROR--Mismatched transit coefficients in Quorix files.\n" + end + "\n");
 }
 
 TEST(UserBenefits, ARecordCutShortEndsTheProgram) {

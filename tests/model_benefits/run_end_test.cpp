@@ -1,7 +1,6 @@
 // The run's last steps with the shell's message list and log: section 18,
 // the completion line (or the incomplete line while steps are still to
-// come), the analysis's early ends and the program's end on trip files that
-// disagree.
+// come), and the analysis's early ends, after which the run still completes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,20 +56,21 @@ TEST(RunEnd, AMissingEquivalenceFileLeavesARunThatStillCompletes) {
   EXPECT_EQ(messages[1], "TARVO successfully completed");
 }
 
-TEST(RunEnd, TripFilesThatDisagreeEndTheProgramWithoutTheCompletionLine) {
+TEST(RunEnd, TripFilesThatDisagreeLeaveARunThatStillCompletes) {
+  tarvo_test::ScriptedUi ui("", "");
   ShellRun run;
   run.write_pair(1, {walk(1, 2, 1, 5, 0.5f)}, {walk(2, 2, 1, 5, 0.5f)});
-  try {
-    user_benefit_section(run.mc);
-    ADD_FAILURE() << "the section returned";
-  } catch (const common::ProgramEnd& e) {
-    EXPECT_EQ(e.exit_code, common::kExitFatal);
-    EXPECT_FALSE(e.run_only);  // the program ends at once
-  }
-  EXPECT_EQ(run.frame.g.RUNSTATUS, 9);
-  const std::string line = "USER BENEFIT ERROR--Production zone mismatch. Program stopping.    1    2";
-  EXPECT_EQ(run.frame.last_message(), line);
-  // The report was flushed and closed with the line as its last.
-  const std::string report = slurp(run.report_path());
-  EXPECT_EQ(report.substr(report.size() - line.size() - 2), " " + line + "\n");
+  user_benefit_section(run.mc);  // returns: the rest of the report is whole
+  EXPECT_TRUE(end_of_run(run.mc, ""));
+  EXPECT_NE(run.frame.g.RUNSTATUS, 9);
+  const std::string line = "USER BENEFIT ERROR--Production zone mismatch.    1    2";
+  const auto messages = run.frame.messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0], line);
+  EXPECT_EQ(messages[2], "TARVO successfully completed");
+  EXPECT_NE(run.report().find(" " + line + "\nUSER BENEFIT ERROR--The no-build and build trip files disagree."),
+            std::string::npos);
+  EXPECT_EQ(ui.boxes(),
+            "Info: The no-build and build user benefit trip files disagree (see the results report). User benefit "
+            "information will not be reported\n");
 }

@@ -190,18 +190,17 @@ TEST(BenefitTripRecords, HeadersAndPairsAreComparedInOrder) {
   b.CFILETOD = "AM    ";
   b.NFILESEG = 2;
   EXPECT_EQ(header_mismatch(a, b),
-            "USER BENEFIT ERROR--Mismatched number of market segments in Quorix files.  Program stopping");
+            "USER BENEFIT ERROR--Mismatched number of market segments in Quorix files.");
 
   BenefitRecord n = rec(3, 4, 1, 1.0f, 0.1f), m = n;
   EXPECT_EQ(pair_mismatch(n, m, 4), "");
   m.MOTTRIPS = std::nextafter(1.0f, 2.0f);
   EXPECT_EQ(pair_mismatch(n, m, 4),
-            " USER BENEFIT ERROR--Motorized trip mismatch. Program stopping.      1.00      1.00");
+            " USER BENEFIT ERROR--Motorized trip mismatch.      1.00      1.00");
   m.SEGNO = 2;
-  EXPECT_EQ(pair_mismatch(n, m, 4), " USER BENEFIT ERROR--Segment mismatch. Program stopping.    1    2");
+  EXPECT_EQ(pair_mismatch(n, m, 4), " USER BENEFIT ERROR--Segment mismatch.    1    2");
   EXPECT_EQ(pair_mismatch(n, n, 3),
-            " USER BENEFIT ERROR--Attraction zone out of range from 1 to     3 of the zone equivalence file. Program "
-            "stopping.    4");
+            " USER BENEFIT ERROR--Attraction zone out of range from 1 to     3 of the zone equivalence file.    4");
 }
 
 TEST(BenefitReport, DistrictTablesWrapPastNinetyNineColumnsAndHoldNoRowsWithoutDistricts) {

@@ -144,6 +144,26 @@ TEST(GrowthRerun, SkippedForTheCurrentYearOrWithoutBothBaseFiles) {
   EXPECT_EQ(g.report().size(), 0u);
 }
 
+TEST(GrowthRerun, AGrowthControlFileThatWritesAnotherFileThanTheModelReadsIsRefusedNamingBoth) {
+  GrowthRun g;
+  write_grown(g.dir / "grown.bin");  // an old file: it must never be reported as re-grown
+  tarvo_test::write_file(g.dir / "GrowCtlS3.ctl", "SPECIALMKTSONLY=TRUE\nSpecialMktsOutFilename=" + (g.dir / "other") + "\n");
+  for (const auto& end : {run_end([&] { check_growth_rerun_files(g.mc); }), g.rerun()}) {
+    EXPECT_NE(end.find(g.dir / "other.bin"), std::string::npos) << end;
+    EXPECT_NE(end.find(g.dir / "GrowCtlS3.ctl"), std::string::npos) << end;
+    EXPECT_NE(end.find(g.dir / "grown.bin"), std::string::npos) << end;
+    EXPECT_NE(end.find("SpecialMktsFilename2"), std::string::npos) << end;
+  }
+  EXPECT_FALSE(std::filesystem::exists(g.bin + "/calls"));  // refused before the growth program ran
+  EXPECT_EQ(g.report().size(), 0u);
+  // The same file under another spelling passes; no re-run due, no check.
+  tarvo_test::write_file(g.dir / "GrowCtlS3.ctl", "SpecialMktsOutFilename=" + g.dir.path + "/./grown\n");
+  EXPECT_EQ(run_end([&] { check_growth_rerun_files(g.mc); }), "");
+  tarvo_test::write_file(g.dir / "GrowCtlS3.ctl", "SpecialMktsOutFilename=" + (g.dir / "other") + "\n");
+  g.mc.control.RUNYEAROPTION = 1;
+  EXPECT_EQ(run_end([&] { check_growth_rerun_files(g.mc); }), "");
+}
+
 TEST(GrowthRerun, ProgramIsYearscaleInTheKeysFolderOrBesideTheModelNeverThePath) {
   TempFolder d;
   write_stand_in(d / "a", d.path, d / "x");

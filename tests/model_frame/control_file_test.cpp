@@ -9,6 +9,7 @@
 
 #include "frame_fixture.h"
 #include "model/control/control_file.h"
+#include "model/market/census_flows.h"
 
 namespace {
 
@@ -217,9 +218,54 @@ TEST(ControlFile, TheOverrideAppendedAtTheEndWins) {
   ASSERT_EQ(read(r, menu + override_lines), "");
   EXPECT_DOUBLE_EQ(r.mc.control.IVTTCOEFFICIENT, -0.045);
   EXPECT_FALSE(r.mc.control.STATIONCALIBRATION);
-  // A pass-1 key read before pass 2 is overridden by the pass-2 key of the
-  // same setting written by the menu.
-  EXPECT_DOUBLE_EQ(r.mc.control.AUTOOVTTFACT, 1.0);
+  // The appended name of the factor wins over the menu's AutoOVTTFact,
+  // whichever name the setting has.
+  EXPECT_DOUBLE_EQ(r.mc.control.AUTOOVTTFACT, 2.5);
+  FrameRun t;
+  ASSERT_EQ(read(t, kHead + "AutoOVTTTime=45.000\nAutoOVTTFact=1.0000\nAUTOTOOVTTTIME=30\n"), "");
+  EXPECT_DOUBLE_EQ(t.mc.control.AUTOOVTTTIME, 30.0);
+  EXPECT_DOUBLE_EQ(t.mc.control.AUTOOVTTFACT, 1.0);
+}
+
+TEST(ControlFile, AnAppendedTargetReachesTheExistingScenarioAsInsideItsBlock) {
+  // The menu's layout: targets in the existing scenario's block, the two
+  // other blocks, then the tail; the planner's lines come last.
+  const auto control = [](const std::string& in_block1, const std::string& in_block3, const std::string& appended) {
+    return "City1=Y2020 EXISTING\nInputZoneFile=z1.asc\nTargetRidership=96000\nTargetHBW1LinkedTrips=\n"
+           "TargetHBWLinkedTrips=36000.0000\n" + in_block1 +
+           "HBO:HBW-0Car=1.0980\nFGType0Discount=0.0000\nCalibrationCity=True\n"
+           "City2=Y2040 NO-BUILD\nInputZoneFile=z2.asc\nHBWGen-0Car=1.6400\nCalibrationCity=False\n"
+           "City3=Y2040 BUILD\nInputZoneFile=z3.asc\n" + in_block3 + "CalibrationCity=False\n"
+           "StationCalibration=true\nCTPPCalibrationType=01\n" + appended;
+  };
+  FrameRun inside, appended;
+  ASSERT_EQ(read(inside, control("TargetHBW1LinkedTrips=10000\n", "", "")), "");
+  ASSERT_EQ(read(appended, control("", "", "TargetHBW1LinkedTrips=10000\nTargetRidership=50000\n")), "");
+  const auto adjusted = [](FrameRun& r) {
+    MarketTotals t;
+    for (int o = 1; o <= 3; ++o) {
+      t.JTWTOTSPECTRN(static_cast<Own>(o)) = 1000.0f * static_cast<float>(o);
+      t.PERSONTRIPFACTOR(Purpose::HBW, static_cast<Own>(o)) = 1.5f;
+      t.TRANSITTRIPFACTOR(Purpose::HBW, static_cast<Own>(o)) = 1.0f;
+    }
+    const auto lines = adjust_person_trip_factors(t, 1, r.mc.control.TARGETLINKEDTRIPS);
+    return std::pair{lines, t.PERSONTRIPFACTOR(Purpose::HBW, Own::One)};
+  };
+  const auto want = adjusted(inside), got = adjusted(appended);
+  EXPECT_FLOAT_EQ(want.second, 5.0f);  // 10000 / (2000 x 1), the 1-car flows
+  EXPECT_EQ(got.first, want.first);
+  EXPECT_EQ(got.second, want.second);
+  for (FrameRun* r : {&inside, &appended}) {
+    const ControlSettings& c = r->mc.control;
+    EXPECT_DOUBLE_EQ(c.TARGETLINKEDTRIPS(Scenario::Build, Purpose::HBW, Own::One), 0.0);
+    EXPECT_EQ(c.TARGETRIDERSHIP(Scenario::Build), 0);
+  }
+  EXPECT_EQ(appended.mc.control.TARGETRIDERSHIP(Scenario::Existing), 50000);
+  // A target inside a later block stays that scenario's.
+  FrameRun block3;
+  ASSERT_EQ(read(block3, control("", "TargetRidership=70000\n", "")), "");
+  EXPECT_EQ(block3.mc.control.TARGETRIDERSHIP(Scenario::Build), 70000);
+  EXPECT_EQ(block3.mc.control.TARGETRIDERSHIP(Scenario::Existing), 96000);
 }
 
 TEST(ControlFile, UnknownKeysAreListedOnceAndTheMenusOwnExtrasAreQuiet) {

@@ -6,6 +6,7 @@
 
 #include "frame_fixture.h"
 #include "model/control/control_file.h"
+#include "model/market/census_flows.h"
 #include "model/report/section1.h"
 #include "model/run/startup.h"
 
@@ -114,6 +115,36 @@ TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
   EXPECT_EQ(u[0], "Program TARVO - KVO Corvane Software");
   EXPECT_EQ(u[7], "Run:    Sample");
   EXPECT_EQ(u.back(), "Unlinked/Linked Trip Ratio for CTPP Calibration:      1.400");
+}
+
+TEST(Section1, ShowsTheValuesInForceAndTheSettingsThisModelDoesNotUse) {
+  Started s("TargetRidership=96000\nHBO:HBW-0Car=3.0\nHBWGen-0Car=1.64\nHBWGen-1Car=1.43\nHBWGen-2Car=1.54\n"
+            "HBOGen-0Car=6.58\nAutoOVTTFact=1.0000\nCity2=Y2040 NO-BUILD\nHBO:HBW-0Car=1.098\n"
+            "StationCalibration=true\nHBW-to-TOTRatio=0.9\nAUTOTOOVTTTIMEFACT=2.5\nTargetHBWLinkedTrips=36000\n");
+  write_section1_settings(s.mc);
+  write_utilities_head(s.mc);
+  write_section1_calibration(s.mc);
+  // The targets adjust the work trip rates after section 1 is written.
+  init_trip_factors(s.mc);
+  const float adjusted[3] = {0.814127f, 0.709879f, 0.764485f};
+  for (int o = 1; o <= 3; ++o) s.mc.totals.PERSONTRIPFACTOR(Purpose::HBW, static_cast<Own>(o)) = adjusted[o - 1];
+  report_rates_in_force(s.mc);
+  s.mc.files.RESULTSREPORT.line("after");
+  const auto l = s.report();
+  for (const char* line : {
+           "HBW Trips/JTW flow (0,1,2+ Car HH):        1.640     1.430     1.540   in force after targets:     0.814"
+           "     0.710     0.764",
+           "HBO Trips/JTW flow (0,1,2+ Car HH):        6.580     1.000     1.000   in force after targets:     6.580"
+           "     1.000     1.000",
+           "Auto OVTT boundary&factor:     45.000     2.500",
+           "Settings the menu writes that this model does not use (changing them changes no result):",
+           "  HBO:HBW-0Car        scenario 1: 3.0  scenario 2: 1.098",
+           "  HBW-to-TOTRatio     0.9",
+           "  Transit boarding target=            96000",
+           "    HBW        0.00        0.00        0.00    36000.00",
+       })
+    EXPECT_TRUE(has_line(l, line)) << line;
+  EXPECT_EQ(l.back(), "after");
 }
 
 }  // namespace

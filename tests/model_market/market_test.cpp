@@ -12,6 +12,7 @@
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 namespace zp = common::zonepair;
 using namespace tarvo::model;
@@ -190,15 +191,20 @@ TEST(SpecialMarketCheck, EqualSumsPassAndAreClearedForTheNextRead) {
   EXPECT_EQ(compare_special_market_sums(s, 1), 7);
 }
 
-TEST(SpecialMarketCheck, MismatchEndsTheProgramWithTwoBoxesAndNoListMessage) {
+TEST(SpecialMarketCheck, MismatchEndsTheProgramWithTwoBoxesAndSaysWhyInTheLogAndReport) {
+  TempFolder dir;
   MODELCOMMON mc;
+  ASSERT_TRUE(mc.files.RESULTSREPORT.open(dir / "report.prn"));
   mc.inputs.special_markets.on = true;
   mc.inputs.special_markets.SPECIALMARKETSSUM[0][0][6] = 12.5;
   mc.inputs.special_markets.SPECIALMARKETSSUM[1][0][6] = 10.25;
   EXPECT_THROW(check_special_market_read(mc, 1, 2, 3), ModelRunEnded);
-  ASSERT_EQ(mc.messages.size(), 2u);
-  EXPECT_EQ(mc.messages[0], "Error box:  spec mismatch:     7-     12.50     10.25");
-  EXPECT_EQ(mc.messages[1], "Error box: Error Incomplete read of special market file for purpose 2 and iteration  3");
+  const std::string mismatch = " spec mismatch:     7-     12.50     10.25";
+  const std::string incomplete = "Error Incomplete read of special market file for purpose 2 and iteration  3";
+  EXPECT_EQ(mc.messages, (std::vector<std::string>{mismatch, incomplete, "Error box: " + mismatch,
+                                                   "Error box: " + incomplete}));
+  mc.files.RESULTSREPORT.close();
+  EXPECT_EQ(tarvo_test::read_file(dir / "report.prn"), mismatch + "\n" + incomplete + "\n");
 }
 
 TEST(SpecialMarketCheck, OffMeansNoComparison) {

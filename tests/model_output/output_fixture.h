@@ -55,9 +55,11 @@ struct OutRun {
         for (int hx : {h, 4, h <= 2 ? 5 : 0})
           if (hx) mc.loads.DATAOUT(static_cast<Access>(ax), static_cast<Own>(ox), static_cast<Path>(hx)) += v;
   }
+  // Person trips of class o without calibration factors: carried and market alike.
   void persons(int o, float v) {
     mc.loads.PERSONTRIPSOUT(static_cast<Own>(o)) += v;
     mc.loads.PERSONTRIPSOUT(Own::All) += v;
+    mc.loads.PERSONTRIPSMARKET(static_cast<Own>(o)) += v;
   }
   // A new pair of the table: the record's keys, districts and distance, trips cleared.
   void pair(const std::string& p, const std::string& a, int PDIST = 1, int ADIST = 2, float dist = 3.5f) {
@@ -68,6 +70,7 @@ struct OutRun {
     mc.market.AUTODIST = dist;
     mc.loads.DATAOUT.clear();
     mc.loads.PERSONTRIPSOUT.fill(0.0f);
+    mc.loads.PERSONTRIPSMARKET.fill(0.0f);
     mc.stations.reset_group_factors();
   }
 
