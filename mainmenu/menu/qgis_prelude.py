@@ -11,11 +11,9 @@ from qgis.core import (
 from qgis.PyQt.QtCore import QTimer, QUrl
 from qgis.PyQt.QtGui import QColor, QFont
 
-try:
-    iface  # QGIS runs the script at start-up with its interface at hand
-    STANDALONE = iface is None
-except NameError:
-    STANDALONE = True
+from qgis.utils import iface  # QGIS's window; None when python3 runs the script
+
+STANDALONE = iface is None
 if STANDALONE:
     # Without QGIS's window the map is drawn and saved, and the script ends.
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
@@ -200,6 +198,13 @@ def save_map(extent, legend_layers, note=""):
     print("Map written: " + OUTPUT_STEM + ".png")
 
 
+def quit_qgis():
+    # The map is saved: QGIS closes without asking about the project.
+    iface.newProject(False)
+    PROJECT.setDirty(False)
+    iface.actionExit().trigger()
+
+
 def finish(extent, edit_layer=None):
     """Ends the script: alone, it leaves; in QGIS, it frames the map and
     opens the layer to edit, or quits when the menu's switch asks it to."""
@@ -210,8 +215,7 @@ def finish(extent, edit_layer=None):
     canvas.setExtent(extent)
     canvas.refresh()
     if os.environ.get("TARVO_QGIS_QUIT") == "1":
-        PROJECT.setDirty(False)
-        QTimer.singleShot(0, QgsApplication.instance().quit)
+        QTimer.singleShot(0, quit_qgis)
         return
     if edit_layer is not None:
         iface.setActiveLayer(edit_layer)
