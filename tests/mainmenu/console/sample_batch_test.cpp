@@ -157,7 +157,8 @@ void qgis_steps(MakeMenu& menu, const std::string& P) {
   const auto with_qgis = [&](const std::string& input, const std::string& answers) {
     auto t = menu(input, answers);
     t->window->set_text(1007, qgis);
-    t->window->set_checked(1101, true);
+    t->window->set_checked(1101, true);  // the opening year the batch ran
+    tarvomenu::REFRESH(t->m);            // the status the menu shows before a step
     return t;
   };
 
