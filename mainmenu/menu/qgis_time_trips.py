@@ -21,8 +21,8 @@ digits = ",.0f" if top >= 50 else ",.1f"
 bounds = [0.0] + [round(top * share, 2) for share in (0.05, 0.15, 0.35, 0.6, 1.0)] if top > 0 else [0.0, 0.0]
 trip_ranges = []
 for k in range(len(bounds) - 1):
-    marker = QgsMarkerSymbol.createSimple({"name": "circle", "color": "#2c7fb8a0", "outline_color": "#08306b",
-                                           "outline_width": "0.2", "size": str(1.2 + 1.3 * k)})
+    marker = QgsMarkerSymbol.createSimple({"name": "circle", "color": "33,102,172,200", "outline_color": "white",
+                                           "outline_width": "0.3", "size": str(1.6 + 1.5 * k)})
     centroid = QgsCentroidFillSymbolLayer()
     centroid.setSubSymbol(marker)
     symbol = QgsFillSymbol()

@@ -230,8 +230,7 @@ void qgis_steps(MakeMenu& menu, const std::string& P) {
   }
   {
     auto t = with_qgis("", "");
-    tarvomenu::REFRESH(t->m);  // the project's names, as a step's start sets them
-    tarvomenu::stations::station_editing(t->m);
+    tarvomenu::stations::station_editing(t->m);  // as step 6 ends when the station set is kept
     bool reported = false;
     for (int k = 0; k < t->list_count(); ++k)
       reported = reported || t->list(k).find("Stations after editing: " + std::to_string(stations) +
