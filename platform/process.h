@@ -62,6 +62,14 @@ std::string shell_quote(std::string_view text);
 // The argument vector as one line, for messages.
 std::string command_line_text(const std::vector<std::string>& argv);
 
+// The full path of a program found on PATH (an executable regular file);
+// empty when none is there.
+std::string find_program(std::string_view name);
+
+// Whether a window system is named in the environment (DISPLAY or
+// WAYLAND_DISPLAY), so that a started program can open windows.
+bool display_named();
+
 // Processors available to this process (at least 1).
 int processor_count();
 

@@ -111,6 +111,10 @@ class Dialog {
   virtual void flush() = 0;
 };
 
+// The pattern of an open-file filter that lists the files the user may run
+// (programs carry no extension here).
+inline constexpr const char* kExecutableFiles = "<executable>";
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -11,6 +11,7 @@
 #include "common/fortran_format.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
+#include "mainmenu/menu/qgis.h"
 #include "mainmenu/menu/results.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -496,8 +497,26 @@ void step_trip_time_map(TARVOMENUGLOBALS& m) {
   set("MapSkimAlt", m.MAPSKIMALT);
   set("TARVOOutputDataFile", m.TARVOOUTPUTDATANAME);
 
-  // No GIS the menu can drive runs here (GISTYPECHECK recognises none): the
-  // planner maps the fields just written by hand.
+  if (qgis::usable(m)) {
+    const std::string title = trip_time_map_title(m);
+    const std::string station_file = common::trim(m.STATIONFILENAME1);
+    const std::string zones = platform::find_input(common::trim(m.DISTRICTZONENAME));
+    const qgis::Parameters parameters = {
+        {"MAP_TITLE", qgis::text(title)},
+        {"TIME_TITLE", qgis::text(trip_time_skim_name(m))},
+        {"MAP_NOTE", qgis::text("Trips: " + title + ". Transit travel time: " + trip_time_skim_name(m) +
+                                ". Fields TRIPS, TIME and DEST_ZONE of " + platform::split_path(zones).name + ".shp")},
+        {"OUTPUT_STEM", qgis::text(qgis::report_stem(
+                            m, platform::split_path(common::trim(m.TARVOOUTPUTDATANAME)).name + "_TimeTrips"))},
+        {"DISTRICT_ZONE_FILE", qgis::text(zones)},
+        {"STATION_FILE", qgis::text(file_present(station_file) ? platform::find_input(station_file) : "")},
+    };
+    if (qgis::run_map_script(m, "makeTimeTripqgis.py", qgis::MapKind::TimeTrips, parameters)) {
+      m.REFRESHFLAG = true;
+      return;
+    }
+  }
+  // Without QGIS the planner maps the fields just written by hand.
   warning_box("Manual User Step", cut("Use Your GIS to thematically plot times and trips from: " +
                                           common::trim(m.DISTRICTZONENAME) + ". Hit OK to continue",
                                       kBoxTextLength));

@@ -157,6 +157,12 @@ struct TARVOMENUGLOBALS {
 // --- start-up, main window and exit ---
 // The program: returns the process exit code.
 int run_menu(int argc, char** argv);
+// The kinds of outside GIS: 1 to 3 the desktop programs of the other
+// platform (none runs here), 4 QGIS.
+inline constexpr int kGisQgis = 4;
+// The kind of a GIS program from its file name: kGisQgis for qgis in any
+// case, with a version suffix (qgis-ltr) or a .bin/.sh wrapper; else 0.
+int gis_kind(std::string_view path);
 void GISTYPECHECK(TARVOMENUGLOBALS& m);
 void PYTHONTYPECHECK(TARVOMENUGLOBALS& m);
 // The kind of a Python program from its file name (1 pythonw.exe, 2 python.exe, 3 propy.bat, else 0).

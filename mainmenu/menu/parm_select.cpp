@@ -245,24 +245,27 @@ void copy_project(TARVOMENUGLOBALS& m) {
   CLEARMESSAGE(m, "TARVO Returned to Main Menu");
 }
 
+// Programs on Linux carry no extension: the pickers list the files the
+// planner may run.
+const std::string kProgramFilter = std::string("Programs|") + ui::kExecutableFiles + "|All files (*.*)|*.*||";
+
 void OPENGIS(TARVOMENUGLOBALS& m) {
-  const std::string name = chosen_file(m, "Executable files (*.exe)|*.exe|All files (*.*)|*.*||");
+  const std::string name = chosen_file(m, kProgramFilter.c_str());
   if (name.empty()) return;
   // Kept as chosen: Linux programs have no ".exe" to add.
   m.GISFILENAME = name;
   GISTYPECHECK(m);
-  if (m.GISTYPE <= 0)
+  if (m.GISTYPE <= 0) {
     warning_box("Warning", cut("Warning: " + name +
                                    " is not a recognized GIS so manual GIS steps will be prompted. Hit OK to continue",
                                kBoxTextLength));
+    m.GISFILENAME.clear();
+  }
   if (m.dialog) m.dialog->set_text(id::kGisField, m.GISFILENAME);
 }
 
 void OPENPYTHON(TARVOMENUGLOBALS& m) {
-  const char* filter = m.GISTYPE == 3
-                           ? "Batch files (*.bat)|*.bat|Executable files (*.exe)|*.exe|All files (*.*)|*.*||"
-                           : "Executable files (*.exe)|*.exe|Batch files (*.bat)|*.bat|All files (*.*)|*.*||";
-  const std::string name = chosen_file(m, filter);
+  const std::string name = chosen_file(m, kProgramFilter.c_str());
   if (name.empty()) return;
   m.PYTHONFILENAME = name;
   PYTHONTYPECHECK(m);

@@ -8,6 +8,7 @@
 #include "common/fortran_format.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
+#include "mainmenu/menu/qgis.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -130,9 +131,31 @@ void step_benefit_map(TARVOMENUGLOBALS& m) {
     for (std::size_t k = 0; k < 7; ++k) labels[k] = common::pad(kDefaultBenefitClassLabels[k], 40);
   for (std::size_t k = 0; k < 7; ++k) m.UBCLASSLABEL[k] = labels[k];
 
-  // No GIS the menu can drive runs here (GISTYPECHECK recognises none): the
-  // planner maps the model's benefit map by hand, by the chosen end's class.
   const std::string map = common::trim(m.TARVOOUTPUTDATANAME) + "ZONEMAP.shp";
+  if (qgis::usable(m)) {
+    const std::string end = m.UBMAPPA ? "Production-End User Benefits" : "Attraction-End User Benefits";
+    std::vector<std::string> class_labels;
+    for (std::size_t k = 0; k < 7; ++k) class_labels.push_back(common::trim(labels[k]));
+    const std::string station_file = common::trim(m.STATIONFILENAME1);
+    const qgis::Parameters parameters = {
+        {"MAP_TITLE", qgis::text(common::trim(m.SCENARIOFILELABEL[2]) + " " + common::trim(m.RUNYEARNAME) + " " + end)},
+        {"MAP_NOTE", qgis::text(std::string("User Benefits in Minutes, by ") +
+                                (m.UBMAPPA ? "production zone (UBCLASS_P)" : "attraction zone (UBCLASS_A)") +
+                                " of the model's zone map " + platform::split_path(map).name + ".shp")},
+        {"OUTPUT_STEM",
+         qgis::text(qgis::report_stem(m, platform::split_path(map).name + (m.UBMAPPA ? "_Production" : "_Attraction")))},
+        {"ZONE_MAP_FILE", qgis::text(platform::find_input(map))},
+        {"CLASS_FIELD", qgis::text(m.UBMAPPA ? "UBCLASS_P" : "UBCLASS_A")},
+        {"CLASS_LABELS", qgis::list(class_labels)},
+        {"STATION_FILE", qgis::text(file_present(station_file) ? platform::find_input(station_file) : "")},
+    };
+    if (qgis::run_map_script(m, "makeUBMapqgis.py", qgis::MapKind::Benefits, parameters)) {
+      m.REFRESHFLAG = true;
+      return;
+    }
+  }
+  // Without QGIS the planner maps the model's benefit map by hand, by the
+  // chosen end's class.
   WRITEMESSAGE(m, cut(std::string("Map field ") +
                           (m.UBMAPPA ? "UBCLASS_P (production end)" : "UBCLASS_A (attraction end)") + " of " + map,
                       kMessageLength));

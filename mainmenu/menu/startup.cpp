@@ -53,27 +53,55 @@ int python_kind(std::string_view path) {
   return 0;
 }
 
-// On Linux none of the outside GIS programs that the steps can drive runs, so
-// every path is of no recognised kind; the GIS steps then ask the planner to
-// do them by hand.
+int gis_kind(std::string_view path) {
+  const platform::PathParts parts = platform::split_path(common::rtrim(path));
+  std::string name = common::UPPER(parts.name + parts.extension);
+  // Debian starts the program through a wrapper beside qgis.bin.
+  for (const char* wrapper : {".BIN", ".SH"}) {
+    const std::string w = wrapper;
+    if (name.size() > w.size() && name.compare(name.size() - w.size(), w.size(), w) == 0) {
+      name.resize(name.size() - w.size());
+      break;
+    }
+  }
+  if (name.compare(0, 4, "QGIS") != 0) return 0;
+  // A version after the name (qgis-ltr, qgis-3.22, qgis3), but not the
+  // suite's other programs (qgis_process).
+  const std::string suffix = name.substr(4);
+  if (suffix.empty()) return kGisQgis;
+  const bool dashed = suffix[0] == '-' && suffix.size() > 1;
+  for (std::size_t i = dashed ? 1 : 0; i < suffix.size(); ++i) {
+    const char c = suffix[i];
+    const bool ok = (c >= '0' && c <= '9') || c == '.' || (dashed && ((c >= 'A' && c <= 'Z') || c == '-'));
+    if (!ok) return 0;
+  }
+  return kGisQgis;
+}
+
+// Of the outside GIS programs only QGIS runs on Linux; the three desktop
+// programs of the other platform are of no recognised kind here, so their
+// steps ask the planner to work by hand.
 void GISTYPECHECK(TARVOMENUGLOBALS& m) {
-  m.GISTYPE = 0;
-  if (m.dialog) m.dialog->set_text(id::kGisKindLabel, "No GIS Selected");
+  m.GISTYPE = gis_kind(m.GISFILENAME);
+  if (m.dialog) m.dialog->set_text(id::kGisKindLabel, m.GISTYPE == kGisQgis ? "QGIS" : "No GIS Selected");
 }
 
 void PYTHONTYPECHECK(TARVOMENUGLOBALS& m) { m.PYTHONTYPE = python_kind(m.PYTHONFILENAME); }
 
 void read_menu_settings(TARVOMENUGLOBALS& m) {
   std::ifstream in(settings_path(m));
-  if (!in) return;
   std::string line;
-  if (!platform::read_line(in, line)) return;
-  m.GISFILENAME = common::rtrim(cut(line, kSettingLength));
+  const bool have_gis = in && platform::read_line(in, line);
+  m.GISFILENAME = have_gis ? common::rtrim(cut(line, kSettingLength)) : std::string();
+  // Without a stored GIS, the QGIS that the setup script installs is taken.
+  if (m.GISFILENAME.empty()) m.GISFILENAME = platform::find_program("qgis");
   GISTYPECHECK(m);
+  if (m.GISTYPE <= 0) m.GISFILENAME.clear();
   if (m.dialog) m.dialog->set_text(id::kGisField, m.GISFILENAME);
-  if (!platform::read_line(in, line)) return;
+  if (!have_gis || !platform::read_line(in, line)) return;
   m.PYTHONFILENAME = common::rtrim(cut(line, kSettingLength));
   PYTHONTYPECHECK(m);
+  if (m.PYTHONTYPE <= 0) m.PYTHONFILENAME.clear();
   if (m.dialog) m.dialog->set_text(id::kPythonField, m.PYTHONFILENAME);
 }
 

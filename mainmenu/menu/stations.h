@@ -126,6 +126,12 @@ std::string unscriptable_path(const StationScriptInputs& in);
 // Writes Scratch/makemxd.py (gis_kind 2) or Scratch/makeStationaprx.py
 // (gis_kind 3), CR LF lines; false after an error box.
 bool write_station_script(TARVOMENUGLOBALS& m, int gis_kind);
+// What the planner changed in the GIS, from the hold-file lines of the
+// stations before and after (a station is its sequence number and name).
+struct StationChanges {
+  int stations = 0, added = 0, moved = 0, removed = 0;
+};
+StationChanges compare_stations(const std::vector<std::string>& before, const std::vector<std::string>& after);
 // The editing of the station shapefile; ends the step with the status refresh.
 void station_editing(TARVOMENUGLOBALS& m);
 

@@ -1,12 +1,17 @@
-// The editing of the station shapefile in the outside GIS. No GIS the menu
-// can drive runs on this system (GISTYPECHECK recognises none), so the
-// planner is asked to edit the file by hand; the ArcMap and ArcGIS Pro
-// scripts stay available to write for a GIS machine.
+// The editing of the station shapefile in the outside GIS: QGIS, or the
+// planner by hand; the ArcMap and ArcGIS Pro scripts stay available to
+// write for a GIS machine.
+#include <cmath>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "common/text.h"
+#include "mainmenu/menu/qgis.h"
 #include "mainmenu/menu/stations.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace tarvomenu::stations {
 
@@ -208,10 +213,101 @@ bool write_station_script(TARVOMENUGLOBALS& m, int gis_kind) {
   return true;
 }
 
+StationChanges compare_stations(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+  // A station is its sequence number and name; its place is the point.
+  auto index = [](const std::vector<std::string>& lines) {
+    std::multimap<std::string, std::pair<double, double>> out;
+    for (const auto& l : lines) {
+      const std::string key = common::trim(READFIELDC(3, l)) + "|" + common::trim(READFIELDC(4, l));
+      out.emplace(key, std::make_pair(READFIELDR8(1, l, "stations"), READFIELDR8(2, l, "stations")));
+    }
+    return out;
+  };
+  auto old_set = index(before), new_set = index(after);
+  StationChanges c;
+  c.stations = static_cast<int>(after.size());
+  for (auto it = new_set.begin(); it != new_set.end();) {
+    auto match = old_set.find(it->first);
+    if (match == old_set.end()) {
+      ++c.added;
+    } else {
+      if (std::abs(match->second.first - it->second.first) > 1e-6 ||
+          std::abs(match->second.second - it->second.second) > 1e-6)
+        ++c.moved;
+      old_set.erase(match);
+    }
+    it = new_set.erase(it);
+  }
+  c.removed = static_cast<int>(old_set.size());
+  return c;
+}
+
+namespace {
+
+// The kept stations of the shapefile as hold-file lines; false after the
+// reader's box.
+bool station_lines(TARVOMENUGLOBALS& m, std::vector<std::string>& lines) {
+  std::ostringstream hold;
+  std::vector<std::string> stop_ids;
+  if (!read_existing_stations(m, hold, stop_ids)) return false;
+  std::istringstream in(hold.str());
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (!l.empty()) lines.push_back(l);
+  }
+  return true;
+}
+
+// The stops files of the project's GTFS feeds, each once, with a short name.
+std::vector<std::pair<std::string, std::string>> stop_files(const TARVOMENUGLOBALS& m) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::set<std::string> seen;
+  const std::string inputs = project_folder(m, "Inputs");
+  for (const auto& prefix : m.GTFFILENAME) {
+    const std::string root = common::trim(prefix);
+    if (root.empty()) continue;
+    const std::string file = platform::find_input(root + "stops.txt");
+    if (!file_present(file) || !seen.insert(file).second) continue;
+    std::string name = root.compare(0, inputs.size(), inputs) == 0 ? root.substr(inputs.size()) : root;
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    out.emplace_back(file, "GTFS stops " + name);
+  }
+  return out;
+}
+
+bool edit_in_qgis(TARVOMENUGLOBALS& m) {
+  const StationScriptInputs in = station_script_inputs(m);
+  std::vector<std::pair<std::string, std::string>> zones;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string f = zone_file(in, k);
+    if (!f.empty()) zones.emplace_back(platform::find_input(f), platform::split_path(f).name);
+  }
+  const std::string stations = platform::find_input(common::trim(m.STATIONFILENAME3) + ".shp");
+  const qgis::Parameters parameters = {
+      {"MAP_TITLE", qgis::text("Stations of " + platform::split_path(common::trim(m.CTLFILEPATH)).name)},
+      {"MAP_NOTE", qgis::text("Stations of " + stations)},
+      {"OUTPUT_STEM", qgis::text(qgis::report_stem(m, "StationMap"))},
+      {"STATION_FILE", qgis::text(stations)},
+      {"ZONE_FILES", qgis::pairs(zones)},
+      {"STOP_FILES", qgis::pairs(stop_files(m))},
+  };
+  std::vector<std::string> before, after;
+  if (!station_lines(m, before)) return true;  // the reader said why
+  if (!qgis::run_map_script(m, "makeStationqgis.py", qgis::MapKind::Stations, parameters)) return false;
+  if (!station_lines(m, after)) return true;
+  const StationChanges c = compare_stations(before, after);
+  WRITEMESSAGE(m, "Stations after editing: " + std::to_string(c.stations) + " (" + std::to_string(c.added) +
+                      " added, " + std::to_string(c.moved) + " moved, " + std::to_string(c.removed) + " removed)");
+  return true;
+}
+
+}  // namespace
+
 void station_editing(TARVOMENUGLOBALS& m) {
+  m.REFRESHFLAG = true;
+  if (qgis::usable(m) && edit_in_qgis(m)) return;
   warning_box("Manual User Step",
               cut("Use Your GIS to edit " + common::trim(m.STATIONFILENAME3) + ".shp. Hit OK to continue", kBoxTextLength));
-  m.REFRESHFLAG = true;
 }
 
 }  // namespace tarvomenu::stations

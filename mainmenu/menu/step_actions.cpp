@@ -46,6 +46,10 @@ bool preamble(TARVOMENUGLOBALS& m) {
   namespace id = resources::menu;
   if (m.dialog) m.GISFILENAME = common::rtrim(m.dialog->text(id::kGisField));
   GISTYPECHECK(m);
+  if (m.GISTYPE <= 0) {
+    m.GISFILENAME.clear();
+    if (m.dialog) m.dialog->set_text(id::kGisField, "");
+  }
   write_menu_settings(m);
 
   if (m.dialog) m.CTLFILENAME = cut(m.dialog->text(id::kParmField), 1000);

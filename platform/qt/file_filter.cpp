@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/qt/text_codec.h"
+#include "platform/ui.h"
 
 namespace platform::ui::qt {
 
@@ -25,7 +26,8 @@ QString patterns_of(const std::string& pattern) {
   for (const QString& p : to_qt(pattern).split(u';', Qt::SkipEmptyParts)) {
     const QString t = p.trimmed();
     if (t.isEmpty()) continue;
-    out << (t == QStringLiteral("*.*") ? QStringLiteral("*") : t);
+    const bool every = t == QStringLiteral("*.*") || t == QLatin1String(kExecutableFiles);
+    out << (every ? QStringLiteral("*") : t);
   }
   return out.join(u' ');
 }
@@ -41,10 +43,9 @@ QString bare_name(const std::string& name) {
   return n;
 }
 
-}  // namespace
-
-QStringList name_filters(const std::string& filter) {
-  QStringList out;
+// Each pair as the dialog shows it, with whether it lists programs only.
+std::vector<std::pair<QString, bool>> shown_filters(const std::string& filter) {
+  std::vector<std::pair<QString, bool>> out;
   const std::vector<std::string> parts = split_bars(filter);
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
     if (parts[i].empty()) break;
@@ -52,9 +53,24 @@ QStringList name_filters(const std::string& filter) {
     if (patterns.isEmpty()) continue;
     QString name = bare_name(parts[i]);
     if (name.isEmpty()) name = patterns;
-    out << name + QStringLiteral(" (") + patterns + u')';
+    out.emplace_back(name + QStringLiteral(" (") + patterns + u')', parts[i + 1] == kExecutableFiles);
   }
+  return out;
+}
+
+}  // namespace
+
+QStringList name_filters(const std::string& filter) {
+  QStringList out;
+  for (const auto& [shown, programs] : shown_filters(filter)) out << shown;
   if (out.isEmpty()) out << QStringLiteral("All files (*)");
+  return out;
+}
+
+QStringList executable_name_filters(const std::string& filter) {
+  QStringList out;
+  for (const auto& [shown, programs] : shown_filters(filter))
+    if (programs) out << shown;
   return out;
 }
 

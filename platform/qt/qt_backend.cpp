@@ -214,6 +214,14 @@ std::optional<std::string> QtBackend::open_file(Dialog* owner, const std::string
   const QStringList filters = name_filters(filter);
   dlg.setNameFilters(filters);
   dlg.selectNameFilter(filters.front());
+  // A filter of programs lists executable files only (and every folder).
+  const QStringList programs = executable_name_filters(filter);
+  const QDir::Filters plain = dlg.filter() & ~QDir::Executable;
+  auto list_for = [&dlg, programs, plain](const QString& chosen) {
+    dlg.setFilter(programs.contains(chosen) ? plain | QDir::Executable | QDir::AllDirs : plain);
+  };
+  list_for(filters.front());
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, list_for);
   dlg.setWindowModality(Qt::ApplicationModal);
   if (file_hook_) {
     // The hook drives Qt's own dialog; a desktop's native one cannot be driven.

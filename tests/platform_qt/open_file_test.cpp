@@ -23,11 +23,27 @@ TEST(FileFilter, PairsBecomeNameFilters) {
       {"Python (*.exe)|*.exe|Odd name without pattern", {"Python (*.exe)"}},
       {"", {"All files (*)"}},
       {"||Ignored|*.x||", {"All files (*)"}},
+      {"Programs|<executable>|All files (*.*)|*.*||", {"Programs (*)", "All files (*)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
     EXPECT_EQ(qt::name_filters(c.filter), c.expected);
   }
+}
+
+// A filter of programs shows executable files only; the other filters every file.
+TEST(FileFilter, ProgramsListsExecutableFilesOnly) {
+  bool programs_only = false, all_after = true;
+  qt_test::backend().on_next_file_dialog([&](QFileDialog& f) {
+    programs_only = f.filter().testFlag(QDir::Executable);
+    emit f.filterSelected(QStringLiteral("All files (*)"));  // as the planner's choice does
+    all_after = !f.filter().testFlag(QDir::Executable);
+    f.reject();
+  });
+  EXPECT_FALSE(qt_test::backend().open_file(nullptr, std::string("Programs|") + kExecutableFiles + "|All files (*.*)|*.*||", ""));
+  EXPECT_TRUE(programs_only);
+  EXPECT_TRUE(all_after);
+  EXPECT_EQ(qt::executable_name_filters("Programs|<executable>|All files (*.*)|*.*||"), QStringList({"Programs (*)"}));
 }
 
 struct ParameterButton : ::testing::Test {

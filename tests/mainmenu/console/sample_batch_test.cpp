@@ -3,6 +3,7 @@
 // six at a time, the skim merges, the growth runs and the model, each judged
 // by its log, and the status labels after it.
 #include <cmath>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,7 +12,10 @@
 #include "common/table_dictionary.h"
 #include "common/text.h"
 #include "menu_fixture.h"
+#include "mainmenu/menu/stations.h"
+#include "platform/env.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -104,6 +108,173 @@ void results_steps(MakeMenu& menu, const std::string& P) {
   EXPECT_NEAR(mapped, expected, 0.01 * static_cast<double>(district_of.size()));
 }
 
+// QGIS's own Python when QGIS and its bindings are installed; empty otherwise.
+std::string qgis_python() {
+  const std::string qgis = platform::find_program("qgis");
+  if (qgis.empty()) return {};
+  const std::string python = fs::path(qgis).parent_path().string() + "/python3";
+  const std::string probe = "'" + python + "' -c 'import qgis.core' > /dev/null 2>&1";
+  return std::system(probe.c_str()) == 0 ? python : std::string();
+}
+
+// Checks a saved map with QGIS (tests/mainmenu/qgis_check.py): its PNG and
+// its project, layer by layer.
+void check_map(const std::string& python, const std::string& expected) {
+  TempFolder scratch;
+  write_file(scratch / "expected.json", expected);
+  const std::string command = "QT_QPA_PLATFORM=offscreen '" + python + "' '" + std::string(TARVO_SOURCE_DIR) +
+                              "/tests/mainmenu/qgis_check.py' \"$(cat '" + scratch / "expected.json" + "')\" > '" +
+                              scratch / "out" + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << read_file(scratch / "out");
+}
+
+std::string json_text(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// The four GIS steps with QGIS on the finished run, drawn without a display
+// as the menu does then: each writes its script, runs it with QGIS's Python
+// and goes on as after the GIS; the maps are checked layer by layer. Then
+// step 13a through the menu program under a virtual display, with real QGIS
+// told to quit once its map is saved: the menu waits and goes on.
+template <typename MakeMenu>
+void qgis_steps(MakeMenu& menu, const std::string& P) {
+  namespace sf = common::shapefile;
+  const std::string python = qgis_python();
+  if (python.empty()) {
+    std::cout << "[  SKIPPED ] the QGIS steps: QGIS is not installed (Debian packages qgis and python3-qgis)\n";
+    return;
+  }
+  const std::string qgis = platform::find_program("qgis");
+  const std::string display = platform::get_env("DISPLAY"), wayland = platform::get_env("WAYLAND_DISPLAY");
+  platform::unset_env("DISPLAY");
+  platform::unset_env("WAYLAND_DISPLAY");
+  const auto with_qgis = [&](const std::string& input, const std::string& answers) {
+    auto t = menu(input, answers);
+    t->window->set_text(1007, qgis);
+    t->window->set_checked(1101, true);  // the opening year the batch ran
+    tarvomenu::REFRESH(t->m);            // the status the menu shows before a step
+    return t;
+  };
+
+  // What the maps must hold, from the project's own files.
+  std::string zone_stem, report_base;
+  {
+    auto t = with_qgis("", "");
+    tarvomenu::REFRESH(t->m);
+    zone_stem = common::trim(t->m.DISTRICTZONESTEM);
+    report_base = fs::path(common::trim(t->m.TARVOOUTPUTDATANAME)).filename().string();
+  }
+  sf::SHAPEREADER reader(sf::shape_limits("TARVOMENU"));
+  const auto count = [&](const std::string& stem) {
+    reader.slot(1).SHAPEFILENAME = stem;
+    sf::SHAPEOPEN(reader, 1);
+    const int n = static_cast<int>(reader.slot(1).SHAPENREC);
+    sf::SHAPECLOSE(reader, 1);
+    return n;
+  };
+  const int zones = count(zone_stem), stations = count(P + "Inputs/TARVOStations");
+  const std::string R = P + "Reports/";
+
+  {
+    auto t = with_qgis("click 1\n", "");
+    tarvomenu::run_step_button(t->m, tarvomenu::Step::MapOutputUb);
+    EXPECT_EQ(t->boxes(), "");
+    std::string labels;
+    for (const auto& l : t->m.UBCLASSLABEL) labels += (labels.empty() ? "" : ",") + json_text(common::trim(l));
+    const int benefit_zones = count(P + "OutputData/" + report_base + "ZONEMAP");
+    check_map(python, "{\"stem\": " + json_text(R + report_base + "ZONEMAP_Production") +
+                          ", \"layers\": {\"User benefit class\": {\"count\": " + std::to_string(benefit_zones) +
+                          ", \"renderer\": \"categorizedSymbol\", \"field\": \"UBCLASS_P\", \"labels\": [" + labels +
+                          "], \"read_only\": true}, \"TARVOStations\": {\"count\": " + std::to_string(stations) + "}}}");
+  }
+  {
+    auto t = with_qgis("select 1088 0\ncheck 1080 on\nclick 1\n", "yes");
+    tarvomenu::run_step_button(t->m, tarvomenu::Step::MapOutput);
+    EXPECT_EQ(t->boxes(), "Question: OK to average skims over all zones in the target district? (\"No\" will show "
+                          "skims for just the target district key zone)\n");
+    int with_trips = 0;
+    reader.slot(1).SHAPEFILENAME = zone_stem;
+    sf::SHAPEOPEN(reader, 1);
+    std::string rec;
+    for (int r = 1; r <= reader.slot(1).SHAPENREC; ++r) {
+      sf::GETDBFRECORD(reader, rec, 1, r);
+      if (std::atof(sf::GETDBFFIELDC(reader, "TRIPS", rec, 1).c_str()) > 0) ++with_trips;
+    }
+    sf::SHAPECLOSE(reader, 1);
+    ASSERT_GT(with_trips, 0);
+    check_map(python, "{\"stem\": " + json_text(R + report_base + "_TimeTrips") +
+                          ", \"layers\": {\"Transit travel time\": {\"count\": " + std::to_string(zones) +
+                          ", \"renderer\": \"graduatedSymbol\", \"field\": \"TIME\", \"classes\": 6}, "
+                          "\"Trips\": {\"count\": " + std::to_string(with_trips) +
+                          ", \"renderer\": \"graduatedSymbol\", \"field\": \"TRIPS\", \"classes\": 5, \"subset\": "
+                          "\"\\\"TRIPS\\\" > 0\"}, \"Key zone\": {\"count\": 1, \"label_field\": "
+                          "\"\\\"ST-CO-TAZ\\\"\"}}}");
+  }
+  {
+    auto t = with_qgis("", "yes");
+    fs::remove(platform::find_input(P + "Logfiles/Areatab.log"));
+    tarvomenu::run_step_button(t->m, tarvomenu::Step::DefineDistricts);
+    EXPECT_EQ(t->boxes(), "Question: OK to run the Define Districts step?\n");
+    EXPECT_TRUE(fs::exists(platform::find_input(P + "Logfiles/Areatab.log")));  // AREATAB ran after QGIS
+    check_map(python, "{\"stem\": " + json_text(R + "DistrictMap") + ", \"layers\": {\"District zones\": {\"count\": " +
+                          std::to_string(zones) +
+                          ", \"renderer\": \"categorizedSymbol\", \"field\": \"DISTRICT\", \"read_only\": false, "
+                          "\"editable\": [\"DISTRICT\", \"DIST_NAME\"], \"fixed\": [\"ST-CO-TAZ\", \"TRIPS\"], "
+                          "\"label_field\": \"DISTRICT\"}, \"TARVOStations\": {\"read_only\": true}}}");
+  }
+  {
+    auto t = with_qgis("", "");
+    tarvomenu::stations::station_editing(t->m);  // as step 6 ends when the station set is kept
+    bool reported = false;
+    for (int k = 0; k < t->list_count(); ++k)
+      reported = reported || t->list(k).find("Stations after editing: " + std::to_string(stations) +
+                                             " (0 added, 0 moved, 0 removed)") != std::string::npos;
+    EXPECT_TRUE(reported) << t->list(t->list_count() - 1);
+    EXPECT_EQ(t->boxes(), "");
+    check_map(python, "{\"stem\": " + json_text(R + "StationMap") + ", \"layers\": {\"TARVOStations\": {\"count\": " +
+                          std::to_string(stations) +
+                          ", \"renderer\": \"RuleRenderer\", \"labels\": [\"New station\", \"Existing station\"], "
+                          "\"read_only\": false, \"label_field\": \"STATION\"}, "
+                          "\"" + fs::path(zone_stem).filename().string() + "\": {\"count\": " + std::to_string(zones) +
+                          ", \"read_only\": true}}}");
+  }
+  if (!display.empty()) platform::set_env("DISPLAY", display);
+  if (!wayland.empty()) platform::set_env("WAYLAND_DISPLAY", wayland);
+
+  // The menu program with QGIS's window on a virtual display.
+  if (platform::find_program("xvfb-run").empty()) {
+    std::cout << "[  SKIPPED ] QGIS started by the menu: xvfb-run is not installed (Debian package xvfb)\n";
+    return;
+  }
+  TempFolder home;
+  const std::string menu_folder = home / "menu";
+  fs::create_directories(menu_folder);
+  fs::create_directory_symlink(TARVO_PROGRAM_DIR, menu_folder + "/TARVOCOMPONENTS");
+  write_file(menu_folder + "/TARVOMENU.ctl", qgis + "\n");
+  write_file(home / "input", "check 1101 on\nclick 1022\nclick 18\nclick 1\n");
+  const std::string png = R + report_base + "ZONEMAP_Production.png";
+  fs::remove(png);
+  const std::string command = "cd '" + home.path + "' && HOME='" + home.path + "' TARVO_MENU_FOLDER='" + menu_folder +
+                              "' TARVO_QGIS_QUIT=1 TARVO_UI=console TARVO_UI_ANSWERS= timeout 300 xvfb-run -a '" +
+                              std::string(TARVO_PROGRAM_DIR) + "/TARVOMENU' '" + P + "SampleMetro.ctl' < '" +
+                              home / "input" + "' > '" + home / "out" + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << read_file(home / "out");
+  EXPECT_TRUE(fs::exists(png));
+  // The menu waited for QGIS to close and then went on to its status pass.
+  const std::string log = read_file(menu_folder + "/TARVOMENU.log");
+  const std::size_t started = log.find("Running QGIS: " + P + "Scratch/makeUBMapqgis.py"),
+                    closed = log.find("QGIS closed"), back = log.rfind("TARVO Returned to Main Menu");
+  EXPECT_NE(started, std::string::npos) << log;
+  EXPECT_NE(closed, std::string::npos) << log;
+  EXPECT_TRUE(started < closed && closed < back && back != std::string::npos) << log;
+}
+
 TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
 #ifdef __SANITIZE_ADDRESS__
   // The programs of a sanitizer build take minutes for the 18 parts; the
@@ -180,6 +351,7 @@ TEST(SampleBatch, RunBatchStepsRunsEveryProgramAndTheLabelsTurnComplete) {
   t.reset();  // one scripted console at a time: a window must not outlive its console
 
   results_steps(menu, P);
+  qgis_steps(menu, P);
 
   // A GTFS test of the build scenario without test paths: its two TR parts
   // on the two scratch zones, and a question for each listing.

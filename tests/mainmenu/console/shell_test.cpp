@@ -57,12 +57,12 @@ struct Program : ::testing::Test {
 };
 
 TEST_F(Program, ExitSavesTheSelectionsRestoredAtStart) {
-  write_file(dir / "TARVOMENU.ctl", "/opt/gis/tcw.exe\n/usr/bin/python.exe\n");
+  write_file(dir / "TARVOMENU.ctl", "/opt/gis/qgis\n/usr/bin/python.exe\n");
   ScriptedUi ui("click 2\n", "");
   EXPECT_EQ(run({}), 0);
   const std::string saved = read_file(dir / "TARVOMENU.ctl");
   // Each line is the path padded to 1000 characters.
-  EXPECT_EQ(saved, common::pad("/opt/gis/tcw.exe", 1000) + "\n" + common::pad("/usr/bin/python.exe", 1000) + "\n");
+  EXPECT_EQ(saved, common::pad("/opt/gis/qgis", 1000) + "\n" + common::pad("/usr/bin/python.exe", 1000) + "\n");
   EXPECT_TRUE(std::filesystem::exists(dir / "TARVOMENU.log"));
   EXPECT_EQ(ui.boxes(), "");
 }
@@ -110,34 +110,21 @@ TEST_F(Program, TheRunWordStartsWithAStatusPassOnlyWhenWrittenExactly) {
   EXPECT_EQ(ui.boxes(), "");
 }
 
-TEST(MenuPrograms, PythonIsRecognisedByItsWholeFileNameAndTheGisNever) {
+TEST(MenuPrograms, PythonIsRecognisedByItsWholeFileName) {
   const std::pair<const char*, int> cases[] = {
       {"C:\\Python\\pythonw.exe", 1}, {"/opt/py/PYTHON.EXE", 2}, {"/arcgis/propy.bat", 3},
       {"/usr/bin/python3.exe", 0},    {"/arcgis/propy.exe", 0},  {"python.bat", 0},
       {"/usr/bin/python3", 0},        {"", 0},
   };
   for (const auto& [path, kind] : cases) EXPECT_EQ(tarvomenu::python_kind(path), kind) << path;
-  Menu t;
-  t.m.GISFILENAME = "/opt/gis/tcw.exe";
-  tarvomenu::GISTYPECHECK(t.m);
-  EXPECT_EQ(t.m.GISTYPE, 0);
-  EXPECT_EQ(t.text(1059), "No GIS Selected");
 }
 
-TEST(MenuPrograms, PickersKeepThePathAsChosenAndWarnWhenNotRecognised) {
-  Menu t("file /opt/gis/qgis\nfile /opt/py/python.exe\ncancel\n");
-  tarvomenu::OPENGIS(t.m);
-  EXPECT_EQ(t.m.GISFILENAME, "/opt/gis/qgis");
-  EXPECT_EQ(t.text(1007), "/opt/gis/qgis");
-  EXPECT_NE(t.boxes().find("\nWarning: Warning: /opt/gis/qgis is not a recognized GIS so manual GIS steps will be "
-                           "prompted. Hit OK to continue\n"),
-            std::string::npos);
+TEST(MenuPrograms, ThePythonPickerKeepsThePathAsChosen) {
+  Menu t("file /opt/py/python.exe\n");
   tarvomenu::OPENPYTHON(t.m);
   EXPECT_EQ(t.m.PYTHONTYPE, 2);
   EXPECT_EQ(t.text(1010), "/opt/py/python.exe");
-  tarvomenu::OPENGIS(t.m);  // cancelled: nothing changes
-  EXPECT_EQ(t.m.GISFILENAME, "/opt/gis/qgis");
-  EXPECT_EQ(t.boxes().find("Warning: /opt/py"), std::string::npos);
+  EXPECT_EQ(t.boxes().find("Warning:"), std::string::npos);
 }
 
 // Step actions that record their calls.
