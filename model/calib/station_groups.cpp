@@ -339,6 +339,12 @@ std::string factor_field(float f) {
   return format_i(static_cast<std::int64_t>(f), 7);
 }
 
+int group_for_group_tables(int t) {
+  // Stations/stops summary (types 10-12), routes summary (11 and 12) and
+  // the count of groups.
+  return t == 10 ? 2 : t == 11 || t == 12 ? 3 : 0;
+}
+
 void group_for_group_step(MODELCOMMON& mc, int s) {
   const int t = mc.control.G4GTYPE;
   if (t < 10 || t > 12 || !mc.inputs.work.g4g_allocated) return;

@@ -88,6 +88,9 @@ std::string factor_field(float f);
 // bounded targets, balancing, the debug listing and the summary tables.
 // GROUPSUMG4G(1, s, ...) must have run.
 void group_for_group_step(MODELCOMMON& mc, int s);
+// The number of tables group_for_group_step writes for the type (0 for a
+// type without the group-for-group step); the table of contents counts on it.
+int group_for_group_tables(int group_calibration_type);
 
 // The station-group step that ends every pass.
 void station_group_step(MODELCOMMON& mc);
