@@ -422,12 +422,37 @@ std::vector<std::string> extreme_group_factors(const sm::StationGroupMatrix& M, 
 
 namespace {
 
-// The factors the calibration hands to the application pass, when some lie
-// far from 1: said in the log now and at the head of the summary.
+// The overall district factors of both sides above 10 or below 0.1, each as
+// "P:" or "A:", the district's name and the factor.
+std::vector<std::string> extreme_district_factors(const MODELCOMMON& mc) {
+  std::vector<std::string> out;
+  const GroupCalibrationState& gs = mc.calib.group;
+  const auto& names = mc.inputs.zones.city[0].DISTRICTNAME[0];
+  const int districts = std::min<int>(mc.inputs.zones.DISTRICTMAX, 99);
+  for (const auto& [side, F] : {std::pair{"P:", &gs.DISTGFACTORP}, std::pair{"A:", &gs.DISTGFACTORA}})
+    for (int d = 1; d <= districts; ++d) {
+      const float f = (*F)(4, 4, 4, 4, d);
+      if (f > 10.0f || f < 0.1f)
+        out.push_back(side + common::trim(d < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(d)]
+                                                                             : std::to_string(d)) +
+                      " " + common::trim(factor_field(f)));
+    }
+  return out;
+}
+
+// The factors the calibration hands to the application pass (the
+// station-group factors of types 6 and 9, the district factors of 7 and 8),
+// when some lie far from 1: said in the log now and at the head of the
+// summary.
 void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
-  const std::vector<std::string> pairs = extreme_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
+  const int t = mc.control.G4GTYPE;
+  const bool district = t == 7 || t == 8;
+  if (!district && t != 6 && t != 9) return;
+  const std::vector<std::string> pairs =
+      district ? extreme_district_factors(mc) : extreme_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
   if (pairs.empty()) return;
-  std::string text = std::to_string(pairs.size()) + " station-group factor(s) above 10 or below 0.1 after calibration:";
+  std::string text = std::to_string(pairs.size()) + (district ? " district" : " station-group") +
+                     " factor(s) above 10 or below 0.1 after calibration:";
   std::string listed = text;
   for (const std::string& p : pairs) listed += " " + p;
   mc.calib.group.warnings.push_back(listed);

@@ -150,6 +150,7 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
     r.mc.loads.MODELG2G(1, 1, 2, 2) = k.south_trips;
     r.mc.loads.MODELG2G(1, 1, 1, 2) = r.mc.loads.MODELG2G(1, 1, 2, 1) = k.south_trips / 2;
     r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = k.target;
+    r.mc.control.G4GTYPE = 6;  // the application pass applies the station-group factors
     r.mc.calib.NITER = 1;
     r.mc.calib.ITER = 1;
     station_group_step(r.mc);
@@ -176,6 +177,17 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
               k.factor_warning)
         << joined(rep);
   }
+  // With district factors (type 7) those are the factors the application applies.
+  GroupRun r;
+  r.mc.control.G4GTYPE = 7;
+  r.mc.loads.MODELG2G(1, 1, 2, 2) = 4.0f;
+  r.mc.inputs.zones.DISTRICTMAX = 2;
+  r.mc.inputs.zones.city[0].DISTRICTNAME[0][2] = "Yolo ";
+  r.mc.calib.group.DISTGFACTORA(4, 4, 4, 4, 2) = 0.05f;
+  r.mc.calib.ITER = r.mc.calib.NITER = 1;
+  station_group_step(r.mc);
+  EXPECT_EQ(r.mc.messages, std::vector<std::string>{
+                               "Warning: 1 district factor(s) above 10 or below 0.1 after calibration: A:Yolo 0.05"});
 }
 
 TEST(StationGroupStep, TheRegionalFactorEntersTheGroupMatrixOnce) {
