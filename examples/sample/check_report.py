@@ -72,10 +72,59 @@ def district_totals(sec, label):
     return out
 
 
+def contents_problems(lines):
+    """The table of contents against the body: every table number the
+    contents gives must head a table of the body in the section the contents
+    lists it under. Returns the number of references checked and the
+    references not found."""
+    refs, body, section = [], set(), None
+    in_contents = False
+    for line in lines:
+        if line.strip() == "TABLE OF CONTENTS":
+            in_contents = True
+            continue
+        body_section = re.match(r"SECTION +(\d+): ", line)
+        if in_contents:
+            m = re.match(r" ?SECTION (\d+): ", line)
+            if m and not line.startswith("SECTION  "):
+                section = int(m.group(1))
+                continue
+            if line.startswith("Program TARVO") or (body_section and line.startswith("SECTION  ")):
+                in_contents = False
+            elif section is not None:
+                # Entries end in their references; section 14 and 15 rows carry several.
+                for t, sub in re.findall(r"(?<![\d.])(\d+)\.(\d\d)(?=\s|$)", line):
+                    refs.append((section, int(t), int(sub), line.strip()[:60]))
+                continue
+        if body_section:
+            section = int(body_section.group(1))
+            continue
+        m = re.match(r"Table +(\d+)\.(\d+)$", line)
+        if m and not in_contents:
+            body.add((section, int(m.group(1)), int(m.group(2))))
+    missing = [r for r in refs if (r[0], r[1], r[2]) not in body]
+    return len(refs), missing
+
+
+def check_contents(lines):
+    """Prints the contents check; returns 1 when it fails, else 0."""
+    n, missing = contents_problems(lines)
+    if n == 0:
+        print("ok   table of contents: the report has none")
+        return 0
+    for section, t, sub, entry in missing[:10]:
+        print(f"FAIL contents: section {section} lists {t}.{sub:02d} ({entry}) and the body has no such table there")
+    print(("FAIL " if missing else "ok   ") + f"table of contents: {n - len(missing)} of {n} references found in the body")
+    return 1 if missing else 0
+
+
 def main(path, legs=True):
     lines = open(path, encoding="latin-1").read().splitlines()
     sec = sections(lines)
     problems, checks = [], 0
+    checks += 1
+    if check_contents(lines):
+        problems.append("table of contents")
 
     def agree(what, a, b, tolerance):
         nonlocal checks

@@ -277,8 +277,11 @@ void end_of_table_pass(MODELCOMMON& mc, Scenario k, Purpose pp, int STEP) {
   if (!district_calibration_runs(mc, pp) || STEP >= c.NCALDISTCONST) return;
   st.toggle = st.toggle == 1 ? 0 : 1;
   const int side = c.CTPPCALIBFLAG == 1 && st.toggle == 1 ? 2 : 1;
+  // Both sides are summed at every step, whichever side the step updates:
+  // the results report shows the modelled trips of both.
+  gather_side(mc, k, p, 2, st.prod);
+  gather_side(mc, k, p, 1, st.attr);
   SideDistricts& sd = side == 2 ? st.prod : st.attr;
-  gather_side(mc, k, p, side, sd);
   const DistrictRuleSettings s = rule_settings(mc, p, side);
   auto& goal = side == 2 ? st.PCTTARGETSAVEP : st.PCTTARGETSAVEA;
   update_district_constants(mc.choice.DISTRICTCONST, side, p, sd, s, goal, st.USEFACTORREPORT);

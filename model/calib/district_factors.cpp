@@ -1,6 +1,9 @@
 #include "model/calib/district_factors.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <memory>
 
 #include "common/fortran_format.h"
@@ -75,6 +78,34 @@ void district_group_table(MODELCOMMON& mc, const Side& s, bool two_way) {
   for (int g = 1; g <= hi; ++g) gl += field(static_cast<double>(goal(mc, g)));
   gl += field(static_cast<double>(mc.calib.group.GROUPGOALTOTAL));
   out.line(gl);
+}
+
+// The counted groups' distance from their goals as the attraction table
+// prints it (two-way totals against goals); a pass that leaves it larger
+// than the pass before says so, in the report and in the log.
+void note_goal_distance(MODELCOMMON& mc) {
+  const ScenarioStations& st = existing(mc);
+  const float G = mc.stations.GLOBALFACT[0];
+  std::int64_t d = 0;
+  for (int g = 1; g <= st.HIIGRP; ++g) {
+    if (!(st.SURVEYGTOTAL[static_cast<std::size_t>(g)] > 0.0f)) continue;
+    const float two_way = G * 0.5f * ((*mc.loads.MODELG2G_DPT)(4, 4, 4, 4, g) + (*mc.loads.MODELG2G_DAT)(4, 4, 4, 4, g));
+    d += std::abs(static_cast<std::int64_t>(static_cast<double>(two_way)) -
+                  static_cast<std::int64_t>(static_cast<double>(goal(mc, g))));
+  }
+  GroupCalibrationState& gs = mc.calib.group;
+  const int pass = mc.calib.ITER;
+  if (!gs.goal_distance.empty() && d > gs.goal_distance.back().second) {
+    const std::string text = "group calibration is moving away from the counts: off by " +
+                             std::to_string(gs.goal_distance.back().second) + " after pass " +
+                             std::to_string(gs.goal_distance.back().first) + " and " + std::to_string(d) +
+                             " after pass " + std::to_string(pass);
+    mc.files.RESULTSREPORT.line(" ");
+    mc.files.RESULTSREPORT.line(" WARNING: " + text);
+    mc.message("Warning: " + text);
+    gs.warnings.push_back(text);
+  }
+  gs.goal_distance.emplace_back(pass, d);
 }
 
 void results(MODELCOMMON& mc, const Side& s, bool attraction) {
@@ -256,6 +287,7 @@ void district_factor_step(MODELCOMMON& mc) {
   if (gs.GROUPGOALTOTAL > 0.0f) {
     results(mc, prod_side, false);
     results(mc, attr_side, true);
+    note_goal_distance(mc);
   } else {
     for (const Side* s : {&prod_side, &attr_side}) {
       TABLEHEADER(out, mc.files.head, 1, 0, 1);

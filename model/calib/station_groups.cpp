@@ -175,6 +175,8 @@ void scenario_heading(MODELCOMMON& mc, int s, bool calibration_pass) {
     if (s == 1) {
       SECTIONHEADER(out, mc.files.head, 1, "SUMMARY OF STATION GROUP CALIBRATION RESULTS");
       TABLEHEADER(out, mc.files.head, 1, 1, -1);
+      for (const std::string& w : mc.calib.group.warnings) out.line(" WARNING: " + w);
+      if (!mc.calib.group.warnings.empty()) out.line(" ");
     } else {
       new_table(mc);
     }
@@ -339,6 +341,12 @@ std::string factor_field(float f) {
   return format_i(static_cast<std::int64_t>(f), 7);
 }
 
+int group_for_group_tables(int t) {
+  // Stations/stops summary (types 10-12), routes summary (11 and 12) and
+  // the count of groups.
+  return t == 10 ? 2 : t == 11 || t == 12 ? 3 : 0;
+}
+
 void group_for_group_step(MODELCOMMON& mc, int s) {
   const int t = mc.control.G4GTYPE;
   if (t < 10 || t > 12 || !mc.inputs.work.g4g_allocated) return;
@@ -395,6 +403,85 @@ void group_for_group_step(MODELCOMMON& mc, int s) {
            " out of a program max of:" + format_i(sm::G4GNREC, 9));
 }
 
+std::vector<std::string> extreme_group_factors(const sm::StationGroupMatrix& M, const sm::StationGroupRanges& g,
+                                               const std::array<std::string, kStationGroupSlots + 1>& names, int s) {
+  std::vector<std::string> out;
+  const int n = M.groups();
+  const auto at = [&](int layer, int i, int j) { return i <= n && j <= n ? M(s, layer, i, j) : 0.0f; };
+  for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i)
+    for (int j = std::max<int>(i, g.LOJGRP(s)); j <= g.HIJGRP(s); ++j) {
+      const float m = at(1, i, j) + at(1, j, i);
+      if (!(m > 0.0f)) continue;
+      const float f = (at(2, i, j) + at(2, j, i)) / m;
+      if (f > 10.0f || f < 0.1f)
+        out.push_back(common::trim(names[static_cast<std::size_t>(i)]) + "/" +
+                      common::trim(names[static_cast<std::size_t>(j)]) + " " + common::trim(factor_field(f)));
+    }
+  return out;
+}
+
+namespace {
+
+// The overall district factors of both sides above 10 or below 0.1, each as
+// "P:" or "A:", the district's name and the factor.
+std::vector<std::string> extreme_district_factors(const MODELCOMMON& mc) {
+  std::vector<std::string> out;
+  const GroupCalibrationState& gs = mc.calib.group;
+  const auto& names = mc.inputs.zones.city[0].DISTRICTNAME[0];
+  const int districts = std::min<int>(mc.inputs.zones.DISTRICTMAX, 99);
+  for (const auto& [side, F] : {std::pair{"P:", &gs.DISTGFACTORP}, std::pair{"A:", &gs.DISTGFACTORA}})
+    for (int d = 1; d <= districts; ++d) {
+      const float f = (*F)(4, 4, 4, 4, d);
+      if (f > 10.0f || f < 0.1f)
+        out.push_back(side + common::trim(d < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(d)]
+                                                                             : std::to_string(d)) +
+                      " " + common::trim(factor_field(f)));
+    }
+  return out;
+}
+
+// The factors the calibration hands to the application pass (the
+// station-group factors of types 6 and 9, the district factors of 7 and 8),
+// when some lie far from 1: said in the log now and at the head of the
+// summary.
+void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
+  const int t = mc.control.G4GTYPE;
+  const bool district = t == 7 || t == 8;
+  if (!district && t != 6 && t != 9) return;
+  const std::vector<std::string> pairs =
+      district ? extreme_district_factors(mc) : extreme_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
+  if (pairs.empty()) return;
+  std::string text = std::to_string(pairs.size()) + (district ? " district" : " station-group") +
+                     " factor(s) above 10 or below 0.1 after calibration:";
+  std::string listed = text;
+  for (const std::string& p : pairs) listed += " " + p;
+  mc.calib.group.warnings.push_back(listed);
+  // The log line keeps what fits of the list.
+  std::string line = "Warning: " + text;
+  for (const std::string& p : pairs) {
+    if (line.size() + p.size() + 5 > 112) {
+      line += " ...";
+      break;
+    }
+    line += " " + p;
+  }
+  mc.message(line);
+}
+
+// The final state of the calibration against the boarding target.
+void note_target_distance(MODELCOMMON& mc) {
+  const double boards = mc.loads.TOTALBOARDS(Scenario::Existing), target = target_boards(mc, 1);
+  if (!(target > 0.0) || std::abs(boards / target - 1.0) <= 0.10) return;
+  const std::string pct = format_f(100.0 * (boards / target - 1.0), 8, 1);
+  const std::string text = "the calibrated existing year ends " + std::string(boards > target ? "+" : "") +
+                           common::trim(pct) + " % from its boarding target: " + std::to_string(std::llround(boards)) +
+                           " boardings against " + std::to_string(std::llround(target));
+  mc.message("Warning: " + text);
+  mc.calib.group.warnings.insert(mc.calib.group.warnings.begin(), text);
+}
+
+}  // namespace
+
 void station_group_step(MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
   const int ITER = mc.calib.ITER, NITER = mc.calib.NITER;
@@ -442,6 +529,10 @@ void station_group_step(MODELCOMMON& mc) {
       sm::TOTALG2G(M, g, counted, uncounted, static_cast<std::int16_t>(s), fs);
     }
     mc.stations.MODELG2GLASTITER = M;
+    // The last calibration pass of a forecast run fixes the group factors
+    // of the application pass; that pass then shows the calibrated year.
+    if (c.APPLICATIONTYPE == 0 && ITER == NITER) note_extreme_factors(mc, g);
+    if (c.APPLICATIONTYPE == 0 && ITER == NITER + 1) note_target_distance(mc);
 
     const bool recalibrating = c.APPLICATIONTYPE == 3 || c.APPLICATIONTYPE == 4;
     for (int s = 1; s <= ncity; ++s) {

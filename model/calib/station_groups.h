@@ -11,10 +11,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/summaries/g4g_balance.h"
 #include "model/summaries/group_district_sums.h"
+#include "model/summaries/station_group_balance.h"
+#include "model/types.h"
 
 namespace tarvo::model {
 
@@ -58,6 +61,12 @@ struct GroupCalibrationState {
                                                           std::string(kNoG4GDebug)}}};
   DistrictFactors DISTGFACTORP, DISTGFACTORA;
   float GROUPGOALTOTAL = 0.0f;
+  // Distance of the counted groups' two-way boardings from their goals after
+  // each district-factor pass: (pass, distance).
+  std::vector<std::pair<int, std::int64_t>> goal_distance;
+  // What the calibration gives the planner to doubt it by (passes that moved
+  // away from the counts, factors far from 1): the head of its summary.
+  std::vector<std::string> warnings;
   // Goal-scaled trips of the side being updated (one side per pass), made
   // when first needed.
   std::unique_ptr<summaries::GroupDistrictArray> DP2;
@@ -88,8 +97,19 @@ std::string factor_field(float f);
 // bounded targets, balancing, the debug listing and the summary tables.
 // GROUPSUMG4G(1, s, ...) must have run.
 void group_for_group_step(MODELCOMMON& mc, int s);
+// The number of tables group_for_group_step writes for the type (0 for a
+// type without the group-for-group step); the table of contents counts on it.
+int group_for_group_tables(int group_calibration_type);
 
 // The station-group step that ends every pass.
 void station_group_step(MODELCOMMON& mc);
+
+// The station-group pairs of scenario s whose two-way factor (balanced
+// against modelled trips of both directions) lies above 10 or below 0.1,
+// each as "NAME1/NAME2" and the factor.
+std::vector<std::string> extreme_group_factors(const summaries::StationGroupMatrix& M,
+                                               const summaries::StationGroupRanges& g,
+                                               const std::array<std::string, kStationGroupSlots + 1>& names,
+                                               int s);
 
 }  // namespace tarvo::model

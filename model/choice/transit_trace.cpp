@@ -77,6 +77,8 @@ void trace_transit_alternative(TraceLines& out, const TransitTraceLabels& l, con
     density_lines(out, l, in, s, path, acc, a, d);
     out.push_back("transit density after adjustment for circuity or backtracking" + f(t.TranDenConst, 13, 6));
   }
+  // A path the skim does not have gets no utility, so no utility block.
+  if (!t.exists) return;
   const double I = p.IVTT;
   out.push_back("debug transit utility computation Period " + format_i(s.period, 2) + " " + names(l, s, path, acc));
   out.push_back("iterations/icaldistconst   " + format_i(l.ITER, 10) + format_i(l.STEP, 10));

@@ -16,7 +16,8 @@ struct TransitTraceLabels {
 };
 
 // Density, circuity and utility lines of alternative (path, acc) as the
-// utility step left them; `d` is what the step reported of its density.
+// utility step left them; `d` is what the step reported of its density. The
+// utility block follows only for a path that exists (a computed utility).
 void trace_transit_alternative(TraceLines& out, const TransitTraceLabels& l, const UtilityInputs& in,
                                const UtilitySegment& s, const SegmentChoice& seg, Path path, Access acc,
                                const DensityDetail& d);

@@ -98,7 +98,9 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
       add_to(t.MODELBYROUTEGRP(s, Access::All, r, G), half);
       add_to(t.SUMMODELBYROUTEGRP(s, Access::All, G), half);
     }
-    if (mode >= 0 && mode <= kMaxTripMode) add_to(t.SUMMODELBYROUTEGRPMODE(s, mode), half);
+    // Counted once per pass, as the scenario's boardings are: the earlier
+    // district-calibration steps of the purpose are trial applications.
+    if (x.c.last_step && mode >= 0 && mode <= kMaxTripMode) add_to(t.SUMMODELBYROUTEGRPMODE(s, mode), half);
   }
 }
 

@@ -183,7 +183,10 @@ void gains_and_losses_section(MODELCOMMON& mc, const ReportContext& rc) {
 }
 
 void detailed_section(MODELCOMMON& mc, const ReportContext& rc) {
-  section(mc, "DETAILED DISTRICT-TO-DISTRICT LINKED TRIPS AND SELECTED STATION-STATION FLOWS");
+  // Every table of the section takes its own number (below), so the section
+  // line takes none: the first district table is numbered as the section.
+  SECTIONHEADER(mc.files.RESULTSREPORT, mc.files.head, 1,
+                "DETAILED DISTRICT-TO-DISTRICT LINKED TRIPS AND SELECTED STATION-STATION FLOWS");
   const LinkedTripStores linked = linked_stores(mc);
   const StationStores stations = station_stores(mc);
   const int app = mc.control.APPLICATIONTYPE;

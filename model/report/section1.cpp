@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "model/control/control_file.h"
 #include "model/model_common.h"
+#include "model/report/headers.h"
 
 namespace tarvo::model {
 namespace {
@@ -85,6 +86,8 @@ void write_section1_settings(MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
   TextFile& out = mc.files.RESULTSREPORT;
   SECTIONHEADER(out, mc.files.head, 1, "SUMMARY OF KEY INPUTS");
+  // The run parameters are the section's first table, as the contents lists them.
+  TABLEHEADER(out, mc.files.head, 1, 1, -1);
 
   out.line("Run Parameters");
   out.line("--------------");

@@ -71,6 +71,8 @@ void run_scenario(MODELCOMMON& mc, Scenario k) {
     open_special_market_base_file(mc, mc.calib.district.base);
   build_station_lookup(mc, k);
   prepare_station_lookup(mc);
+  mc.message("+Reading CTPP Data and Estimating Trips for iter" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
+             common::format_i(number(k), 2) + ": " + common::format_a(common::pad(c.CITYNAME(k), 25), 25));
   const int last_purpose = c.APPLICATIONTYPE == 1 || c.APPLICATIONTYPE == 3 ? 1 : kRunPurposes;
   for (Purpose p : each<Purpose>(1, last_purpose)) {
     mc.calib.PURP = number(p);

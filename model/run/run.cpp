@@ -75,7 +75,7 @@ bool run_model(MODELCOMMON& mc) {
 void user_benefit_section(MODELCOMMON& mc) {
   RunFiles& f = mc.files;
   SECTIONHEADER(f.RESULTSREPORT, f.head, 1, "TRANSPORTATION SYSTEM USER BENEFITS");
-  f.head.TABLENUMBER = static_cast<std::int16_t>(f.head.TABLENUMBER + 1);
+  // The benefit tables open the section's table number themselves.
   f.head.SUBTABLENUMBER = 0;
   benefits::QMVQUORIX(mc);
 }

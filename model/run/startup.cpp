@@ -4,6 +4,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/calib/station_groups.h"
 #include "model/inputs/factor_files.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
@@ -37,6 +38,11 @@ class Contents {
   std::string ref(int entry) const { return format_i(counter_, 5) + "." + two(entry); }
   void entry(std::string_view title) {
     ++entry_;
+    out_.line(common::pad(title, 88) + ref(entry_));
+  }
+  // An entry whose table follows others the contents does not list.
+  void entry_at(std::string_view title, int number) {
+    entry_ = number;
     out_.line(common::pad(title, 88) + ref(entry_));
   }
   void text(std::string_view line) { out_.line(line); }
@@ -193,12 +199,13 @@ void write_table_of_contents(MODELCOMMON& mc) {
   toc.section(" SECTION 2: SUMMARY OF EXISTING SCENARIO RESULTS BEFORE STATION GROUP CALIBRATION");
   toc.entry("Initial Calibration Statistics:");
   // The passes the group calibration type asks for (the observed boardings
-  // may still reduce them to one).
+  // may still reduce them to one). Every pass but the last adjusts the
+  // district factors of one side and reports the result.
   const int niter = c.G4GTYPE == 7 || c.G4GTYPE == 8 ? 5 : 1;
   for (int i = 1; i <= niter; ++i) {
-    for (std::string_view by : {" Station Groups by Production District:", " Station Groups by Attraction District:",
-                                " Station Groups by Adjustment Results:"})
-      toc.entry("Iter." + format_i(i, 2) + std::string(by));
+    toc.entry("Iter." + format_i(i, 2) + " Station Groups by Production District:");
+    toc.entry("Iter." + format_i(i, 2) + " Station Groups by Attraction District:");
+    if (i < niter) toc.entry("Iter." + format_i(i, 2) + " Station Groups by Adjustment Results:");
   }
   toc.entry("Station Group Boardings Prior to Adjustment:");
   toc.entry("Station Group Boarding Factor for Application to Later Iterations:");
@@ -215,11 +222,16 @@ void write_table_of_contents(MODELCOMMON& mc) {
 
   toc.section(" SECTION 3: SUMMARY OF STATION GROUP CALIBRATION RESULTS");
   toc.text("Station Group-Station Group Accumulators");
-  toc.entry("Station Group to Station Group Ridership-Existing:");
-  toc.entry("Station Group to Station Group Ridership-No-Build:");
-  toc.entry("Station Group to Station Group Ridership-Build:");
+  // Each scenario's boardings table is followed by the list of unmatched
+  // stops and the scenario's group-for-group tables.
+  const int per_scenario = 2 + group_for_group_tables(c.G4GTYPE);
+  int table = 1;
+  for (std::string_view s : {"Existing", "No-Build", "Build"}) {
+    toc.entry_at("Station Group to Station Group Ridership-" + std::string(s) + ":", table);
+    table += per_scenario;
+  }
   toc.text("Station-Station Accumulators");
-  toc.entry("Station Group to Station Group Build Trips:");
+  toc.entry_at("Station Group to Station Group Build Trips:", table);
   toc.entry("Station Group to Station Group Build Trips (Added by Station Factors):");
   toc.entry("Station Group to Station Group Project Trips:");
   toc.entry("Station Group to Station Group Project Trips (Added by Station Factors):");
@@ -287,11 +299,13 @@ void write_table_of_contents(MODELCOMMON& mc) {
   toc.section("SECTION 16: GTFS TRIP GROUP BOARDINGS, ALIGHTINGS, LEAVE-LOADS BY LINK", false);
   toc.text("SCENARIO  Period  Table No.");
   toc.text("--------  ------  ---------");
-  for (std::string_view label : {"Existing", "No-Build", "Build   "}) {
-    ++toc.counter();
-    for (std::string_view period : {"Peak  ", "Off-Pe"})
+  // Each scenario and period has its own table number: its trip groups are
+  // that table's sub-tables.
+  for (std::string_view label : {"Existing", "No-Build", "Build   "})
+    for (std::string_view period : {"Peak  ", "Off-Pe"}) {
+      ++toc.counter();
       toc.text(common::format_text(label, 8) + " " + std::string(period) + " " + toc.ref(1));
-  }
+    }
   ++toc.counter();
   toc.text("Route Summary   " + toc.ref(1));
   ++toc.counter();

@@ -262,6 +262,56 @@ TEST(DistrictCalibrationRun, FactorsAtEveryTableEndStatisticsOnceAndSideUpdatesB
             2 + 1 + 6 + 6);  // goals by district and calibration district, results, six matrices, auto rows
 }
 
+// The results block shows the modelled transit trips of both sides, whichever
+// side the calibration moves ("01" moves attraction constants only).
+TEST(DistrictCalibrationRun, ResultsShowModelledProductionsAndAttractions) {
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE("CTPPCALIBFLAG " + std::to_string(flag));
+    tarvo_test::CalibFixture f;
+    ControlSettings& c = f.mc.control;
+    c.NCITY = 1;
+    c.NCALDISTCONST = 2;
+    c.OUTPUTDATA = f.dir / "run_";
+    c.CTPPCALIBFLAG = flag;
+    c.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
+    c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::All) = 300.0;
+    f.mc.choice.intrips.reset();
+    f.mc.inputs.zones.city[0].zones.resize(2);
+    f.mc.inputs.zones.city[0].zones[1].TAZDISTRICT = 2;
+    LoadTables& L = f.mc.loads;
+    const auto S = axis<Scenario>(3);
+    const auto P = axis<Purpose>(4);
+    L.MODELCOLSUM.resize(S, P, axis<Path>(5), axis<Access>(4), axis<Own>(4), axis<District>(99));
+    L.MODELROWSUM.resize(S, P, axis<Path>(5), axis<Access>(4), axis<Own>(4), axis<District>(99));
+    // District 1 produces, district 2 attracts; the 1-car trips go by two paths.
+    L.MODELROWSUM(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, District{1}) = 40.0f;
+    L.MODELROWSUM(Scenario::Existing, Purpose::HBW, Path::BUS, Access::PNR, Own::One, District{1}) = 5.0f;
+    L.MODELROWSUM(Scenario::Existing, Purpose::HBW, Path::FGB, Access::KNR, Own::One, District{1}) = 7.0f;
+    L.MODELCOLSUM(Scenario::Existing, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, District{2}) = 40.0f;
+    L.MODELCOLSUM(Scenario::Existing, Purpose::HBW, Path::BUS, Access::PNR, Own::One, District{2}) = 12.0f;
+    // Totals of all paths or all access modes are not transit trips of a path.
+    L.MODELROWSUM(Scenario::Existing, Purpose::HBW, Path::AllTransit, Access::All, Own::Zero, District{1}) = 999.0f;
+    begin_district_calibration(f.mc);
+    f.mc.calib.ITER = 1;
+    end_of_table_pass(f.mc, Scenario::Existing, Purpose::HBW, 1);
+    end_of_table_pass(f.mc, Scenario::Existing, Purpose::HBW, 2);
+    write_district_calibration_reports(f.mc, Scenario::Existing, Purpose::HBW);
+    const auto lines = f.report();
+    const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find("Transit Productions Modeled") != std::string::npos;
+    });
+    ASSERT_NE(head, lines.end());
+    // Rows: district, name, goals of both sides, then modelled productions and attractions (3F10.1 each).
+    const auto modelled = [&](int row) { return (head + 2 + row)->substr(3 + 2 + 10 + 2 + 30 + 2 + 30 + 2, 62); };
+    EXPECT_EQ(modelled(1), "      40.0      12.0       0.0  " "       0.0       0.0       0.0");
+    EXPECT_EQ(modelled(2), "       0.0       0.0       0.0  " "      40.0      12.0       0.0");
+    const std::string& subtotal = *(head + 6);
+    ASSERT_EQ(subtotal.rfind("Subtotal", 0), 0u);
+    const std::string sums = "        40        12         0  " "        40        12         0";
+    EXPECT_EQ(subtotal.substr(subtotal.size() - sums.size()), sums);
+  }
+}
+
 // Every district-calibration step re-applies the purpose to all zone pairs.
 // Its update must see that application's district sums alone: sums carried
 // over from the earlier steps would shrink the purpose-wide factor and the

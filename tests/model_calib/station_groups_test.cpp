@@ -3,9 +3,12 @@
 // band and the mode-share step of the access constants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/calib/district_factors.h"
@@ -130,6 +133,61 @@ TEST(StationGroupStep, AScenarioTargetScalesTheGroupTripsByTheRegionalFactor) {
   EXPECT_TRUE(has_line(rep, "Regional calibration:                      2.00"));
   // The uncounted group's goal is scaled by the scenario factor too.
   EXPECT_TRUE(has_line(rep, "   3-West  :      0      0     20     20    100     - ")) << joined(rep);
+}
+
+// Group factors far from 1 after the last calibration pass, and an
+// application pass far from its boarding target, are said in the log and at
+// the head of the calibration summary; a run near its target says nothing.
+TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
+  struct Case {
+    float south_trips;  // the counted group South (count 100) as modelled
+    int target;         // boarding target against the 190 boardings
+    bool factor_warning, target_warning;
+  };
+  for (const Case k : {Case{40.0f, 150, false, true}, Case{4.0f, 180, true, false}, Case{40.0f, 200, false, false}}) {
+    SCOPED_TRACE(std::to_string(k.south_trips) + " " + std::to_string(k.target));
+    GroupRun r;
+    r.mc.loads.MODELG2G(1, 1, 2, 2) = k.south_trips;
+    r.mc.loads.MODELG2G(1, 1, 1, 2) = r.mc.loads.MODELG2G(1, 1, 2, 1) = k.south_trips / 2;
+    r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = k.target;
+    r.mc.control.G4GTYPE = 6;  // the application pass applies the station-group factors
+    r.mc.calib.NITER = 1;
+    r.mc.calib.ITER = 1;
+    station_group_step(r.mc);
+    r.mc.calib.ITER = 2;
+    station_group_step(r.mc);
+    const std::vector<std::string>& log = r.mc.messages;
+    const auto logged = [&](const std::string& start) {
+      for (const std::string& m : log)
+        if (m.rfind(start, 0) == 0) return true;
+      return false;
+    };
+    EXPECT_EQ(logged("Warning: 1 station-group factor(s) above 10 or below 0.1 after calibration: South/South "),
+              k.factor_warning);
+    const std::string target_text = "the calibrated existing year ends +26.7 % from its boarding target: 190 boardings "
+                                    "against 150";
+    EXPECT_EQ(logged("Warning: " + target_text), k.target_warning);
+    // The summary opens with the warnings, before its first table.
+    const std::vector<std::string> rep = r.report();
+    const auto head = std::find(rep.begin(), rep.end(), "Station Group Boardings After Adjustment");
+    ASSERT_NE(head, rep.end());
+    const std::vector<std::string> before(rep.begin(), head);
+    EXPECT_EQ(has_line(before, " WARNING: " + target_text), k.target_warning);
+    EXPECT_EQ(has_line(before, " WARNING: 1 station-group factor(s) above 10 or below 0.1 after calibration: South/South"),
+              k.factor_warning)
+        << joined(rep);
+  }
+  // With district factors (type 7) those are the factors the application applies.
+  GroupRun r;
+  r.mc.control.G4GTYPE = 7;
+  r.mc.loads.MODELG2G(1, 1, 2, 2) = 4.0f;
+  r.mc.inputs.zones.DISTRICTMAX = 2;
+  r.mc.inputs.zones.city[0].DISTRICTNAME[0][2] = "Yolo ";
+  r.mc.calib.group.DISTGFACTORA(4, 4, 4, 4, 2) = 0.05f;
+  r.mc.calib.ITER = r.mc.calib.NITER = 1;
+  station_group_step(r.mc);
+  EXPECT_EQ(r.mc.messages, std::vector<std::string>{
+                               "Warning: 1 district factor(s) above 10 or below 0.1 after calibration: A:Yolo 0.05"});
 }
 
 TEST(StationGroupStep, TheRegionalFactorEntersTheGroupMatrixOnce) {
@@ -408,6 +466,35 @@ TEST(DistrictFactorStep, OddPassesMoveTheAttractionSideTowardsTheGoalAndEvenPass
     EXPECT_TRUE(has_line(rep, "Attraction Districts-Station Group Results - Iteration"));
     EXPECT_EQ(has_line(rep, "Estimated Adjusted Attraction Districts - iteration    1"), c.ITER == 1) << joined(rep);
   }
+}
+
+// The counted group's distance from its goal after each pass; a pass that
+// ends farther away than the one before warns, in the report and the log.
+TEST(DistrictFactorStep, APassThatMovesAwayFromTheCountsSaysSo) {
+  FactorRun r;
+  r.mc.calib.NITER = 5;
+  LoadTables& L = r.mc.loads;
+  for (const auto& [pass, trips] : {std::pair{1, 100.0f}, std::pair{2, 50.0f}, std::pair{3, 90.0f}}) {
+    // Each pass loads its own trips: 60 % from district 1, 40 % from district 2.
+    L.MODELG2G_DP = std::make_unique<sm::GroupDistrictArray>();
+    L.MODELG2G_DA = std::make_unique<sm::GroupDistrictArray>();
+    L.MODELG2G_DPT = std::make_unique<sm::GroupDistrictTotals>();
+    L.MODELG2G_DAT = std::make_unique<sm::GroupDistrictTotals>();
+    for (auto* X : {L.MODELG2G_DP.get(), L.MODELG2G_DA.get()}) {
+      (*X)(1, 1, 1, 1, 1, 1) = 0.6f * trips;
+      (*X)(1, 1, 1, 1, 1, 2) = 0.4f * trips;
+    }
+    (*L.MODELG2G_DPT)(1, 1, 1, 1, 1) = (*L.MODELG2G_DAT)(1, 1, 1, 1, 1) = trips;
+    r.mc.calib.ITER = pass;
+    district_factor_step(r.mc);
+  }
+  const GroupCalibrationState& g = r.mc.calib.group;
+  EXPECT_EQ(g.goal_distance, (std::vector<std::pair<int, std::int64_t>>{{1, 100}, {2, 150}, {3, 110}}));
+  const std::string text = "group calibration is moving away from the counts: off by 100 after pass 1 and 150 after pass 2";
+  EXPECT_EQ(g.warnings, std::vector<std::string>{text});
+  EXPECT_EQ(std::count(r.mc.messages.begin(), r.mc.messages.end(), "Warning: " + text), 1);
+  const std::vector<std::string> rep = r.report();
+  EXPECT_EQ(std::count(rep.begin(), rep.end(), " WARNING: " + text), 1);
 }
 
 // Two calibration cities, the second without a survey file.

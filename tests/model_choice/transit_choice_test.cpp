@@ -387,6 +387,27 @@ TEST_F(Utility, TraceOfAPnrAlternativeEndsWithTheLogarithmOfItsUtility) {
   EXPECT_NEAR(std::stod(last.substr(18)), std::log(static_cast<double>(seg.UTIL(Path::BUS, Access::PNR))), 1e-5);
 }
 
+TEST_F(Utility, TraceHasNoUtilityBlockForAPathTheSkimLacks) {
+  // Only the bus path exists; the fixed-guideway alternatives have no skim.
+  bus_walk(Path::BUS, Access::Walk);
+  TransitTraceLabels l;
+  for (Access a : {Access::Walk, Access::PNR}) {
+    DensityDetail d;
+    transit_path_utility(in, s, seg, Path::FGO, a, &d);
+    TraceLines out;
+    trace_transit_alternative(out, l, in, s, seg, Path::FGO, a, d);
+    for (const std::string& line : out) EXPECT_EQ(line.find("debug transit utility computation"), std::string::npos);
+    // A park-and-ride alternative still shows how its density constant came about.
+    EXPECT_EQ(out.empty(), a == Access::Walk);
+  }
+  DensityDetail d;
+  transit_path_utility(in, s, seg, Path::BUS, Access::Walk, &d);
+  TraceLines out;
+  trace_transit_alternative(out, l, in, s, seg, Path::BUS, Access::Walk, d);
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.front().rfind("debug transit utility computation", 0), 0u);
+}
+
 // ---- Splits and nest -------------------------------------------------------------
 
 // A segment whose paths 1 and 2 are direct, path 3 indirect of type 1.

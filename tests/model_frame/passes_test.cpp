@@ -54,6 +54,7 @@ Reads run_frame(int app, int ncity, int niter, bool station_calibration, std::ve
   for (std::size_t i = 0; i < city_flags.size(); ++i)
     c.CALIBRATIONCITYFLAG(Scenario(static_cast<std::int16_t>(i + 1))) = city_flags[i];
   r.mc.calib.NITER = niter;
+  for (int k = 1; k <= ncity; ++k) c.CITYNAME(Scenario(static_cast<std::int16_t>(k))) = "City " + std::to_string(k);
   TempFolder dir;
   give_empty_tables(r.mc, dir);
   run_passes(r.mc);
@@ -71,8 +72,14 @@ TEST(Passes, AForecastCalibratesOnTheExistingScenarioAndAppliesAll) {
   const Reads r = run_frame(0, 3, 1, true);
   EXPECT_EQ(r.passes, (std::vector<int>{1, 2}));
   EXPECT_EQ(r.pass_scenario, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 2}, {2, 3}}));
-  EXPECT_EQ(r.messages, (std::vector<std::string>{"Calibration Iteration (iteration 1)", "",
-                                                  "Model Application AFTER Station Boarding Calibration", ""}));
+  // Each scenario a pass reads announces itself with the pass and scenario.
+  const auto reading = [](int iter, int k) {
+    return "+Reading CTPP Data and Estimating Trips for iter  " + std::to_string(iter) + ", Scenario  " +
+           std::to_string(k) + ": City " + std::to_string(k);
+  };
+  EXPECT_EQ(r.messages, (std::vector<std::string>{"Calibration Iteration (iteration 1)", "", reading(1, 1),
+                                                  "Model Application AFTER Station Boarding Calibration", "",
+                                                  reading(2, 1), reading(2, 2), reading(2, 3)}));
 }
 
 TEST(Passes, ACalibrationSetUpModelsOtherCitiesFromTheLastCalibrationPass) {
@@ -80,8 +87,9 @@ TEST(Passes, ACalibrationSetUpModelsOtherCitiesFromTheLastCalibrationPass) {
   EXPECT_EQ(r.passes, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   std::vector<std::pair<int, int>> want = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {5, 2}, {6, 1}, {6, 2}};
   EXPECT_EQ(r.pass_scenario, want);
-  // Labels of passes 3 to 5 are not listed, only a blank line each.
-  EXPECT_EQ(r.messages.size(), 3u + 6u);
+  // Labels of passes 3 to 5 are not listed, only a blank line each; every
+  // scenario read adds its progress line.
+  EXPECT_EQ(r.messages.size(), 3u + 6u + want.size());
 }
 
 TEST(Passes, AnHbwApplicationWithoutCalibrationRunsOnePass) {

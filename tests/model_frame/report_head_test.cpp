@@ -2,6 +2,7 @@
 // contents.
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "frame_fixture.h"
 #include "model/report/headers.h"
 #include "model/run/startup.h"
@@ -109,14 +110,53 @@ TEST(TableOfContents, SectionFifteenReferencesAndTheLaterSections) {
   const std::string& block9 = l[s15 + 5 + 8 * 16];
   EXPECT_EQ(block9.substr(0, 8), "Station-");
   EXPECT_EQ(block9.substr(23, 8), "  687.05");
-  // Section 16 goes on after the last district table.
+  // Section 16 goes on after the last district table, one table for each
+  // scenario and period as the section prints them.
   const std::size_t s16 = find("SECTION 16:");
   EXPECT_EQ(l[s16 + 4], "Existing Peak   " + std::string(" 1023.01"));
-  EXPECT_EQ(l[s16 + 5], "Existing Off-Pe " + std::string(" 1023.01"));
-  EXPECT_EQ(l[s16 + 9], "Build    Off-Pe  1025.01");
-  EXPECT_EQ(l[s16 + 10], "Route Summary    1026.01");
-  EXPECT_EQ(l[find("SECTION 18:") + 2].substr(88), " 1029.01");
+  EXPECT_EQ(l[s16 + 5], "Existing Off-Pe " + std::string(" 1024.01"));
+  EXPECT_EQ(l[s16 + 9], "Build    Off-Pe  1028.01");
+  EXPECT_EQ(l[s16 + 10], "Route Summary    1029.01");
+  EXPECT_EQ(l[s16 + 11], "Station Summary  1030.01");
+  EXPECT_EQ(l[find("SECTION 17:") + 2].substr(88), " 1031.01");
+  EXPECT_EQ(l[find("SECTION 18:") + 2].substr(88), " 1032.01");
   EXPECT_EQ(l[find(" SECTION 1:") + 2], std::string("Run Parmameters:") + std::string(72, ' ') + "    1.01");
+}
+
+// The calibration sections list what the group calibration type prints: a
+// district-factor adjustment in every pass but the last, and after each
+// scenario's boardings its unmatched stops and group-for-group tables.
+TEST(TableOfContents, CalibrationEntriesFollowTheGroupCalibrationType) {
+  struct Case {
+    int type;
+    int adjustments;                  // passes that adjust district factors
+    std::vector<std::string> refs3;   // scenarios' boardings, then the build trips
+  };
+  const Case cases[] = {{6, 0, {"3.01", "3.03", "3.05", "3.07"}},
+                        {7, 4, {"3.01", "3.03", "3.05", "3.07"}},
+                        {10, 0, {"3.01", "3.05", "3.09", "3.13"}},
+                        {12, 0, {"3.01", "3.06", "3.11", "3.16"}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("type " + std::to_string(k.type));
+    frame_test::FrameRun r;
+    r.mc.control.NCITY = 3;
+    r.mc.control.G4GTYPE = k.type;
+    ASSERT_TRUE(r.mc.files.RESULTSREPORT.open(r.dir / "report.prn"));
+    write_table_of_contents(r.mc);
+    r.mc.files.RESULTSREPORT.close();
+    const auto l = tarvo_test::read_lines(r.dir / "report.prn");
+    int adjustments = 0;
+    std::vector<std::string> refs3;
+    for (const std::string& line : l) {
+      if (line.find("Adjustment Results:") != std::string::npos) ++adjustments;
+      if (line.find("Iter. 5 Station Groups by Adjustment") != std::string::npos) ADD_FAILURE() << line;
+      if (line.rfind("Station Group to Station Group Ridership-", 0) == 0 ||
+          line.rfind("Station Group to Station Group Build Trips:", 0) == 0)
+        refs3.push_back(common::trim(line.substr(88)));
+    }
+    EXPECT_EQ(adjustments, k.adjustments);
+    EXPECT_EQ(refs3, k.refs3);
+  }
 }
 
 TEST(Startup, ApplicationLabels) {

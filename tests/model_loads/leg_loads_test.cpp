@@ -79,6 +79,24 @@ TEST(RouteLoads, FirstAndAllBoardingLoadsFollowTheLegsWithARoute) {
   EXPECT_NEAR(t.SUMMODELBYROUTEGRPMODE(S, 3), 2 * T11 + T22 + T33, 1e-4);
 }
 
+// The boardings by mode are counted in the purpose's last district-calibration
+// step only, as the scenario's boardings: summed over all steps they came to
+// several times the region's boardings in the calibration report.
+TEST(RouteLoads, BoardingsByModeCountTheLastCalibrationStepOnly) {
+  LoadRun r;
+  r.mc.control.NCALDISTCONST = 3;
+  r.leg(1, 1, 1, 1, 1, 3);
+  r.mc.choice.RBOARDS(Path::FGO, Access::Walk) = 1;
+  only_cells(r, {{1, 1}});
+  for (int step = 1; step <= 3; ++step) {
+    r.mc.calib.STEP = step;
+    ASSERT_EQ(r.load(), "");
+  }
+  const LoadTables& t = r.mc.loads;
+  EXPECT_NEAR(t.SUMMODELBYROUTEGRPMODE(S, 3), r.cell_trips(1, 1), 1e-4);
+  EXPECT_NEAR(t.SUMMODELBYROUTEGRPMODE(S, 3), t.TOTALBOARDS(S), 1e-4);
+}
+
 // A path the substitution copied from another set keeps that set's trip
 // numbers: the mixed KNR path taken from the FG set rides FG-1, not BUS-1.
 TEST(RouteLoads, ACopiedPathsTripsFollowTheColumnsOfTheSetItCameFrom) {

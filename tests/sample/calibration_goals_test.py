@@ -8,13 +8,16 @@ calibration set to
   07  five district-factor passes and the application pass: the distance of
       the station groups' two-way boardings from their goals, summed over the
       counted groups, is smaller after the last calibration pass than after
-      the first;
+      the first (small sample), and every pass that ends farther from the
+      goals than the pass before says so in the report and the log (both
+      sizes: the full sample's counts contradict its boarding target, and
+      the district factors cannot meet both);
   12  the group-for-group balancing to the station-group and route counts:
       the balanced boardings of the route-count groups and of the station
       groups lie nearer their counts than the modelled ones (the route counts
       of the sample tie to the routes of the schedules).
 
-  calibration_goals_test.py BUILD_DIR SOURCE_DIR
+  calibration_goals_test.py BUILD_DIR SOURCE_DIR [small|full]
 """
 import glob
 import os
@@ -28,8 +31,11 @@ def fail(text):
     sys.exit(1)
 
 
-def run_sample(source, build, project):
-    env = dict(os.environ, SAMPLE_SIZE="small", TARVO_BUILD_DIR=build)
+def run_sample(source, build, project, size):
+    env = dict(os.environ, TARVO_BUILD_DIR=build)
+    env.pop("SAMPLE_SIZE", None)
+    if size == "small":
+        env["SAMPLE_SIZE"] = "small"
     r = subprocess.run([os.path.join(source, "examples", "run-sample"), "--no-build", "--direct", project],
                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
@@ -69,14 +75,15 @@ def run_model(build, project, group_type):
     if not logs:
         fail("type %s: the model wrote no log" % group_type)
     with open(logs[0], errors="replace") as f:
-        last = [l.rstrip() for l in f if l.strip()][-1]
+        log = [l.rstrip() for l in f if l.strip()]
+    last = log[-1]
     if last[22:] != "TARVO successfully completed":
         fail("type %s: the model did not complete: %s" % (group_type, last))
     reports = glob.glob(os.path.join(project, "Reports", "*Results.prn"))
     if len(reports) != 1:
         fail("type %s: expected one results report, found %d" % (group_type, len(reports)))
     with open(reports[0], errors="replace") as f:
-        return f.read().splitlines()
+        return f.read().splitlines(), [l[22:] for l in log]
 
 
 def two_way_distances(report):
@@ -90,6 +97,20 @@ def two_way_distances(report):
             out.append(sum(abs(t - g) for t, g in zip(total, goal) if g > 0))
             total = None
     return out
+
+
+def check_moving_away_warned(passes, report, log):
+    """Every pass that ends farther from the goals than the pass before is
+    said in the report and in the log, and no other pass is."""
+    want = ["group calibration is moving away from the counts: off by %d after pass %d and %d after pass %d"
+            % (passes[i - 1], i, passes[i], i + 1) for i in range(1, len(passes)) if passes[i] > passes[i - 1]]
+    said = [l.strip()[len("WARNING: "):] for l in report if "group calibration is moving away" in l]
+    logged = [l.strip()[len("Warning: "):] for l in log if "group calibration is moving away" in l]
+    # The report says each at its pass and again at the head of the summary.
+    if sorted(set(said)) != sorted(want) or len(said) != 2 * len(want):
+        fail("type 07: the report's warnings %s do not match the passes %s" % (said, passes))
+    if logged != want:
+        fail("type 07: the log's warnings %s do not match the passes %s" % (logged, passes))
 
 
 def g4g_distances(report, title):
@@ -117,18 +138,23 @@ def g4g_distances(report, title):
 
 def main():
     build, source = (os.path.abspath(a) for a in sys.argv[1:3])
+    size = sys.argv[3] if len(sys.argv) > 3 else "small"
+    if size not in ("small", "full"):
+        fail("the sample size is small or full, not " + size)
     with tempfile.TemporaryDirectory(prefix="calibration_goals_") as tmp:
         project = os.path.join(tmp, "sample") + "/"
-        run_sample(source, build, project)
+        run_sample(source, build, project, size)
 
-        passes = two_way_distances(run_model(build, project, "07"))
+        report, log = run_model(build, project, "07")
+        passes = two_way_distances(report)
         print("type 07, distance of the station groups from their goals by pass:", passes)
         if len(passes) != 5:
             fail("type 07: expected the group results of five calibration passes, found %d" % len(passes))
-        if not passes[-1] < passes[0]:
+        check_moving_away_warned(passes, report, log)
+        if size == "small" and not passes[-1] < passes[0]:
             fail("type 07: the distance did not shrink from the first pass to the last: %s" % passes)
 
-        report = run_model(build, project, "12")
+        report, _ = run_model(build, project, "12")
         routes = g4g_distances(report, "Type 10/12 Group-Level Calibration Summary-Routes")
         stations = g4g_distances(report, "Type 10/12 Group-Level Calibration Summary-Stations/Stops")
         print("type 12, distance from the counts before and after balancing: routes %.0f -> %.0f, "
