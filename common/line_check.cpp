@@ -12,6 +12,13 @@ std::string clean_line(std::string& line, long line_no) {
   return "";
 }
 
+bool read_line(std::istream& in, std::string& line, long& line_no, std::string& fault) {
+  fault.clear();
+  if (!std::getline(in, line)) return false;
+  fault = clean_line(line, ++line_no);
+  return true;
+}
+
 std::string line_message(const std::string& file, long line_no, const std::string& fault) {
   return "File " + file + " line " + std::to_string(line_no) + ": " + fault;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <string>
 
 namespace common {
@@ -18,6 +19,11 @@ std::string clean_line(std::string& line, long line_no);
 
 // "File <file> line <n>: <fault>", the one form of a damaged-line message.
 std::string line_message(const std::string& file, long line_no, const std::string& fault);
+
+// Reads the next line whole and cleans it as clean_line; line_no counts the
+// lines read and fault gets what is wrong with this one ("" when nothing).
+// False at the end of the input.
+bool read_line(std::istream& in, std::string& line, long& line_no, std::string& fault);
 
 // "" when the line holds columns 1..width; otherwise the fault of a line cut
 // short (a fixed-width record whose last field read is past its end).

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/fortran_format.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -30,6 +31,12 @@ void ask_no_auto_skim(LOSMERGE& run) {
   message(run, " No auto skim: auto distance and time stay 0");
 }
 
+// Auto zone number of a value, 0 when outside 1..N.
+std::int32_t zone_of(double v, std::int32_t N) {
+  if (!(v >= 1.0) || !(v < static_cast<double>(N) + 1.0)) return 0;
+  return static_cast<std::int32_t>(v);
+}
+
 // Reads every line of the auto skim, calling take(line) for each.
 template <typename Take>
 bool for_each_auto_line(LOSMERGE& run, Take take) {
@@ -39,22 +46,30 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
   if (!in) return false;
   message(run, "  input record:" + iw(0, 10));
   std::string line, FIELDC;
-  std::int64_t count = 0;
+  long count = 0;
+  std::int64_t pairs = 0;
+  const std::int64_t N = std::max<std::int32_t>(run.equivalence.N, 0);
   AutoSkimLine v;
-  while (platform::read_line(in, line)) {
-    ++count;
+  while (read_input_line(run, in, line, name, count)) {
     if (count % 1000 == 0) message(run, "+ input record:" + iw(count, 10));
     if (!parse_auto_skim_line(line, v, FIELDC))
-      fail(run, " Auto Skimfile has non-numeric zone, distance, or time data:" + FIELDC.substr(0, 50));
+      fail(run, " Auto Skimfile has non-numeric zone, distance, or time data:" + FIELDC.substr(0, 50) + " (line " +
+                    std::to_string(count) + " of " + name + ")");
+    if (common::trim(line).empty()) continue;
+    // Two zones, then distance and time in pairs: another count is a line cut short.
+    if (v.count < 4 || v.count % 2 != 0)
+      fail(run, " " + common::line_message(name, count, std::to_string(v.count) +
+                                                             " numbers where a line holds two zones and pairs of distance and time"));
+    if (zone_of(v.origin, static_cast<std::int32_t>(N)) != 0 && zone_of(v.destination, static_cast<std::int32_t>(N)) != 0)
+      ++pairs;
     take(v);
   }
+  // The skim is a full table of the auto zones: fewer pairs is a file cut
+  // short, whose missing pairs would keep no auto distance or time.
+  if (pairs < N * N)
+    fail(run, " Auto skim " + name + " holds " + std::to_string(pairs) + " pairs of auto zones 1-" + std::to_string(N) +
+                  " where the equivalence's " + std::to_string(N) + " auto zones need " + std::to_string(N * N));
   return true;
-}
-
-// Auto zone number of a value, 0 when outside 1..N.
-std::int32_t zone_of(double v, std::int32_t N) {
-  if (!(v >= 1.0) || !(v < static_cast<double>(N) + 1.0)) return 0;
-  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -75,6 +90,7 @@ bool parse_auto_skim_line(std::string_view line, AutoSkimLine& out, std::string&
     v[n++] = *x;
     p = e;
   }
+  out.count = static_cast<int>(n);
   out.origin = static_cast<float>(v[0]);
   out.destination = static_cast<float>(v[1]);
   for (std::size_t i = 0; i < 8; ++i) out.values[i] = static_cast<float>(v[i + 2]);
