@@ -95,6 +95,10 @@ void error_box(CenflowRun& run, std::string_view text, std::string_view title) {
 }
 
 void fatal_box(CenflowRun& run, std::string_view text, std::string_view title) {
+  // The reason also goes to the run's log and the shell's: the box is gone
+  // once closed, and the menu shows the log of a step that did not complete.
+  if (run.units.is_open(kLog)) run.units.write_line(kLog, text);
+  run.g.log.write_line(" " + std::string(title) + ": " + common::trim(text));
   error_box(run, text, title);
   end_program(run);
 }

@@ -128,6 +128,13 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
     throw ShapeError(corrupt + " (the record length is not 1 + the sum of the field lengths)");
   const std::int64_t records_end = header_length + static_cast<std::int64_t>(nrec) * record_length;
   if (records_end > dbf.size()) throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+  // After the records only the end-of-file mark may follow: more is a record
+  // the header does not count, or bytes that put every later record off.
+  unsigned char after = 0;
+  if (dbf.size() > records_end + 1 ||
+      (dbf.size() == records_end + 1 && (!dbf.read_at(records_end, &after, 1) || after != kDbfEndOfFile)))
+    throw ShapeError("dBASE file longer than its header says (" + std::to_string(dbf.size() - records_end) +
+                     " bytes after record " + std::to_string(nrec) + "): " + dbf.path());
   // Room after the terminator is allowed, but a header length that reaches
   // into the first record shows at the end: the last record would take the
   // end-of-file mark (0x1A) as its last byte.

@@ -64,8 +64,10 @@ TEST(Program, WrongArgumentCountShowsTheUsageAndReadsNothing) {
                          "to return to menu."),
               std::string::npos);
     EXPECT_EQ(o.err.find("Cenflow.ctl"), std::string::npos);
-    EXPECT_NE(last_line(o.shell_log).find("Allocated matrix space for  20000000 CTPP records"),
-              std::string::npos);
+    // The banner lines, then the reason, which the log keeps as well as the box.
+    EXPECT_NE(o.shell_log.find("Allocated matrix space for  20000000 CTPP records"), std::string::npos);
+    EXPECT_EQ(last_line(o.shell_log),
+              " Error: Incorrect program call. Proper call: CENFLOW path [scenario]. Hit OK to return to menu.");
   }
   EXPECT_FALSE(fs::exists(dir / "Reports/Cenflow.log"));
 }

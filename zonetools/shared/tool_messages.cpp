@@ -35,6 +35,9 @@ std::string run_stamp_now() {
 void tool_error(common::SHELLGLOBALS& g, std::string_view text) {
   g.TEXTMESSAGE = std::string(text);
   g.RUNSTATUS = 9;
+  // The log keeps the reason too: the box is gone once closed, and the menu
+  // shows the log of a step that did not complete.
+  g.log.write_line(" Error: " + common::trim(text));
   platform::ui::backend().message_box("Error", common::rtrim(text), Icon::Error, Buttons::Ok);
   throw common::ProgramEnd{common::kExitFatal};
 }
