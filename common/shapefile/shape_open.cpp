@@ -128,13 +128,6 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
     throw ShapeError(corrupt + " (the record length is not 1 + the sum of the field lengths)");
   const std::int64_t records_end = header_length + static_cast<std::int64_t>(nrec) * record_length;
   if (records_end > dbf.size()) throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
-  // After the records only the end-of-file mark may follow: more is a record
-  // the header does not count, or bytes that put every later record off.
-  unsigned char after = 0;
-  if (dbf.size() > records_end + 1 ||
-      (dbf.size() == records_end + 1 && (!dbf.read_at(records_end, &after, 1) || after != kDbfEndOfFile)))
-    throw ShapeError("dBASE file longer than its header says (" + std::to_string(dbf.size() - records_end) +
-                     " bytes after record " + std::to_string(nrec) + "): " + dbf.path());
   // Room after the terminator is allowed, but a header length that reaches
   // into the first record shows at the end: the last record would take the
   // end-of-file mark (0x1A) as its last byte.
@@ -187,6 +180,20 @@ void index_live_records(SHAPESLOT& slot) {
   slot.SHAPELIVE = std::move(live);
   slot.SHAPEDELETED = deleted;
   slot.SHAPENREC = static_cast<std::int32_t>(slot.SHAPELIVE.size());
+}
+
+// After the records only the end-of-file mark may follow: more is a record
+// the header does not count, or bytes that put every later record off. (Run
+// after the deletion flags, which name a misplaced start more closely.)
+void check_dbf_end(const SHAPESLOT& slot) {
+  const ShapeFile& dbf = slot.SHAPEUNIT[2];
+  const std::int64_t records_end =
+      slot.SHAPEDBFHEADERLENGTH + static_cast<std::int64_t>(slot.SHAPEDBFNREC) * slot.SHAPEDBFRECL;
+  unsigned char after = 0;
+  if (dbf.size() > records_end + 1 ||
+      (dbf.size() == records_end + 1 && (!dbf.read_at(records_end, &after, 1) || after != kDbfEndOfFile)))
+    throw ShapeError("dBASE file longer than its header says (" + std::to_string(dbf.size() - records_end) +
+                     " bytes after record " + std::to_string(slot.SHAPEDBFNREC) + "): " + dbf.path());
 }
 
 // The zone tools take x and y as longitude and latitude in degrees: a file
@@ -273,6 +280,7 @@ void SHAPEOPEN(SHAPEREADER& reader, int s) {
     open_file(slot.SHAPEUNIT[2], stem, ".dbf", true);
     read_dbf_table(reader, slot, s);
     index_live_records(slot);
+    check_dbf_end(slot);
   } catch (...) {
     // A half-opened slot must not be read as if it were complete.
     clear_tables(slot);

@@ -243,6 +243,9 @@ TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
        "dBASE file shorter than its header says: " + stem + ".dbf"},
       {"dBASE record count past the file", [&] { patch_le32(stem + ".dbf", 4, 4); },
        "dBASE file shorter than its header says: " + stem + ".dbf"},
+      // A record the header does not count would put later readers off.
+      {"dBASE record count short of the file", [&] { patch_le32(stem + ".dbf", 4, 2); },
+       "dBASE file longer than its header says (20 bytes after record 2): " + stem + ".dbf"},
   };
   for (const Case& c : cases) {
     write_set(stem);

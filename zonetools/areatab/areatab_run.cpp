@@ -99,6 +99,8 @@ void write_district_table(common::SHELLGLOBALS& g, const std::string& base, cons
 void RUNIT(common::SHELLGLOBALS& g) {
   common::WRITEMESSAGE(g, "starting areatab");
   sf::SHAPEREADER reader(sf::shape_limits("AREATAB"));
+  // A number field of text that is no number is damage, not a blank.
+  reader.limits.strict_numbers = true;
   reader.ISHAPEUNIT1 = 21;
   AreatabParams p = read_and_echo_params(g);
 

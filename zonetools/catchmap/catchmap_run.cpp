@@ -80,6 +80,10 @@ void RUNIT(common::SHELLGLOBALS& g) {
   common::WRITEMESSAGE(g, stamp);
 
   sf::SHAPEREADER reader(sf::shape_limits("CATCHMAP"));
+
+  // A number field of text that is no number is damage, not a blank.
+
+  reader.limits.strict_numbers = true;
   reader.ISHAPEUNIT1 = 21;
   const CatchmapParams p = read_catchmap_params();
 
