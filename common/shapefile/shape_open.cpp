@@ -58,7 +58,9 @@ void read_index(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   std::vector<unsigned char> raw;
   if (kMainHeaderBytes + static_cast<std::int64_t>(bytes) <= shx.size()) raw.resize(bytes);
   if (raw.size() != bytes || !shx.read_at(kMainHeaderBytes, raw.data(), bytes))
-    throw ShapeError("Shapefile index shorter than its header says: " + shx.path());
+    throw ShapeError("Shapefile index shorter than its header says: " + shx.path() + " (" +
+                     std::to_string(std::max<std::int64_t>(0, shx.size() - kMainHeaderBytes) / 8) + " whole records of " +
+                     std::to_string(slot.SHAPENREC) + ")");
   slot.SHAPEINDEX.resize(static_cast<std::size_t>(slot.SHAPENREC));
   for (std::size_t k = 0; k < slot.SHAPEINDEX.size(); ++k) {
     slot.SHAPEINDEX[k].offset_words = detail::load_u32_be(&raw[8 * k]);
@@ -127,7 +129,10 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   if (column - 1 != record_length)
     throw ShapeError(corrupt + " (the record length is not 1 + the sum of the field lengths)");
   const std::int64_t records_end = header_length + static_cast<std::int64_t>(nrec) * record_length;
-  if (records_end > dbf.size()) throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+  if (records_end > dbf.size())
+    throw ShapeError("dBASE file shorter than its header says: " + dbf.path() + " (" +
+                     std::to_string(std::max<std::int64_t>(0, dbf.size() - header_length) / record_length) +
+                     " whole records of " + std::to_string(nrec) + ")");
   // Room after the terminator is allowed, but a header length that reaches
   // into the first record shows at the end: the last record would take the
   // end-of-file mark (0x1A) as its last byte.

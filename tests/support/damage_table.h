@@ -57,6 +57,7 @@ struct Input {
   std::string file;                 // relative to the project folder
   Format format = Format::text;
   int record_bytes = 0;             // binary: bytes per record
+  int header_bytes = 0;             // binary: bytes before the first record
   // Where a number of the file is: line (from 1) and columns (from 1) of a
   // numeric field, or for a dBASE table its record (from 1) and the
   // columns inside the record. 0: the file has no number to spoil.
@@ -161,9 +162,8 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
         return s.substr(0, at + std::max<std::size_t>(1, len / 2));
       }
       if (in.format == Format::dbf) return s.substr(0, dbf_head + dbf_rec * (dbf_n / 2) + dbf_rec / 2);
-      const std::size_t n = s.size() / static_cast<std::size_t>(in.record_bytes);
-      return s.substr(0, static_cast<std::size_t>(in.record_bytes) * (n / 2) +
-                             static_cast<std::size_t>(in.record_bytes) / 2);
+      const std::size_t head = static_cast<std::size_t>(in.header_bytes), rec = static_cast<std::size_t>(in.record_bytes);
+      return s.substr(0, head + rec * ((s.size() - head) / rec / 2) + rec / 2);
     }
     case Kind::cut_boundary: {
       if (text) {
@@ -171,8 +171,8 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
         return s.substr(0, ends.size() < 2 ? 0 : ends[ends.size() / 2 - 1]);
       }
       if (in.format == Format::dbf) return s.substr(0, dbf_head + dbf_rec * (dbf_n / 2));
-      const std::size_t n = s.size() / static_cast<std::size_t>(in.record_bytes);
-      return s.substr(0, static_cast<std::size_t>(in.record_bytes) * (n / 2));
+      const std::size_t head = static_cast<std::size_t>(in.header_bytes), rec = static_cast<std::size_t>(in.record_bytes);
+      return s.substr(0, head + rec * ((s.size() - head) / rec / 2));
     }
     case Kind::bom:
       return "\xEF\xBB\xBF" + s;
