@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/line_check.h"
@@ -48,7 +49,12 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
   std::string line, FIELDC;
   long count = 0;
   std::int64_t pairs = 0;
-  const std::int64_t N = std::max<std::int32_t>(run.equivalence.N, 0);
+  const std::int32_t N = std::max<std::int32_t>(run.equivalence.N, 0);
+  // The auto zones the census zones use, which need not be numbered 1..N
+  // without gaps.
+  std::vector<char> used(static_cast<std::size_t>(N) + 1, 0);
+  for (const auto& e : run.equivalence.by_auto) used[static_cast<std::size_t>(e.zone)] = 1;
+  const std::int64_t zones = std::count(used.begin(), used.end(), 1);
   AutoSkimLine v;
   while (read_input_line(run, in, line, name, count)) {
     if (count % 1000 == 0) message(run, "+ input record:" + iw(count, 10));
@@ -60,15 +66,17 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
     if (v.count < 4 || v.count % 2 != 0)
       fail(run, " " + common::line_message(name, count, std::to_string(v.count) +
                                                              " numbers where a line holds two zones and pairs of distance and time"));
-    if (zone_of(v.origin, static_cast<std::int32_t>(N)) != 0 && zone_of(v.destination, static_cast<std::int32_t>(N)) != 0)
-      ++pairs;
+    const std::int32_t o = zone_of(v.origin, N), d = zone_of(v.destination, N);
+    if (o != 0 && d != 0 && o != d && used[static_cast<std::size_t>(o)] && used[static_cast<std::size_t>(d)]) ++pairs;
     take(v);
   }
-  // The skim is a full table of the auto zones: fewer pairs is a file cut
-  // short, whose missing pairs would keep no auto distance or time.
-  if (pairs < N * N)
-    fail(run, " Auto skim " + name + " holds " + std::to_string(pairs) + " pairs of auto zones 1-" + std::to_string(N) +
-                  " where the equivalence's " + std::to_string(N) + " auto zones need " + std::to_string(N * N));
+  // The skim is a full table of the agency's zones: fewer pairs of the zones
+  // in use is a file cut short, whose missing pairs would keep no auto
+  // distance or time. (Intrazonal pairs are not counted.)
+  if (pairs < zones * (zones - 1))
+    fail(run, " Auto skim " + name + " holds " + std::to_string(pairs) + " pairs of different auto zones where the " +
+                  std::to_string(zones) + " auto zones of the equivalence need " + std::to_string(zones * (zones - 1)) +
+                  ": the file is cut short");
   return true;
 }
 

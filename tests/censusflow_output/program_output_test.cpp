@@ -62,8 +62,7 @@ fs::path project(const std::string& name, const std::string& extract, bool flows
   if (flows)
     p3.push_back(part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})));
   write_lines(dir / "Inputs/p3.txt", p3);
-  write_lines(dir / "Inputs/p1.txt", {});
-  write_lines(dir / "Inputs/p2.txt", {});
+  write_part12(dir, {{"006037", "101100"}, {"006037", "101200"}});
   std::string ctl = menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"});
   const std::string items = "ExtractBuild=0\nExtractCurrent=1\nExtractNoBuild=0";
   ctl.replace(ctl.find(items), items.size(), extract);
