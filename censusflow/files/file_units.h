@@ -45,6 +45,9 @@ class FileUnits {
   // CRs read past); false at the end of the file. A NUL byte or an overlong
   // line throws DamagedLine naming the file and line.
   bool read_line(int unit, std::string& line);
+  // True when the last line read had no line end: a file that another
+  // program wrote, cut short.
+  bool last_line_unended(int unit) const;
 
  private:
   struct Unit {
@@ -52,6 +55,7 @@ class FileUnits {
     std::string path;
     std::unique_ptr<platform::StagedFile> staged;  // put in place when closed
     long lines_read = 0;
+    bool unended = false;
   };
   std::map<int, Unit> units_;
   char* line_buffer_ = nullptr;

@@ -83,6 +83,8 @@ void DERR(CenflowRun& run, std::int32_t code, std::string name) {
     run.units.write_line(log_unit, rest);
   };
   if (!t.box_first) write_log();
+  // The shell's log keeps the reason too: the box is gone once closed.
+  run.g.log.write_line(" Error: " + common::trim(t.box));
   error_box(run, t.box);
   if (t.box_first) write_log();
   end_program(run);

@@ -1,6 +1,8 @@
 #include "censusflow/zones/zone_readers.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "censusflow/files/fileop.h"
 #include "censusflow/run/cenflow_run.h"
@@ -22,15 +24,32 @@ void read_district_table(CenflowRun& run) {
   const std::string file = run.IOFILENAME;
   std::string line;
   long line_number = 0;
+  std::vector<bool> listed(s.ZONE.size(), false);
+  long records = 0;
   while (run.units.read_line(kInput, line)) {
     ++line_number;
+    if (common::trim(line).empty()) continue;
+    ++records;
     const int county = column_int(run, {file, line_number}, line, 19, 23);
     const std::string zone = column_text(line, 24, 30);
+    for (std::size_t i = 0; i < s.ZONE.size(); ++i)
+      if (s.ZONE[i].COUNTYFIPS == county && s.ZONE[i].ZONEID == zone) listed[i] = true;
     if (!is_clone_value(column_text(line, 84, 95))) continue;
     for (ZONERECORD& z : s.ZONE)
       if (z.COUNTYFIPS == county && z.ZONEID == zone) z.CLONEFLAG = true;
   }
+  require_ended_last_line(run, file, line_number);
+  require_records(run, file, records, "district record");
   FILEOP(run, s.files.district, kInput, kClose, {kStderr, kLog});
+  // The district table has a line for every zone: a zone without one was cut
+  // off with the end of the file, and its clone flag with it.
+  const long unlisted = static_cast<long>(std::count(listed.begin(), listed.end(), false));
+  if (unlisted > 0) {
+    const std::string msg = "WARNING: " + std::to_string(unlisted) + " of " + std::to_string(s.NZONE()) +
+                            " zones of the zone table have no line in the district table " + file;
+    run.both(msg);
+    run.post(msg);
+  }
   run.both("");
   run.both("List of zones that are to be replaced by clones during growth factoring");
   int count = 0;

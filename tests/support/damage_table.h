@@ -70,7 +70,7 @@ struct Input {
 
 struct Outcome {
   int exit_code = -1;
-  std::string log;      // what reaches the program's log (and the message list)
+  std::string log;      // what reaches the program's logs (and the message list), the last written last
   std::string anything; // log, boxes and report together: for diagnostics
 };
 
@@ -253,6 +253,27 @@ inline bool has_place(Kind k) {
          k == Kind::overlong;
 }
 
+// How many of a log's last lines an error message must be found in.
+constexpr int kTailLines = 8;
+
+// The last n lines that hold more than blanks, without trailing blanks.
+inline std::string last_lines(const std::string& text, int n) {
+  std::vector<std::string> kept;
+  std::size_t end = text.size();
+  while (end > 0 && static_cast<int>(kept.size()) < n) {
+    const std::size_t start = text.rfind('\n', end - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    std::string l = text.substr(from, end - from);
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    if (!l.empty()) kept.insert(kept.begin(), l);
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  std::string out;
+  for (const auto& l : kept) out += l + "\n";
+  return out;
+}
+
 // Runs every cell; returns the number of cells run.
 inline int run_table(const Program& prog, const std::string& tag) {
   const fs::path root = fs::temp_directory_path() / ("damage_" + tag + "_" + std::to_string(::getpid()));
@@ -287,13 +308,16 @@ inline int run_table(const Program& prog, const std::string& tag) {
       const std::string where = tag + " " + in.file + " " + name_of(kind);
       const std::string base = fs::path(in.file).filename().string();
       switch (expect) {
-        case Expect::error:
+        case Expect::error: {
           EXPECT_NE(o.exit_code, 0) << where << ": ended as a success\n" << o.anything;
-          EXPECT_TRUE(contains_nocase(o.log, base)) << where << ": the log does not name the file\n" << o.log;
+          // The message is at the log's end (logs list the files they open).
+          const std::string tail = last_lines(o.log, kTailLines);
+          EXPECT_TRUE(contains_nocase(tail, base)) << where << ": the log's end does not name the file\n" << tail;
           if (has_place(kind))
-            EXPECT_TRUE(contains_nocase(o.log, "line") || contains_nocase(o.log, "record"))
-                << where << ": the log names no line or record\n" << o.log;
+            EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
+                << where << ": the log's end names no line or record\n" << tail;
           break;
+        }
         case Expect::warn: {
           EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
           const auto w = in.warning.find(kind);
