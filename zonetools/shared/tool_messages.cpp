@@ -44,6 +44,7 @@ void tool_error(common::SHELLGLOBALS& g, std::string_view text) {
 
 void tool_box(common::SHELLGLOBALS& g, std::string_view title, std::string_view text, bool error_icon) {
   g.TEXTMESSAGE = std::string(text);
+  g.log.write_line(" " + std::string(title) + ": " + common::trim(text));
   platform::ui::backend().message_box(std::string(title), common::rtrim(text),
                                       error_icon ? Icon::Error : Icon::Warning, Buttons::Ok);
 }
