@@ -68,6 +68,20 @@ void read_index(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   }
 }
 
+// Every record the index names must lie inside the main file: a file cut
+// short is told when it is opened, not only by the reader of that record
+// (a program that reads only the attributes would never see it).
+void check_index_fits(const SHAPESLOT& slot) {
+  const ShapeFile& shp = slot.SHAPEUNIT[0];
+  for (std::size_t k = 0; k < slot.SHAPEINDEX.size(); ++k) {
+    const std::int64_t end = 2 * static_cast<std::int64_t>(slot.SHAPEINDEX[k].offset_words) + 8 +
+                             2 * static_cast<std::int64_t>(slot.SHAPEINDEX[k].length_words);
+    if (end > shp.size())
+      throw ShapeError("Shapefile shorter than its index says: " + shp.path() + " (record " + std::to_string(k + 1) +
+                       " of " + std::to_string(slot.SHAPEINDEX.size()) + " ends past the file)");
+  }
+}
+
 // The field table ends at the 0x0D terminator right after the last
 // descriptor; the records begin at the stored header length, which may leave
 // room after the terminator. A header whose length, terminator and record
@@ -282,6 +296,7 @@ void SHAPEOPEN(SHAPEREADER& reader, int s) {
     open_file(slot.SHAPEUNIT[1], stem, ".shx", false);
     read_main_header(slot.SHAPEUNIT[1], slot.SHAPETYPE[1], slot.SHAPESIZE[1], index_box);
     read_index(reader, slot, s);
+    check_index_fits(slot);
     open_file(slot.SHAPEUNIT[2], stem, ".dbf", true);
     read_dbf_table(reader, slot, s);
     index_live_records(slot);
