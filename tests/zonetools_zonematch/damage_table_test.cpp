@@ -92,3 +92,50 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
   prog.inputs = inputs;
   EXPECT_GT(dt::run_table(prog, "zonematch"), 0);
 }
+
+namespace {
+
+void write_walkfield_project(const std::filesystem::path& dir) {
+  const std::string d = dir.string() + "/";
+  zonematch_test::write_layer(d + "zones", kZones, {{"ST_CO_TAZ", 'C', 12}},
+                              {{"06001000100 "}, {"06001000200 "}, {"06001000300 "}});
+  // Two blocks in each zone, one across the first boundary.
+  zonematch_test::write_layer(d + "blocks",
+                              {{-119.99, 35.01, -119.95, 35.05}, {-119.92, 35.01, -119.88, 35.05},
+                               {-119.85, 35.01, -119.83, 35.05}, {-119.79, 35.01, -119.76, 35.05},
+                               {-119.75, 35.01, -119.73, 35.05}},
+                              {{"ID", 'N', 4}}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
+}
+
+dt::Outcome run_walkfield(const std::filesystem::path& dir) {
+  const std::string d = dir.string() + "/";
+  const std::string env = "TARVO_UI=console TARVOLogfileDirectory='" + d + "' TARVODistrictZone='" + d +
+                          "zones.shp' TARVOBlockFile1='" + d + "blocks' TARVOBlockFile2='' TARVOBlockFile3='' "
+                          "TARVOBlockinZoneFile='" + d + "TR_CensusBlocksinTAZ.asc' TARVOReportDirectory='" + d +
+                          "' TARVOGeographyType=TR";
+  const std::string cmd = "cd '" + d + "' && " + env + " '" TARVO_PROGRAM_DIR "/WALKFIELD' ' ' </dev/null >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  dt::Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.log = dt::read_all(dir / "Walkfield.log");
+  o.anything = o.log + dt::read_all(dir / "err.txt");
+  return o;
+}
+
+}  // namespace
+
+TEST(WalkfieldDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  prog.write_project = write_walkfield_project;
+  prog.run = run_walkfield;
+  prog.outputs = {"TR_CensusBlocksinTAZ.ASC"};
+  for (const std::string layer : {"zones", "blocks"}) {
+    dt::Input shp{layer + ".shp", dt::Format::binary, 136};
+    shp.header_bytes = 100;
+    dt::Input shx{layer + ".shx", dt::Format::binary, 8};
+    shx.header_bytes = 100;
+    dt::Input dbf{layer + ".dbf", dt::Format::dbf};
+    prog.inputs.insert(prog.inputs.end(), {shp, shx, dbf});
+  }
+  EXPECT_GT(dt::run_table(prog, "walkfield"), 0);
+}
