@@ -300,7 +300,7 @@ void SHAPEOPEN(SHAPEREADER& reader, int s) {
     open_file(slot.SHAPEUNIT[2], stem, ".dbf", true);
     read_dbf_table(reader, slot, s);
     index_live_records(slot);
-    check_dbf_end(slot);
+    if (reader.limits.check_dbf_end) check_dbf_end(slot);
   } catch (...) {
     // A half-opened slot must not be read as if it were complete.
     clear_tables(slot);

@@ -49,6 +49,9 @@ struct ShapeLimits {
   bool real_result_64bit = false;       // GETDBFFIELDR not rounded to a 32-bit real
   bool nul_to_blank_in_numbers = false; // NULs count as blanks in number fields
   bool lonlat_degrees = false;          // x, y must be longitude/latitude degrees (the zone tools)
+  // A dBASE file longer than its header counts is refused at opening (the
+  // menu, whose own count check gives its message, leaves it to that).
+  bool check_dbf_end = true;
   // A number field holding text that is no number (not blanks, NULs or the
   // overflow asterisks, which read as 0) ends the run; programs opt in.
   bool strict_numbers = false;

@@ -95,7 +95,8 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   if (!file) fail(io, "Unable to open stop times file:" + path);
   io.to_report("Processing stop time file: " + path);
   std::vector<StopTimeEntry> entries;
-  if (file->line_count() == 0) return entries;
+  // Not even a header: a file lost, whose trips would all run without a stop.
+  if (file->line_count() == 0) fail(io, "***Error: stop times file is empty: " + path);
   const StopTimeColumns c = match_columns(io, file->line(0));
   const char sfx = fd.GTFROOTSUFFIXOF;
   entries.reserve(file->line_count());
