@@ -16,9 +16,15 @@ void WRITEMESSAGE(SHELLGLOBALS& g) {
   std::string text = format_i(g.MESSAGECOUNT, 6);
   text += ". ";
   text += message.substr(0, std::min<std::size_t>(message.size(), 113));
+  // The part of the message the list keeps (the buffer may cut one more).
+  const std::size_t kept = std::min(text.size(), length) - std::min(text.size(), std::size_t{8});
+  const std::string whole = rtrim(message);  // before TEXTMESSAGE, which message views, is rewritten
   g.TEXTMESSAGE = pad(text, length);
 
-  g.log.write_line(" nmessage" + format_i(g.MESSAGECOUNT, 5) + g.TEXTMESSAGE);
+  // The log keeps a longer message whole: a warning or an error cut mid-word
+  // would hide what it names.
+  g.log.write_line(" nmessage" + format_i(g.MESSAGECOUNT, 5) +
+                   (whole.size() > kept ? pad(text.substr(0, 8) + whole, length) : g.TEXTMESSAGE));
 
   if (g.dialog) {
     const std::string shown = rtrim(g.TEXTMESSAGE);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/zonepair/fixed_field.h"
+#include "common/line_check.h"
 #include "growth/text_lines.h"
 
 namespace growth {
@@ -48,8 +49,16 @@ void read_field_status(GrowthRun& run, const std::string& stem) {
   std::FILE* f = std::fopen(find_case_insensitive(name).c_str(), "rb");
   if (!f) throw Fatal{" Unable to open field status file: " + name, again};
   std::string line;
+  long line_no = 0;
   for (int n = 0; n < 72; ++n) {
-    if (!read_line(f, line)) {
+    bool got = false;
+    try {
+      got = read_line(f, line, name, line_no);
+    } catch (...) {
+      std::fclose(f);
+      throw;
+    }
+    if (!got) {
       std::fclose(f);
       throw Fatal{" Premature end of field status file: " + name, again};
     }
@@ -136,20 +145,52 @@ void read_control_file(GrowthRun& run) {
   std::FILE* f = std::fopen(find_case_insensitive(run.PARMFILENAME).c_str(), "rb");
   if (!f) throw Fatal{" input control file not found :" + rtrimmed(run.PARMFILENAME), {}};
   std::string line;
+  long line_no = 0;
   try {
-    while (read_line(f, line)) apply_control_line(run, line);
+    while (read_line(f, line, run.PARMFILENAME, line_no)) apply_control_line(run, line);
+  } catch (Fatal& e) {
+    std::fclose(f);
+    // A value the control file's rules refuse is told with its place.
+    if (e.text.find(rtrimmed(run.PARMFILENAME)) == std::string::npos)
+      e.text += " (line " + std::to_string(line_no) + " of " + rtrimmed(run.PARMFILENAME) + ")";
+    throw;
   } catch (...) {
     std::fclose(f);
     throw;
   }
+  // The menu ends every line of the file it writes: a last line without its
+  // line end is a file cut short, whose last value may be cut with it.
+  const bool cut = line_no > 0 && std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n';
   std::fclose(f);
+  if (cut)
+    throw Fatal{" " + common::line_message(rtrimmed(run.PARMFILENAME), line_no,
+                                           "the last line has no line end: the file is cut short"),
+                {}};
   // Without it the grown table would be written into the current folder.
   if (blank(run.c.OUTPUTZONE2ZONEFILENAME))
     throw Fatal{" output .asc file not valid : OutputZone2ZoneFilename is missing or blank in " +
                     rtrimmed(run.PARMFILENAME),
                 {}};
+  // A year outside 1-4 is taken as the nearest one, said in the log: a
+  // mistyped year must not pass as a forecast for another without a word.
+  const int asked = run.c.RUNYEAROPTION;
   if (run.c.RUNYEAROPTION < 1) run.c.RUNYEAROPTION = 1;
   if (run.c.RUNYEAROPTION > 4) run.c.RUNYEAROPTION = 4;
+  if (asked != run.c.RUNYEAROPTION)
+    run.message(" WARNING: RunYearOption=" + std::to_string(asked) + " in " + rtrimmed(run.PARMFILENAME) +
+                " is outside 1-4; run year option " + std::to_string(run.c.RUNYEAROPTION) + " is used");
+}
+
+void require_file_names(const GrowthRun& run) {
+  // Without them the run would read or write files with blank names.
+  const std::pair<const char*, const std::string*> required[] = {
+      {"FactorFilename", &run.c.FACTORFILENAME},
+      {"InputZone2ZoneFilename", &run.c.INPUTZONE2ZONEFILENAME},
+      {"HomeDistrictFilename", &run.c.HOMEDISTRICTFILENAME},
+      {"WorkDistrictFilename", &run.c.WORKDISTRICTFILENAME}};
+  for (const auto& [key, value] : required)
+    if (blank(*value))
+      throw Fatal{" " + std::string(key) + " is missing or blank in " + rtrimmed(run.PARMFILENAME), {}};
 }
 
 }  // namespace growth

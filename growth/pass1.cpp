@@ -83,7 +83,8 @@ void read_pass1(GrowthRun& run) {
   if (n == 0) throw Fatal{" input zone-to-zone table holds no records :" + rtrimmed(run.c.INPUTZONE2ZONEFILENAME), {}};
   if (run.unknown_keys_pass1 > 0) {
     run.message(" " + std::to_string(run.unknown_keys_pass1) +
-                " records with a zone key not in the zone table were stored under zone 999999999999");
+                " records with a zone key not in the zone table were stored under zone 999999999999 (zones not in the factor file " +
+                rtrimmed(run.c.FACTORFILENAME) + ")");
   }
 }
 

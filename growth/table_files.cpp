@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/line_check.h"
+#include "common/zonepair/scenario_tables.h"
 #include "growth/text_lines.h"
 #include "platform/paths.h"
 
@@ -22,16 +24,17 @@ bool exists(const std::string& path) {
 
 // Copies a text file line by line without trailing blanks (each line taken
 // as its first 5000 characters).
-bool copy_lines(std::FILE* in, platform::StagedFile& out) {
+bool copy_lines(std::FILE* in, const std::string& name, platform::StagedFile& out, long& line_no) {
   std::string line;
-  while (read_line(in, line)) {
+  while (read_line(in, line, name, line_no)) {
     if (line.size() > 5000) line.resize(5000);
     if (!out.write_line(rtrimmed(line))) return false;
   }
   return !std::ferror(in);
 }
 
-void copy_text_file(const std::string& from, platform::StagedFile& to, const std::string& to_name,
+// Returns the number of lines copied.
+long copy_text_file(const std::string& from, platform::StagedFile& to, const std::string& to_name,
                     const std::string& missing_message, const std::string& invalid_message) {
   std::FILE* in = std::fopen(find_case_insensitive(from).c_str(), "rb");
   if (!in) throw Fatal{missing_message + rtrimmed(from), {}};
@@ -39,9 +42,17 @@ void copy_text_file(const std::string& from, platform::StagedFile& to, const std
     std::fclose(in);
     throw Fatal{invalid_message + rtrimmed(to_name), {}};
   }
-  bool ok = copy_lines(in, to);
+  bool ok = false;
+  long lines = 0;
+  try {
+    ok = copy_lines(in, from, to, lines);
+  } catch (...) {
+    std::fclose(in);
+    throw;
+  }
   std::fclose(in);
   if (!ok || !to.close()) throw Fatal{invalid_message + rtrimmed(to_name), {}};
+  return lines;
 }
 
 }  // namespace
@@ -83,13 +94,22 @@ void prepare_table_names(GrowthRun& run) {
   std::string input_name = find_case_insensitive(rtrimmed(c.INPUTZONE2ZONEFILENAME));
   std::FILE* f = std::fopen(input_name.c_str(), "rb");
   if (!f) throw Fatal{" input .dct file not found :" + rtrimmed(c.INPUTZONE2ZONEFILENAME), {}};
-  char head[20];
+  // 20 bytes for the form test, after an editor's byte-order mark if there is one.
+  char head[23];
   std::size_t n = std::fread(head, 1, sizeof head, f);
   std::fclose(f);
-  if (n < sizeof head) {
-    throw Fatal{" input zone-to-zone table is too short to be read :" + rtrimmed(c.INPUTZONE2ZONEFILENAME), {}};
+  std::string_view first(head, n);
+  if (first.substr(0, 3) == "\xEF\xBB\xBF") first.remove_prefix(3);
+  first = first.substr(0, 20);
+  if (first.size() < 20) {
+    throw Fatal{" input zone-to-zone table's first line is too short to be read :" + rtrimmed(c.INPUTZONE2ZONEFILENAME),
+                {}};
   }
-  const bool binary = common::zonepair::is_placeholder_prefix(std::string_view(head, n));
+  // A NUL byte is damage, in either form.
+  if (first.find('\0') != std::string_view::npos)
+    throw Fatal{" " + common::line_message(rtrimmed(c.INPUTZONE2ZONEFILENAME), 1, "NUL byte in the first 20 characters"),
+                {}};
+  const bool binary = common::zonepair::is_placeholder_prefix(first);
   const std::string in = strip_extension(c.INPUTZONE2ZONEFILENAME);
   const std::string out = strip_extension(c.OUTPUTZONE2ZONEFILENAME);
   t.OutputPlaceholderName = rtrimmed(c.OUTPUTZONE2ZONEFILENAME);
@@ -129,8 +149,16 @@ void open_tables(GrowthRun& run) {
   // A run for the special markets alone leaves the grown table, its
   // dictionary and its lists exactly as they are.
   if (c.SPECIALMKTSONLY) return;
-  copy_text_file(t.InputDictName, t.dictionary, t.OutputDictName, " input .dct file not found :",
-                 " output .dct file not valid :");
+  const long dictionary_lines = copy_text_file(t.InputDictName, t.dictionary, t.OutputDictName,
+                                              " input .dct file not found :", " output .dct file not valid :");
+  // The dictionary of either form has a fixed number of lines: fewer is a
+  // file cut short, and the grown table's copy would be cut with it.
+  const long expected = static_cast<long>(common::zonepair::dictionary_lines(t.form).size());
+  if (dictionary_lines < expected)
+    throw Fatal{" " + common::line_message(rtrimmed(t.InputDictName), dictionary_lines,
+                                           "the dictionary ends after " + std::to_string(dictionary_lines) +
+                                               " lines where the table's dictionary has " + std::to_string(expected)),
+                {}};
   const bool binary = t.form == TableForm::Binary;
   if (binary) {
     copy_text_file(t.InputStopListName, t.stop_list, t.OutputStopListName, " input stop list file not found :",
@@ -153,6 +181,8 @@ void open_tables(GrowthRun& run) {
                       std::to_string(common::zonepair::kBinaryRecordLength) + "-byte records :" + in_name,
                   {}};
   }
+  if (const std::string m = common::zonepair::scenario_table_mismatch(find_case_insensitive(in_name)); !m.empty())
+    throw Fatal{" " + m, {}};
   const std::string out_name = rtrimmed(c.OUTPUTZONE2ZONEFILENAME);
   if (!t.output.open(out_name)) {
     throw Fatal{(binary ? " output .bin file not valid :" : " output .asc file not valid :") + out_name, {}};

@@ -1,5 +1,6 @@
 #include "growth/table_reader.h"
 
+#include "common/line_check.h"
 #include "common/zonepair/fixed_field.h"
 #include "growth/text_lines.h"
 
@@ -16,8 +17,13 @@ bool read_input_record(GrowthRun& run, InputRecord& r, long long record_no, int 
     for (int k = first_flow; k < 16; ++k) r.jtw[static_cast<std::size_t>(k)] = zp::binary_float(r.raw, zp::fi::JTW_NM_0 + k);
     return true;
   }
-  if (!read_line(f, r.line)) return false;
+  long line_no = static_cast<long>(record_no) - 1;
+  if (!read_line(f, r.line, run.c.INPUTZONE2ZONEFILENAME, line_no)) return false;
   if (r.line.size() > 5000) r.line.resize(5000);
+  // A line cut short would read its missing flows as blanks, that is 0.
+  const std::size_t needed = zp::text_column_of_float(zp::fi::JTW_NM_0 + 15) + 7;
+  if (const std::string fault = common::short_line_fault(r.line, needed); !fault.empty())
+    throw Fatal{" " + common::line_message(rtrimmed(run.c.INPUTZONE2ZONEFILENAME), line_no, fault), {}};
   r.pkey = cols(r.line, 9, 12);
   r.akey = cols(r.line, 25, 12);
   for (int k = first_flow; k < 16; ++k) {

@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 
+#include "common/line_check.h"
 #include "common/zonepair/fixed_field.h"
+#include "growth/growth_run.h"
 
 namespace growth {
 
-bool read_line(std::FILE* f, std::string& line) {
+bool read_line(std::FILE* f, std::string& line, const std::string& file, long& line_no) {
   // One buffer, reused, so long tables read without a copy per character.
   struct Buffer {
     char* p = nullptr;
@@ -24,8 +26,9 @@ bool read_line(std::FILE* f, std::string& line) {
   }
   std::size_t len = static_cast<std::size_t>(n);
   if (len > 0 && buf[len - 1] == '\n') --len;
-  if (len > 0 && buf[len - 1] == '\r') --len;
   line.assign(buf, len);
+  const std::string fault = common::clean_line(line, ++line_no);
+  if (!fault.empty()) throw Fatal{" " + common::line_message(rtrimmed(file), line_no, fault), {}};
   return true;
 }
 

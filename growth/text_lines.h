@@ -7,8 +7,10 @@
 
 namespace growth {
 
-// The next line without its line end; false at the end of the file.
-bool read_line(std::FILE* f, std::string& line);
+// The next line without its line end (a byte-order mark and extra CRs read
+// past); false at the end of the file. line_no counts the lines read; a NUL
+// byte or an overlong line ends the run with a message naming file and line.
+bool read_line(std::FILE* f, std::string& line, const std::string& file, long& line_no);
 // A copy without trailing blanks.
 std::string rtrimmed(std::string_view s);
 // A copy without leading and trailing blanks.

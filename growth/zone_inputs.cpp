@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "common/line_check.h"
 #include "common/zonepair/fixed_field.h"
 #include "growth/text_lines.h"
 
@@ -48,11 +49,23 @@ std::FILE* open_or_fail(const std::string& name, const std::string& message) {
   return f;
 }
 
+// Closes the file however the reading ends.
+struct Closer {
+  std::FILE* f;
+  ~Closer() { std::fclose(f); }
+};
+
+// A fixed-width line too short for the fields read from it ends the run.
+void need_columns(const std::string& line, std::size_t width, const std::string& file, long line_no) {
+  if (fx::trim(line).empty()) return;  // a blank line names no zone
+  if (const std::string fault = common::short_line_fault(line, width); !fault.empty())
+    throw Fatal{" " + common::line_message(rtrimmed(file), line_no, fault), {}};
+}
+
 double real_field(std::string_view line, std::size_t first, std::size_t width, const std::string& file,
-                  long line_no, std::FILE* f) {
+                  long line_no) {
   auto v = fx::read_real(fx::columns(line, first, width));
   if (!v) {
-    std::fclose(f);
     throw Fatal{" error reading a number in columns " + std::to_string(first) + "-" +
                     std::to_string(first + width - 1) + " of line " + std::to_string(line_no) + " of " +
                     rtrimmed(file),
@@ -65,23 +78,24 @@ double real_field(std::string_view line, std::size_t first, std::size_t width, c
 
 void read_clone_records(GrowthRun& run) {
   std::FILE* f = open_or_fail(run.c.WORKDISTRICTFILENAME, " work input district file not found :");
+  Closer closer{f};
   std::string line;
+  long line_no = 0;
   run.clones.clear();
-  while (read_line(f, line)) {
+  while (read_line(f, line, run.c.WORKDISTRICTFILENAME, line_no)) {
     std::string text = cols(line, 84, 12);
     if (fx::trim(text).empty()) continue;
     if (static_cast<int>(run.clones.size()) >= kMaxCloneRecords) {
-      std::fclose(f);
       throw Fatal{"too many clone records " + fx::format_i(kMaxCloneRecords, 8), {}};
     }
     run.clones.push_back({text, cols(line, 19, 12)});
   }
-  std::fclose(f);
 }
 
 void read_growth_factors(GrowthRun& run) {
   const std::string& name = run.c.FACTORFILENAME;
   std::FILE* f = open_or_fail(name, " input factor file not found :");
+  Closer closer{f};
   const int r = run.c.RUNYEAROPTION;
   struct Entry {
     std::string id;
@@ -91,15 +105,16 @@ void read_growth_factors(GrowthRun& run) {
   std::unordered_map<std::string, std::size_t> where;
   std::string line;
   long line_no = 0;
-  while (read_line(f, line)) {
-    ++line_no;
+  while (read_line(f, line, name, line_no)) {
+    // Every line holds the base, current and four forecast columns of both sides.
+    need_columns(line, 12 + 10 * 14, name, line_no);
     std::string id = cols(line, 1, 12);
-    double pb = real_field(line, 13, 14, name, line_no, f);
-    double pr = real_field(line, 14 * static_cast<std::size_t>(r) + 13, 14, name, line_no, f);
-    double pc = real_field(line, 27, 14, name, line_no, f);
-    double ab = real_field(line, 83, 14, name, line_no, f);
-    double ar = real_field(line, 14 * static_cast<std::size_t>(r) + 83, 14, name, line_no, f);
-    double ac = real_field(line, 97, 14, name, line_no, f);
+    double pb = real_field(line, 13, 14, name, line_no);
+    double pr = real_field(line, 14 * static_cast<std::size_t>(r) + 13, 14, name, line_no);
+    double pc = real_field(line, 27, 14, name, line_no);
+    double ab = real_field(line, 83, 14, name, line_no);
+    double ar = real_field(line, 14 * static_cast<std::size_t>(r) + 83, 14, name, line_no);
+    double ac = real_field(line, 97, 14, name, line_no);
     std::array<double, 8> v = {pb, pr, ab, ar, pc, pr, ac, ar};
     auto it = where.find(id);
     if (it != where.end()) {
@@ -107,13 +122,11 @@ void read_growth_factors(GrowthRun& run) {
       continue;
     }
     if (static_cast<int>(entries.size()) + 1 >= kMaxZoneEntries) {
-      std::fclose(f);
       throw Fatal{" maximum number of factor zone records exceeded " + fx::format_i(kMaxZoneEntries, 10), {}};
     }
     where.emplace(id, entries.size());
     entries.push_back({id, v});
   }
-  std::fclose(f);
   // Without zone lines every record would be grown by the catch-all zone.
   if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return !trimmed(e.id).empty(); }))
     throw Fatal{" input factor file has no zone lines :" + rtrimmed(name), {}};
@@ -222,21 +235,21 @@ namespace {
 void read_district_file(GrowthRun& run, const std::string& name, const std::string& missing, int end) {
   ZoneTable& z = run.z;
   std::FILE* f = open_or_fail(name, missing);
+  Closer closer{f};
   std::string line;
   long line_no = 0;
-  while (read_line(f, line)) {
-    ++line_no;
+  while (read_line(f, line, name, line_no)) {
+    need_columns(line, 73, name, line_no);
     auto dv = fx::read_int(fx::columns(line, 31, 3));
     if (!dv) {
-      std::fclose(f);
       throw Fatal{" error reading the district in columns 31-33 of line " + std::to_string(line_no) + " of " +
                       rtrimmed(name),
                   {}};
     }
     long long d = *dv;
     if (d <= 0 || d >= 100) d = 99;
-    double y = real_field(line, 34, 20, name, line_no, f);
-    double x = real_field(line, 54, 20, name, line_no, f);
+    double y = real_field(line, 34, 20, name, line_no);
+    double x = real_field(line, 54, 20, name, line_no);
     if (d > z.ZoneCount) d = z.ZoneCount;
     int zz = z.find(cols(line, 19, 12));
     if (!zz) continue;
@@ -246,7 +259,14 @@ void read_district_file(GrowthRun& run, const std::string& name, const std::stri
     z.ZoneLon[zz][end] = static_cast<float>(x);
     if (d > z.NDistricts && d < 99) z.NDistricts = static_cast<int>(d);
   }
-  std::fclose(f);
+  // A zone without a district line is left out of the district sums: a file
+  // cut short or emptied shows here.
+  int missing_zones = 0;
+  for (int i = 1; i <= z.ZoneCount; ++i)
+    if (z.ZoneDistrict[i][end] == 0 && z.ZoneID[i] != kEndZone && !trimmed(z.ZoneID[i]).empty()) ++missing_zones;
+  if (missing_zones > 0)
+    run.message(" WARNING: " + std::to_string(missing_zones) + " zones of the factor file are not in the district file " +
+                rtrimmed(name) + ": they are left out of the district summaries");
 }
 
 }  // namespace

@@ -62,10 +62,24 @@ void clip12(CenflowRun& run, Ctpp12Part part) {
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     if (line.empty()) continue;
-    require_line_length(run, {file, line_number}, line, needed);
+    const LinePlace at{file, line_number};
+    require_line_length(run, at, line, needed);
     const std::string rec = clip12_record(line, part, level, counties, tz);
-    if (!rec.empty()) run.units.write_line(kClip, rec);
+    if (rec.empty()) continue;
+    // The counts kept are checked here, where the census file and its line
+    // can be named, not only in the clipped copy.
+    if (part == Ctpp12Part::One) {
+      for (int k = 0; k < 6; ++k) {
+        column_int(run, at, line, 4104 + 99 * k, 4112 + 99 * k);
+        column_int(run, at, line, 4194 + 99 * k, 4202 + 99 * k);
+      }
+    } else {
+      column_int(run, at, line, 441, 449);
+      column_int(run, at, line, 594, 602);
+    }
+    run.units.write_line(kClip, rec);
   }
+  require_records(run, file, line_number, part == Ctpp12Part::One ? "census Part 1 line" : "census Part 2 line");
 }
 
 }  // namespace

@@ -145,6 +145,8 @@ void GETCTPP3(CenflowRun& run, int K) {
       sums.TRIPSOUTSIDEHOME += l.VAL[0][0];
     }
   }
+  // A census table of no line at all is a file lost, not an area without flows.
+  require_records(run, file, line_number, "census Part 3 line");
 }
 
 void clip_part3_files(CenflowRun& run) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "censusflow/files/fileop.h"
+#include "censusflow/util/fixed_columns.h"
 #include "censusflow/util/tesksubs.h"
 #include "common/text.h"
 
@@ -57,10 +58,16 @@ void read_control_file(CenflowRun& run) {
   FILEOP(run, f.control, kInput, kOpenRead, {kStderr, kStderr});
   // Read as a whole: the groups are searched forward through the text.
   std::string text, line;
+  long lines = 0;
   while (run.units.read_line(kInput, line)) {
     text += line;
     text += '\n';
+    ++lines;
   }
+  // The menu writes the file whole: no line, or a last one without its end,
+  // is a file cut short.
+  require_records(run, run.units.path(kInput), lines, "line");
+  require_ended_last_line(run, run.units.path(kInput), lines);
   NamelistResult r = read_namelist(text, 0, "INPUTFILES", inputfiles_items(c));
   run.IOSTATUS = r.status;
   if (r.status > 0) {

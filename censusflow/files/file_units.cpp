@@ -1,5 +1,6 @@
 #include "censusflow/files/file_units.h"
 
+#include "common/line_check.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -105,9 +106,17 @@ bool FileUnits::read_line(int unit, std::string& line) {
   const ssize_t n = ::getline(&line_buffer_, &line_capacity_, it->second.file);
   if (n < 0) return false;
   std::size_t len = static_cast<std::size_t>(n);
-  while (len > 0 && (line_buffer_[len - 1] == '\n' || line_buffer_[len - 1] == '\r')) --len;
+  it->second.unended = len == 0 || line_buffer_[len - 1] != '\n';
+  if (!it->second.unended) --len;
   line.assign(line_buffer_, len);
+  const std::string fault = common::clean_line(line, ++it->second.lines_read);
+  if (!fault.empty()) throw DamagedLine{common::line_message(it->second.path, it->second.lines_read, fault)};
   return true;
+}
+
+bool FileUnits::last_line_unended(int unit) const {
+  auto it = units_.find(unit);
+  return it != units_.end() && it->second.unended;
 }
 
 }  // namespace censusflow

@@ -17,6 +17,10 @@ namespace censusflow {
 inline constexpr int kStatusMissing = 29;  // the file does not exist
 inline constexpr int kStatusOpenFailed = 30;
 
+struct DamagedLine {
+  std::string message;  // "File <path> line <n>: <fault>"
+};
+
 class FileUnits {
  public:
   FileUnits() = default;
@@ -37,14 +41,21 @@ class FileUnits {
 
   void write_line(int unit, std::string_view text);
   void write_bytes(int unit, const void* data, std::size_t size);
-  // The next whole line without its line end; false at the end of the file.
+  // The next whole line without its line end (a byte-order mark and extra
+  // CRs read past); false at the end of the file. A NUL byte or an overlong
+  // line throws DamagedLine naming the file and line.
   bool read_line(int unit, std::string& line);
+  // True when the last line read had no line end: a file that another
+  // program wrote, cut short.
+  bool last_line_unended(int unit) const;
 
  private:
   struct Unit {
     std::FILE* file = nullptr;
     std::string path;
     std::unique_ptr<platform::StagedFile> staged;  // put in place when closed
+    long lines_read = 0;
+    bool unended = false;
   };
   std::map<int, Unit> units_;
   char* line_buffer_ = nullptr;

@@ -83,6 +83,8 @@ void DERR(CenflowRun& run, std::int32_t code, std::string name) {
     run.units.write_line(log_unit, rest);
   };
   if (!t.box_first) write_log();
+  // The shell's log keeps the reason too: the box is gone once closed.
+  run.g.log.write_line(" Error: " + common::trim(t.box));
   error_box(run, t.box);
   if (t.box_first) write_log();
   end_program(run);
@@ -95,6 +97,10 @@ void error_box(CenflowRun& run, std::string_view text, std::string_view title) {
 }
 
 void fatal_box(CenflowRun& run, std::string_view text, std::string_view title) {
+  // The reason also goes to the run's log and the shell's: the box is gone
+  // once closed, and the menu shows the log of a step that did not complete.
+  if (run.units.is_open(kLog)) run.units.write_line(kLog, text);
+  run.g.log.write_line(" " + std::string(title) + ": " + common::trim(text));
   error_box(run, text, title);
   end_program(run);
 }

@@ -182,6 +182,13 @@ void end_of_pass_test(CenflowRun& run, const OutputState& st, int slot) {
     ui::backend().message_box("Warning", kContinueWarning, ui::Icon::Warning, ui::Buttons::Ok);
     return;
   }
+  // Name the files whose zones did not meet: one of them may be cut short.
+  std::string part3;
+  for (int k = 1; k <= run.s.NUMCTPP3; ++k) part3 += (k > 1 ? ", " : "") + common::rtrim(run.s.control.CTPP3FILE[k - 1]);
+  const std::string where =
+      "No flow of the census Part 3 file(s) " + part3 + " joins two zones of the zone table " + run.s.files.zone_data;
+  run.post(where);
+  run.both(where);
   fatal_box(run, kNoFlowsError);
 }
 

@@ -83,6 +83,7 @@ struct ZONERECORD {
   float PRODBASETOTAL = 0, ATTRBASETOTAL = 0, PRODBASE = 0, ATTRBASE = 0;
   float PRODSHARE = 0, ATTRSHARE = 0;
   bool CLONEFLAG = false;
+  bool PART1SEEN = false, PART2SEEN = false;  // a clipped Part 1 / Part 2 record reached the zone
 };
 
 struct STATIONRECORD {

@@ -62,6 +62,8 @@ void read_stations_and_nearest(CenflowRun& run) {
     const LinePlace at{file, line_number};
     STATIONRECORD st;
     st.SIDNO = column_int(run, at, line, 1, 10);
+    // The flags in columns 71-76 end the fields read: a shorter line was cut.
+    require_line_length(run, at, line, 76);
     st.XCOORD = column_real(run, at, line, 11, 30);
     st.YCOORD = column_real(run, at, line, 31, 50);
     st.STATNAME = column_text(line, 51, 70);
@@ -74,6 +76,8 @@ void read_stations_and_nearest(CenflowRun& run) {
     for (int t = 0; t < 10; ++t) listing += fmt_f(st.TIME[t], 7, 1);
     run.log(listing);
   }
+  require_ended_last_line(run, file, line_number);
+  require_records(run, file, s.NSTATION(), "station");
   FILEOP(run, s.files.station, kInput, kClose, {kStderr, kLog});
   int unlocated = 0;
   for (const STATIONRECORD& st : s.STATION)

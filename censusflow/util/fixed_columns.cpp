@@ -26,6 +26,21 @@ std::string conversion_error_text(const LinePlace& at, int first, int last, std:
          common::trim(text) + "\") do not hold a number. Abnormal Stop!";
 }
 
+void require_ended_last_line(CenflowRun& run, const std::string& file, long line_number) {
+  if (line_number == 0 || !run.units.last_line_unended(kInput)) return;
+  const std::string msg = "Error reading " + file + ": line " + std::to_string(line_number) +
+                          " has no line end: the file is cut short. Abnormal Stop!";
+  if (run.units.is_open(kLog)) run.log(msg);
+  fatal_box(run, msg);
+}
+
+void require_records(CenflowRun& run, const std::string& file, long records, const std::string& what) {
+  if (records > 0) return;
+  const std::string msg = "Error reading " + file + ": it holds no " + what + ". Abnormal Stop!";
+  if (run.units.is_open(kLog)) run.log(msg);
+  fatal_box(run, msg);
+}
+
 void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view line, int needed) {
   if (line.size() >= static_cast<std::size_t>(needed)) return;
   const std::string msg = "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +

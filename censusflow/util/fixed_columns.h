@@ -30,6 +30,11 @@ double column_double(CenflowRun& run, const LinePlace& at, std::string_view line
 // A data line cut short (a file cut inside a line, a line shortened in the
 // middle) would read as blanks and lose its flows: it ends the run with a
 // message naming the file and the line.
+// Ends the run when the input unit's last line had no line end: the tables
+// the zone tools write end every line, so such a file was cut short.
+void require_ended_last_line(CenflowRun& run, const std::string& file, long line_number);
+// Ends the run when a table that another program writes held no record.
+void require_records(CenflowRun& run, const std::string& file, long records, const std::string& what);
 void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view line, int needed);
 
 // The conversion-error message.

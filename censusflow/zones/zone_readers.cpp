@@ -1,6 +1,8 @@
 #include "censusflow/zones/zone_readers.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "censusflow/files/fileop.h"
 #include "censusflow/run/cenflow_run.h"
@@ -22,15 +24,32 @@ void read_district_table(CenflowRun& run) {
   const std::string file = run.IOFILENAME;
   std::string line;
   long line_number = 0;
+  std::vector<bool> listed(s.ZONE.size(), false);
+  long records = 0;
   while (run.units.read_line(kInput, line)) {
     ++line_number;
+    if (common::trim(line).empty()) continue;
+    ++records;
     const int county = column_int(run, {file, line_number}, line, 19, 23);
     const std::string zone = column_text(line, 24, 30);
+    for (std::size_t i = 0; i < s.ZONE.size(); ++i)
+      if (s.ZONE[i].COUNTYFIPS == county && s.ZONE[i].ZONEID == zone) listed[i] = true;
     if (!is_clone_value(column_text(line, 84, 95))) continue;
     for (ZONERECORD& z : s.ZONE)
       if (z.COUNTYFIPS == county && z.ZONEID == zone) z.CLONEFLAG = true;
   }
+  require_ended_last_line(run, file, line_number);
+  require_records(run, file, records, "district record");
   FILEOP(run, s.files.district, kInput, kClose, {kStderr, kLog});
+  // The district table has a line for every zone: a zone without one was cut
+  // off with the end of the file, and its clone flag with it.
+  const long unlisted = static_cast<long>(std::count(listed.begin(), listed.end(), false));
+  if (unlisted > 0) {
+    const std::string msg = "WARNING: " + std::to_string(unlisted) + " of " + std::to_string(s.NZONE()) +
+                            " zones of the zone table have no line in the district table " + file;
+    run.both(msg);
+    run.post(msg);
+  }
   run.both("");
   run.both("List of zones that are to be replaced by clones during growth factoring");
   int count = 0;
@@ -70,6 +89,7 @@ void WORKERSAUTOS(CenflowRun& run) {
       ZONERECORD& z = s.ZONE[zi - 1];
       if (z.CTPPZONE != zone || z.COUNTYFIPS != county) continue;
       run.log(" zone nu=" + fmt_i(zi, 10));
+      z.PART1SEEN = true;
       std::string workers = " workers ";
       for (int k = 0; k < 4; ++k) {
         z.WORKERS[k] = static_cast<std::int32_t>(static_cast<float>(diff[k]) * z.PRODSHARE);
@@ -96,6 +116,7 @@ void EMPLOYMENTDENSITY(CenflowRun& run) {
     for (ZONERECORD& z : s.ZONE) {
       if (z.CTPPZONE != zone || z.COUNTYFIPS != county) continue;
       z.EMPLOYEES = static_cast<std::int32_t>(static_cast<float>(a - b) * z.ATTRSHARE);
+      z.PART2SEEN = true;
       z.ZONEEMPDEN = static_cast<float>(z.EMPLOYEES) / z.LANDAREA;
     }
   }
@@ -114,7 +135,36 @@ void read_clipped_part12(CenflowRun& run) {
       else EMPLOYMENTDENSITY(run);
       FILEOP(run, clip, kInput, kClose, {kStderr, kLog});
     }
+    check_part12_coverage(run, part);
   }
+}
+
+void check_part12_coverage(CenflowRun& run, int part) {
+  SETUP& s = run.s;
+  // Every census zone has a record in the census tables of its county: a zone
+  // without one keeps no workers (Part 1) or employees (Part 2).
+  int missing = 0;
+  std::string first;
+  for (const ZONERECORD& z : s.ZONE) {
+    if (part == 1 ? z.PART1SEEN : z.PART2SEEN) continue;
+    if (missing++ == 0) first = fmt_i(z.COUNTYFIPS, 6) + " " + common::rtrim(z.CTPPZONE);
+  }
+  if (missing == 0) return;
+  std::string files;
+  for (int k = 1; k <= s.NUMCTPP12; ++k)
+    files += (k > 1 ? ", " : "") + common::rtrim(part == 1 ? s.control.CTPP1FILE[k - 1] : s.control.CTPP2FILE[k - 1]);
+  const std::string which = part == 1 ? "CTPP Part 1" : "CTPP Part 2";
+  if (missing == s.NZONE()) {
+    const std::string msg = "Error reading " + which + " file(s) " + files + ": no record for any of the " +
+                            std::to_string(s.NZONE()) + " zones of the zone table. Abnormal Stop!";
+    run.log(msg);
+    fatal_box(run, msg);
+  }
+  const std::string msg = "WARNING: " + std::to_string(missing) + " of " + std::to_string(s.NZONE()) +
+                          " zones (first " + first + ") have no record in the " + which + " file(s) " + files +
+                          ": their " + (part == 1 ? "workers" : "employees") + " stay 0";
+  run.both(msg);
+  run.post(msg);
 }
 
 }  // namespace censusflow

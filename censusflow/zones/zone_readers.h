@@ -25,5 +25,8 @@ void EMPLOYMENTDENSITY(CenflowRun& run);
 // The clipped Part 1 and Part 2 tables of the run into the zones, with the
 // log headings.
 void read_clipped_part12(CenflowRun& run);
+// After the Part 1 (part 1) or Part 2 (part 2) tables: a table that reaches
+// no zone ends the run, one that misses some zones is warned of.
+void check_part12_coverage(CenflowRun& run, int part);
 
 }  // namespace censusflow

@@ -167,6 +167,7 @@ void read_zone_table(CenflowRun& run) {
     for (float& c : z.COVERAGE) c = std::clamp(c, 0.0f, 1.0f);
     s.ZONE.push_back(std::move(z));
   }
+  require_ended_last_line(run, file, line_number);
   FILEOP(run, s.files.zone_data, kInput, kClose, {kStderr, kLog});
   run.both("Number of zone buffers read =" + fmt_i(count, 6));
   run.both("Number of zone buffers =" + fmt_i(s.NZONE(), 6));

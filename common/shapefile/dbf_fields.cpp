@@ -42,6 +42,20 @@ std::string number_text(const SHAPEREADER& reader, std::string_view name, std::s
   return text;
 }
 
+// A number field that is not a number: an error where the reader is strict,
+// otherwise 0 as for a blank field.
+void refuse_if_strict(const SHAPEREADER& reader, std::string_view name, const std::string& text, int s) {
+  if (!reader.limits.strict_numbers) return;
+  // NULs and asterisks are how writers leave or overflow a field: read as 0.
+  if (text.find_first_not_of(std::string(" *\0", 3)) == std::string::npos || text.find('\0') != std::string::npos) return;
+  const SHAPESLOT& slot = reader.slot(s);
+  std::string shown = text;
+  for (char& c : shown)
+    if (c == '\0') c = ' ';
+  throw ShapeError("dBASE record " + std::to_string(slot.SHAPEDBFLASTRECORD) + " of " + slot.SHAPEUNIT[2].path() +
+                   ": field " + std::string(comparable_name(name)) + " is not a number: \"" + shown + "\"");
+}
+
 }  // namespace
 
 std::int64_t dbf_record_offset(const SHAPESLOT& slot, std::int64_t rec) {
@@ -65,6 +79,7 @@ void GETDBFRECORD(SHAPEREADER& reader, std::string& buffer, int s, std::int64_t 
   buffer.resize(static_cast<std::size_t>(slot.SHAPEDBFRECL));
   if (!dbf.read_at(dbf_record_offset(slot, stored), buffer.data(), buffer.size()))
     throw ShapeError("Corrupt dBASE record " + std::to_string(stored) + " in " + dbf.path());
+  reader.slot(s).SHAPEDBFLASTRECORD = stored;
 }
 
 int dbf_field_number(const SHAPESLOT& slot, std::string_view name) {
@@ -91,15 +106,22 @@ std::string GETDBFFIELDC(const SHAPEREADER& reader, std::string_view name, std::
 std::int32_t GETDBFFIELDI(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
                           int s) {
   // Not an integer, or beyond 32 bits: 0, as a blank field.
-  const std::optional<std::int64_t> v = read_i(number_text(reader, name, buffer, s));
-  if (!v || *v < INT32_MIN || *v > INT32_MAX) return 0;
+  const std::string text = number_text(reader, name, buffer, s);
+  const std::optional<std::int64_t> v = read_i(text);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) {
+    refuse_if_strict(reader, name, text, s);
+    return 0;
+  }
   return static_cast<std::int32_t>(*v);
 }
 
 double GETDBFFIELDR(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
                     int s) {
   // Not a number: 0, as a blank field.
-  double value = read_f(number_text(reader, name, buffer, s), 0).value_or(0.0);
+  const std::string text = number_text(reader, name, buffer, s);
+  const std::optional<double> read = read_f(text, 0);
+  if (!read) refuse_if_strict(reader, name, text, s);
+  double value = read.value_or(0.0);
   if (!reader.limits.real_result_64bit) {
     // A value beyond the 32-bit range would become infinite.
     if (std::abs(value) > 3.4028234663852886e38) return 0.0;

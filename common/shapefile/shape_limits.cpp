@@ -28,6 +28,8 @@ ShapeLimits make(const char* program, int unit1, int slots, std::int64_t records
   // The zone tools measure great-circle miles on x and y as degrees.
   const std::string_view name = program;
   l.lonlat_degrees = name == "CATCHMAP" || name == "AREATAB" || name == "ZONEMATCH" || name == "WALKFIELD";
+  l.check_dbf_end = name != "TARVOMENU";
+
   return l;
 }
 

@@ -58,11 +58,27 @@ void read_index(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   std::vector<unsigned char> raw;
   if (kMainHeaderBytes + static_cast<std::int64_t>(bytes) <= shx.size()) raw.resize(bytes);
   if (raw.size() != bytes || !shx.read_at(kMainHeaderBytes, raw.data(), bytes))
-    throw ShapeError("Shapefile index shorter than its header says: " + shx.path());
+    throw ShapeError("Shapefile index shorter than its header says: " + shx.path() + " (" +
+                     std::to_string(std::max<std::int64_t>(0, shx.size() - kMainHeaderBytes) / 8) + " whole records of " +
+                     std::to_string(slot.SHAPENREC) + ")");
   slot.SHAPEINDEX.resize(static_cast<std::size_t>(slot.SHAPENREC));
   for (std::size_t k = 0; k < slot.SHAPEINDEX.size(); ++k) {
     slot.SHAPEINDEX[k].offset_words = detail::load_u32_be(&raw[8 * k]);
     slot.SHAPEINDEX[k].length_words = detail::load_u32_be(&raw[8 * k + 4]);
+  }
+}
+
+// Every record the index names must lie inside the main file: a file cut
+// short is told when it is opened, not only by the reader of that record
+// (a program that reads only the attributes would never see it).
+void check_index_fits(const SHAPESLOT& slot) {
+  const ShapeFile& shp = slot.SHAPEUNIT[0];
+  for (std::size_t k = 0; k < slot.SHAPEINDEX.size(); ++k) {
+    const std::int64_t end = 2 * static_cast<std::int64_t>(slot.SHAPEINDEX[k].offset_words) + 8 +
+                             2 * static_cast<std::int64_t>(slot.SHAPEINDEX[k].length_words);
+    if (end > shp.size())
+      throw ShapeError("Shapefile shorter than its index says: " + shp.path() + " (record " + std::to_string(k + 1) +
+                       " of " + std::to_string(slot.SHAPEINDEX.size()) + " ends past the file)");
   }
 }
 
@@ -127,7 +143,10 @@ void read_dbf_table(SHAPEREADER& reader, SHAPESLOT& slot, int s) {
   if (column - 1 != record_length)
     throw ShapeError(corrupt + " (the record length is not 1 + the sum of the field lengths)");
   const std::int64_t records_end = header_length + static_cast<std::int64_t>(nrec) * record_length;
-  if (records_end > dbf.size()) throw ShapeError("dBASE file shorter than its header says: " + dbf.path());
+  if (records_end > dbf.size())
+    throw ShapeError("dBASE file shorter than its header says: " + dbf.path() + " (" +
+                     std::to_string(std::max<std::int64_t>(0, dbf.size() - header_length) / record_length) +
+                     " whole records of " + std::to_string(nrec) + ")");
   // Room after the terminator is allowed, but a header length that reaches
   // into the first record shows at the end: the last record would take the
   // end-of-file mark (0x1A) as its last byte.
@@ -180,6 +199,20 @@ void index_live_records(SHAPESLOT& slot) {
   slot.SHAPELIVE = std::move(live);
   slot.SHAPEDELETED = deleted;
   slot.SHAPENREC = static_cast<std::int32_t>(slot.SHAPELIVE.size());
+}
+
+// After the records only the end-of-file mark may follow: more is a record
+// the header does not count, or bytes that put every later record off. (Run
+// after the deletion flags, which name a misplaced start more closely.)
+void check_dbf_end(const SHAPESLOT& slot) {
+  const ShapeFile& dbf = slot.SHAPEUNIT[2];
+  const std::int64_t records_end =
+      slot.SHAPEDBFHEADERLENGTH + static_cast<std::int64_t>(slot.SHAPEDBFNREC) * slot.SHAPEDBFRECL;
+  unsigned char after = 0;
+  if (dbf.size() > records_end + 1 ||
+      (dbf.size() == records_end + 1 && (!dbf.read_at(records_end, &after, 1) || after != kDbfEndOfFile)))
+    throw ShapeError("dBASE file longer than its header says (" + std::to_string(dbf.size() - records_end) +
+                     " bytes after record " + std::to_string(slot.SHAPEDBFNREC) + "): " + dbf.path());
 }
 
 // The zone tools take x and y as longitude and latitude in degrees: a file
@@ -263,9 +296,11 @@ void SHAPEOPEN(SHAPEREADER& reader, int s) {
     open_file(slot.SHAPEUNIT[1], stem, ".shx", false);
     read_main_header(slot.SHAPEUNIT[1], slot.SHAPETYPE[1], slot.SHAPESIZE[1], index_box);
     read_index(reader, slot, s);
+    check_index_fits(slot);
     open_file(slot.SHAPEUNIT[2], stem, ".dbf", true);
     read_dbf_table(reader, slot, s);
     index_live_records(slot);
+    if (reader.limits.check_dbf_end) check_dbf_end(slot);
   } catch (...) {
     // A half-opened slot must not be read as if it were complete.
     clear_tables(slot);

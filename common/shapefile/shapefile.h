@@ -49,6 +49,12 @@ struct ShapeLimits {
   bool real_result_64bit = false;       // GETDBFFIELDR not rounded to a 32-bit real
   bool nul_to_blank_in_numbers = false; // NULs count as blanks in number fields
   bool lonlat_degrees = false;          // x, y must be longitude/latitude degrees (the zone tools)
+  // A dBASE file longer than its header counts is refused at opening (the
+  // menu, whose own count check gives its message, leaves it to that).
+  bool check_dbf_end = true;
+  // A number field holding text that is no number (not blanks, NULs or the
+  // overflow asterisks, which read as 0) ends the run; programs opt in.
+  bool strict_numbers = false;
 };
 
 // The settings of "CATCHMAP", "AREATAB", "ZONEMATCH", "WALKFIELD", "TARVOMENU"
@@ -150,6 +156,7 @@ struct SHAPESLOT {
   std::int32_t SHAPEDBFNFIELD = 0;               // dBASE fields
   std::int32_t SHAPEDBFRECL = 0;                 // record length, deletion flag included
   std::int32_t SHAPEDBFHEADERLENGTH = 0;         // where the records begin (stored header length)
+  std::int64_t SHAPEDBFLASTRECORD = 0;           // the stored record GETDBFRECORD read last, for messages
   // Field table; field f: element f - 1. Names are 11 characters, blank-padded,
   // case kept. A caller may rename a field here for later lookups.
   std::vector<std::string> SHAPEDBFFIELDNAME;

@@ -144,6 +144,8 @@ bool parse_text(std::string_view line, ZONE2ZONERECORD& r, std::string* bad_fiel
 }
 
 bool is_placeholder_prefix(std::string_view first_bytes) {
+  // An editor's byte-order mark in front is read past.
+  if (first_bytes.substr(0, 3) == "\xEF\xBB\xBF") first_bytes.remove_prefix(3);
   return first_bytes.size() >= kPlaceholderTag.size() &&
          first_bytes.substr(0, kPlaceholderTag.size()) == kPlaceholderTag;
 }

@@ -117,7 +117,7 @@ std::string format_text_value(float v);
 enum class TableForm { Text = 1, Binary = 2 };
 inline constexpr std::string_view kPlaceholderTag = "See binary zone2zone";
 inline constexpr std::string_view kPlaceholderLine1 = "See binary zone2zone file";
-// True when the first 20 bytes are the placeholder tag.
+// True when the first 20 bytes (after a byte-order mark, if any) are the placeholder tag.
 bool is_placeholder_prefix(std::string_view first_bytes);
 
 // Dictionaries: title line, record length, one line per field.

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "common/fortran_format.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "common/csv/read_field.h"
 #include "pathbuilder/gtfs/feed_file.h"
@@ -42,10 +43,23 @@ void add_centroid(gtfs::GtfsIo& io, CentroidPhase& out, CENTROIDRECORD c) {
 
 void read_zone_data(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::TextFile& file, CentroidPhase& out) {
   io.to_report("Processing centroid file: " + file.path());
+  // The zone table the zone tools write holds no NUL and no overlong line:
+  // either is a damaged file, not a blank to read past.
+  if (file.first_nul_line() > 0)
+    fatal(io, "***Error: " + common::line_message(file.path(), static_cast<long>(file.first_nul_line()), "NUL byte"));
+  if (file.overlong_line() > 0)
+    fatal(io, "***Error: " + common::line_message(file.path(), static_cast<long>(file.overlong_line()),
+                                                  "line longer than " + std::to_string(common::kMaxLineLength) +
+                                                      " characters"));
   for (std::size_t i = 0; i < file.line_count(); ++i) {
     const std::string_view line = file.line(i);
     // A blank line (a last line end, say) is no zone.
     if (common::rtrim_view(line).empty()) continue;
+    // The zone key starts in column 93, after the coordinates: a line that
+    // ends before it was cut.
+    if (line.size() < 93)
+      fatal(io, "***Error: " + common::line_message(file.path(), static_cast<long>(i + 1),
+                                                    common::short_line_fault(std::string(line), 93)));
     CENTROIDRECORD c;
     if (!parse_zone_data_line(line, c))
       fatal(io, "***Error: Unreadable number in zone data file, line " + std::to_string(i + 1) + ": " +

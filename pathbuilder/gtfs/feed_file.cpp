@@ -6,6 +6,8 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+
+#include "common/line_check.h"
 #include <sstream>
 
 #include "common/csv/field_text.h"
@@ -60,11 +62,26 @@ void split_lines(const std::string& text, std::vector<std::string_view>& lines) 
     std::size_t nl = all.find('\n', pos);
     std::size_t end = nl == std::string_view::npos ? all.size() : nl;
     std::string_view line = all.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Every CR before the line end goes: a file passed twice through a
+    // text-mode copy ends its lines CR CR LF.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // An editor's UTF-8 byte-order mark before the first line is read past.
+    if (lines.empty() && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     lines.push_back(line);
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
+}
+
+// Fields of a comma-separated line; commas inside double quotes do not split.
+std::size_t csv_field_count(std::string_view line) {
+  std::size_t n = 1;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    else if (c == ',' && !quoted) ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -74,12 +91,14 @@ void TextFile::split() {
   utf16_ = text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'));
   // A NUL inside a field would travel into every listing and export.
   if (!utf16_)
-    for (char& c : text)
-      if (c == '\0') {
-        c = ' ';
-        ++nul_count_;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\0') {
+        text[i] = ' ';
+        if (nul_count_++ == 0) first_nul_line_ = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(i), '\n');
       }
   split_lines(text, lines_);
+  for (std::size_t i = 0; i < lines_.size() && overlong_line_ == 0; ++i)
+    if (lines_[i].size() > common::kMaxLineLength) overlong_line_ = i + 1;
 }
 
 std::optional<TextFile> TextFile::open(const std::string& path) {
@@ -106,9 +125,25 @@ std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path) {
   if (!f) return f;
   if (f->utf16())
     fail(io, "***Error: " + path + " is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files must be UTF-8");
+  if (f->overlong_line() > 0)
+    fail(io, "***Error: " + common::line_message(path, static_cast<long>(f->overlong_line()),
+                                                 "line longer than " + std::to_string(common::kMaxLineLength) +
+                                                     " characters"));
+  // A last line without its line end and with fewer fields than the header
+  // is a file cut short (a feed may well lack the last line end itself).
+  if (!f->ends_with_line_end() && f->line_count() == 1)
+    fail(io, "***Error: " + common::line_message(path, 1, "the header has no line end and no record follows: the file is cut short"));
+  if (!f->ends_with_line_end() && f->line_count() > 1) {
+    const std::size_t fields = csv_field_count(f->line(f->line_count() - 1));
+    const std::size_t header = csv_field_count(f->line(0));
+    if (fields < header)
+      fail(io, "***Error: " + common::line_message(path, static_cast<long>(f->line_count()),
+                                                   std::to_string(fields) + " fields where the header has " +
+                                                       std::to_string(header) + ": the file is cut short"));
+  }
   if (f->nul_count() > 0) {
     const std::string msg = "***Warning: " + std::to_string(f->nul_count()) + " NUL byte(s) in " + path +
-                            " were read as blanks";
+                            " were read as blanks (the first in line " + std::to_string(f->first_nul_line()) + ")";
     io.message(msg);
     io.to_report(msg);
   }

@@ -31,6 +31,12 @@ class TextFile {
   std::size_t nul_count() const { return nul_count_; }
   // The file begins with a UTF-16 byte-order mark (FF FE or FE FF).
   bool utf16() const { return utf16_; }
+  // Line (from 1) of the first NUL byte, of the first line longer than any
+  // record (common::kMaxLineLength); 0 when none.
+  std::size_t first_nul_line() const { return first_nul_line_; }
+  std::size_t overlong_line() const { return overlong_line_; }
+  // The text ends with a line end (an empty file does too).
+  bool ends_with_line_end() const { return text_->empty() || text_->back() == '\n'; }
 
  private:
   std::string path_;
@@ -38,12 +44,15 @@ class TextFile {
   std::unique_ptr<std::string> text_ = std::make_unique<std::string>();
   std::vector<std::string_view> lines_;
   std::size_t nul_count_ = 0;
+  std::size_t first_nul_line_ = 0;
+  std::size_t overlong_line_ = 0;
   bool utf16_ = false;
   void split();
 };
 
-// Opens a feed file as TextFile::open does, then refuses a UTF-16 file with a
-// message naming it and warns of NUL bytes read as blanks.
+// Opens a feed file as TextFile::open does, then refuses a UTF-16 file or an
+// overlong line with a message naming it and warns of NUL bytes read as
+// blanks, naming the first one's line.
 std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path);
 
 // Feed file name: the trimmed root followed by the file name.

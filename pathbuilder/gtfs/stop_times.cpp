@@ -95,7 +95,8 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   if (!file) fail(io, "Unable to open stop times file:" + path);
   io.to_report("Processing stop time file: " + path);
   std::vector<StopTimeEntry> entries;
-  if (file->line_count() == 0) return entries;
+  // Not even a header: a file lost, whose trips would all run without a stop.
+  if (file->line_count() == 0) fail(io, "***Error: stop times file is empty: " + path);
   const StopTimeColumns c = match_columns(io, file->line(0));
   const char sfx = fd.GTFROOTSUFFIXOF;
   entries.reserve(file->line_count());
@@ -167,6 +168,29 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   return entries;
 }
 
+// Every trip of a feed has its stop times: trips of the service day with
+// none show a stop_times file cut short (or from another feed), whose lost
+// trips would silently thin the network.
+void warn_trips_without_stop_times(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
+                                   const std::vector<StopTimeEntry>& entries) {
+  std::vector<char> timed(t.TRIP.size() + 1, 0);
+  for (const StopTimeEntry& e : entries) timed[static_cast<std::size_t>(e.trip)] = 1;
+  std::int64_t trips = 0, without = 0;
+  std::string first;
+  for (std::size_t k = 0; k < t.TRIP.size(); ++k) {
+    if (t.TRIP[k].feed != feed) continue;
+    ++trips;
+    if (timed[k + 1]) continue;
+    if (without++ == 0) first = t.TRIP[k].trip_code;
+  }
+  if (without == 0) return;
+  const std::string msg = "***Warning: " + std::to_string(without) + " of " + std::to_string(trips) +
+                          " trips of the service day have no stop times in " + path + " (first " + first +
+                          "): they are left out of the network";
+  io.message(msg);
+  io.to_report(msg);
+}
+
 bool mode_on(const GtfsLoadSettings& s, const TripRecord& tr) {
   return s.MODEUSEFLAG[static_cast<std::size_t>(mode_slot(tr.route_type))] != 0;
 }
@@ -180,6 +204,7 @@ void load_stop_times(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t, const
     const FeedEdits edits = feed_edits(t, f);
 
     std::vector<StopTimeEntry> entries = read_feed_stop_times(io, t, fd, f, path);
+    warn_trips_without_stop_times(io, t, f, path, entries);
     // Pass 1's removal test only guards the ends of trips; nothing is dropped yet.
     for (const StopTimeEntry& e : entries) {
       if (!mode_on(s, t.TRIP[static_cast<std::size_t>(e.trip - 1)])) continue;

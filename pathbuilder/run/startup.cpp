@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/line_check.h"
 #include "common/text.h"
 #include "pathbuilder/control/control_file.h"
 #include "pathbuilder/gtfs/date_time.h"
@@ -52,10 +53,27 @@ void read_control_file(RunState& r) {
     r.io.message(msg);
     error_exit(r.io, msg);
   }
-  std::string line;
+  std::string line, fault;
+  long line_no = 0;
+  bool ended = true;
   try {
-    while (std::getline(in, line)) apply_control_line(r.settings, line, pack_date);
+    while (common::read_line(in, line, line_no, fault)) {
+      if (!fault.empty()) throw ControlError{{common::line_message(r.CONTROLFILE, line_no, fault)}};
+      ended = !in.eof();
+      try {
+        apply_control_line(r.settings, line, pack_date);
+      } catch (ControlError& e) {
+        // The value's place, after the rule's own message.
+        e.messages.push_back("in " + common::line_message(r.CONTROLFILE, line_no, line.substr(0, 60)));
+        throw;
+      }
+    }
     in.close();
+    // The menu ends every line it writes: a last line without its end is a
+    // file cut short, its last value with it.
+    if (!ended)
+      throw ControlError{{common::line_message(r.CONTROLFILE, line_no,
+                                               "the last line has no line end: the file is cut short")}};
     finish_control_file(r.settings, r.CONTROLDIR);
   } catch (const ControlError& e) {
     for (const auto& m : e.messages) r.io.message(m);

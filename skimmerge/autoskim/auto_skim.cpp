@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "common/fortran_format.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -30,6 +32,12 @@ void ask_no_auto_skim(LOSMERGE& run) {
   message(run, " No auto skim: auto distance and time stay 0");
 }
 
+// Auto zone number of a value, 0 when outside 1..N.
+std::int32_t zone_of(double v, std::int32_t N) {
+  if (!(v >= 1.0) || !(v < static_cast<double>(N) + 1.0)) return 0;
+  return static_cast<std::int32_t>(v);
+}
+
 // Reads every line of the auto skim, calling take(line) for each.
 template <typename Take>
 bool for_each_auto_line(LOSMERGE& run, Take take) {
@@ -39,22 +47,37 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
   if (!in) return false;
   message(run, "  input record:" + iw(0, 10));
   std::string line, FIELDC;
-  std::int64_t count = 0;
+  long count = 0;
+  std::int64_t pairs = 0;
+  const std::int32_t N = std::max<std::int32_t>(run.equivalence.N, 0);
+  // The auto zones the census zones use, which need not be numbered 1..N
+  // without gaps.
+  std::vector<char> used(static_cast<std::size_t>(N) + 1, 0);
+  for (const auto& e : run.equivalence.by_auto) used[static_cast<std::size_t>(e.zone)] = 1;
+  const std::int64_t zones = std::count(used.begin(), used.end(), 1);
   AutoSkimLine v;
-  while (platform::read_line(in, line)) {
-    ++count;
+  while (read_input_line(run, in, line, name, count)) {
     if (count % 1000 == 0) message(run, "+ input record:" + iw(count, 10));
     if (!parse_auto_skim_line(line, v, FIELDC))
-      fail(run, " Auto Skimfile has non-numeric zone, distance, or time data:" + FIELDC.substr(0, 50));
+      fail(run, " Auto Skimfile has non-numeric zone, distance, or time data:" + FIELDC.substr(0, 50) + " (line " +
+                    std::to_string(count) + " of " + name + ")");
+    if (common::trim(line).empty()) continue;
+    // Two zones, then distance and time in pairs: another count is a line cut short.
+    if (v.count < 4 || v.count % 2 != 0)
+      fail(run, " " + common::line_message(name, count, std::to_string(v.count) +
+                                                             " numbers where a line holds two zones and pairs of distance and time"));
+    const std::int32_t o = zone_of(v.origin, N), d = zone_of(v.destination, N);
+    if (o != 0 && d != 0 && o != d && used[static_cast<std::size_t>(o)] && used[static_cast<std::size_t>(d)]) ++pairs;
     take(v);
   }
+  // The skim is a full table of the agency's zones: fewer pairs of the zones
+  // in use is a file cut short, whose missing pairs would keep no auto
+  // distance or time. (Intrazonal pairs are not counted.)
+  if (pairs < zones * (zones - 1))
+    fail(run, " Auto skim " + name + " holds " + std::to_string(pairs) + " pairs of different auto zones where the " +
+                  std::to_string(zones) + " auto zones of the equivalence need " + std::to_string(zones * (zones - 1)) +
+                  ": the file is cut short");
   return true;
-}
-
-// Auto zone number of a value, 0 when outside 1..N.
-std::int32_t zone_of(double v, std::int32_t N) {
-  if (!(v >= 1.0) || !(v < static_cast<double>(N) + 1.0)) return 0;
-  return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
@@ -75,6 +98,7 @@ bool parse_auto_skim_line(std::string_view line, AutoSkimLine& out, std::string&
     v[n++] = *x;
     p = e;
   }
+  out.count = static_cast<int>(n);
   out.origin = static_cast<float>(v[0]);
   out.destination = static_cast<float>(v[1]);
   for (std::size_t i = 0; i < 8; ++i) out.values[i] = static_cast<float>(v[i + 2]);

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "common/fortran_format.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "common/zonepair/fixed_field.h"
 #include "platform/files.h"
@@ -24,11 +25,19 @@ void load_census_blocks(LOSMERGE& run) {
   if (!in) fail(run, " Block input file not found: " + common::rtrim(run.BLOCKFILENAME));
   std::vector<std::string> lines;
   std::string line;
-  while (platform::read_line(in, line)) {
+  long line_no = 0;
+  while (read_input_line(run, in, line, run.BLOCKFILENAME, line_no)) {
+    // A zone key and its count fill 22 columns: a shorter line was cut.
+    if (!common::trim(line).empty() && line.size() < 22)
+      fail(run, " " + common::line_message(common::rtrim(run.BLOCKFILENAME), line_no,
+                                           common::short_line_fault(line, 22)));
     if (lines.size() == static_cast<std::size_t>(kMaxBlockRecords))
       fail(run, " maximum number of block records exceeded " + iw(kMaxBlockRecords, 10));
     lines.push_back(common::pad(line, 22));
   }
+  // Every zone system has zones with census blocks: an empty file is one lost.
+  if (std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return !common::trim(l).empty(); }))
+    fail(run, " Block input file holds no zone lines: " + common::rtrim(run.BLOCKFILENAME));
   std::sort(lines.begin(), lines.end());
   auto& b = run.blocks;
   b.keys.clear();
@@ -39,7 +48,7 @@ void load_census_blocks(LOSMERGE& run) {
     const auto n = common::read_i(std::string_view(lines[i]).substr(12, 10));
     if (!n || *n < INT32_MIN || *n > INT32_MAX)
       fail(run, " error reading block file, record:" + iw(static_cast<long long>(i + 1), 10) + "-" +
-                    lines[i].substr(11, 11));
+                    lines[i].substr(11, 11) + " (" + common::rtrim(run.BLOCKFILENAME) + ", in zone order)");
     b.keys.push_back(lines[i].substr(0, 12));
     b.counts.push_back(static_cast<std::int32_t>(*n));
   }

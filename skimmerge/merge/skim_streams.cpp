@@ -68,17 +68,26 @@ std::int64_t check_skim_file(LOSMERGE& run, SkimStream& st, const std::string& n
 }  // namespace
 
 void check_skim_streams(LOSMERGE& run, SkimStreams& streams) {
-  std::array<std::int64_t, kSkimSets> records{};
+  std::array<std::int64_t, kSkimSets> records{}, walk{};
   std::array<bool, kSkimSets> present{};
   for (int s = 0; s < kSkimSets; ++s)
     for (int a = 0; a < kAccessTypes; ++a) {
       auto& st = streams.at(a, s);
       if (!st.file) continue;
       present[static_cast<std::size_t>(s)] = true;
-      records[static_cast<std::size_t>(s)] +=
-          check_skim_file(run, st, common::rtrim(run.sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)]
-                                                                            [static_cast<std::size_t>(s)]));
+      const std::int64_t n = check_skim_file(
+          run, st, common::rtrim(run.sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]));
+      records[static_cast<std::size_t>(s)] += n;
+      if (a == 0) walk[static_cast<std::size_t>(s)] = n;
     }
+  // Any path with drive access has a walk counterpart somewhere: a set with
+  // drive-access skims and no walk skims has lost its walk table.
+  for (int s = 0; s < kSkimSets; ++s) {
+    const auto si = static_cast<std::size_t>(s);
+    if (present[si] && records[si] > 0 && walk[si] == 0)
+      message(run, " *** Warning--- walk skims of skim set " + std::string(kSetCodes[si]) + " hold no records: " +
+                       input_path(common::rtrim(run.sets.SKIMSCRATCHFILENAME[0][si])));
+  }
   bool any = false;
   for (int s = 0; s < kSkimSets; ++s) any = any || records[static_cast<std::size_t>(s)] > 0;
   // An empty set beside full ones usually means a path-builder part found no
@@ -88,6 +97,19 @@ void check_skim_streams(LOSMERGE& run, SkimStreams& streams) {
     if (!present[si] || records[si] > 0) continue;
     message(run, std::string(any ? " *** Warning--- skim set " : " Skim set ") + std::string(kSetCodes[si]) +
                      " holds no skim records: " + input_path(common::rtrim(run.sets.SKIMFILENAME[si])));
+  }
+}
+
+void warn_unnamed_stops_and_trips(LOSMERGE& run) {
+  for (int s = 0; s < kSkimSets; ++s) {
+    const auto si = static_cast<std::size_t>(s);
+    for (const bool stops : {true, false}) {
+      const std::int64_t n = stops ? run.unnamed_stops[si] : run.unnamed_trips[si];
+      if (n > 0)
+        message(run, " *** Warning--- " + std::to_string(n) + (stops ? " stop" : " trip") + " numbers of skim set " +
+                         std::string(kSetCodes[si]) + " are not in its " + (stops ? "SKIMstops.txt" : "SKIMtrips.txt") +
+                         " listing: their ids stay blank in the scenario's lists");
+    }
   }
 }
 
@@ -111,6 +133,12 @@ void NEXTSKIMRECORD(LOSMERGE& run, SkimStreams& streams, int a, int s) {
         rec.istop_in[k] = run.dictionaries.stop_id(s, rec.istop_no[k]);
         rec.jstop_in[k] = run.dictionaries.stop_id(s, rec.jstop_no[k]);
         rec.trip_in[k] = run.dictionaries.trip_id(s, rec.trip_no[k]);
+        // A listing cut short leaves the higher numbers unnamed.
+        auto unnamed = [](std::int64_t n, const std::string& id) {
+          return n >= 1 && n <= kMaxListNumber && common::trim(id).empty();
+        };
+        run.unnamed_stops[si] += unnamed(rec.istop_no[k], rec.istop_in[k]) + unnamed(rec.jstop_no[k], rec.jstop_in[k]);
+        run.unnamed_trips[si] += unnamed(rec.trip_no[k], rec.trip_in[k]);
       }
     } else {
       unpack_converted(buf.data(), rec);

@@ -49,6 +49,8 @@ void open_skim_streams(LOSMERGE& run, SkimStreams& streams);
 // finite values (fatal otherwise); names each present skim set without records.
 void check_skim_streams(LOSMERGE& run, SkimStreams& streams);
 // Advances stream (a, s) (0-based) to its next record whose zone pair is in the table.
+// Warns, per skim set, of stop and trip numbers its listings do not name.
+void warn_unnamed_stops_and_trips(LOSMERGE& run);
 void NEXTSKIMRECORD(LOSMERGE& run, SkimStreams& streams, int a, int s);
 // Positions every stream on its first record.
 void prime_skim_streams(LOSMERGE& run, SkimStreams& streams);

@@ -1,3 +1,5 @@
+#include "common/line_check.h"
+#include "common/text.h"
 #include "skimmerge/run/losmerge_state.h"
 
 #include <unistd.h>
@@ -55,6 +57,13 @@ void ScenarioTable::close() {
 }
 
 void fail(LOSMERGE& run, std::string_view text) { common::fatal_error(run.shell, text); }
+
+bool read_input_line(LOSMERGE& run, std::istream& in, std::string& line, std::string_view name, long& line_no) {
+  std::string fault;
+  if (!common::read_line(in, line, line_no, fault)) return false;
+  if (!fault.empty()) fail(run, " " + common::line_message(common::rtrim(name), line_no, fault));
+  return true;
+}
 
 void message(LOSMERGE& run, std::string_view text) { common::WRITEMESSAGE(run.shell, text); }
 

@@ -4,6 +4,8 @@
 // passed by reference to every step.
 #pragma once
 
+#include <istream>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +77,8 @@ struct AutoEquivalence {
   std::vector<AutoEntry> by_auto;      // sorted by zone, then key
   std::int32_t N = 0;                  // highest auto zone number
   bool read = false;
+  std::string name;                    // the file read
+  std::vector<std::string> listed;     // every census key of the file, with or without an auto zone; sorted
   // Auto zone of a census zone, 0 when it has none.
   std::int32_t auto_zone(std::string_view key12) const;
 };
@@ -156,11 +160,16 @@ struct LOSMERGE {
   unsigned long long auto_table_limit = kMaxAutoTableBytes;
   // Stream counters, kept here for the key-mismatch report.
   std::array<std::array<std::int32_t, kSkimSets>, kAccessTypes> JSKIMREC{};
+  // Stop and trip numbers of native skims that their set's listing does not name.
+  std::array<std::int64_t, kSkimSets> unnamed_stops{}, unnamed_trips{};
   std::array<std::array<std::int32_t, kSkimSets>, kAccessTypes> ISKIMREC{};
 };
 
 // A fatal error of the run: list, log, box, end.
 [[noreturn]] void fail(LOSMERGE& run, std::string_view text);
+// The next line of an input whole, a byte-order mark and extra CRs read past;
+// a NUL byte or an overlong line ends the run naming the file and line.
+bool read_input_line(LOSMERGE& run, std::istream& in, std::string& line, std::string_view name, long& line_no);
 // A progress or information message.
 void message(LOSMERGE& run, std::string_view text);
 // Integer right-aligned in w columns.

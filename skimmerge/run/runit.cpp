@@ -100,8 +100,10 @@ void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
   run.SCENFILENAME = table_text_name(run);
   message(run, " scenfilename>" + run.SCENFILENAME + "<");
   prepare_scenario_table(run);
+  check_equivalence_covers_table(run);
   prime_skim_streams(run, streams);
   TRANSITMERGEPASS(run, streams);
+  warn_unnamed_stops_and_trips(run);
   finish_auto_skim(run);
 
   message(run, "Losmerge Successful");

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/fortran_format.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "common/zonepair/fixed_field.h"
 #include "platform/files.h"
@@ -39,33 +40,59 @@ std::string blank_nul(std::string s) {
   return s;
 }
 
+// The next line; false at the end or at a damaged line (named in r.fault).
+bool next_line(std::istream& in, std::string& line, const std::string& path, long& line_no, ListingRead& r) {
+  std::string fault;
+  if (!common::read_line(in, line, line_no, fault)) return false;
+  if (fault.empty()) return true;
+  r.fault = common::line_message(path, line_no, fault);
+  return false;
+}
+
 }  // namespace
 
-void read_stop_listing(StopTripDictionaries& d, int s, const std::string& path) {
+ListingRead read_stop_listing(StopTripDictionaries& d, int s, const std::string& path) {
+  ListingRead r;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  if (!in) return r;
+  r.lines = 0;
   std::string line;
-  if (!platform::read_line(in, line)) return;  // header
+  long line_no = 0;
+  if (!next_line(in, line, path, line_no, r)) return r;  // header
   auto& stops = d.stops[static_cast<std::size_t>(s)];
-  while (platform::read_line(in, line)) {
+  while (next_line(in, line, path, line_no, r)) {
+    ++r.lines;
     const int n = listing_number(line);
     if (n == 0) continue;
+    if (const std::string f = common::short_line_fault(line, 88); !f.empty()) {
+      r.fault = common::line_message(path, line_no, f);
+      return r;
+    }
     auto& e = entry(stops, n);
     e.id = common::pad(cols(line, 12, 10), 10);
     e.idfull = common::pad(cols(line, 23, 25), 25);
     e.name = common::pad(cols(line, 49, 40), 40);
   }
+  return r;
 }
 
-void read_trip_listing(StopTripDictionaries& d, int s, const std::string& path) {
+ListingRead read_trip_listing(StopTripDictionaries& d, int s, const std::string& path) {
+  ListingRead r;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return;
+  if (!in) return r;
+  r.lines = 0;
   std::string line;
-  if (!platform::read_line(in, line)) return;  // header
+  long line_no = 0;
+  if (!next_line(in, line, path, line_no, r)) return r;  // header
   auto& trips = d.trips[static_cast<std::size_t>(s)];
-  while (platform::read_line(in, line)) {
+  while (next_line(in, line, path, line_no, r)) {
+    ++r.lines;
     const int n = listing_number(line);
     if (n == 0) continue;
+    if (const std::string f = common::short_line_fault(line, 256); !f.empty()) {
+      r.fault = common::line_message(path, line_no, f);
+      return r;
+    }
     const auto mode = common::read_i(cols(line, 219, 2));
     const auto begin = common::read_f(cols(line, 225, 10));
     const auto end = common::read_f(cols(line, 236, 10));
@@ -82,6 +109,7 @@ void read_trip_listing(StopTripDictionaries& d, int s, const std::string& path) 
     e.end = static_cast<float>(*end);
     e.mileage = static_cast<float>(*miles);
   }
+  return r;
 }
 
 std::string compose_route_name(std::string a, std::string b, std::string c) {
@@ -95,8 +123,17 @@ std::string compose_route_name(std::string a, std::string b, std::string c) {
 }
 
 void read_listings(LOSMERGE& run, int s) {
-  read_stop_listing(run.dictionaries, s, input_path(listing_name(run, s, "SKIMstops.txt")));
-  read_trip_listing(run.dictionaries, s, input_path(listing_name(run, s, "SKIMtrips.txt")));
+  const std::string set(kSetCodes[static_cast<std::size_t>(s)]);
+  for (const bool stops : {true, false}) {
+    const std::string path = input_path(listing_name(run, s, stops ? "SKIMstops.txt" : "SKIMtrips.txt"));
+    const ListingRead r = stops ? read_stop_listing(run.dictionaries, s, path) : read_trip_listing(run.dictionaries, s, path);
+    if (!r.fault.empty()) fail(run, " " + r.fault);
+    // The listing is skipped and the run goes on, but the set's stop or trip
+    // ids stay blank in the scenario's lists: the planner is told.
+    if (r.lines <= 0)
+      message(run, std::string(" *** Warning--- ") + (stops ? "stop" : "trip") + " listing of skim set " + set +
+                       (r.lines < 0 ? " not found: " : " holds no lines: ") + path);
+  }
 }
 
 std::string stop_list_line(const StopTripDictionaries& d, int n) {

@@ -11,10 +11,16 @@
 namespace skimmerge {
 
 // Reads SKIMstops.txt and SKIMtrips.txt of skim set s (0-based); a listing
-// that cannot be opened is skipped.
+// that cannot be opened or holds no lines is skipped, with a warning.
 void read_listings(LOSMERGE& run, int s);
-void read_stop_listing(StopTripDictionaries& d, int s, const std::string& path);
-void read_trip_listing(StopTripDictionaries& d, int s, const std::string& path);
+// How a listing was read: its lines after the header (-1: not opened), and
+// the first damaged line's message ("" when none).
+struct ListingRead {
+  long lines = -1;
+  std::string fault;
+};
+ListingRead read_stop_listing(StopTripDictionaries& d, int s, const std::string& path);
+ListingRead read_trip_listing(StopTripDictionaries& d, int s, const std::string& path);
 
 // Route name from the short name, long name and description.
 std::string compose_route_name(std::string a, std::string b, std::string c);

@@ -1,5 +1,6 @@
 #include "skimmerge/skims/skim_sets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/ui.h"
@@ -66,11 +68,12 @@ void convert_set(LOSMERGE& run, int s) {
   const std::string set_digit = std::to_string(s + 1);
   message(run, " File " + set_digit + " of 6, initial skim read... record:");
   std::string line, FIELDC;
-  std::int64_t count = 0, egress = 0;
+  long count = 0;
+  std::int64_t egress = 0;
   SkimRecord rec;
   std::array<std::uint8_t, kConvertedLength> bytes{};
-  while (platform::read_line(in, line)) {
-    ++count;
+  const std::string& skim_name = sets.SKIMFILENAME[static_cast<std::size_t>(s)];
+  while (read_input_line(run, in, line, skim_name, count)) {
     if (count % 10000 == 0)
       message(run, "+File " + set_digit + " of 6, initial skim read... record:" + iw(count, 8));
     if (line.compare(0, 10, "AccessType") == 0) continue;
@@ -79,8 +82,15 @@ void convert_set(LOSMERGE& run, int s) {
     if (!convert_skim_fields(FIELDC, rec)) {
       platform::ui::backend().message_box("Error", " Error reading string", platform::ui::Icon::Error,
                                           platform::ui::Buttons::Ok);
+      message(run, " " + common::line_message(skim_name, count, "a skim value is not a number, or the line is cut short"));
       fail(run, ">" + FIELDC.substr(0, 1000));
     }
+    // Fields read run to the fifth leg's daily trips, field 56: a shorter
+    // line is cut short, and its missing fields would have read as 0.
+    const auto fields = std::count(line.begin(), line.begin() + std::min(line.size(), kParseLineLength), ',') + 1;
+    if (fields < 56)
+      fail(run, " " + common::line_message(skim_name, count, std::to_string(fields) +
+                                                                   " fields where a skim line holds at least 56: the line is cut short"));
     // The egress access types have no table of their own: they are not merged.
     if (rec.access == 4 || rec.access == 5) {
       ++egress;
@@ -167,9 +177,16 @@ int native_record_length(LOSMERGE& run, const std::string& table_path) {
   const std::string name = trimmed.substr(0, trimmed.size() >= 4 ? trimmed.size() - 4 : 0) + ".dcb";
   std::ifstream in(input_path(name));
   std::string line1, line2;
-  const bool have = in && platform::read_line(in, line1) && platform::read_line(in, line2);
+  long line_no = 0;
+  const bool have = in && read_input_line(run, in, line1, name, line_no) && read_input_line(run, in, line2, name, line_no);
   const std::string kept = common::pad(line2, 20);
   const auto length = have ? common::read_i(std::string_view(kept).substr(0, 10)) : std::nullopt;
+  // The messages below cut or leave out the name: the whole one goes first.
+  if (!length || (*length != 116 && *length != 120))
+    message(run, " " + common::line_message(input_path(name), 2,
+                                             !in ? "cannot be opened"
+                                             : !have ? "the record length line is missing"
+                                                     : "the record length is not 116 or 120: " + common::rtrim(kept)));
   if (!length) fail(run, " Skim dictionary file counld not be opened:" + common::pad(name, 50));
   if (*length != 116 && *length != 120) fail(run, " Skim dictionary file has unrecognized file size:" + kept);
   return static_cast<int>(*length);
@@ -193,7 +210,10 @@ void prepare_skim_sets(LOSMERGE& run) {
       fail(run, " Skim input file not found :" + sets.SKIMFILENAME[si]);
     }
     std::string first;
-    if (!platform::read_line(in, first)) continue;  // empty: converted (to empty tables)
+    long line_no = 0;
+    // An empty set would merge as a network without a single path.
+    if (!read_input_line(run, in, first, sets.SKIMFILENAME[si], line_no))
+      fail(run, " Skim input file is empty :" + sets.SKIMFILENAME[si]);
     if (first.compare(0, kNativeMarker.size(), kNativeMarker) != 0) continue;
     in.close();
     read_listings(run, s);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/text.h"
+#include "common/zonepair/scenario_tables.h"
 #include "platform/files.h"
 #include "skimmerge/blocks/census_blocks.h"
 #include "skimmerge/skims/listings.h"
@@ -43,7 +44,7 @@ void decide_form(LOSMERGE& run) {
   const std::string text_name = input_path(run.SCENFILENAME);
   File f(std::fopen(text_name.c_str(), "r+b"));
   if (!f) open_error(run, 1, errno);
-  char first[20] = {};
+  char first[23] = {};  // the tag, after a byte-order mark if there is one
   const std::size_t got = std::fread(first, 1, sizeof first, f.get());
   f.reset();
   if (common::zonepair::is_placeholder_prefix(std::string_view(first, got))) {
@@ -85,6 +86,7 @@ void build_index(LOSMERGE& run) {
     fail(run, " Scenario file is not a whole number of records (" + std::to_string(got) + " bytes after record " +
                   std::to_string(n) + "):" + run.table.path);
   if (n == 0) fail(run, " Scenario file holds no records:" + run.table.path);
+  if (const std::string m = common::zonepair::scenario_table_mismatch(run.table.path); !m.empty()) fail(run, " " + m);
   run.table.count = n;
   message(run, " scenario records read: " + iw(n, 10));
   message(run, " sorting...");

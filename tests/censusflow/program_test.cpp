@@ -43,8 +43,9 @@ fs::path tiny_project(const std::string& name, int zones = 1, int stations = 1,
   write_lines(dir / ("Inputs/" + geo + "_District.asc"), {district_line(6037, "1011001", "")});
   write_lines(dir / "Inputs/p3.txt",
               {part3_line(false, 6037, "101100", 6037, "101100", table_of({0, 5, 0, 0, 0, 0, 0, 0}))});
-  write_lines(dir / "Inputs/p1.txt", {});
-  write_lines(dir / "Inputs/p2.txt", {});
+  // The census tables hold a record for every zone's tract.
+  write_lines(dir / "Inputs/p1.txt", {part1_line("140", "006037", "101100", {1, 2, 3, 4, 5, 6}, {0, 0, 0, 0, 0, 0})});
+  write_lines(dir / "Inputs/p2.txt", {part2_line("140", "006037", "101100", 9, 1)});
   write_lines(dir / "Scratch/Cenflow.ctl", {menu_control_file(geo, {"p1.txt"}, {"p2.txt"}, {"p3.txt"})}, "");
   return dir;
 }
@@ -64,8 +65,10 @@ TEST(Program, WrongArgumentCountShowsTheUsageAndReadsNothing) {
                          "to return to menu."),
               std::string::npos);
     EXPECT_EQ(o.err.find("Cenflow.ctl"), std::string::npos);
-    EXPECT_NE(last_line(o.shell_log).find("Allocated matrix space for  20000000 CTPP records"),
-              std::string::npos);
+    // The banner lines, then the reason, which the log keeps as well as the box.
+    EXPECT_NE(o.shell_log.find("Allocated matrix space for  20000000 CTPP records"), std::string::npos);
+    EXPECT_EQ(last_line(o.shell_log),
+              " Error: Incorrect program call. Proper call: CENFLOW path [scenario]. Hit OK to return to menu.");
   }
   EXPECT_FALSE(fs::exists(dir / "Reports/Cenflow.log"));
 }

@@ -203,4 +203,18 @@ inline std::string menu_control_file(const std::string& geo, const std::vector<s
   return t;
 }
 
+// Census Part 1 and Part 2 tables ("Inputs/p1.txt", "Inputs/p2.txt") with a
+// record of no workers for each tract given (county code in 6 characters,
+// tract in 6).
+inline void write_part12(const std::filesystem::path& dir,
+                         const std::vector<std::pair<std::string, std::string>>& tracts) {
+  std::vector<std::string> p1, p2;
+  for (const auto& [county, tract] : tracts) {
+    p1.push_back(part1_line("140", county, tract, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}));
+    p2.push_back(part2_line("140", county, tract, 0, 0));
+  }
+  write_lines(dir / "Inputs/p1.txt", p1);
+  write_lines(dir / "Inputs/p2.txt", p2);
+}
+
 }  // namespace fixture

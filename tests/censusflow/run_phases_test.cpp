@@ -230,8 +230,9 @@ TEST_F(SmallProject, EveryGeographyTypeClipsAndLoadsItsLayout) {
     write_lines(dir / ("OutputData/" + geo.code + "_ZoneData.asc"),
                 {zone_line({6037, geo.zone, 1, 1.0, {0, 0, 0}, 34.0, -118.0, "A", "  ", 10, 10}),
                  zone_line({6037, other, 1, 1.0, {0, 0, 0}, 34.1, -118.1, "B", "  ", 10, 10})});
-    write_lines(dir / "OutputData/StationData.asc", {});
-    write_lines(dir / ("Inputs/" + geo.code + "_District.asc"), {});
+    write_lines(dir / "OutputData/StationData.asc", {station_line(1, -118.0, 34.0, "S", 1, 0)});
+    write_lines(dir / ("Inputs/" + geo.code + "_District.asc"),
+                {district_line(6037, "A", ""), district_line(6037, "B", "")});
     write_lines(dir / "Inputs/p3.txt",
                 {part3_line(geo.block_group_layout, 6037, geo.zone, 6037, other, kL2)});
     write_lines(dir / "Inputs/p1.txt",

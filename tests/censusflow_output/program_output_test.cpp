@@ -58,12 +58,12 @@ fs::path project(const std::string& name, const std::string& extract, bool flows
                zone_line({6037, "101200", 1, 2.0, {1, 1, 1}, 34.2, -118.2, "1012001", "  ", 1, 1})});
   write_lines(dir / "OutputData/StationData.asc", {station_line(1, -118.0, 34.0, "S", 1, 0)});
   write_lines(dir / "Inputs/TR_District.asc", {district_line(6037, "1011001", "")});
-  std::vector<std::string> p3;
+  // Without flows the census table holds only a line of a county outside the area.
+  std::vector<std::string> p3 = {part3_line(false, 6111, "000100", 6111, "000200", table_of({0, 5, 0, 0, 0, 0, 0, 0}))};
   if (flows)
     p3.push_back(part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})));
   write_lines(dir / "Inputs/p3.txt", p3);
-  write_lines(dir / "Inputs/p1.txt", {});
-  write_lines(dir / "Inputs/p2.txt", {});
+  write_part12(dir, {{"006037", "101100"}, {"006037", "101200"}});
   std::string ctl = menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"});
   const std::string items = "ExtractBuild=0\nExtractCurrent=1\nExtractNoBuild=0";
   ctl.replace(ctl.find(items), items.size(), extract);

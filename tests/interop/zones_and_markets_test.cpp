@@ -61,8 +61,7 @@ TEST(ZoneDataIntoCensusFlows, TheNearestStationDistanceAndTheAreaComeFromTheZone
   using fixture::table_of;
   fixture::write_lines(dir / "Inputs/p3.txt",
                        {part3_line(false, 6067, "000100", 6067, "000200", table_of({0, 50, 0, 0, 10, 0, 0, 0}))});
-  fixture::write_lines(dir / "Inputs/p1.txt", {});
-  fixture::write_lines(dir / "Inputs/p2.txt", {});
+  fixture::write_part12(dir, {{"006067", "000100"}, {"006067", "000200"}});
   fixture::write_lines(dir / "Inputs/TR_District.asc", {fixture::district_line(6067, "000100 ", "")});
   std::string ctl = fixture::menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"});
   fixture::write_lines(dir / "Scratch/Cenflow.ctl", {ctl}, "");
@@ -187,8 +186,7 @@ TEST(SpecialMarketsIntoTheGrowth, TheSummedTripsOfASpecialPairReachTheGrowthTabl
   write_lines(dir / "Inputs/TR_District.asc", {district_line(6037, "1011001", "")});
   write_lines(dir / "Inputs/p3.txt",
               {part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0}))});
-  write_lines(dir / "Inputs/p1.txt", {});
-  write_lines(dir / "Inputs/p2.txt", {});
+  write_part12(dir, {{"006037", "101100"}, {"006037", "101200"}, {"006037", "101300"}});
   write_lines(dir / "Inputs/sm.csv",
               {"PRODZONE,ATTRZONE,CURR-0CAR-HBW-TRN,x,20YR-2CAR-NHB-TOT", "$101200,060371011001,2.5,,1",
                "06037$101200,060371011001,1.5,,2", "060371012001,060371011001,9,,9"});

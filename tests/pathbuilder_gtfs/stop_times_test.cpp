@@ -89,6 +89,23 @@ TEST(StopTimes, LoadFaults) {
   EXPECT_TRUE(sc.h.said("***Error: No stop_id field in stop_times file"));
 }
 
+// A stop_times file cut short leaves trips of the service day without stop
+// times: they are told, in the messages and the report, not silently lost.
+TEST(StopTimes, TripsWithoutStopTimesAreTold) {
+  Scenario sc({"T1,R1", "T2,R1", "T3,R1"}, kStops);
+  sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"}));
+  sc.load();
+  const std::string said = "***Warning: 2 of 3 trips of the service day have no stop times in " + sc.root +
+                           "stop_times.txt (first T2       A)";
+  EXPECT_TRUE(sc.h.said(said));
+  EXPECT_TRUE(std::any_of(sc.h.report.begin(), sc.h.report.end(),
+                          [&](const std::string& l) { return l.rfind(said, 0) == 0; }));
+  Scenario whole({"T1,R1"}, kStops);
+  whole.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"}));
+  whole.load();
+  EXPECT_FALSE(whole.h.said("have no stop times"));
+}
+
 TEST(StopTimes, NextDayTimesAreRepaired) {
   Scenario sc({"T1,R1", "T2,R1"}, kStops);
   sc.file("stop_times.txt",

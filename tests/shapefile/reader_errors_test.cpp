@@ -206,12 +206,15 @@ TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
       {"negative point count", [&] { patch_le32(stem + ".shp", 148, -7); }, rec1},
       {"part start at the point count", [&] { patch_le32(stem + ".shp", 156, 10); }, rec1},
       {"part starts out of order", [&] { patch_le32(stem + ".shp", 156, -3); }, rec1},
-      {"record offset past the file", [&] { patch_be32(stem + ".shx", 100, 0x00FFFFFF); }, rec1},
+      // An index entry past the main file is refused when the set is opened.
+      {"record offset past the file", [&] { patch_be32(stem + ".shx", 100, 0x00FFFFFF); },
+       "Shapefile shorter than its index says: " + stem + ".shp (record 1 of 3 ends past the file)"},
       {"record offset inside the header", [&] { patch_be32(stem + ".shx", 100, 10); }, rec1},
-      {"record offset negative", [&] { patch_be32(stem + ".shx", 100, -2); }, rec1},
+      {"record offset negative", [&] { patch_be32(stem + ".shx", 100, -2); },
+       "Shapefile shorter than its index says: " + stem + ".shp (record 1 of 3 ends past the file)"},
       {"content too short for its counts", [&] { patch_be32(stem + ".shx", 104, 20); }, rec1},
       {"index length past the file", [&] { patch_be32(stem + ".shx", 24, 4050); },
-       "Shapefile index shorter than its header says: " + stem + ".shx"},
+       "Shapefile index shorter than its header says: " + stem + ".shx (3 whole records of 1000)"},
       {"index length below its header", [&] { patch_be32(stem + ".shx", 24, 3); },
        "Corrupt shapefile index: " + stem + ".shx"},
       {"dBASE header shorter than its start", [&] { patch_le16(stem + ".dbf", 8, 20); },
@@ -240,9 +243,12 @@ TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
       {"dBASE field of length 0", [&] { patch_le16(stem + ".dbf", 32 + 32 + 16, 0); },
        "Corrupt dBASE header: " + stem + ".dbf (field POP has length 0)"},
       {"dBASE records past the file", [&] { patch_le16(stem + ".dbf", 8, 129); },
-       "dBASE file shorter than its header says: " + stem + ".dbf"},
+       "dBASE file shorter than its header says: " + stem + ".dbf (1 whole records of 3)"},
       {"dBASE record count past the file", [&] { patch_le32(stem + ".dbf", 4, 4); },
-       "dBASE file shorter than its header says: " + stem + ".dbf"},
+       "dBASE file shorter than its header says: " + stem + ".dbf (3 whole records of 4)"},
+      // A record the header does not count would put later readers off.
+      {"dBASE record count short of the file", [&] { patch_le32(stem + ".dbf", 4, 2); },
+       "dBASE file longer than its header says (20 bytes after record 2): " + stem + ".dbf"},
   };
   for (const Case& c : cases) {
     write_set(stem);

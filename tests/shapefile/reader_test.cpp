@@ -204,6 +204,24 @@ TEST(DbfReader, FieldLookupAndNumbers) {
   reader.slot(3).SHAPEDBFFIELDNAME[1] = "PERSONS    ";
   EXPECT_EQ(GETDBFFIELDI(reader, "persons", rec[0], 3), 1200);
   EXPECT_EQ(GETDBFFIELDI(reader, "pop", rec[0], 3), 0);
+
+  // A program that opts in refuses text that is no number, naming the record;
+  // blanks still read as 0.
+  reader.limits.strict_numbers = true;
+  reader.slot(3).SHAPEDBFFIELDNAME[1] = "POP        ";
+  GETDBFRECORD(reader, rec[1], 3, 2);
+  for (const bool integer : {true, false}) {
+    try {
+      if (integer) GETDBFFIELDI(reader, "POP", rec[1], 3);
+      else GETDBFFIELDR(reader, "POP", rec[1], 3);
+      ADD_FAILURE() << "12X read as a number";
+    } catch (const ShapeError& e) {
+      EXPECT_NE(std::string(e.what()).find("dBASE record 2 of " + tmp.path("zones") + ".dbf: field POP is not a number"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(GETDBFFIELDI(reader, "pop", rec[2], 3), 0);
 }
 
 TEST(DbfReader, NulsInNumbersPerDeliverable) {

@@ -412,7 +412,8 @@ TEST(LosmergeRun, EmptySkimSetsAreNamedInTheLog) {
       return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     const std::string lead = all_empty ? " Skim set " : " *** Warning--- skim set ";
-    EXPECT_TRUE(said(lead + "PK_BS_ holds no skim records: " + p.P)) << all_empty;
+    // The whole name, though the message list keeps only 113 characters.
+    EXPECT_TRUE(said(lead + "PK_BS_ holds no skim records: " + p.skims("PK_BS_", "skim.csv"))) << all_empty;
     EXPECT_EQ(said(lead + "PK_TR_ holds no skim records"), all_empty);
     EXPECT_FALSE(said("OP_TR_ holds no"));  // absent off-peak sets are not empty ones
     EXPECT_EQ(tarvo_test::from_column_23(log.back()), "Losmerge Successful");

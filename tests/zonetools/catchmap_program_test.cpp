@@ -185,6 +185,19 @@ TEST(CatchmapProgram, DistrictCycleKeepsThePlannersDistricts) {
   EXPECT_TRUE(has(read_file(p.path("Reports/Catchmap.prn")), "District table holds no rows"));
   EXPECT_TRUE(has(read_file(p.path("Logfiles/Catchmap.log")), "holds no rows"));
   expect_no_temporaries(p);
+
+  // A name longer than its 18 columns would shift the zone key and district of
+  // its line: the run stops at that line and the shapefile stays as it was.
+  ASSERT_EQ(p.run("AREATAB"), 0) << p.boxes();
+  std::string text = read_file(p.path("Inputs/TR_District.ASC"));
+  text.insert(0, "Old Town Riverside");  // the first name becomes 26 characters
+  std::ofstream(p.path("Inputs/TR_District.ASC"), std::ios::binary | std::ios::trunc) << text;
+  const std::string before = read_file(dbf);
+  EXPECT_EQ(p.run("CATCHMAP", "yes"), 1);
+  EXPECT_TRUE(has(read_file(p.path("Logfiles/Catchmap.log")),
+                  "line 1: 113 characters where a district record has 95"))
+      << read_file(p.path("Logfiles/Catchmap.log"));
+  EXPECT_EQ(read_file(dbf), before);
 }
 
 TEST(CatchmapProgram, StationFieldsOldNamesAndTypes) {
@@ -221,6 +234,8 @@ TEST(CatchmapProgram, StationErrorsKeepTheLastTable) {
   p.env["TARVOStationOnly"] = "Y";
   ASSERT_EQ(p.run("CATCHMAP"), 0) << p.boxes();
   const std::string good = read_file(p.path("OutputData/StationData.ASC"));
+  const std::string good_report = read_file(p.path("Reports/Catchmap.prn"));
+  ASSERT_GT(good_report.size(), 30u);
 
   struct Case {
     const char* what;
@@ -243,6 +258,9 @@ TEST(CatchmapProgram, StationErrorsKeepTheLastTable) {
     EXPECT_TRUE(has(p.boxes(), c.box)) << c.what << "\n" << p.boxes();
     EXPECT_NE(p.last_message("Catchmap.log"), "Catchmap Successful") << c.what;
     EXPECT_EQ(read_file(p.path("OutputData/StationData.ASC")), good) << c.what;
+    // The last complete report stays, and the reason is in the log.
+    EXPECT_EQ(read_file(p.path("Reports/Catchmap.prn")), good_report) << c.what;
+    EXPECT_TRUE(has(read_file(p.path("Logfiles/Catchmap.log")), " Error: ")) << c.what;
   }
   expect_no_temporaries(p);
 

@@ -58,7 +58,7 @@ std::int16_t low16(std::int64_t v) {
 }
 
 // Every attribute record of slot 1, in record order.
-std::vector<DISTRICTRECORD> read_district_zones(sf::SHAPEREADER& reader) {
+std::vector<DISTRICTRECORD> read_district_zones(sf::SHAPEREADER& reader, int& cut_names) {
   std::vector<DISTRICTRECORD> rows;
   const sf::SHAPESLOT& slot = reader.slot(1);
   const std::int32_t n = slot.SHAPENREC;
@@ -75,7 +75,9 @@ std::vector<DISTRICTRECORD> read_district_zones(sf::SHAPEREADER& reader) {
     row.TAZMoParkCost = static_cast<float>(sf::GETDBFFIELDR(reader, "MOPARKCOST", rec, 1));
     row.District = low16(sf::GETDBFFIELDI(reader, "DISTRICT", rec, 1));
     row.CloneTAZ = common::pad_utf8(sf::GETDBFFIELDC(reader, "CLONE_TAZ", rec, 1), 12);
-    row.Description = common::pad_utf8(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1), 18);
+    const std::string name = common::rtrim(sf::GETDBFFIELDC(reader, "DIST_NAME", rec, 1));
+    row.Description = common::pad_utf8(name, 18);
+    if (name.size() > 18) ++cut_names;
     rows.push_back(std::move(row));
   }
   sf::SHAPECLOSE(reader, 1);
@@ -99,6 +101,8 @@ void write_district_table(common::SHELLGLOBALS& g, const std::string& base, cons
 void RUNIT(common::SHELLGLOBALS& g) {
   common::WRITEMESSAGE(g, "starting areatab");
   sf::SHAPEREADER reader(sf::shape_limits("AREATAB"));
+  // A number field of text that is no number is damage, not a blank.
+  reader.limits.strict_numbers = true;
   reader.ISHAPEUNIT1 = 21;
   AreatabParams p = read_and_echo_params(g);
 
@@ -117,7 +121,13 @@ void RUNIT(common::SHELLGLOBALS& g) {
       tool_error(g, " Cannot open input shapefile :" + shape_base + ".shp");
     reader.slot(1).SHAPEFILENAME = shape_base;
     open_shapes(g, reader, 1);
-    rows = read_district_zones(reader);
+    int cut_names = 0;
+    rows = read_district_zones(reader, cut_names);
+    // The table's name field has 18 columns: a longer name is cut, never
+    // let into the next field.
+    if (cut_names > 0)
+      common::WRITEMESSAGE(g, "WARNING: " + std::to_string(cut_names) + " district names of " + shape_base +
+                                  ".dbf are longer than the District table's 18 columns and were cut");
   } catch (const sf::ShapeError& e) {
     sf::SHAPEERROR(g, e);
   }

@@ -66,7 +66,6 @@ void build_zone_outputs(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const 
     throw common::ProgramEnd{common::kExitFatal};
   }
   out.commit(g);
-  finish(g);
 }
 
 }  // namespace
@@ -80,27 +79,39 @@ void RUNIT(common::SHELLGLOBALS& g) {
   common::WRITEMESSAGE(g, stamp);
 
   sf::SHAPEREADER reader(sf::shape_limits("CATCHMAP"));
+  // A number field of text that is no number is damage, not a blank.
+  reader.limits.strict_numbers = true;
   reader.ISHAPEUNIT1 = 21;
   const CatchmapParams p = read_catchmap_params();
 
   const std::string report_file = report_path(p);
-  std::ofstream report(report_file, std::ios::binary | std::ios::trunc);
-  if (!report) tool_error(g, " Cannot create report file :" + report_file);
+  // Written under a temporary name: a failed run leaves the last complete
+  // report, unless its message sends the planner to this run's report.
+  platform::AtomicOutput report_out(report_file, true);
+  if (!report_out.is_open()) tool_error(g, " Cannot create report file :" + report_file);
+  std::ostream& report = report_out.stream();
   report << "Processing Stations and Zones\n";
+  auto keep_report = [&] {
+    if (!report_out.commit()) tool_error(g, " Cannot create report file :" + report_file);
+  };
 
   try {
     STATIONDATA stations;
     read_station_shapefile(g, reader, station_shape_base(p), stations);
     write_station_table(g, stations, station_table_base(p), report);
 
-    if (station_only(p) || !rebuild_zones(g, p)) {
-      finish(g);
-      return;
-    }
-    build_zone_outputs(g, reader, p, stations, date, report);
+    if (!station_only(p) && rebuild_zones(g, p)) build_zone_outputs(g, reader, p, stations, date, report);
+    keep_report();
+    finish(g);
   } catch (const sf::ShapeError& e) {
     report.flush();
     sf::SHAPEERROR(g, e);
+  } catch (const common::ProgramEnd&) {
+    if (g.TEXTMESSAGE.find(report_file) != std::string::npos) {
+      report << "\n" << common::rtrim(g.TEXTMESSAGE) << "\n";
+      report_out.commit();
+    }
+    throw;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/fortran_format.h"
 #include "common/shapefile/zone_tool_helpers.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -20,6 +21,9 @@ namespace {
 std::string columns(const std::string& line, std::size_t first, std::size_t width) {
   return common::pad(first - 1 < line.size() ? line.substr(first - 1, width) : std::string(), width);
 }
+
+// The District table's record, as the district converter writes it.
+constexpr std::size_t kDistrictRecordLength = 95;
 
 std::int16_t low16(std::int64_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFFu));
@@ -38,8 +42,18 @@ bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::
                          PREEXISTINGDISTRICTS& d) {
   std::ifstream in(platform::find_input(path), std::ios::binary);
   if (!in) return false;
-  std::string line;
-  while (platform::read_line(in, line)) {
+  std::string line, fault;
+  long line_no = 0;
+  while (common::read_line(in, line, line_no, fault)) {
+    if (!fault.empty()) tool_error(g, " " + common::line_message(path, line_no, fault));
+    // Each field has its columns: a line longer than the record (a name
+    // longer than its 18 columns, say) would shift the zone key and the
+    // district number, and every zone would lose its district.
+    if (line.size() > kDistrictRecordLength)
+      tool_error(g, " " + common::line_message(path, line_no,
+                                               std::to_string(line.size()) + " characters where a district record has " +
+                                                   std::to_string(kDistrictRecordLength) +
+                                                   ": a field is longer than its columns and shifts the ones after it"));
     DistrictRow row;
     row.DISTRECNAME = columns(line, 1, 18);
     const std::string number = columns(line, 31, 3);

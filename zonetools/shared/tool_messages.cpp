@@ -35,12 +35,16 @@ std::string run_stamp_now() {
 void tool_error(common::SHELLGLOBALS& g, std::string_view text) {
   g.TEXTMESSAGE = std::string(text);
   g.RUNSTATUS = 9;
+  // The log keeps the reason too: the box is gone once closed, and the menu
+  // shows the log of a step that did not complete.
+  g.log.write_line(" Error: " + common::trim(text));
   platform::ui::backend().message_box("Error", common::rtrim(text), Icon::Error, Buttons::Ok);
   throw common::ProgramEnd{common::kExitFatal};
 }
 
 void tool_box(common::SHELLGLOBALS& g, std::string_view title, std::string_view text, bool error_icon) {
   g.TEXTMESSAGE = std::string(text);
+  g.log.write_line(" " + std::string(title) + ": " + common::trim(text));
   platform::ui::backend().message_box(std::string(title), common::rtrim(text),
                                       error_icon ? Icon::Error : Icon::Warning, Buttons::Ok);
 }

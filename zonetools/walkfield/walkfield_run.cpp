@@ -50,6 +50,8 @@ void RUNIT(common::SHELLGLOBALS& g) {
   common::WRITEMESSAGE(g, common::pad(kWalkfieldTitle, 40));
   common::WRITEMESSAGE(g, run_stamp_now());
   sf::SHAPEREADER reader(sf::shape_limits("WALKFIELD"));
+  // A number field of text that is no number is damage, not a blank.
+  reader.limits.strict_numbers = true;
   reader.ISHAPEUNIT1 = 21;
   const WalkfieldParams p = read_walkfield_params();
   echo_params(g, p);

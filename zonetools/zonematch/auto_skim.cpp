@@ -1,5 +1,6 @@
 #include "zonetools/zonematch/auto_skim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "common/fortran_format.h"
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/table_dictionary.h"
+#include "common/line_check.h"
 #include "common/text.h"
 #include "common/csv/read_field.h"
 #include "platform/files.h"
@@ -114,14 +116,19 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
   std::vector<float> MINTIME(kMaxMpoZoneNumber + 1, kNoMinimum);
   std::vector<float> MINXY(kMaxMpoZoneNumber + 1, kNoMinimum);
   csvfields::FieldSink sink{g, {}};
-  std::string line;
-  std::int64_t count = 0, readable = 0;
+  std::string line, fault;
+  long count = 0;
+  std::int64_t readable = 0, pairs = 0;
+  const std::string shown_name = common::rtrim(p.auto_skim_file);
   auto write_or_fail = [&](std::uint64_t rec, const SkimRecord& r) {
     if (!table.write(rec, r))
       tool_error(g, " could not write output autoskim file: " + base + ".bin " + table.error());
   };
-  while (platform::read_line(input, line)) {
-    ++count;
+  while (common::read_line(input, line, count, fault)) {
+    if (!fault.empty()) tool_error(g, " " + common::line_message(shown_name, count, fault));
+    // A line cut before its time would read the time as 0.
+    if (!common::trim(line).empty() && std::count(line.begin(), line.end(), ',') < 3)
+      tool_error(g, " " + common::line_message(shown_name, count, "no time after the zones and distance: the line is cut short"));
     if (count % 10000 == 0) common::WRITEMESSAGE(g, "+Processing MPO autoskim record: " + format_i(count, 10));
     if (line.size() > kSkimLineLength) line.resize(kSkimLineLength);
     std::int16_t status = 1;
@@ -133,6 +140,7 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
     const std::int32_t A = zone_number(f2, n);
     if (status == 1 && P != 0 && A != 0) ++readable;
     if (P == 0 || A == 0 || loc.MPOLOC[P] == 0 || loc.MPOLOC[A] == 0) continue;
+    if (P != A) ++pairs;
     const ZoneCentre cp = centre_of(mpo.zones[loc.MPOLOC[P] - 1]);
     const ZoneCentre ca = centre_of(mpo.zones[loc.MPOLOC[A] - 1]);
     const float X = static_cast<float>(common::shapefile::LL2D(cp.lat, cp.lon, ca.lat, ca.lon));
@@ -150,6 +158,16 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
   if (readable == 0)
     tool_error(g, " input autoskim file has no readable record (two zone numbers of the MPO layer and the "
                   "distance and time): " + common::rtrim(p.auto_skim_file));
+
+  // The skim is a full table of the agency's zones (the intrazonal pairs are
+  // replaced below): fewer pairs is a file cut short, whose missing pairs
+  // would keep their fill values.
+  std::int64_t zones = 0;
+  for (std::int32_t z = 1; z <= n; ++z) zones += loc.MPOLOC[z] != 0;
+  if (pairs < zones * (zones - 1))
+    tool_error(g, " input autoskim file " + shown_name + " holds " + std::to_string(pairs) +
+                      " pairs of different MPO zones where the MPO layer's " + std::to_string(zones) + " zones need " +
+                      std::to_string(zones * (zones - 1)) + ": the file is cut short");
 
   // An intrazonal pair takes the rate of the zone's shortest outgoing pair
   // over a hundredth of a mile.

@@ -51,6 +51,8 @@ void RUNIT(common::SHELLGLOBALS& g) {
   out.create(g, p);
 
   sf::SHAPEREADER reader(sf::shape_limits("ZONEMATCH"));
+  // A number field of text that is no number is damage, not a blank.
+  reader.limits.strict_numbers = true;
   reader.ISHAPEUNIT1 = 21;
   try {
     MpoZoneTable mpo;

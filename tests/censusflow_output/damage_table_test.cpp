@@ -1,0 +1,106 @@
+// CENFLOW on damaged copies of a small project: the control file, the zone,
+// district and station tables and the census Part 1, 2 and 3 tables, every
+// kind of damage, and never the end line with records silently gone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/censusflow/project_fixture.h"
+#include "tests/support/damage_table.h"
+
+namespace {
+
+namespace dt = tarvo_test::damage;
+using dt::Expect;
+using dt::Kind;
+using namespace fixture;
+
+// Two zones of two tracts, a station near each, flows both ways.
+void write_project(const fs::path& dir) {
+  for (const char* sub : {"Inputs", "Logfiles", "OutputData", "Scratch", "Reports"}) fs::create_directories(dir / sub);
+  write_lines(dir / "OutputData/TR_ZoneData.asc",
+              {zone_line({6037, "101100", 1, 1.0, {1, 1, 1}, 34.0, -118.0, "1011001", "  ", 100, 50}),
+               zone_line({6037, "101200", 1, 2.0, {1, 1, 1}, 34.2, -118.2, "1012001", "  ", 200, 80})});
+  write_lines(dir / "OutputData/StationData.asc",
+              {station_line(1, -118.0, 34.0, "North", 1, 0), station_line(2, -118.2, 34.2, "South", 1, 0)});
+  write_lines(dir / "Inputs/TR_District.asc",
+              {district_line(6037, "1011001", ""), district_line(6037, "1012001", "")});
+  write_lines(dir / "Inputs/p3.txt",
+              {part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})),
+               part3_line(false, 6037, "101200", 6037, "101100", table_of({0, 30, 0, 0, 5, 0, 0, 0})),
+               part3_line(false, 6037, "101200", 6037, "101200", table_of({0, 20, 0, 0, 2, 0, 0, 0}))});
+  write_lines(dir / "Inputs/p1.txt",
+              {part1_line("140", "006037", "101100", {80, 10, 30, 20, 15, 5}, {4, 0, 2, 1, 1, 0}),
+               part1_line("140", "006037", "101200", {60, 5, 25, 20, 5, 5}, {2, 0, 1, 1, 0, 0})});
+  write_lines(dir / "Inputs/p2.txt",
+              {part2_line("140", "006037", "101100", 90, 4), part2_line("140", "006037", "101200", 70, 2)});
+  write_lines(dir / "Scratch/Cenflow.ctl", {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"})}, "");
+}
+
+dt::Outcome run(const fs::path& dir) {
+  const std::string cmd = "cd '" + dir.string() + "' && TARVO_UI=console TARVOLogfileDirectory='" +
+                          (dir / "Logfiles").string() + "/' '" TARVO_PROGRAM_DIR "/CENFLOW' '" + dir.string() +
+                          "/' >'" + (dir / "stdout.txt").string() + "' 2>'" + (dir / "stderr.txt").string() +
+                          "' </dev/null";
+  const int status = std::system(cmd.c_str());
+  dt::Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The shell's log and the run's own log both reach the planner.
+  o.log = dt::read_all(dir / "Reports/Cenflow.log") + dt::read_all(dir / "Logfiles/cenflow.log");
+  o.anything = o.log + dt::read_all(dir / "stderr.txt");
+  return o;
+}
+
+}  // namespace
+
+TEST(CenflowDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  prog.write_project = write_project;
+  prog.run = run;
+  prog.outputs = {"OutputData/TR_Base_Zone2ZoneEXST.bin", "OutputData/TR_ZoneSum.asc"};
+
+  dt::Input control{"Scratch/Cenflow.ctl"};
+  control.number_line = 11;  // "  ScaleFac=1.0"
+  control.number_col = 12;
+  control.number_width = 3;
+
+  dt::Input zones{"OutputData/TR_ZoneData.asc"};
+  zones.number_line = 2;
+  zones.number_col = 1;
+  zones.number_width = 6;
+  dt::Input stations{"OutputData/StationData.asc"};
+  stations.number_line = 2;
+  stations.number_col = 1;
+  stations.number_width = 10;
+  dt::Input districts{"Inputs/TR_District.asc"};
+  districts.number_line = 2;
+  districts.number_col = 19;
+  districts.number_width = 5;
+  dt::Input part1{"Inputs/p1.txt"};
+  part1.number_line = 2;
+  part1.number_col = 4104;
+  part1.number_width = 9;
+  dt::Input part2{"Inputs/p2.txt"};
+  part2.number_line = 2;
+  part2.number_col = 441;
+  part2.number_width = 9;
+  dt::Input part3{"Inputs/p3.txt"};
+  part3.number_line = 2;
+  part3.number_col = 100;
+  part3.number_width = 9;
+  // A station file cut at a line end is a shorter station list: nothing counts stations.
+  stations.not_checked = {Kind::cut_boundary};
+  // A zone cut off the census tables or the district table is told, and the run goes on.
+  districts.expect = {{Kind::cut_boundary, Expect::warn}};
+  districts.warning = {{Kind::cut_boundary, "zones of the zone table have no line in the district table"}};
+  part1.expect = {{Kind::cut_boundary, Expect::warn}};
+  part1.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 1 file(s)"}};
+  part2.expect = {{Kind::cut_boundary, Expect::warn}};
+  part2.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 2 file(s)"}};
+  // Part 3 lists only the pairs with flows: a pair cut off reads as a pair without.
+  part3.not_checked = {Kind::cut_boundary};
+  prog.inputs = {control, zones, stations, districts, part1, part2, part3};
+  EXPECT_GT(dt::run_table(prog, "cenflow"), 0);
+}

@@ -1,0 +1,109 @@
+// YEARSCALE on damaged copies of a small project: every input, every kind of
+// damage, and never the success line with records silently gone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "../support/damage_table.h"
+#include "fixture.h"
+
+namespace {
+
+namespace dt = tarvo_test::damage;
+using dt::Expect;
+using dt::Kind;
+
+const std::string Z1 = "170310000001", Z2 = "170310000002", Z3 = "170310000003";
+// The sample project's names: the scenario tables sit side by side, so a
+// table cut at a record boundary shows against its sibling.
+const std::string kTable = "TR_Exist_Zone2ZoneEXST", kSibling = "TR_NoBuild_Zone2ZoneNOBL";
+
+void write_project(const std::filesystem::path& dir) {
+  growth_test::Project p;
+  const std::vector<growth_test::ZoneRow> zones = {{Z1, 100, 100, 150, 100, 100, 120, 1, 41.9f, -87.6f, ""},
+                                                  {Z2, 100, 100, 150, 100, 100, 120, 2, 41.8f, -87.7f, ""},
+                                                  {Z3, 80, 90, 110, 50, 60, 70, 2, 41.7f, -87.8f, ""}};
+  p.write_factors(zones);
+  p.write_districts(zones);
+  const std::vector<growth_test::PairRow> pairs = {growth_test::pair(Z1, Z2, 10, 10, 10),
+                                                   growth_test::pair(Z2, Z1, 5, 5, 5),
+                                                   growth_test::pair(Z3, Z1, 4, 6, 8),
+                                                   growth_test::pair(Z3, Z2, 2, 2, 2)};
+  p.write_binary_table(pairs, kTable);
+  p.write_binary_table(pairs, kSibling);
+  for (const auto& e : std::filesystem::directory_iterator(p.dir)) std::filesystem::copy(e.path(), dir / e.path().filename());
+  // Names relative to the project, so each copy reads its own files.
+  dt::write_all(dir / "grow.ctl",
+                "GeographyType=TZ\r\nFactorFilename=factors.asc\r\nInputZone2ZoneFilename=" + kTable +
+                    ".asc\r\nOutputZone2ZoneFilename=grown.asc\r\nHomeDistrictFilename=districts.asc\r\n"
+                    "WorkDistrictFilename=districts.asc\r\nBalance=Attractions\r\nPrintfile=grow.prn\r\n"
+                    "RunYearOption= 4\r\n");
+}
+
+dt::Outcome run(const std::filesystem::path& dir) {
+  const std::string cmd = "cd '" + dir.string() + "' && TARVO_UI=console TARVOLogfileDirectory='" + dir.string() +
+                          "/' '" TARVO_PROGRAM_DIR "/YEARSCALE' grow.ctl </dev/null >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  dt::Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.log = dt::read_all(dir / "yearscale.log");
+  o.anything = o.log + dt::read_all(dir / "err.txt");
+  return o;
+}
+
+}  // namespace
+
+TEST(YearscaleDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  prog.write_project = write_project;
+  prog.run = run;
+  prog.outputs = {"grown.asc", "grown.bin", "grown.dcb", "grownSTOPList.txt", "grownTRIPList.txt", "grow.prn"};
+
+  dt::Input control{"grow.ctl"};
+  control.number_line = 9;  // RunYearOption= 4
+  control.number_col = 15;
+  control.number_width = 2;
+  control.out_of_range = "9";
+  // The year is taken as the nearest of 1-4, as the control file's rules
+  // say, but never without a word in the log.
+  control.expect = {{Kind::out_of_range, Expect::warn},
+                    // Keys are read by name: a file cut at a line end lacks
+                    // later keys, of which the output name is the one required.
+                    {Kind::cut_boundary, Expect::error}};
+  control.warning = {{Kind::out_of_range, "RunYearOption=9"}};
+
+  dt::Input factors{"factors.asc"};
+  factors.number_line = 2;
+  factors.number_col = 13;
+  factors.number_width = 14;
+  // A cut at a line end leaves zones without factors: those zones' pairs are
+  // grown by the catch-all zone, the rule for zones the file does not name.
+  factors.expect = {{Kind::cut_boundary, Expect::warn}};
+  factors.warning = {{Kind::cut_boundary, "not in the factor file factors.asc"}};
+
+  dt::Input districts{"districts.asc"};
+  districts.number_line = 2;
+  districts.number_col = 31;
+  districts.number_width = 3;
+  districts.expect = {{Kind::cut_boundary, Expect::warn}, {Kind::empty, Expect::warn}};
+  districts.warning = {{Kind::cut_boundary, "not in the district file districts.asc"},
+                       {Kind::empty, "not in the district file districts.asc"}};
+
+  dt::Input placeholder{kTable + ".asc"};
+  // Only its first 20 bytes are read: the tag of the binary form.
+  placeholder.expect = {{Kind::cut_boundary, Expect::same}, {Kind::overlong, Expect::same}};
+
+  dt::Input table{kTable + ".bin", dt::Format::binary, 1756};
+  dt::Input dictionary{kTable + ".dcb"};
+  // The lists are copied beside the grown table as they are; their reader,
+  // the model, checks them against the stop and trip numbers of the records.
+  dt::Input stops{kTable + "STOPList.txt"};
+  stops.not_checked = {Kind::empty, Kind::cut_mid_line, Kind::cut_boundary};
+  dt::Input trips = stops;
+  trips.file = kTable + "TRIPList.txt";
+  prog.inputs = {control, factors, districts, placeholder, table, dictionary, stops, trips};
+  const int cells = dt::run_table(prog, "yearscale");
+  EXPECT_GT(cells, 0);
+}

@@ -1,0 +1,90 @@
+// SKEDNET on damaged copies of a small project: the control file, the zone
+// file and every file of the feed, every kind of damage, and never the
+// success line with trips, stops or zones silently gone.
+#include <gtest/gtest.h>
+
+#include "skims_harness.h"
+#include "tests/support/damage_table.h"
+
+namespace skims_test {
+namespace {
+
+namespace dt = tarvo_test::damage;
+using dt::Expect;
+using dt::Kind;
+
+constexpr double kLon = -118.25;
+const std::string kZ1 = "060370000001", kZ2 = "060370000002", kZ3 = "060370000003";
+
+// One bus route north over three stops, run by three trips; a zone beside
+// each end and one beside the first stop.
+void write_project(const fs::path& dir) {
+  const std::string d = dir.string() + "/";
+  const std::string l = fmt9(kLon);
+  for (const char* f : {"feed", "Logfiles", "Skims", "Scratch", "OutputData"}) fs::create_directories(dir / f);
+  write_file(d + "feed/routes.txt", "route_id,route_short_name,route_long_name,route_type\r\nR1,1,Main,3\r\nR2,2,Cross,3\r\n");
+  write_file(d + "feed/trips.txt", "route_id,service_id,trip_id\r\nR1,WKDY,T1\r\nR1,WKDY,T2\r\nR2,WKDY,T3\r\n");
+  write_file(d + "feed/calendar.txt", weekday_calendar());
+  write_file(d + "feed/stops.txt", "stop_id,stop_name,stop_lat,stop_lon\r\nS1,First,34.0," + l + "\r\nS2,Second,34.03125," +
+                                       l + "\r\nS3,Third,34.0625," + l + "\r\n");
+  write_file(d + "feed/stop_times.txt",
+             "trip_id,arrival_time,departure_time,stop_id,stop_sequence\r\n"
+             "T1,07:40:00,07:40:00,S1,1\r\nT1,07:45:00,07:45:00,S2,2\r\nT1,07:52:00,07:52:00,S3,3\r\n"
+             "T2,08:00:00,08:00:00,S1,1\r\nT2,08:05:00,08:05:00,S2,2\r\nT2,08:12:00,08:12:00,S3,3\r\n"
+             "T3,08:10:00,08:10:00,S1,1\r\nT3,08:20:00,08:20:00,S3,2\r\n");
+  write_file(d + "OutputData/TZ_ZoneData.asc",
+             zone_line(kZ1, 34.0 - kStep, kLon) + "\r\n" + zone_line(kZ2, 34.0625 + kStep, kLon) + "\r\n" +
+                 zone_line(kZ3, 34.0, kLon + 2 * kStep) + "\r\n");
+  // Names relative to the project, so that each copy reads its own files.
+  write_file(d + "Scratch/Skednet01.ctl",
+             "SystemName=Skims\r\nGTFRootSuffix= \r\nGTFRoot=feed/\r\nGTFCalendarDay=20190305\r\n"
+             "TAZRoot=OutputData/TZ_\r\nOutputRoot=Skims/PK_TR_EXST_\r\nStartHR=07\r\nStartMIN=30\r\n"
+             "MaxTripMIN=180\r\nAccessTypeLow=1\r\nAccessTypeHigh=1\r\n");
+}
+
+dt::Outcome run(const fs::path& dir) {
+  const std::string d = dir.string() + "/";
+  const std::string cmd = "cd '" + d + "' && TARVO_UI=console TARVOLogfileDirectory='" + d + "Logfiles/' '" +
+                          TARVO_PROGRAM_DIR + "/SKEDNET' Scratch/Skednet01.ctl Run 01 </dev/null >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  dt::Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.log = dt::read_all(dir / "Logfiles/skednet01.log");
+  o.anything = o.log + dt::read_all(dir / "err.txt");
+  return o;
+}
+
+}  // namespace
+
+TEST(SkednetDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  prog.write_project = write_project;
+  prog.run = run;
+  prog.outputs = {"Skims/PK_TR_EXST_WLKskim.bin", "Skims/PK_TR_EXST_SKIMstops.txt", "Skims/PK_TR_EXST_SKIMtrips.txt"};
+  dt::Input control{"Scratch/Skednet01.ctl"};
+  dt::Input zones{"OutputData/TZ_ZoneData.asc"};
+  dt::Input routes{"feed/routes.txt"};
+  dt::Input trips{"feed/trips.txt"};
+  dt::Input calendar{"feed/calendar.txt"};
+  dt::Input stops{"feed/stops.txt"};
+  dt::Input stop_times{"feed/stop_times.txt"};
+  // Keys are read by name and each has a default: a control file cut at a
+  // line end reads as one that names fewer keys. The zone file has no count
+  // of its own nor a file that implies one.
+  control.not_checked = {Kind::cut_boundary};
+  zones.not_checked = {Kind::cut_boundary};
+  // NUL bytes in a feed file are read as blanks and told, the first one's
+  // line named; where the blank breaks an id (the service id of trips.txt
+  // and calendar.txt here) the run then stops at that id.
+  for (dt::Input* in : {&routes, &stops, &stop_times}) {
+    in->expect[Kind::nul] = Expect::warn;
+    in->warning[Kind::nul] = "NUL byte(s) in";
+  }
+  // Trips that a file cut at a line end leaves without stop times are told.
+  stop_times.expect[Kind::cut_boundary] = Expect::warn;
+  stop_times.warning[Kind::cut_boundary] = "trips of the service day have no stop times in";
+  prog.inputs = {control, zones, routes, trips, calendar, stops, stop_times};
+  EXPECT_GT(dt::run_table(prog, "skednet"), 0);
+}
+
+}  // namespace skims_test

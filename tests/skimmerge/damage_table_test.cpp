@@ -1,0 +1,146 @@
+// LOSMERGE on damaged copies of a small project: every input, every kind of
+// damage, and never the success line with pairs or skims silently gone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/skimmerge/project_fixture.h"
+#include "tests/support/damage_table.h"
+
+namespace {
+
+namespace dt = tarvo_test::damage;
+using dt::Expect;
+using dt::Kind;
+using skimmerge_test::kZones;
+using skimmerge_test::native;
+using skimmerge_test::Project;
+
+const std::string kCsvHeader =
+    "AccessType,TAZ_i,TAZ_j,access_time,xfer_walk,egress_walk,wait_1,wait_xfer,ivtt,ivttTRAM,ivttMETRO,"
+    "ivttRAIL,ivttBUS,ivttFERRY,ivttCABLECAR,ivttGONDOLA,ivttFUNICULAR,ivttOTHER,n_board,early_time,modes\r\n";
+
+std::array<double, 16> csv_times(double base) {
+  std::array<double, 16> c{};
+  for (std::size_t i = 0; i < 16; ++i) c[i] = base + static_cast<double>(i);
+  return c;
+}
+
+// Peak TR set native, peak FG comma-separated, the other sets empty or absent;
+// the no-build scenario's table beside the merged one.
+void write_project(const std::filesystem::path& dir) {
+  Project p;
+  p.write_table();
+  p.write_table("NOBL");
+  p.write_blocks();
+  p.write_auto();
+  p.write_native_set("PK_TR_", {{{native(1, 0, 1, 10), native(1, 0, 2, 20), native(1, 1, 0, 5)},
+                                 {native(2, 1, 1, 30), native(2, 2, 0, 40)},
+                                 {native(3, 2, 1, 50)}}});
+  // The marker as the path builder writes it: a line per access type follows.
+  std::string marker = " Skims contained in binary files organized by access mode\r\n";
+  for (const char* a : {"    1: WLKskim.bin", "    2: KNRskim.bin", "    3: PNRskim.bin"}) marker += std::string(a) + "\r\n";
+  skimmerge_test::write_file(p.skims("PK_TR_", "skim.csv"), marker);
+  skimmerge_test::write_file(
+      p.skims("PK_FG_", "skim.csv"),
+      kCsvHeader + skimmerge_test::csv_skim_line(1, kZones[0], kZones[0], csv_times(1), {{2, "T1", "S1", "S2"}}) +
+          "\r\n" + skimmerge_test::csv_skim_line(1, kZones[0], kZones[1], csv_times(2), {}) + "\r\n" +
+          skimmerge_test::csv_skim_line(2, kZones[2], kZones[2], csv_times(3), {}) + "\r\n");
+  skimmerge_test::write_file(p.skims("PK_BS_", "skim.csv"), kCsvHeader);
+  std::filesystem::copy(p.P, dir, std::filesystem::copy_options::recursive);
+}
+
+dt::Outcome run(const std::filesystem::path& dir) {
+  const std::string P = dir.string() + "/";
+  const std::string cmd = "cd '" + P + "' && TARVO_UI=console TARVOLogfileDirectory='" + P + "' '" TARVO_PROGRAM_DIR
+                          "/LOSMERGE' '" + P + "' 'Skims\\' '" + P +
+                          "' 'OutputData\\' 'OutputData\\' EXST TZ LBL </dev/null >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  dt::Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.log = dt::read_all(dir / "losmerge.log");
+  o.anything = o.log + dt::read_all(dir / "err.txt");
+  return o;
+}
+
+}  // namespace
+
+TEST(LosmergeDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  prog.write_project = write_project;
+  prog.run = run;
+  prog.outputs = {"OutputData/TZ_LBL_Zone2ZoneEXST.bin", "OutputData/TZ_LBL_Zone2ZoneEXSTSTOPList.txt",
+                  "OutputData/TZ_LBL_Zone2ZoneEXSTTRIPList.txt"};
+
+  dt::Input placeholder{"OutputData/TZ_LBL_Zone2ZoneEXST.asc"};
+  // Only its first 20 bytes are read: the tag of the binary form.
+  placeholder.expect = {{Kind::cut_boundary, Expect::same}, {Kind::overlong, Expect::same}};
+
+  dt::Input table{"OutputData/TZ_LBL_Zone2ZoneEXST.bin", dt::Format::binary, 1756};
+
+  dt::Input blocks{"OutputData/TZ_CensusBlocksinTAZ.asc"};
+  blocks.number_line = 2;
+  blocks.number_col = 13;
+  blocks.number_width = 10;
+  // Zones without census blocks have no line, so a file cut at a line end
+  // reads as zones without blocks: nothing tells it.
+  blocks.not_checked = {Kind::cut_boundary};
+
+  dt::Input equivalence{"OutputData/TZ_TARVO_PATH_Auto_Equiv.csv"};
+  equivalence.number_line = 2;
+  equivalence.number_col = 16;
+  equivalence.number_width = 1;
+  // A missing equivalence asks whether to go on (the default answer goes on);
+  // zones the file leaves out are zones without agency data: both are said.
+  equivalence.expect = {{Kind::missing, Expect::warn}, {Kind::cut_boundary, Expect::warn}};
+  equivalence.warning = {{Kind::missing, "No auto equivalency: auto distance and time stay 0"},
+                         {Kind::cut_boundary, "are not in the auto equivalence file"}};
+
+  dt::Input auto_skim{"Inputs/TARVO_PATH_AUTO_SKIM.CSV"};
+  auto_skim.number_line = 1;
+  auto_skim.number_col = 5;
+  auto_skim.number_width = 3;
+  auto_skim.expect = {{Kind::missing, Expect::warn}};
+  auto_skim.warning = {{Kind::missing, "No auto skim: auto distance and time stay 0"}};
+
+  const std::string set = "Skims/TZ_LBL_TARVO_Path_PK_TR_EXST";
+  // Only the first line is read: the rest names the tables the merge finds itself.
+  dt::Input marker{set + "skim.csv"};
+  marker.expect = {{Kind::cut_mid_line, Expect::same}, {Kind::cut_boundary, Expect::same}, {Kind::nul, Expect::same},
+                   {Kind::overlong, Expect::same}};
+  dt::Input walk_dictionary{set + "WLKskim.dcb"};
+  walk_dictionary.number_line = 2;
+  walk_dictionary.number_col = 1;
+  walk_dictionary.number_width = 3;
+  walk_dictionary.out_of_range = "999";
+  dt::Input walk{set + "WLKskim.bin", dt::Format::binary, 120};
+  // The path builder writes no count beside its skims: a set cut at a record
+  // boundary reads as a network with fewer paths.
+  walk.not_checked = {Kind::cut_boundary};
+  // Told, as an empty set is: the merge goes on.
+  walk.expect = {{Kind::empty, Expect::warn}};
+  walk.warning = {{Kind::empty, "walk skims of skim set PK_TR_ hold no records"}};
+  // A listing that cannot be read is skipped and the merge goes on; the
+  // skims' stop and trip numbers tell a listing cut short.
+  dt::Input stops{set + "SKIMstops.txt"};
+  stops.expect = {{Kind::missing, Expect::warn}, {Kind::empty, Expect::warn}, {Kind::cut_boundary, Expect::warn}};
+  stops.warning = {{Kind::missing, "stop listing of skim set PK_TR_ not found"},
+                   {Kind::empty, "stop listing of skim set PK_TR_ holds no lines"},
+                   {Kind::cut_boundary, "stop numbers of skim set PK_TR_ are not in its SKIMstops.txt"}};
+  dt::Input trips{set + "SKIMtrips.txt"};
+  trips.expect = stops.expect;
+  trips.warning = {{Kind::missing, "trip listing of skim set PK_TR_ not found"},
+                   {Kind::empty, "trip listing of skim set PK_TR_ holds no lines"},
+                   {Kind::cut_boundary, "trip numbers of skim set PK_TR_ are not in its SKIMtrips.txt"}};
+
+  dt::Input csv_set{"Skims/TZ_LBL_TARVO_Path_PK_FG_EXSTskim.csv"};
+  csv_set.number_line = 2;
+  csv_set.number_col = 29;
+  csv_set.number_width = 4;
+  csv_set.not_checked = {Kind::cut_boundary};
+
+  prog.inputs = {placeholder, table, blocks, equivalence, auto_skim, marker, walk_dictionary, walk, stops, trips, csv_set};
+  EXPECT_GT(dt::run_table(prog, "losmerge"), 0);
+}

@@ -1,0 +1,341 @@
+// A table of damaged inputs run through a real program: for every input of a
+// small project a row per kind of damage, each cell saying what the program
+// must do. Every cell runs on its own copy of the project, so one damaged
+// file is all that differs from a clean run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace tarvo_test::damage {
+
+namespace fs = std::filesystem;
+
+enum class Kind {
+  missing,
+  empty,
+  cut_mid_line,   // text: in the middle of a line; binary and dBASE: in a record
+  cut_boundary,   // after half the lines or records
+  bom,            // a UTF-8 byte-order mark in front
+  nul,            // a NUL byte in the middle of a line
+  bad_number,     // the file's own number spot made not a number
+  out_of_range,   // the file's own number spot made an impossible number
+  overlong,       // a line far longer than any record
+  dbf_longer,     // a dBASE table with a record more than its header counts
+  dbf_shorter,    // a dBASE table with a record fewer than its header counts
+  cr_cr_lf,       // every line end doubled into CR CR LF
+};
+
+inline const char* name_of(Kind k) {
+  static const char* names[] = {"missing", "empty", "cut_mid_line", "cut_boundary", "bom", "nul",
+                                "bad_number", "out_of_range", "overlong", "dbf_longer", "dbf_shorter",
+                                "cr_cr_lf"};
+  return names[static_cast<int>(k)];
+}
+
+// What the program must do with a damaged input.
+enum class Expect {
+  error,  // non-zero exit; the log names the file (and the line or record where there is one)
+  warn,   // goes on; the log holds a warning naming the file (`warning` is the text looked for)
+  same,   // read in full: the run ends as the clean one, with the same outputs
+};
+
+enum class Format { text, binary, dbf };
+
+struct Input {
+  std::string file;                 // relative to the project folder
+  Format format = Format::text;
+  int record_bytes = 0;             // binary: bytes per record
+  int header_bytes = 0;             // binary: bytes before the first record
+  // Where a number of the file is: line (from 1) and columns (from 1) of a
+  // numeric field, or for a dBASE table its record (from 1) and the
+  // columns inside the record. 0: the file has no number to spoil.
+  int number_line = 0, number_col = 0, number_width = 0;
+  std::string out_of_range;         // text put there for an impossible number ("" : no such cell)
+  std::map<Kind, Expect> expect;    // the file's own cells; kinds not named use the format's rule
+  std::map<Kind, std::string> warning;  // warn cells: the log text looked for
+  std::vector<Kind> not_checked;    // kinds the program cannot tell (said why where the row is written)
+};
+
+struct Outcome {
+  int exit_code = -1;
+  std::string log;      // what reaches the program's logs (and the message list), the last written last
+  std::string anything; // log, boxes and report together: for diagnostics
+};
+
+// The kinds that apply to a format, with the rule for each unless the file says otherwise.
+inline std::vector<std::pair<Kind, Expect>> default_cells(const Input& in) {
+  std::vector<std::pair<Kind, Expect>> cells = {{Kind::missing, Expect::error}, {Kind::empty, Expect::error},
+                                                {Kind::cut_mid_line, Expect::error},
+                                                {Kind::cut_boundary, Expect::error}};
+  if (in.format == Format::text) {
+    // A mark or doubled CR from an editor or a transfer loses nothing: it is read past.
+    cells.push_back({Kind::bom, Expect::same});
+    cells.push_back({Kind::nul, Expect::error});
+    cells.push_back({Kind::overlong, Expect::error});
+    cells.push_back({Kind::cr_cr_lf, Expect::same});
+  }
+  if (in.format == Format::dbf) {
+    cells.push_back({Kind::dbf_longer, Expect::error});
+    cells.push_back({Kind::dbf_shorter, Expect::error});
+  }
+  if (in.number_line > 0) {
+    cells.push_back({Kind::bad_number, Expect::error});
+    if (!in.out_of_range.empty()) cells.push_back({Kind::out_of_range, Expect::error});
+  }
+  for (auto& [k, e] : cells)
+    if (auto it = in.expect.find(k); it != in.expect.end()) e = it->second;
+  for (const auto& [k, e] : in.expect)
+    if (std::none_of(cells.begin(), cells.end(), [&](const auto& c) { return c.first == k; }))
+      cells.push_back({k, e});
+  std::erase_if(cells, [&](const auto& c) {
+    return std::find(in.not_checked.begin(), in.not_checked.end(), c.first) != in.not_checked.end();
+  });
+  return cells;
+}
+
+inline std::string read_all(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void write_all(const fs::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Offsets just past each '\n'.
+inline std::vector<std::size_t> line_ends(const std::string& s) {
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i] == '\n') ends.push_back(i + 1);
+  if (!s.empty() && s.back() != '\n') ends.push_back(s.size());
+  return ends;
+}
+
+// The line's start and length (without its line end), lines from 1.
+inline std::pair<std::size_t, std::size_t> line_span(const std::string& s, int line) {
+  const auto ends = line_ends(s);
+  const std::size_t at = line <= 1 ? 0 : ends.at(static_cast<std::size_t>(line - 2));
+  std::size_t end = ends.at(static_cast<std::size_t>(line - 1));
+  while (end > at && (s[end - 1] == '\n' || s[end - 1] == '\r')) --end;
+  return {at, end - at};
+}
+
+inline int dbf_header_length(const std::string& s) {
+  return static_cast<unsigned char>(s[8]) | static_cast<unsigned char>(s[9]) << 8;
+}
+inline int dbf_record_length(const std::string& s) {
+  return static_cast<unsigned char>(s[10]) | static_cast<unsigned char>(s[11]) << 8;
+}
+inline std::uint32_t dbf_count(const std::string& s) {
+  std::uint32_t n = 0;
+  for (int i = 3; i >= 0; --i) n = n << 8 | static_cast<unsigned char>(s[4 + i]);
+  return n;
+}
+
+// The damaged bytes of a file (the clean bytes given).
+inline std::string damaged(const Input& in, Kind k, const std::string& s) {
+  const bool text = in.format == Format::text;
+  const std::size_t dbf_head = in.format == Format::dbf ? static_cast<std::size_t>(dbf_header_length(s)) : 0;
+  const std::size_t dbf_rec = in.format == Format::dbf ? static_cast<std::size_t>(dbf_record_length(s)) : 0;
+  const std::size_t dbf_n = in.format == Format::dbf ? dbf_count(s) : 0;
+  switch (k) {
+    case Kind::missing:
+    case Kind::empty:
+      return "";
+    case Kind::cut_mid_line: {
+      if (text) {
+        const auto ends = line_ends(s);
+        const int line = static_cast<int>(ends.size() + 1) / 2;
+        const auto [at, len] = line_span(s, line);
+        return s.substr(0, at + std::max<std::size_t>(1, len / 2));
+      }
+      if (in.format == Format::dbf) return s.substr(0, dbf_head + dbf_rec * (dbf_n / 2) + dbf_rec / 2);
+      const std::size_t head = static_cast<std::size_t>(in.header_bytes), rec = static_cast<std::size_t>(in.record_bytes);
+      return s.substr(0, head + rec * ((s.size() - head) / rec / 2) + rec / 2);
+    }
+    case Kind::cut_boundary: {
+      if (text) {
+        const auto ends = line_ends(s);
+        return s.substr(0, ends.size() < 2 ? 0 : ends[ends.size() / 2 - 1]);
+      }
+      if (in.format == Format::dbf) return s.substr(0, dbf_head + dbf_rec * (dbf_n / 2));
+      const std::size_t head = static_cast<std::size_t>(in.header_bytes), rec = static_cast<std::size_t>(in.record_bytes);
+      return s.substr(0, head + rec * ((s.size() - head) / rec / 2));
+    }
+    case Kind::bom:
+      return "\xEF\xBB\xBF" + s;
+    case Kind::nul: {
+      const int line = static_cast<int>(line_ends(s).size() + 1) / 2;
+      const auto [at, len] = line_span(s, line);
+      std::string d = s;
+      d[at + len / 2] = '\0';
+      return d;
+    }
+    case Kind::bad_number:
+    case Kind::out_of_range: {
+      std::string d = s;
+      std::size_t at;
+      if (in.format == Format::dbf)
+        at = dbf_head + dbf_rec * static_cast<std::size_t>(in.number_line - 1);
+      else
+        at = line_span(s, in.number_line).first;
+      at += static_cast<std::size_t>(in.number_col - 1);
+      std::string put = k == Kind::bad_number ? std::string("x1") : in.out_of_range;
+      std::string field(static_cast<std::size_t>(in.number_width), ' ');
+      field.replace(field.size() - std::min(field.size(), put.size()), std::min(field.size(), put.size()), put);
+      d.replace(at, field.size(), field);
+      return d;
+    }
+    case Kind::overlong: {
+      const int line = static_cast<int>(line_ends(s).size() + 1) / 2;
+      const auto [at, len] = line_span(s, line);
+      std::string d = s;
+      d.insert(at + len, std::string(100000, 'x'));
+      return d;
+    }
+    case Kind::dbf_longer: {
+      // One more record than the header counts, the end-of-file mark after it.
+      std::string d = s.substr(0, dbf_head + dbf_rec * dbf_n);
+      d += s.substr(dbf_head + dbf_rec * (dbf_n - 1), dbf_rec);
+      return d + '\x1A';
+    }
+    case Kind::dbf_shorter:
+      return s.substr(0, dbf_head + dbf_rec * (dbf_n - 1)) + '\x1A';
+    case Kind::cr_cr_lf: {
+      std::string d;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n') d += (i > 0 && s[i - 1] == '\r') ? "\r\n" : "\r\r\n";
+        else d += s[i];
+      }
+      return d;
+    }
+  }
+  return s;
+}
+
+inline bool contains(const std::string& hay, const std::string& needle) {
+  return hay.find(needle) != std::string::npos;
+}
+inline bool contains_nocase(std::string hay, std::string needle) {
+  auto low = [](std::string& t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  low(hay);
+  low(needle);
+  return contains(hay, needle);
+}
+
+struct Program {
+  // Writes the clean project into the (empty, existing) folder.
+  std::function<void(const fs::path&)> write_project;
+  // Runs the program on the project folder.
+  std::function<Outcome(const fs::path&)> run;
+  // Outputs (relative to the project) a clean run writes, compared byte for byte by `same` cells.
+  std::vector<std::string> outputs;
+  std::vector<Input> inputs;
+};
+
+// Kinds with a line or record to name: the message must say where.
+inline bool has_place(Kind k) {
+  return k == Kind::cut_mid_line || k == Kind::nul || k == Kind::bad_number || k == Kind::out_of_range ||
+         k == Kind::overlong;
+}
+
+// How many of a log's last lines an error message must be found in.
+constexpr int kTailLines = 8;
+
+// The last n lines that hold more than blanks, without trailing blanks.
+inline std::string last_lines(const std::string& text, int n) {
+  std::vector<std::string> kept;
+  std::size_t end = text.size();
+  while (end > 0 && static_cast<int>(kept.size()) < n) {
+    const std::size_t start = text.rfind('\n', end - 1);
+    const std::size_t from = start == std::string::npos ? 0 : start + 1;
+    std::string l = text.substr(from, end - from);
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r' || l.back() == '\n')) l.pop_back();
+    if (!l.empty()) kept.insert(kept.begin(), l);
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  std::string out;
+  for (const auto& l : kept) out += l + "\n";
+  return out;
+}
+
+// Runs every cell; returns the number of cells run.
+inline int run_table(const Program& prog, const std::string& tag) {
+  const fs::path root = fs::temp_directory_path() / ("damage_" + tag + "_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const fs::path clean = root / "clean";
+  fs::create_directories(clean);
+  prog.write_project(clean);
+  const fs::path reference = root / "reference";
+  fs::copy(clean, reference, fs::copy_options::recursive);
+  const Outcome good = prog.run(reference);
+  EXPECT_EQ(good.exit_code, 0) << tag << ": the clean project fails\n" << good.anything;
+  if (good.exit_code != 0) return 0;
+  std::map<std::string, std::string> good_outputs;
+  for (const auto& o : prog.outputs) {
+    EXPECT_TRUE(fs::exists(reference / o)) << tag << ": the clean run writes no " << o;
+    good_outputs[o] = read_all(reference / o);
+  }
+
+  int cells = 0;
+  for (const Input& in : prog.inputs) {
+    const std::string bytes = read_all(clean / in.file);
+    EXPECT_FALSE(bytes.empty()) << in.file;
+    for (const auto& [kind, expect] : default_cells(in)) {
+      ++cells;
+      const fs::path dir = root / ("cell_" + std::to_string(cells));
+      fs::copy(clean, dir, fs::copy_options::recursive);
+      if (kind == Kind::missing)
+        fs::remove(dir / in.file);
+      else
+        write_all(dir / in.file, damaged(in, kind, bytes));
+      const Outcome o = prog.run(dir);
+      const std::string where = tag + " " + in.file + " " + name_of(kind);
+      const std::string base = fs::path(in.file).filename().string();
+      switch (expect) {
+        case Expect::error: {
+          EXPECT_NE(o.exit_code, 0) << where << ": ended as a success\n" << o.anything;
+          // The message is at the log's end (logs list the files they open).
+          const std::string tail = last_lines(o.log, kTailLines);
+          EXPECT_TRUE(contains_nocase(tail, base)) << where << ": the log's end does not name the file\n" << tail;
+          if (has_place(kind))
+            EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
+                << where << ": the log's end names no line or record\n" << tail;
+          break;
+        }
+        case Expect::warn: {
+          EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
+          const auto w = in.warning.find(kind);
+          EXPECT_TRUE(contains(o.log, w == in.warning.end() ? base : w->second))
+              << where << ": no warning in the log\n" << o.log;
+          break;
+        }
+        case Expect::same:
+          EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
+          for (const auto& out : prog.outputs)
+            EXPECT_TRUE(read_all(dir / out) == good_outputs[out]) << where << ": " << out << " differs";
+          break;
+      }
+      if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+    }
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(root);
+  return cells;
+}
+
+}  // namespace tarvo_test::damage

@@ -1,0 +1,125 @@
+// CATCHMAP and AREATAB on damaged copies of a small project: every file of
+// every shapefile they read, every kind of damage, and never the success
+// line with stations or zones silently gone.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "tests/support/damage_table.h"
+#include "zone_project.h"
+
+namespace {
+
+namespace dt = tarvo_test::damage;
+using dt::Expect;
+using dt::Kind;
+
+// The menu's environment for a project folder.
+std::map<std::string, std::string> menu_env(const std::string& d) {
+  return {{"TARVOLogfileDirectory", d + "Logfiles/"},
+          {"TARVOReportDirectory", d + "Reports/"},
+          {"TARVOStationFile", d + "Inputs/Stations.shp"},
+          {"TARVOZoneFile1", d + "Inputs/Tracts.shp"},
+          {"TARVOZoneFile2", ""},
+          {"TARVOZoneFile3", ""},
+          {"TARVOGeographyType", "TR"},
+          {"TARVOStateID1", "06"},
+          {"TARVOStateID2", "0"},
+          {"TARVOStateID3", "0"},
+          {"TARVOZoneDataFile", d + "OutputData/TR_ZoneData.asc"},
+          {"TARVOStationDataFile", d + "OutputData/StationData.asc"},
+          {"TARVODistrictZone", d + "Districts/TR_DistrictZone.shp"},
+          {"TARVODistrictFile", d + "Inputs/TR_District.asc"},
+          {"TARVOStationOnly", "N"}};
+}
+
+dt::Outcome run_tool(const std::filesystem::path& dir, const std::string& program, const std::string& log) {
+  const std::string d = dir.string() + "/";
+  std::string cmd = "cd '" + d + "' && env TARVO_UI=console";
+  for (const auto& [k, v] : menu_env(d)) cmd += " " + k + "='" + v + "'";
+  cmd += " '" TARVO_PROGRAM_DIR "/" + program + "' ' ' </dev/null >out.txt 2>err.txt";
+  const int status = std::system(cmd.c_str());
+  dt::Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.log = dt::read_all(dir / "Logfiles" / log);
+  o.anything = o.log + dt::read_all(dir / "err.txt");
+  return o;
+}
+
+// Two stations and three census tracts near them.
+void write_inputs(const std::filesystem::path& dir) {
+  const std::string d = dir.string() + "/";
+  for (const char* f : {"Inputs", "Logfiles", "Reports", "OutputData", "Districts"})
+    std::filesystem::create_directories(dir / f);
+  zonetools_test::write_stations(d + "Inputs/Stations", zonetools_test::default_stations());
+  zonetools_test::TractRow a = zonetools_test::tract_at(-121.50, 38.58), b = zonetools_test::tract_at(-121.46, 38.60),
+                           c = zonetools_test::tract_at(-121.44, 38.61);
+  b.tract = "000200";
+  c.tract = "000300";
+  zonetools_test::write_tracts(d + "Inputs/Tracts", {a, b, c});
+}
+
+// First column (in a record, the deletion flag being column 1) of a dBASE field.
+int dbf_column(const std::string& bytes, const std::string& field) {
+  int column = 2;
+  for (std::size_t at = 32; at + 32 <= bytes.size() && bytes[at] != '\x0D'; at += 32) {
+    if (std::string(bytes.data() + at, std::min<std::size_t>(field.size() + 1, 11)) == field + '\0') return column;
+    column += static_cast<unsigned char>(bytes[at + 16]);
+  }
+  return 0;
+}
+
+// The files of a shapefile: points (28-byte records) or rectangles (136).
+std::vector<dt::Input> shapefile_rows(const std::string& stem, int shape_bytes) {
+  dt::Input shp{stem + ".shp", dt::Format::binary, shape_bytes};
+  shp.header_bytes = 100;
+  dt::Input shx{stem + ".shx", dt::Format::binary, 8};
+  shx.header_bytes = 100;
+  dt::Input dbf{stem + ".dbf", dt::Format::dbf};
+  return {shp, shx, dbf};
+}
+
+}  // namespace
+
+TEST(CatchmapDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  prog.write_project = write_inputs;
+  prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "CATCHMAP", "Catchmap.log"); };
+  prog.outputs = {"OutputData/StationData.ASC", "OutputData/TR_ZoneData.ASC"};
+  std::vector<dt::Input> stations = shapefile_rows("Inputs/Stations", 28);
+  stations[2].number_line = 2;  // the second station's TARVOTYPE
+  stations[2].number_col = 2;
+  stations[2].number_width = 4;
+  std::vector<dt::Input> tracts = shapefile_rows("Inputs/Tracts", 136);
+  tracts[2].number_line = 2;  // the second tract's POP2000
+  tracts[2].number_col = 21;
+  tracts[2].number_width = 10;
+  prog.inputs = stations;
+  prog.inputs.insert(prog.inputs.end(), tracts.begin(), tracts.end());
+  EXPECT_GT(dt::run_table(prog, "catchmap"), 0);
+}
+
+TEST(AreatabDamage, EveryInputEveryKind) {
+  dt::Program prog;
+  // The district-zone shapefile as CATCHMAP writes it: the real writer for the real reader.
+  prog.write_project = [](const std::filesystem::path& dir) {
+    write_inputs(dir);
+    const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log");
+    ASSERT_EQ(o.exit_code, 0) << o.anything;
+  };
+  prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "AREATAB", "Areatab.log"); };
+  prog.outputs = {"Inputs/TR_District.ASC"};
+  prog.inputs = shapefile_rows("Districts/TR_DistrictZone", 136);
+  prog.inputs[2].number_line = 2;
+  prog.inputs[2].number_width = 3;
+  // The column is found in the file CATCHMAP wrote, before the table runs.
+  const std::filesystem::path probe = std::filesystem::temp_directory_path() / ("areatab_probe_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(probe);
+  prog.write_project(probe);
+  prog.inputs[2].number_col = dbf_column(dt::read_all(probe / "Districts/TR_DistrictZone.dbf"), "DISTRICT");
+  std::filesystem::remove_all(probe);
+  ASSERT_GT(prog.inputs[2].number_col, 0);
+  EXPECT_GT(dt::run_table(prog, "areatab"), 0);
+}
