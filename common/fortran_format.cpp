@@ -54,6 +54,55 @@ double nudge_ties(double v, int digits, bool e) {
   return std::nextafter(v, v < 0 ? -HUGE_VAL : HUGE_VAL);
 }
 
+// The text snprintf("%.*f", d, nudge_ties(v, d, false)) gives, in buf:
+// exact binary-to-decimal rounding with decimal ties away from zero. The
+// value's binary fraction m * 2^-s is scaled by 10^d in 128-bit integers, so
+// the digits and the tie are exact; where the value lies so near a tie that
+// the long printing of nudge_ties could read it as one, or outside the
+// integer range, the printing itself decides. Returns the length.
+int fixed_text(double v, int d, char* buf, std::size_t size) {
+  using u128 = unsigned __int128;
+  static constexpr std::uint64_t kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                             10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
+  const double a = std::fabs(v);
+  if (d <= 10) {
+    int E = 0;
+    const double f = std::frexp(a, &E);                              // a = f * 2^E, f in [0.5, 1)
+    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));   // exact: a = m * 2^(E - 53)
+    const int s = 53 - E;
+    if (s > 0 && s < 128) {
+      const u128 n = static_cast<u128>(m) * kPow10[d];
+      u128 q = n >> s;
+      const u128 r = n & ((static_cast<u128>(1) << s) - 1);
+      const u128 half = static_cast<u128>(1) << (s - 1);
+      // Distances below 2^-67 of a unit in the last place count as near.
+      const u128 near = s > 67 ? static_cast<u128>(1) << (s - 67) : 1;
+      const u128 gap = r > half ? r - half : half - r;
+      if (q < (static_cast<u128>(1) << 52) && (gap == 0 || gap >= near)) {
+        if (r >= half) ++q;
+        auto iq = static_cast<std::uint64_t>(q);
+        char tmp[40];
+        int t = 0;
+        for (int i = 0; i < d; ++i) {
+          tmp[t++] = static_cast<char>('0' + iq % 10);
+          iq /= 10;
+        }
+        if (d > 0) tmp[t++] = '.';
+        do {
+          tmp[t++] = static_cast<char>('0' + iq % 10);
+          iq /= 10;
+        } while (iq);
+        if (std::signbit(v)) tmp[t++] = '-';
+        if (static_cast<std::size_t>(t) >= size) return -1;
+        for (int i = 0; i < t; ++i) buf[i] = tmp[t - 1 - i];
+        buf[t] = '\0';
+        return t;
+      }
+    }
+  }
+  return std::snprintf(buf, size, "%.*f", d, nudge_ties(v, d, false));
+}
+
 }  // namespace
 
 std::string format_i(std::int64_t value, int w, int m) {
@@ -70,7 +119,7 @@ std::string format_f(double value, int w, int d) {
   if (d < 0) d = 0;
   if (!std::isfinite(value)) return fit(special(value), w);
   char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, nudge_ties(value, d, false));
+  int n = fixed_text(value, d, buf, sizeof buf);
   if (n < 0 || n >= static_cast<int>(sizeof buf)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
   std::string s(buf, static_cast<std::size_t>(n));
   // Fw.0 still writes its decimal point ("12.").
