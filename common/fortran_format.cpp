@@ -1,5 +1,6 @@
 #include "common/fortran_format.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -60,12 +61,14 @@ double nudge_ties(double v, int digits, bool e) {
 // the digits and the tie are exact; where the value lies so near a tie that
 // the long printing of nudge_ties could read it as one, or outside the
 // integer range, the printing itself decides. Returns the length.
+std::atomic<bool> plain_fixed_edit{false};
+
 int fixed_text(double v, int d, char* buf, std::size_t size) {
   using u128 = unsigned __int128;
   static constexpr std::uint64_t kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
   const double a = std::fabs(v);
-  if (d <= 10) {
+  if (d <= 10 && !plain_fixed_edit.load(std::memory_order_relaxed)) {
     int E = 0;
     const double f = std::frexp(a, &E);                              // a = f * 2^E, f in [0.5, 1)
     const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));   // exact: a = m * 2^(E - 53)
@@ -104,6 +107,8 @@ int fixed_text(double v, int d, char* buf, std::size_t size) {
 }
 
 }  // namespace
+
+void use_plain_fixed_edit(bool plain) { plain_fixed_edit.store(plain, std::memory_order_relaxed); }
 
 std::string format_i(std::int64_t value, int w, int m) {
   const bool neg = value < 0;
