@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace common {
 
@@ -124,19 +125,34 @@ std::string format_f(double value, int w, int d) {
   if (d < 0) d = 0;
   if (!std::isfinite(value)) return fit(special(value), w);
   char buf[512];
-  int n = fixed_text(value, d, buf, sizeof buf);
-  if (n < 0 || n >= static_cast<int>(sizeof buf)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
-  std::string s(buf, static_cast<std::size_t>(n));
+  const int n = fixed_text(value, d, buf, sizeof buf - 1);
+  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1)
+    return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
+  // Edited in place: the text is built once (every table and skim line
+  // passes through here).
+  char* s = buf;
+  auto len = static_cast<std::size_t>(n);
   // Fw.0 still writes its decimal point ("12.").
-  if (d == 0) s += '.';
+  if (d == 0) s[len++] = '.';
   // A value that rounds to zero carries no sign.
-  if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
-  if (w > 0 && s.size() > static_cast<std::size_t>(w)) {
+  if (s[0] == '-' && std::string_view(s, len).find_first_of("123456789") == std::string_view::npos) {
+    ++s;
+    --len;
+  }
+  const auto width = static_cast<std::size_t>(w > 0 ? w : 0);
+  if (w > 0 && len > width) {
     // The zero before the point is optional.
     const std::size_t z = s[0] == '-' ? 1 : 0;
-    if (s.size() > z + 1 && s[z] == '0' && s[z + 1] == '.') s.erase(z, 1);
+    if (len > z + 1 && s[z] == '0' && s[z + 1] == '.') {
+      std::memmove(s + z, s + z + 1, len - z - 1);
+      --len;
+    }
   }
-  return fit(s, w);
+  if (w <= 0) return std::string(s, len);
+  if (len > width) return std::string(width, '*');
+  std::string out(width, ' ');
+  std::memcpy(out.data() + (width - len), s, len);
+  return out;
 }
 
 std::string format_e(double value, int w, int d) {
