@@ -1,6 +1,8 @@
 #include "common/fortran_format.h"
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -70,10 +72,12 @@ int fixed_text(double v, int d, char* buf, std::size_t size) {
                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
   const double a = std::fabs(v);
   if (d <= 10 && !plain_fixed_edit.load(std::memory_order_relaxed)) {
-    int E = 0;
-    const double f = std::frexp(a, &E);                              // a = f * 2^E, f in [0.5, 1)
-    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));   // exact: a = m * 2^(E - 53)
-    const int s = 53 - E;
+    // a = m * 2^-s exactly, from the value's bits.
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) m |= std::uint64_t{1} << 52;
+    const int s = m == 0 ? 1 : 1075 - std::max(biased, 1);
     if (s > 0 && s < 128) {
       const u128 n = static_cast<u128>(m) * kPow10[d];
       u128 q = n >> s;

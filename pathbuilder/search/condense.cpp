@@ -37,14 +37,14 @@ std::string CONDENSESKIMOUT(const std::string& input) {
   const auto try_end = [&](std::size_t i) {  // i: the field's last column (1-based)
     if (i >= kFirstEditable + 7) {
       const std::size_t from = i - 7;
-      if (line.compare(from - 1, 8, "0.000000") == 0 && line[from - 2] == ' ' && !quoted_at(from)) {
+      if (std::memcmp(line.data() + from - 1, "0.000000", 8) == 0 && line[from - 2] == ' ' && !quoted_at(from)) {
         line.replace(from - 1, 8, "      0.");
         return;
       }
     }
     if (i >= kFirstEditable + 4) {
       const std::size_t from = i - 4;
-      if (line.compare(from - 1, 5, " 0.00") == 0 && !quoted_at(from)) line.replace(from - 1, 5, "   0.");
+      if (std::memcmp(line.data() + from - 1, " 0.00", 5) == 0 && !quoted_at(from)) line.replace(from - 1, 5, "   0.");
     }
   };
   for (std::size_t at = 0; at < n; ++at) {
