@@ -51,6 +51,8 @@ struct Data {
           for (int ac = 0; ac < 3; ++ac) {
             r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(t, 0, ac, 6))] = t == 2 ? 0.0f : flow(rng);
             r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(t, 0, ac, 7))] = flow(rng);
+            // A timed path has boardings: one, or two with a transfer.
+            r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(t, 0, ac, 8))] = flow(rng) < 10.0f ? 1.0f : 2.0f;
           }
         zp::write_binary(f, r);
       }

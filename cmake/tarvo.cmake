@@ -4,7 +4,7 @@
 #   A static library from every .cpp under DIRS (recursively), leaving out
 #   EXCLUDE folders and any apps/ folder (program entry points).
 # tarvo_program(NAME <PROGRAM> SOURCE <main.cpp> DEPS <libs...>)
-#   A thin executable over its libraries.
+#   A thin executable over its libraries; the target `programs` builds them all.
 # tarvo_test(NAME <test> DIRS <folders...> DEPS <libs...>)
 #   A GoogleTest executable from every .cpp under DIRS, registered with CTest.
 
@@ -30,6 +30,7 @@ function(tarvo_program)
   cmake_parse_arguments(A "" "NAME;SOURCE" "DEPS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCE})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  set_property(GLOBAL APPEND PROPERTY TARVO_PROGRAMS ${A_NAME})
   # Every program gets the windowed user interface when it was built.
   if(TARGET tarvo_ui)
     target_link_libraries(${A_NAME} PRIVATE tarvo_ui)

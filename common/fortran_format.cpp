@@ -1,11 +1,15 @@
 #include "common/fortran_format.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace common {
 
@@ -54,7 +58,62 @@ double nudge_ties(double v, int digits, bool e) {
   return std::nextafter(v, v < 0 ? -HUGE_VAL : HUGE_VAL);
 }
 
+// The text snprintf("%.*f", d, nudge_ties(v, d, false)) gives, in buf:
+// exact binary-to-decimal rounding with decimal ties away from zero. The
+// value's binary fraction m * 2^-s is scaled by 10^d in 128-bit integers, so
+// the digits and the tie are exact; where the value lies so near a tie that
+// the long printing of nudge_ties could read it as one, or outside the
+// integer range, the printing itself decides. Returns the length.
+std::atomic<bool> plain_fixed_edit{false};
+
+int fixed_text(double v, int d, char* buf, std::size_t size) {
+  using u128 = unsigned __int128;
+  static constexpr std::uint64_t kPow10[] = {1ull, 10ull, 100ull, 1000ull, 10000ull, 100000ull, 1000000ull,
+                                             10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
+  const double a = std::fabs(v);
+  if (d <= 10 && !plain_fixed_edit.load(std::memory_order_relaxed)) {
+    // a = m * 2^-s exactly, from the value's bits.
+    const auto bits = std::bit_cast<std::uint64_t>(a);
+    const auto biased = static_cast<int>(bits >> 52);
+    std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased != 0) m |= std::uint64_t{1} << 52;
+    const int s = m == 0 ? 1 : 1075 - std::max(biased, 1);
+    if (s > 0 && s < 128) {
+      const u128 n = static_cast<u128>(m) * kPow10[d];
+      u128 q = n >> s;
+      const u128 r = n & ((static_cast<u128>(1) << s) - 1);
+      const u128 half = static_cast<u128>(1) << (s - 1);
+      // Distances below 2^-67 of a unit in the last place count as near.
+      const u128 near = s > 67 ? static_cast<u128>(1) << (s - 67) : 1;
+      const u128 gap = r > half ? r - half : half - r;
+      if (q < (static_cast<u128>(1) << 52) && (gap == 0 || gap >= near)) {
+        if (r >= half) ++q;
+        auto iq = static_cast<std::uint64_t>(q);
+        char tmp[40];
+        int t = 0;
+        for (int i = 0; i < d; ++i) {
+          tmp[t++] = static_cast<char>('0' + iq % 10);
+          iq /= 10;
+        }
+        if (d > 0) tmp[t++] = '.';
+        do {
+          tmp[t++] = static_cast<char>('0' + iq % 10);
+          iq /= 10;
+        } while (iq);
+        if (std::signbit(v)) tmp[t++] = '-';
+        if (static_cast<std::size_t>(t) >= size) return -1;
+        for (int i = 0; i < t; ++i) buf[i] = tmp[t - 1 - i];
+        buf[t] = '\0';
+        return t;
+      }
+    }
+  }
+  return std::snprintf(buf, size, "%.*f", d, nudge_ties(v, d, false));
+}
+
 }  // namespace
+
+void use_plain_fixed_edit(bool plain) { plain_fixed_edit.store(plain, std::memory_order_relaxed); }
 
 std::string format_i(std::int64_t value, int w, int m) {
   const bool neg = value < 0;
@@ -70,19 +129,34 @@ std::string format_f(double value, int w, int d) {
   if (d < 0) d = 0;
   if (!std::isfinite(value)) return fit(special(value), w);
   char buf[512];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", d, nudge_ties(value, d, false));
-  if (n < 0 || n >= static_cast<int>(sizeof buf)) return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
-  std::string s(buf, static_cast<std::size_t>(n));
+  const int n = fixed_text(value, d, buf, sizeof buf - 1);
+  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1)
+    return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
+  // Edited in place: the text is built once (every table and skim line
+  // passes through here).
+  char* s = buf;
+  auto len = static_cast<std::size_t>(n);
   // Fw.0 still writes its decimal point ("12.").
-  if (d == 0) s += '.';
+  if (d == 0) s[len++] = '.';
   // A value that rounds to zero carries no sign.
-  if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
-  if (w > 0 && s.size() > static_cast<std::size_t>(w)) {
+  if (s[0] == '-' && std::string_view(s, len).find_first_of("123456789") == std::string_view::npos) {
+    ++s;
+    --len;
+  }
+  const auto width = static_cast<std::size_t>(w > 0 ? w : 0);
+  if (w > 0 && len > width) {
     // The zero before the point is optional.
     const std::size_t z = s[0] == '-' ? 1 : 0;
-    if (s.size() > z + 1 && s[z] == '0' && s[z + 1] == '.') s.erase(z, 1);
+    if (len > z + 1 && s[z] == '0' && s[z + 1] == '.') {
+      std::memmove(s + z, s + z + 1, len - z - 1);
+      --len;
+    }
   }
-  return fit(s, w);
+  if (w <= 0) return std::string(s, len);
+  if (len > width) return std::string(width, '*');
+  std::string out(width, ' ');
+  std::memcpy(out.data() + (width - len), s, len);
+  return out;
 }
 
 std::string format_e(double value, int w, int d) {

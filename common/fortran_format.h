@@ -18,6 +18,9 @@ std::string format_i(std::int64_t value, int w, int m = 0);
 // zero prints without a minus sign; Fw.0 ends in the decimal point ("  12.").
 // w = 0: as wide as needed.
 std::string format_f(double value, int w, int d);
+// For checks only: every Fw.d printed by the C library's long printing, as
+// before the integer fast path (the same text, more slowly).
+void use_plain_fixed_edit(bool plain);
 // Ew.d: 0.ddddE+xx form right-aligned in w columns (three-digit exponents
 // drop the E: 0.1234+100).
 std::string format_e(double value, int w, int d);

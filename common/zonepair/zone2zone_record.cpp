@@ -3,6 +3,7 @@
 #include "common/zonepair/fixed_field.h"
 #include <sys/types.h>
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -31,18 +32,30 @@ void pack_binary(const ZONE2ZONERECORD& r, std::span<unsigned char, kBinaryRecor
   for (std::int16_t v : r.ININTEGER2) put_i16(b, std::exchange(at, at + 2), v);
 }
 
+namespace {
+// A little-endian field of a record whose length the span type fixes: no
+// bounds check per field (every table record passes through here).
+inline std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+}  // namespace
+
 void unpack_binary(std::span<const unsigned char, kBinaryRecordLength> in, ZONE2ZONERECORD& r) {
-  ConstBytes b(in.data(), in.size());
-  std::memcpy(r.CITY_CODE.data(), in.data(), 8);
-  std::memcpy(r.P_ZONE.data(), in.data() + 8, 12);
-  r.P_DISTRICT = get_i32(b, 20);
-  std::memcpy(r.A_ZONE.data(), in.data() + 24, 12);
-  r.A_DISTRICT = get_i32(b, 36);
-  std::size_t at = 40;
-  for (float& v : r.INFLOAT1) v = get_f32(b, std::exchange(at, at + 4));
-  for (std::int32_t& v : r.ININTEGER1) v = get_i32(b, std::exchange(at, at + 4));
-  for (float& v : r.YEAR) v = get_f32(b, std::exchange(at, at + 4));
-  for (std::int16_t& v : r.ININTEGER2) v = get_i16(b, std::exchange(at, at + 2));
+  const unsigned char* p = in.data();
+  std::memcpy(r.CITY_CODE.data(), p, 8);
+  std::memcpy(r.P_ZONE.data(), p + 8, 12);
+  r.P_DISTRICT = static_cast<std::int32_t>(le32(p + 20));
+  std::memcpy(r.A_ZONE.data(), p + 24, 12);
+  r.A_DISTRICT = static_cast<std::int32_t>(le32(p + 36));
+  p += 40;
+  for (float& v : r.INFLOAT1) v = std::bit_cast<float>(le32(std::exchange(p, p + 4)));
+  for (std::int32_t& v : r.ININTEGER1) v = static_cast<std::int32_t>(le32(std::exchange(p, p + 4)));
+  for (float& v : r.YEAR) v = std::bit_cast<float>(le32(std::exchange(p, p + 4)));
+  for (std::int16_t& v : r.ININTEGER2) {
+    v = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | p[1] << 8));
+    p += 2;
+  }
 }
 
 bool read_binary(std::FILE* f, ZONE2ZONERECORD& r, bool* partial) {

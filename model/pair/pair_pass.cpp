@@ -9,6 +9,7 @@
 // are those of a one-thread run.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -351,6 +352,14 @@ int choice_threads(MODELCOMMON& mc) {
     const common::ThreadSetting t = common::thread_setting_from_environment();
     if (!t.error.empty()) model_error(mc, t.error);
     mc.threads = t.count;
+    // TARVO_PLAIN_PASS=1 (for checks only): the straightforward pass, every
+    // step of a pair in turn on this thread and every number printed the
+    // long way, against which the faster pass is compared.
+    const char* plain = std::getenv("TARVO_PLAIN_PASS");
+    if (plain && std::string(plain) == "1") {
+      mc.threads = 1;
+      common::use_plain_fixed_edit(true);
+    }
   }
   return mc.threads;
 }

@@ -408,7 +408,9 @@ namespace {
 // threaded pass: both sides name them alike.
 template <class From, class To>
 void copy_values(const From& from, To& to) {
-  to.IJSTOP_ = from.IJSTOP_;
+  // The stop identifiers are not kept: they are the station look-up's own
+  // scratch, set afresh by every find_path_stations before it reads them and
+  // read by no later step (copying 72 strings was a tenth of the main thread).
   to.IJSTOPGN_ = from.IJSTOPGN_;
   to.IJSTOPN_ = from.IJSTOPN_;
   to.IJSTOPN1_ = from.IJSTOPN1_;

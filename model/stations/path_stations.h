@@ -185,7 +185,6 @@ void prepare_station_lookup(MODELCOMMON& mc);
 // The per-segment and per-pair values, as later steps of a pair read them
 // (copied out when the next pairs are prepared before those steps run).
 struct PathStationsValues {
-  std::array<std::string, 72> IJSTOP_;
   std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{}, IJSTOPN1_{}, IJSTOPGN1_{};
   std::array<std::int32_t, 36> IJTRIP_{};
   std::array<std::int8_t, 36> IJMODE_{};

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,50 +11,64 @@ namespace {
 
 constexpr std::size_t kFirstEditable = 28;  // columns 1-27 (type and zone keys) stay as they are
 
+}  // namespace
+
 // A zero is shortened only where it is a whole number: the match ends its
 // field (a comma or the end of the line follows) and lies outside quoted
 // text. Otherwise " 0.005" or "10.000000" and station names would change.
-bool ends_field(const std::string& line, std::size_t last, std::size_t n) {
-  return last == n || line[last] == ',';  // `last` is 1-based, so line[last] is the next column
-}
-
-}  // namespace
-
 std::string CONDENSESKIMOUT(const std::string& input) {
   std::string line = common::rtrim(input);
   const std::size_t n = line.size();
 
-  // Whether column c (1-based) lies inside quoted text: quotes before it are odd.
-  std::vector<bool> quoted(n + 2, false);
-  bool inside = false;
-  for (std::size_t c = 1; c <= n; ++c) {
-    quoted[c] = inside;
-    if (line[c - 1] == '"') inside = !inside;
+  // A zero can only be shortened where its field ends, so only the field
+  // ends are tried (testing every column was a third of a part's time). The
+  // windows tried hold no comma, so shortening one field never changes what
+  // another reads: each end is tried for the six-decimal zero and then the
+  // two-decimal one, as two passes over the line would. The windows that
+  // match lie one after another, so the quote state is read once, left to
+  // right, up to each.
+  bool inside = false;  // quoted text is open before column `known` + 1
+  std::size_t known = 0;
+  const auto quoted_at = [&](std::size_t col) {  // inside quoted text at column col (1-based)
+    for (; known + 1 < col; ++known)
+      if (line[known] == '"') inside = !inside;
+    return inside;
+  };
+  const auto try_end = [&](std::size_t i) {  // i: the field's last column (1-based)
+    if (i >= kFirstEditable + 7) {
+      const std::size_t from = i - 7;
+      if (std::memcmp(line.data() + from - 1, "0.000000", 8) == 0 && line[from - 2] == ' ' && !quoted_at(from)) {
+        line.replace(from - 1, 8, "      0.");
+        return;
+      }
+    }
+    if (i >= kFirstEditable + 4) {
+      const std::size_t from = i - 4;
+      if (std::memcmp(line.data() + from - 1, " 0.00", 5) == 0 && !quoted_at(from)) line.replace(from - 1, 5, "   0.");
+    }
+  };
+  for (std::size_t at = 0; at < n; ++at) {
+    const void* comma = std::memchr(line.data() + at, ',', n - at);
+    if (!comma) break;
+    at = static_cast<std::size_t>(static_cast<const char*>(comma) - line.data());
+    try_end(at);  // the comma's 0-based index is the 1-based last column of its field
   }
+  if (n > 0) try_end(n);
 
-  for (std::size_t i = kFirstEditable + 7; i <= n; ++i) {
-    const std::size_t from = i - 7;
-    if (line.compare(from - 1, 8, "0.000000") == 0 && line[from - 2] == ' ' && ends_field(line, i, n) &&
-        !quoted[from])
-      line.replace(from - 1, 8, "      0.");
-  }
-  for (std::size_t j = kFirstEditable + 4; j <= n; ++j) {
-    const std::size_t from = j - 4;
-    if (line.compare(from - 1, 5, " 0.00") == 0 && ends_field(line, j, n) && !quoted[from])
-      line.replace(from - 1, 5, "   0.");
-  }
-
-  std::string out;
-  out.reserve(n);
+  std::string out(n, ' ');
+  char* o = out.data();
+  std::size_t len = 0;
   int q = 0;
-  for (std::size_t c = 1; c <= n; ++c) {
-    const char ch = line[c - 1];
+  for (std::size_t col = 1; col <= n; ++col) {
+    const char ch = line[col - 1];
     if (ch == '"') ++q;
-    const bool drop = c >= kFirstEditable && ch == ' ' && !out.empty() && out.back() == ',' && q != 1;
-    if (!drop) out.push_back(ch);
+    const bool drop = col >= kFirstEditable && ch == ' ' && len > 0 && o[len - 1] == ',' && q != 1;
+    if (!drop) o[len++] = ch;
     if (q == 2) q = 0;
   }
-  return common::rtrim(out);
+  while (len > 0 && o[len - 1] == ' ') --len;
+  out.resize(len);
+  return out;
 }
 
 }  // namespace pathbuilder::search

@@ -152,10 +152,15 @@ SKIMRECORD make_skim_record(const RunState& r, int k, std::int64_t izone, std::i
 }
 
 std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t jzone, const SkimElement& e) {
-  std::string line = fmt_i(k, 2) + "," + zone_key(r, izone) + "," + zone_key(r, jzone) + ",";
-  for (float v : {e.access, e.transfer_walk, e.egress, e.first_wait, e.transfer_wait, e.in_vehicle})
-    line += fmt_f(v, 8, 2) + ",";
-  for (float v : e.in_vehicle_by_type) line += fmt_f(v, 8, 2) + ",";
+  std::string line;
+  line.reserve(1024);  // one allocation for a whole line
+  line += fmt_i(k, 2) + "," + zone_key(r, izone) + "," + zone_key(r, jzone) + ",";
+  const auto add = [&line](const std::string& field) {
+    line += field;
+    line += ',';
+  };
+  for (float v : {e.access, e.transfer_walk, e.egress, e.first_wait, e.transfer_wait, e.in_vehicle}) add(fmt_f(v, 8, 2));
+  for (float v : e.in_vehicle_by_type) add(fmt_f(v, 8, 2));
   line += fmt_i(e.boardings, 2) + ",";
   line += fmt_f(e.early_departure, 8, 2) + ",";
   line += common::format_a(common::rtrim(std::string(e.modes.begin(), e.modes.end())), 20);
@@ -167,12 +172,14 @@ std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t j
   const Point from = point_of(r, izone), to = point_of(r, jzone);
   double path = 0.0;
   Point last = from;
-  std::string coords = fmt_f(from.lat, 11, 6) + "," + fmt_f(from.lon, 11, 6) + ",";
+  add(fmt_f(from.lat, 11, 6));
+  add(fmt_f(from.lon, 11, 6));
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::int64_t n : {e.board_stop[i], e.alight_stop[i]}) {
       const bool present = e.ride_trip[i] > 0 && n > 0;
       const Point p = present ? point_of(r, n) : Point{};
-      coords += fmt_f(p.lat, 11, 6) + "," + fmt_f(p.lon, 11, 6) + ",";
+      add(fmt_f(p.lat, 11, 6));
+      add(fmt_f(p.lon, 11, 6));
       if (present && n != jzone) {
         path += common::LL2D(last.lat, last.lon, p.lat, p.lon);
         last = p;
@@ -182,10 +189,13 @@ std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t j
   path += common::LL2D(last.lat, last.lon, to.lat, to.lon);
   const double od = common::LL2D(from.lat, from.lon, to.lat, to.lon);
   const double circ = od > 0.0 ? path / od : -99.0;
-  coords += fmt_f(to.lat, 11, 6) + "," + fmt_f(to.lon, 11, 6) + ",";
-  coords += fmt_f(od, 6, 2) + "," + fmt_f(path, 6, 2) + "," + fmt_f(circ, 6, 2);
-  line += coords + ",";
-  line += "$," + fmt_f(e.fare, 8, 2);
+  add(fmt_f(to.lat, 11, 6));
+  add(fmt_f(to.lon, 11, 6));
+  add(fmt_f(od, 6, 2));
+  add(fmt_f(path, 6, 2));
+  add(fmt_f(circ, 6, 2));
+  line += "$,";
+  line += fmt_f(e.fare, 8, 2);
   return line;
 }
 
@@ -217,7 +227,7 @@ void write_origin_skims(RunState& r, SearchContext& c) {
       const std::int64_t izone = c.arrival_based ? j : o, jzone = c.arrival_based ? o : j;
       std::string record;
       if (s.SKIMFORMAT == 1) {
-        record = common::rtrim(CONDENSESKIMOUT(skim_csv_line(r, k, izone, jzone, e)));
+        record = CONDENSESKIMOUT(skim_csv_line(r, k, izone, jzone, e));  // ends without blanks
       } else {
         const SkimBytes bytes = pack_skim_record(make_skim_record(r, k, izone, jzone, e));
         record.assign(reinterpret_cast<const char*>(bytes.data()),

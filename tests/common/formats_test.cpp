@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <iomanip>
+#include <random>
+#include <vector>
 #include <fstream>
 #include <limits>
 
@@ -67,6 +72,48 @@ TEST(FixedFormat, RealEdits) {
     const std::string got = c.kind == 'F' ? common::format_f(c.v, c.w, c.d) : common::format_e(c.v, c.w, c.d);
     EXPECT_EQ(got, c.out) << c.kind << c.w << "." << c.d << " of " << c.v;
   }
+}
+
+// The fixed edit against the value's exact decimal expansion (a double's ends
+// within 400 decimals above 1e-100), rounded by hand with ties away from zero:
+// random values of every magnitude the tables and skims write, values a
+// rounding unit apart around ties, and float values as the records hold them.
+std::string exact_fixed(double v, int d) {
+  static char buf[800];
+  std::snprintf(buf, sizeof buf, "%.400f", std::fabs(v));
+  std::string s = buf;
+  const std::size_t point = s.find('.');
+  std::string digits = s.substr(0, point) + s.substr(point + 1, static_cast<std::size_t>(d));
+  const char next = s[point + 1 + static_cast<std::size_t>(d)];
+  if (next >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) digits.insert(0, "1");
+    else ++digits[i - 1];
+  }
+  std::string out = digits.substr(0, digits.size() - static_cast<std::size_t>(d));
+  if (d > 0) out += "." + digits.substr(digits.size() - static_cast<std::size_t>(d));
+  if (d == 0) out += '.';
+  if (v < 0 && out.find_first_of("123456789") != std::string::npos) out.insert(0, "-");
+  return out;
+}
+
+TEST(FixedFormat, FixedEditMatchesExactRoundingAwayFromZero) {
+  std::mt19937_64 rng(20261217);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<double> values = {0.0, -0.0, 0.005, 0.015, 0.025, 1.005, 2.5, 1e-9, 123.455, 99.995, 4503599627370495.5};
+  for (int i = 0; i < 40000; ++i) {
+    const double mag = std::pow(10.0, -8.0 + 16.0 * unit(rng));
+    double v = (rng() & 1 ? -1.0 : 1.0) * mag * unit(rng);
+    if (i % 3 == 0) v = static_cast<float>(v);
+    if (i % 5 == 0) v = std::round(v * 64.0) / 64.0;  // exact binary ties at every decimal count
+    values.push_back(v);
+  }
+  for (const double v : values)
+    for (int d : {0, 1, 2, 4, 6, 9}) {
+      const std::string got = common::format_f(v, 0, d);
+      ASSERT_EQ(got, exact_fixed(v, d)) << std::setprecision(17) << v << " with " << d << " decimals";
+    }
 }
 
 TEST(FixedFormat, TextEdits) {

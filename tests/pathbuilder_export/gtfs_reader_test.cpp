@@ -1,6 +1,6 @@
 // The GTFS export read by an outside GTFS reader: the npm package "gtfs",
 // whose importer stops on a missing required value or a malformed line.
-// scripts/setup installs it; without it (or without node) the check skips.
+// scripts/setup --tests installs it; without it (or without node) the check skips.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,7 +45,7 @@ std::size_t data_lines(const std::string& path) { return read_lines(path).size()
 
 TEST(GtfsReader, ExportedFeedLoadsInAnOutsideReader) {
   const std::string program = reader_program();
-  if (program.empty()) GTEST_SKIP() << "the GTFS reader is not installed (scripts/setup installs it)";
+  if (program.empty()) GTEST_SKIP() << "the GTFS reader is not installed (scripts/setup --tests installs it)";
   if (platform::run_shell("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
 
   TempDir dir;

@@ -1,7 +1,9 @@
 // Compaction of skim CSV lines. In the cases '~' stands for one blank.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "pathbuilder/search/path_search.h"
 
@@ -43,6 +45,51 @@ TEST(Condense, CompactsZerosAndBlanksAfterCommas) {
 TEST(Condense, TrailingBlanksAreDropped) {
   EXPECT_EQ(pathbuilder::search::CONDENSESKIMOUT(layout("~1,060370001234,060370005678,~~~~1.00,~~~~~~")),
             layout("~1,060370001234,060370005678,1.00,"));
+}
+
+// The compaction as first written, column by column in two passes, against
+// which the one that tries only the field ends is compared.
+std::string condense_by_columns(const std::string& input) {
+  std::string line = input;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  const std::size_t n = line.size();
+  const auto ends = [&](std::size_t last) { return last == n || line[last] == ','; };
+  std::vector<bool> quoted(n + 2, false);
+  bool inside = false;
+  for (std::size_t c = 1; c <= n; ++c) {
+    quoted[c] = inside;
+    if (line[c - 1] == '"') inside = !inside;
+  }
+  for (std::size_t i = 35; i <= n; ++i)
+    if (line.compare(i - 8, 8, "0.000000") == 0 && line[i - 9] == ' ' && ends(i) && !quoted[i - 7])
+      line.replace(i - 8, 8, "      0.");
+  for (std::size_t j = 32; j <= n; ++j)
+    if (line.compare(j - 5, 5, " 0.00") == 0 && ends(j) && !quoted[j - 4]) line.replace(j - 5, 5, "   0.");
+  std::string out;
+  int q = 0;
+  for (std::size_t c = 1; c <= n; ++c) {
+    const char ch = line[c - 1];
+    if (ch == '"') ++q;
+    if (!(c >= 28 && ch == ' ' && !out.empty() && out.back() == ',' && q != 1)) out.push_back(ch);
+    if (q == 2) q = 0;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Random lines built from the pieces skim lines are made of (blank-padded
+// zeros and numbers of both widths, quotes, commas, blanks) give the same
+// text both ways.
+TEST(Condense, SameAsColumnByColumn) {
+  const char* pieces[] = {"   0.00", "    0.00", "  0.000000", "   0.000000", " 10.00", "  10.000000", "-0.00",
+                          "0.005", "  12.50", ",", ",", ",", "\"", "\"A B, 0.00\"", " ", "  ", "$", "0.00", "0.000000"};
+  std::mt19937 rng(20261217);
+  for (int t = 0; t < 20000; ++t) {
+    std::string line = " 1,060370001234,060370005678,";
+    const int count = static_cast<int>(rng() % 40);
+    for (int k = 0; k < count; ++k) line += pieces[rng() % std::size(pieces)];
+    ASSERT_EQ(pathbuilder::search::CONDENSESKIMOUT(line), condense_by_columns(line)) << "[" << line << "]";
+  }
 }
 
 }  // namespace

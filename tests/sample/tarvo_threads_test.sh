@@ -6,9 +6,12 @@
 #
 #   tarvo_threads_test.sh COMPONENTS_DIR [THREADS...]        (default: 1 4)
 #
+# A thread count `plain` runs the straightforward pass (TARVO_PLAIN_PASS=1),
+# so `plain 8` compares it with the pass on eight threads.
 # TARVO_THREADS_TEST_PROJECT names a project already run up to the model
 # (it is copied, never changed); otherwise the small sample is generated and
-# run up to the model first. TARVO_THREADS_TEST_TARVO names another TARVO for
+# run up to the model first, in the configuration TARVO_THREADS_TEST_CONFIG
+# names (default sample; special-csv has the special markets). TARVO_THREADS_TEST_TARVO names another TARVO for
 # the first of the runs (to compare two builds). The runs are made with the
 # project's own group calibration type and again with type 12, whose first
 # step collects the group-for-group keys as it loads.
@@ -24,7 +27,8 @@ trap 'rm -rf "$dir"' EXIT
 pristine=${TARVO_THREADS_TEST_PROJECT:-}
 if [ -z "$pristine" ]; then
   pristine=$dir/pristine
-  SAMPLE_SIZE=small TARVO_BUILD_DIR="$COMPONENTS/.." "$ROOT/examples/run-sample" --no-build --direct "$pristine" \
+  SAMPLE_SIZE=small TARVO_BUILD_DIR="$COMPONENTS/.." "$ROOT/examples/run-sample" --no-build --direct \
+    --config "${TARVO_THREADS_TEST_CONFIG:-sample}" "$pristine" \
     >"$dir/run-sample.out" 2>&1 || { tail -n 20 "$dir/run-sample.out"; echo "the sample did not run"; exit 1; }
 fi
 pristine=${pristine%/}
@@ -50,7 +54,10 @@ run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as wri
   rm -f "${P}Logfiles/TARVO.log"
   touch "$dir/marker"
   sleep 1
-  (cd "$COMPONENTS/.." && TARVO_THREADS=$1 "$tarvo" "${P}Scratch/TARVOCtl.ctl" run </dev/null >/dev/null 2>&1) || true
+  local threads=$1 plain=0
+  [ "$1" = plain ] && threads=1 plain=1
+  (cd "$COMPONENTS/.." && TARVO_THREADS=$threads TARVO_PLAIN_PASS=$plain "$tarvo" "${P}Scratch/TARVOCtl.ctl" run \
+    </dev/null >/dev/null 2>&1) || true
   tail -n 1 "${P}Logfiles/TARVO.log" | grep -q "TARVO successfully completed" ||
     { tail -n 5 "${P}Logfiles/TARVO.log"; echo "TARVO did not complete ($1 threads)"; exit 1; }
   mkdir -p "$2"
