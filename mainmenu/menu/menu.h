@@ -208,8 +208,8 @@ void RUNIT(TARVOMENUGLOBALS& m);
 void REFRESH(TARVOMENUGLOBALS& m);
 // Calls the step actions (m.step_actions, else the built-in ones).
 void DOCOMMANDS(TARVOMENUGLOBALS& m);
-// The built-in step actions: the preamble, the steps built so far, stubs for
-// the others, and the status pass.
+// The built-in step actions: the preamble, the step the press asked for, and
+// the status pass.
 void default_step_actions(TARVOMENUGLOBALS& m);
 // The old person-trip factors of an earlier version (all three 0-car factors).
 bool has_old_trip_factors(const parmfile::PARAMETERSET& p);
