@@ -66,6 +66,7 @@ struct TARVOMENUGLOBALS {
   parmfile::PARAMETERSET parms;
 
   // Status flags (labels of the main window) and the per-scenario flags.
+  std::string PARMFILEPROBLEM;  // why PARMFILEOK is false, for the planner
   bool PARMFILEOK = false, TAZCTPPOK = false, YEARSOK = false, STATIONSOK = false, LINEFILEOK = false,
        GTFSOK = false, EQUIVOK = false, BLOCKOK = false, BUFFERSOK = false, DISTRICTSOK = false,
        EXTRACTOK = false, PATHSOK = false, SKIMMERGEOK = false, GROWOK = false, MODELOK = false,
@@ -298,6 +299,8 @@ void step_station_locations(TARVOMENUGLOBALS& m);
 void status_refresh(TARVOMENUGLOBALS& m);
 // The parameter file has the editor's layout and every scenario a file set.
 bool parameter_file_ok(std::string_view path);
+// Why it has not (which line, and what is wrong with it), or empty.
+std::string parameter_file_problem(std::string_view path);
 
 // --- comma-field readers ---
 std::string READFIELDC(int n, std::string_view SCANLN);

@@ -48,6 +48,21 @@ TEST(MenuParameterLayout, TheEditorsLayoutAndAFileSetForEveryScenario) {
     EXPECT_EQ(tarvomenu::parameter_file_ok(dir / "run.ctl"), c.ok) << c.what;
   }
   EXPECT_FALSE(tarvomenu::parameter_file_ok(dir / "none.ctl"));
+
+  // What the planner is told: the line, and the line that shifted the layout.
+  std::string commented = parameter_text(560, {1, 5, 9}, "FGTYPE0FACTOR=0.0");
+  commented.insert(commented.find('\n') + 1, "! checked by hand\n");
+  write_file(dir / "run.ctl", commented);
+  EXPECT_EQ(tarvomenu::parameter_file_problem(dir / "run.ctl"),
+            "line 560 is \"Other=1\" where the editor writes FGTYPE0FACTOR; line 2 (\"! checked by hand\") is a "
+            "comment; save the file in the editor to mend it");
+  write_file(dir / "run.ctl", parameter_text(400, {1, 5, 9}, "Other=1"));
+  EXPECT_EQ(tarvomenu::parameter_file_problem(dir / "run.ctl"),
+            "the file ends at line 400, before line 560 where the editor writes FGTYPE0FACTOR; save the file in the "
+            "editor to mend it");
+  write_file(dir / "run.ctl", parameter_text(560, {1, 5}, "FGTYPE0FACTOR=0.0"));
+  EXPECT_EQ(tarvomenu::parameter_file_problem(dir / "run.ctl"),
+            "no GTFS file set of the Build scenario names a folder");
 }
 
 struct BatchStatus : ::testing::Test {
