@@ -65,6 +65,24 @@ TEST(MenuParameterLayout, TheEditorsLayoutAndAFileSetForEveryScenario) {
             "no GTFS file set of the Build scenario names a folder");
 }
 
+TEST(MenuRunYear, ChangingTheRunYearRefreshesTheNamesAndTheStatus) {
+  Menu t("check 1102 on\n", "");
+  fs::create_directories(t / "proj/Inputs");
+  write_file(t / "proj/run.ctl", "GTFFileDataPrefix(1)=E/\n");
+  write_file(t / "proj/Inputs/TARVOYearDef.ctl",
+             "YRFRYEAR1=2019\nYRFRYEAR2=2025\nYRFRYEAR3=2035\nYRFRYEAR4=2045\n");
+  t.window->set_text(1006, t / "proj/run.ctl");
+  t.window->set_checked(1100, true);
+  tarvomenu::REFRESH(t.m);
+  const std::string before = t.m.TARVOOUTPUTREPORT;
+  t.window->set_checked(1100, false);
+  t.window->show_modeless();
+  ui::backend().pump();  // the planner picks the 10-year forecast
+  EXPECT_TRUE(t.window->checked(1102));
+  EXPECT_NE(t.m.TARVOOUTPUTREPORT, before);
+  EXPECT_NE(t.m.TARVOOUTPUTREPORT.find(t.m.YRDEFVAR[19].substr(0, 4)), std::string::npos) << t.m.TARVOOUTPUTREPORT;
+}
+
 struct BatchStatus : ::testing::Test {
   Menu t{"", ""};
   std::string P = t / "proj/";
