@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mainmenu/parmfile/parmfile.h"
+#include "common/parmfile/parmfile.h"
 #include "platform/ui.h"
 
 namespace parmpad {

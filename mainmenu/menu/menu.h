@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 

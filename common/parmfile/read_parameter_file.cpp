@@ -1,4 +1,4 @@
-#include "mainmenu/parmfile/read_parameter_file.h"
+#include "common/parmfile/read_parameter_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "common/control_line.h"
-#include "mainmenu/parmfile/code_tables.h"
-#include "mainmenu/parmfile/feed_keys.h"
-#include "mainmenu/parmfile/index_families.h"
-#include "mainmenu/parmfile/key_table.h"
-#include "mainmenu/parmfile/text_fields.h"
-#include "mainmenu/parmfile/validation.h"
+#include "common/parmfile/code_tables.h"
+#include "common/parmfile/feed_keys.h"
+#include "common/parmfile/index_families.h"
+#include "common/parmfile/key_table.h"
+#include "common/parmfile/text_fields.h"
+#include "common/parmfile/validation.h"
 
 namespace parmfile {
 

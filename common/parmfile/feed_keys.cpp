@@ -1,9 +1,9 @@
-#include "mainmenu/parmfile/feed_keys.h"
+#include "common/parmfile/feed_keys.h"
 
 #include <array>
 
-#include "mainmenu/parmfile/code_tables.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/code_tables.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 

@@ -1,9 +1,9 @@
-#include "mainmenu/parmfile/code_tables.h"
+#include "common/parmfile/code_tables.h"
 
 #include <cctype>
 
-#include "mainmenu/parmfile/parameter_set.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/parameter_set.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 

@@ -1,10 +1,10 @@
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 
-#include "mainmenu/parmfile/code_tables.h"
-#include "mainmenu/parmfile/feed_keys.h"
-#include "mainmenu/parmfile/key_table.h"
-#include "mainmenu/parmfile/text_fields.h"
-#include "mainmenu/parmfile/validation.h"
+#include "common/parmfile/code_tables.h"
+#include "common/parmfile/feed_keys.h"
+#include "common/parmfile/key_table.h"
+#include "common/parmfile/text_fields.h"
+#include "common/parmfile/validation.h"
 
 namespace parmfile {
 

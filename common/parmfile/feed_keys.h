@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 
 namespace parmfile {
 
