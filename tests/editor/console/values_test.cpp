@@ -105,6 +105,10 @@ TEST(EditorValues, IdentifierPositionsTheFileDoesNotGive) {
   EXPECT_EQ(t.text(id::kTripTo[0]), "100");
   t.show();
   const std::vector<std::string> lines = save_lines(t);
+  // The save makes the first page's pairs canonical once more, and an end
+  // below its begin becomes the begin.
+  EXPECT_TRUE(has_line(lines, "TripIDColumnsBeg(1)=500"));
+  EXPECT_TRUE(has_line(lines, "TripIDColumnsEnd(1)=500"));
   // Pages never shown: their existing entries get the whole identifier, their
   // no-build and build entries stay as the file had them, blank.
   for (int n : {13, 25, 37, 49}) {
