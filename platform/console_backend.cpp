@@ -222,16 +222,21 @@ class ConsoleDialog : public Dialog {
     if (!ended_ && (forced || !find(kCancelId) || !find(kCancelId)->callback)) end(kCancelId);
   }
 
+  // Whether the planner could act on the control in a window: a disabled or
+  // hidden one takes no click, tick, typing or choice, and says so.
+  bool takes_input(int id) {
+    const Control* k = find(id);
+    if (!k || (k->enabled && k->visible)) return true;
+    std::fprintf(backend_.err(), "console: control %d is %s\n", id, k->enabled ? "hidden" : "disabled");
+    return false;
+  }
+
   // A user action on a control: ignored when it is disabled or hidden.
   bool fire(int id) {
     Control* k = find(id);
     const bool button = k && (k->kind == ControlKind::PushButton || k->kind == ControlKind::DefPushButton);
     if (!k || (!k->callback && !button)) return false;
-    if (!k->enabled || !k->visible) {
-      std::fprintf(backend_.err(), "console: control %d is %s\n", id,
-                   k->enabled ? "hidden" : "disabled");
-      return false;
-    }
+    if (!takes_input(id)) return false;
     if (!k->callback) {
       // A push button without a routine closes the dialog with its identifier.
       end(id);
@@ -408,6 +413,8 @@ bool ConsoleBackend::apply(ConsoleDialog& d, const std::string& raw) {
     else d.fire(cid);
     return true;
   }
+  // What a window's disabled or hidden control refuses, the script cannot do.
+  if (verb != "click" && !d.takes_input(cid)) return false;
   if (verb == "set") {
     d.set_text(cid, arg);
     return true;

@@ -91,6 +91,13 @@ class Dialog {
   virtual int list_selection(int id) const = 0;  // -1 when none
   virtual void set_list_selection(int id, int index) = 0;
 
+  // The text shown when the pointer rests on a control (a shortened text's
+  // whole form); a backend without pointer shows nothing.
+  virtual void set_tooltip(int id, const std::string& text) {
+    (void)id;
+    (void)text;
+  }
+
   // Date pickers. A date that does not exist (month 13, 31 February) leaves
   // the picker as it was and gives false. The base forms keep the date as
   // the control's "YYYYMMDD" text; a picker without one holds today.

@@ -310,34 +310,35 @@ const DialogTemplate& forecast_years_dialog() {
     auto combo = [](int id, int x, int y) {
       return ControlTemplate{id, ControlKind::ComboBox, "", x, y, 110, 120, true, true, {"vscroll"}};
     };
-    auto year = [](int id, int x, int y) {
-      return ControlTemplate{id, ControlKind::Edit, "", x, y, 40, 12, true, true, {"number"}};
+    // The year column stands right of the longest caption, "10-Year Forecast".
+    auto year = [](int id, int, int y) {
+      return ControlTemplate{id, ControlKind::Edit, "", 70, y, 36, 12, true, true, {"number"}};
     };
     d.controls = {
         {1, ControlKind::DefPushButton, "OK", 300, 278, 50, 14, true, true, {}},
         button(2, "Cancel", 362, 278, 50, 14),
         label(-1, "Numeric TAZ Field Name*", 10, 12, 120),
         combo(1099, 140, 10),
-        label(-1, "Year", 60, 34, 40),
+        label(-1, "Year", 70, 34, 36),
         label(-1, "Population/Household Field Name", 110, 34, 130),
         label(-1, "Employment Field Name", 250, 34, 130),
-        label(-1, "CTPP Year**", 10, 50, 50),
-        label(1122, "2000", 60, 50, 40),
+        label(-1, "CTPP Year**", 10, 50, 58),
+        label(1122, "2000", 70, 50, 36),
         combo(1100, 110, 48),
         combo(1101, 250, 48),
-        label(-1, "Current Year***", 10, 68, 50),
+        label(-1, "Current Year***", 10, 68, 58),
         year(1010, 60, 66),
         combo(1103, 110, 66),
         combo(1104, 250, 66),
-        label(-1, "Opening Year", 10, 86, 50),
+        label(-1, "Opening Year", 10, 86, 58),
         year(1011, 60, 84),
         combo(1106, 110, 84),
         combo(1107, 250, 84),
-        label(-1, "10-Year Forecast", 10, 104, 50),
+        label(-1, "10-Year Forecast", 10, 104, 58),
         year(1012, 60, 102),
         combo(1109, 110, 102),
         combo(1110, 250, 102),
-        label(-1, "20-Year Forecast", 10, 122, 50),
+        label(-1, "20-Year Forecast", 10, 122, 58),
         year(1013, 60, 120),
         combo(1112, 110, 120),
         combo(1113, 250, 120),

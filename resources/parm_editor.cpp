@@ -1,6 +1,7 @@
 #include "resources/parm_editor.h"
 
 #include <string>
+#include <string_view>
 
 namespace resources {
 
@@ -278,7 +279,9 @@ const DialogTemplate& editor_calib_dialog() {
       const char* range;  // nullptr: hidden field without a label
     };
     auto row = [&](const char* text, int y, const Cell (&cells)[3], const char* note = nullptr) {
-      c.push_back(label(text, 10, y + 2, 150));
+      // A caption too long for one line takes two, centred on its row.
+      const bool two_lines = std::string_view(text).size() > 40;
+      c.push_back(two_lines ? label(text, 10, y - 3, 150, 17) : label(text, 10, y + 2, 150));
       for (int k = 0; k < 3; ++k) {
         if (cells[k].range) c.push_back(label(cells[k].range, col[k], y + 2, 70));
         c.push_back(edit(cells[k].id, col[k] + 72, y, 45, cells[k].range != nullptr));

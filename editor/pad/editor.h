@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mainmenu/parmfile/parmfile.h"
+#include "common/parmfile/parmfile.h"
 #include "platform/ui.h"
 
 namespace parmpad {
@@ -110,6 +110,9 @@ void LOADDEFAULTMORESETTINGS2(PARMPADGLOBALS& e);
 void OPENIMPORT(PARMPADGLOBALS& e);
 
 // --- reading the pages back, saving and leaving ---
+// A number field's text as typed, without the commas of thousands
+// separators ("36,000" is 36000); a text with other commas keeps them.
+std::string number_text(std::string_view typed);
 // Every control of the main page (the visible file-set page included) and of
 // both settings dialogs back into the parameter set, the list selections as
 // whole entries of their lists; nothing validated.
@@ -118,7 +121,8 @@ void read_main_page(PARMPADGLOBALS& e);       // fields and lists as typed, not 
 void read_settings_dialogs(PARMPADGLOBALS& e);
 // "Save and Exit": gathers, warns about file sets without a valid service
 // day, validates and replaces the parameter file, then ends the program
-// (EditorEnd). With SAVEFLAG at 0 it only gathers.
+// (EditorEnd). A number it cannot read or a file it cannot write is named in a
+// box and the editor stays open. With SAVEFLAG at 0 it only gathers.
 void RUNIT(PARMPADGLOBALS& e);
 // "Exit Without Saving": gathers, runs the change check and asks before
 // changes are lost; returns when the planner answers No.

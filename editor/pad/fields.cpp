@@ -1,4 +1,6 @@
 // The main page's text fields and check box, and the old trip-factor question.
+#include <cctype>
+
 #include "common/text.h"
 #include "editor/pad/editor.h"
 #include "resources/parm_editor.h"
@@ -56,6 +58,28 @@ std::string from_control(const platform::ui::Dialog& d, int control, std::size_t
 
 }  // namespace
 
+std::string number_text(std::string_view typed) {
+  const std::string t = common::trim(typed);
+  if (t.find(',') == std::string::npos) return std::string(typed);
+  // Sign, 1-3 digits, then groups of a comma and 3 digits, then the decimals.
+  std::size_t i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+  std::size_t lead = 0;
+  while (i + lead < t.size() && std::isdigit(static_cast<unsigned char>(t[i + lead]))) ++lead;
+  if (lead < 1 || lead > 3) return std::string(typed);
+  i += lead;
+  std::string plain = t.substr(0, i);
+  while (i < t.size() && t[i] == ',') {
+    if (i + 4 > t.size()) return std::string(typed);
+    for (std::size_t k = 1; k <= 3; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(t[i + k]))) return std::string(typed);
+    plain += t.substr(i + 1, 3);
+    i += 4;
+  }
+  const std::string rest = t.substr(i);
+  if (rest.find(',') != std::string::npos || (!rest.empty() && rest[0] != '.')) return std::string(typed);
+  return plain + rest;
+}
+
 void CHECKOLDFACTORS(PARMPADGLOBALS& e) {
   for (const OldFactor& f : kOldFactors)
     if (f.test && common::trim(e.parm.*f.value) != f.test) return;
@@ -85,7 +109,8 @@ void read_main_page(PARMPADGLOBALS& e) {
   p.PARMRUNTITLE = from_control(d, id::kRunTitle, parmfile::kLongTextWidth);
   p.PARMSYSTEMNAME = from_control(d, id::kSystemName, parmfile::kLongTextWidth);
   p.PARMIMPORTTRIPFILENAME = from_control(d, id::kImportFile, parmfile::kLongTextWidth);
-  for (const NumberField& f : kNumberFields) p.*f.value = from_control(d, f.control, parmfile::kNumberWidth);
+  for (const NumberField& f : kNumberFields)
+    p.*f.value = common::pad(number_text(d.text(f.control)), parmfile::kNumberWidth);
   p.PARMGEOGRAPHYTYPE = from_control(d, id::kGeography, parmfile::kGeographyWidth);
   const int states[3] = {id::kState1, id::kState2, id::kState3};
   for (int k = 0; k < 3; ++k)

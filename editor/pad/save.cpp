@@ -2,12 +2,17 @@
 // the parameter set, the change check against the hold copy, and the save
 // that replaces the parameter file whole.
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 #include "common/fortran_format.h"
 #include "common/service_day.h"
 #include "common/text.h"
 #include "editor/pad/editor.h"
+#include "common/parmfile/key_table.h"
+#include "common/parmfile/validation.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"
 #include "resources/parm_editor.h"
@@ -77,24 +82,31 @@ void warn_about_service_days(PARMPADGLOBALS& e) {
                             ui::Icon::Warning, ui::Buttons::Ok);
 }
 
-[[noreturn]] void cannot_write(const std::string& name, const std::string& why, int exit_code) {
-  ui::backend().message_box("Error", "ERROR -- TARVO Control file: " + name + why, ui::Icon::Error,
-                            ui::Buttons::Ok);
-  throw EditorEnd{exit_code};
+// A save that fails leaves the editor open with every edit, so the planner
+// can mend the cause (a read-only file or folder, a full disk) and save again.
+void cannot_write(const std::string& name, const std::string& what, int error) {
+  ui::backend().message_box("Error",
+                            "ERROR -- TARVO Control file: " + name + what + " (" + std::strerror(error) +
+                                "). The edits are kept: mend the cause and save again.",
+                            ui::Icon::Error, ui::Buttons::Ok);
 }
 
 // Replaces the file whole: a new file beside it, with the old one's
 // permission bits, on disk before it is renamed over the old one. A name that
-// is a symbolic link is written through to its target. Ends the program.
-[[noreturn]] void write_parameter_file(PARMPADGLOBALS& e, const std::vector<std::string>& lines) {
+// is a symbolic link is written through to its target. Ends the program when
+// the file is in place; otherwise says why and returns.
+void write_parameter_file(PARMPADGLOBALS& e, const std::vector<std::string>& lines) {
   const std::string name = common::rtrim(e.PARMFILENAME);
   const std::string target = platform::write_target(name);
   // A rename would replace even a read-only file, so that is tested first.
-  if (!platform::file_writable(target)) cannot_write(name, " cannot be opened for writing, Hit OK to exit.", 0);
+  errno = 0;
+  if (!platform::file_writable(target))
+    return cannot_write(name, " cannot be opened for writing", errno ? errno : EACCES);
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   platform::StagedFile out;
-  if (!out.open(target)) cannot_write(name, " cannot be opened for writing, Hit OK to exit.", 0);
+  errno = 0;
+  if (!out.open(target)) return cannot_write(name, " cannot be opened for writing", errno ? errno : EACCES);
   if (existed) {
     // The owner as before where the system lets us (a planner's own file
     // already has it); the mode after it, as a change of owner clears the
@@ -103,13 +115,31 @@ void warn_about_service_days(PARMPADGLOBALS& e) {
     out.set_mode(old.st_mode);
   }
   bool written = true;
+  errno = 0;
   for (const std::string& line : lines) written = out.write_line(line) && written;
   if (!written || !out.commit_durably()) {
+    const int error = errno ? errno : EIO;
     out.discard();
-    cannot_write(name, " could not be written completely and was left as it was, Hit OK to exit.", 1);
+    return cannot_write(name, " could not be written completely and was left as it was", error);
   }
   e.parm_lock.close();
   throw EditorEnd{0};
+}
+
+// A number typed with a comma that is not a thousands separator would be
+// read as no number and saved as the default; it is named instead.
+bool numbers_readable(PARMPADGLOBALS& e) {
+  for (const parmfile::ValidationRule& rule : parmfile::validation_rules()) {
+    const std::string* text = parmfile::numeric_text(e.parm, rule.key);
+    if (!text || text->find(',') == std::string::npos) continue;
+    ui::backend().message_box("Error",
+                              "ERROR -- " + std::string(rule.key) + " = \"" + common::trim(*text) +
+                                  "\" is not a number. Write it with digits and a decimal point only (36000 or "
+                                  "36000.5) and save again.",
+                              ui::Icon::Error, ui::Buttons::Ok);
+    return false;
+  }
+  return true;
 }
 
 // Keeps a routine from starting inside another: the message list handles
@@ -125,6 +155,7 @@ void save_or_gather(PARMPADGLOBALS& e) {
   if (e.SAVEFLAG != 0) WRITEMESSAGE(e, "Saving Control File: " + cut(e.PARMFILENAME, 70));
   gather(e);
   if (e.SAVEFLAG == 0) return;
+  if (!numbers_readable(e)) return;
   warn_about_service_days(e);
   parmfile::validate_parameter_set(e.parm);
   write_parameter_file(e, parameter_file_lines(e.parm));
@@ -165,6 +196,10 @@ void COMPAREPARM2HOLD(PARMPADGLOBALS& e) {
   auto flag = [&](int a, int b, int c) {
     if (a != b) code = c;
   };
+  // "  1" as read and "1  " as a page gives it back are the same position.
+  auto position = [&](const std::string& a, const std::string& b, int c) {
+    if (common::trim(a) != common::trim(b)) code = c;
+  };
   text(p.PARMRUNTITLE, h.PARMRUNTITLE, 1);
   text(p.PARMGEOGRAPHYTYPE, h.PARMGEOGRAPHYTYPE, 2);
   text(p.PARMSYSTEMNAME, h.PARMSYSTEMNAME, 3);
@@ -175,12 +210,12 @@ void COMPAREPARM2HOLD(PARMPADGLOBALS& e) {
   for (std::size_t n = 0; n < static_cast<std::size_t>(parmfile::kFeedEntries); ++n) {
     text(p.PARMGTFFILEDATAPREFIX[n], h.PARMGTFFILEDATAPREFIX[n], 9);
     text(p.PARMGTFFILEDATASUFFIX[n], h.PARMGTFFILEDATASUFFIX[n], 10);
-    text(p.PARMROUTEIDCOLUMNSBEG[n], h.PARMROUTEIDCOLUMNSBEG[n], 11);
-    text(p.PARMROUTEIDCOLUMNSEND[n], h.PARMROUTEIDCOLUMNSEND[n], 12);
-    text(p.PARMTRIPIDCOLUMNSBEG[n], h.PARMTRIPIDCOLUMNSBEG[n], 13);
-    text(p.PARMTRIPIDCOLUMNSEND[n], h.PARMTRIPIDCOLUMNSEND[n], 14);
-    text(p.PARMSTOPIDCOLUMNSBEG[n], h.PARMSTOPIDCOLUMNSBEG[n], 15);
-    text(p.PARMSTOPIDCOLUMNSEND[n], h.PARMSTOPIDCOLUMNSEND[n], 16);
+    position(p.PARMROUTEIDCOLUMNSBEG[n], h.PARMROUTEIDCOLUMNSBEG[n], 11);
+    position(p.PARMROUTEIDCOLUMNSEND[n], h.PARMROUTEIDCOLUMNSEND[n], 12);
+    position(p.PARMTRIPIDCOLUMNSBEG[n], h.PARMTRIPIDCOLUMNSBEG[n], 13);
+    position(p.PARMTRIPIDCOLUMNSEND[n], h.PARMTRIPIDCOLUMNSEND[n], 14);
+    position(p.PARMSTOPIDCOLUMNSBEG[n], h.PARMSTOPIDCOLUMNSBEG[n], 15);
+    position(p.PARMSTOPIDCOLUMNSEND[n], h.PARMSTOPIDCOLUMNSEND[n], 16);
     text(p.PARMGTFCALENDARDAY[n], h.PARMGTFCALENDARDAY[n], 17);
   }
   text(p.PARMCOMPARISONFILECONTROL, h.PARMCOMPARISONFILECONTROL, 18);

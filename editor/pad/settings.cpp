@@ -114,7 +114,7 @@ void read_values(const ui::Dialog* d, PARAMETERSET& p, const std::vector<Setting
                  const Switch (&switches)[N]) {
   if (!d) return;
   for (const Switch& s : switches) p.*s.flag = d->checked(s.control) ? 1 : 0;
-  for (const SettingField& f : fields) f.value(p) = common::pad(d->text(f.control), parmfile::kNumberWidth);
+  for (const SettingField& f : fields) f.value(p) = common::pad(number_text(d->text(f.control)), parmfile::kNumberWidth);
 }
 
 // The loaders: ask when the set has left the Version 2.50 state (by the

@@ -9,7 +9,9 @@
 #include "common/text.h"
 #include "editor/pad/editor.h"
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 #include "resources/parm_editor.h"
 
 namespace parmpad {
@@ -116,9 +118,13 @@ int start_up(PARMPADGLOBALS& e, const std::string& arg1) {
   if (arg1.size() >= 2) e.PARMFILENAME = platform::question_to_blank(common::rtrim(cut(arg1, 1000)));
   e.dialog->set_title(common::rtrim(e.EDITORTITLE) + " - " + common::rtrim(e.PARMFILENAME));
 
-  parmfile::ReadOutcome read = parmfile::TARVOREADCTLSUB(e.parm, e.PARMFILENAME, parmfile::message_box_reporter());
+  parmfile::ReadOutcome read = parmfile::TARVOREADCTLSUB(e.parm, e.PARMFILENAME, parmfile::message_box_reporter(),
+                                                         parmfile::Positions::AsGiven);
   if (!read.ok()) return 1;
   e.parm_lock = std::move(read.lock);
+  // A save that was killed left its temporary file beside the parameter
+  // file; no other editor can be saving it while this one holds the lock.
+  platform::remove_staged_leftovers(platform::write_target(common::rtrim(e.PARMFILENAME)));
   STOREHOLDPARM(e);  // before the old-factor question, so its defaults count as changes
   CHECKOLDFACTORS(e);
   prepare_existing_columns(e.parm);

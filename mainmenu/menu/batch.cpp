@@ -309,7 +309,9 @@ void step_batch(TARVOMENUGLOBALS& m) {
         {m.IMPORTFILEOK, " Import"}};
     for (const auto& [ok, word] : items)
       if (!ok) list += word;
-    stop(m, "Not ready to run batch steps (" + list + "), Hit OK to return to main menu");
+    // The parameter file's fault is one the planner cannot see in the window.
+    const std::string why = m.PARMFILEOK ? std::string() : ". Parameter file: " + m.PARMFILEPROBLEM;
+    stop(m, "Not ready to run batch steps (" + list + ")" + why + ", Hit OK to return to main menu");
     return;
   }
   if (m.DOGROW || m.DOMODEL) {

@@ -3,7 +3,7 @@
 
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
-#include "mainmenu/parmfile/read_parameter_file.h"
+#include "common/parmfile/read_parameter_file.h"
 #include "resources/main_menu.h"
 
 namespace tarvomenu {

@@ -1,5 +1,7 @@
 // The input-file and GTFS-file status: the flags of every status pass, and
 // the dialogs of steps 3 and 5.
+#include <algorithm>
+
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
@@ -8,6 +10,39 @@
 namespace tarvomenu {
 
 namespace ui = platform::ui;
+
+namespace {
+
+// A status row of `width` dialog units: the folder part of a long path is
+// cut in its middle so the file name and its status stay in view (a dialog
+// unit is a quarter of an average character; paths run wider than average).
+std::string fitted_row(const std::string& prefix, const std::string& path, const std::string& status, int width) {
+  const std::size_t room = static_cast<std::size_t>(std::max(20, width / 5));
+  const std::string whole = prefix + path + status;
+  if (whole.size() <= room) return whole;
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash);
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  const std::size_t fixed = prefix.size() + name.size() + status.size() + 3;
+  const std::size_t keep = room > fixed ? room - fixed : 0;
+  const std::size_t head = std::min(folder.size(), keep / 3), tail = std::min(folder.size() - head, keep - head);
+  return prefix + folder.substr(0, head) + "..." + folder.substr(folder.size() - tail) + name + status;
+}
+
+int width_of(const ui::DialogTemplate& t, int id) {
+  for (const auto& c : t.controls)
+    if (c.id == id) return c.cx;
+  return 0;
+}
+
+// Sets a row, shortened to its control, with the whole text as its tooltip.
+void set_row(ui::Dialog& d, const ui::DialogTemplate& t, int control, const std::string& prefix,
+             const std::string& path, const std::string& status) {
+  d.set_text(control, fitted_row(prefix, path, status, width_of(t, control)));
+  d.set_tooltip(control, prefix + path + status);
+}
+
+}  // namespace
 
 void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* shown) {
   std::unique_ptr<ui::Dialog> d;
@@ -20,7 +55,7 @@ void SHOWFILESTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* sh
     if (!present && counts) m.TAZCTPPOK = false;
     if (d) {
       const char* status = status_override ? status_override : present ? "...Exists" : "...Does NOT Exist";
-      d->set_text(control, prefix + common::trim(name) + status);
+      set_row(*d, resources::input_files_dialog(), control, prefix, common::trim(name), status);
       if (shown) shown->push_back(std::to_string(control) + " " + d->text(control));
     }
     return present;
@@ -83,7 +118,7 @@ void SHOWGTFSSTATUS(TARVOMENUGLOBALS& m, bool show, std::vector<std::string>* sh
             present = true;
           }
           if (!present && row <= 6) m.GTFSOK = false;
-          if (d) d->set_text(control, full + (present ? " ...Exists" : " ...Does NOT Exist"));
+          if (d) set_row(*d, resources::gtfs_files_dialog(), control, "", full, present ? " ...Exists" : " ...Does NOT Exist");
           if (shown && d) shown->push_back(std::to_string(control) + " " + d->text(control));
         }
       }

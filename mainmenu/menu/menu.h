@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 #include "platform/process.h"
 #include "platform/ui.h"
 
@@ -66,6 +66,7 @@ struct TARVOMENUGLOBALS {
   parmfile::PARAMETERSET parms;
 
   // Status flags (labels of the main window) and the per-scenario flags.
+  std::string PARMFILEPROBLEM;  // why PARMFILEOK is false, for the planner
   bool PARMFILEOK = false, TAZCTPPOK = false, YEARSOK = false, STATIONSOK = false, LINEFILEOK = false,
        GTFSOK = false, EQUIVOK = false, BLOCKOK = false, BUFFERSOK = false, DISTRICTSOK = false,
        EXTRACTOK = false, PATHSOK = false, SKIMMERGEOK = false, GROWOK = false, MODELOK = false,
@@ -214,8 +215,8 @@ void RUNIT(TARVOMENUGLOBALS& m);
 void REFRESH(TARVOMENUGLOBALS& m);
 // Calls the step actions (m.step_actions, else the built-in ones).
 void DOCOMMANDS(TARVOMENUGLOBALS& m);
-// The built-in step actions: the preamble, the steps built so far, stubs for
-// the others, and the status pass.
+// The built-in step actions: the preamble, the step the press asked for, and
+// the status pass.
 void default_step_actions(TARVOMENUGLOBALS& m);
 // The old person-trip factors of an earlier version (all three 0-car factors).
 bool has_old_trip_factors(const parmfile::PARAMETERSET& p);
@@ -304,6 +305,8 @@ void step_station_locations(TARVOMENUGLOBALS& m);
 void status_refresh(TARVOMENUGLOBALS& m);
 // The parameter file has the editor's layout and every scenario a file set.
 bool parameter_file_ok(std::string_view path);
+// Why it has not (which line, and what is wrong with it), or empty.
+std::string parameter_file_problem(std::string_view path);
 
 // --- comma-field readers ---
 std::string READFIELDC(int n, std::string_view SCANLN);

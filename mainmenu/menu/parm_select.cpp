@@ -12,6 +12,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
+#include "common/parmfile/read_parameter_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "resources/main_menu.h"
@@ -139,6 +140,24 @@ void OPENCOPYFROMPARM(TARVOMENUGLOBALS& m) {
   m.COPYFROMFILENAME = file_present(name) ? name : "?";
 }
 
+namespace {
+
+// The Inputs files a project's parameter file names, as name patterns.
+std::vector<std::string> named_inputs(const std::string& parameter_file) {
+  std::vector<std::string> names = {"Route_Counts.txt", "WalkLinks.*", "TARVO_fare_structure.ctl",
+                                    "TARVOStationInputs.txt"};
+  parmfile::PARAMETERSET p;
+  parmfile::ReadOutcome read = parmfile::TARVOREADCTLSUB(p, parameter_file, {});
+  if (!read.ok()) return names;
+  read.lock.close();
+  // A name with pattern characters is left alone: it would match others.
+  const std::string import = common::trim(p.PARMIMPORTTRIPFILENAME);
+  if (!import.empty() && import.find_first_of("*?[]/") == std::string::npos) names.push_back(import + ".csv");
+  return names;
+}
+
+}  // namespace
+
 void copy_project(TARVOMENUGLOBALS& m) {
   const platform::PathParts to = platform::split_path(platform::native_path(common::trim(m.CTLFILENAME)));
   const std::string to_project = to.drive + to.folder;
@@ -237,6 +256,11 @@ void copy_project(TARVOMENUGLOBALS& m) {
     platform::make_folder(target);
     run_step(static_cast<int>(20 + k), "inputs/" + chosen[k], target, "*.*");
   }
+  // The inputs that the parameter file names but no pattern above matches
+  // (the route counts for calibration, the import trip file, ...): without
+  // them the copy could not run what the original runs.
+  int next = static_cast<int>(20 + chosen.size());
+  for (const std::string& named : named_inputs(from_file)) run_step(next++, "inputs", to_inputs, named.c_str());
   // Failed copies are counted and shown once, so the planner knows the new
   // project is incomplete.
   if (failed > 0)

@@ -131,7 +131,9 @@ void zone_section(Report& r, int i, const std::string& from, const std::string& 
   r.line("Production zone      " + from);
   r.line("Attraction zone      " + to);
   r.line(" ");
-  for (int k = 1; k <= 3; ++k) r.line("CTPP JTW - " + common::format_i(k, 2) + " Car:    " + f10(v[28 + k - 1]));
+  // The flows of households with 0, 1 and 2+ cars, labelled by their car count.
+  for (int k = 1; k <= 3; ++k)
+    r.line("CTPP JTW - " + common::format_i(k - 1, 2) + " Car:    " + f10(v[28 + k - 1]));
   r.line(" ");
   r.line(" ");
   r.line("Auto distance         " + f10(v[32]));
@@ -194,6 +196,12 @@ void note(TARVOMENUGLOBALS& m, const std::string& text) {
 void Z2ZQUERYRUN(TARVOMENUGLOBALS& m) {
   namespace id = resources::menu;
   std::string from(20, ' '), to(20, ' ');
+  // The report's name comes from the parameter file the window shows; before
+  // any other action (or after another file was chosen) it is read first.
+  if (m.dialog && !common::trim(m.dialog->text(id::kParmField)).empty() &&
+      (common::trim(m.TARVOOUTPUTQUERY).empty() ||
+       common::trim(m.dialog->text(id::kParmField)) != common::trim(m.CTLFILENAME)))
+    REFRESH(m);
   if (m.dialog) {
     from = common::pad(m.dialog->text(id::kFromZone), 20);
     to = common::pad(m.dialog->text(id::kToZone), 20);

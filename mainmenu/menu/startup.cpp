@@ -160,6 +160,12 @@ void connect_main_window(TARVOMENUGLOBALS& m) {
   d.on(id::kSelectPython, [&m](int) { OPENPYTHON(m); });
   d.on(id::kSelectParm, [&m](int) { OPENPARM(m); });
   d.on(id::kExit, [&m](int) { RUNCANCEL(m); });
+  // The results steps' status belongs to the run year: a new year refreshes
+  // it, once there is a parameter file to take the names from.
+  for (int year : {id::kYearCurrent, id::kYearOpening, id::kYear10, id::kYear20})
+    d.on(year, [&m](int) {
+      if (!m.step_running && file_present(m.dialog->text(id::kParmField))) REFRESH(m);
+    });
 }
 
 int run_menu(int argc, char** argv) {

@@ -36,16 +36,25 @@ bool first_line_begins(const std::string& name, std::string_view text) {
 
 }  // namespace
 
-bool parameter_file_ok(std::string_view path) {
-  if (!file_present(path)) return false;
+std::string parameter_file_problem(std::string_view path) {
+  if (!file_present(path)) return "the parameter file cannot be found";
   std::ifstream in(platform::find_input(common::trim(path)), std::ios::binary);
   std::array<bool, 60> prefix{};
   std::string raw;
   bool accepted = false;
-  for (int n = 1; platform::read_line(in, raw); ++n) {
+  // The first line that the editor never writes: the usual cause of a shifted layout.
+  std::string foreign;
+  int n = 0;
+  for (n = 1; platform::read_line(in, raw); ++n) {
     const std::string line = cut(raw, 5000);
     auto begins = [&](std::string_view t) { return line.compare(0, t.size(), t) == 0; };
-    if (n == 1 && !begins("RunTitle")) return false;
+    if (foreign.empty() && (common::trim(line).empty() || line[0] == '!' || line[0] == '*' ||
+                            line.find('=') == std::string::npos || line[0] == '='))
+      foreign = "line " + std::to_string(n) + " (\"" + common::rtrim(cut(line, 30)) + "\") is " +
+                (common::trim(line).empty() ? "empty" : line[0] == '!' || line[0] == '*' ? "a comment"
+                                                                                          : "not a key=value line");
+    if (n == 1 && !begins("RunTitle"))
+      return "line 1 is \"" + common::rtrim(cut(line, 30)) + "\", not the RunTitle line the editor writes first";
     if (begins("GTFFileDataPrefix(") && line.size() > 18) {
       // One- and two-digit set numbers: "(7)" and "(17)".
       std::string digits = line.substr(18, 2);
@@ -61,20 +70,27 @@ bool parameter_file_ok(std::string_view path) {
       break;
     }
     if (n == 560) {
-      if (!begins("FGFACTOR") && !begins("FGTYPE0FACTOR")) return false;
+      if (!begins("FGFACTOR") && !begins("FGTYPE0FACTOR"))
+        return "line 560 is \"" + common::rtrim(cut(line, 30)) + "\" where the editor writes FGTYPE0FACTOR" +
+               (foreign.empty() ? std::string() : "; " + foreign) + "; save the file in the editor to mend it";
       accepted = true;
       break;
     }
   }
-  if (!accepted) return false;
+  if (!accepted)
+    return "the file ends at line " + std::to_string(n - 1) + ", before line 560 where the editor writes FGTYPE0FACTOR" +
+           (foreign.empty() ? std::string() : "; " + foreign) + "; save the file in the editor to mend it";
+  static const char* const scenario[3] = {"Existing", "No-Build", "Build"};
   for (int s = 0; s < 3; ++s) {
     bool any = false;
     for (int p = 0; p < 5; ++p)
       for (int g = 0; g < 4; ++g) any = any || prefix[12 * p + 4 * s + g];
-    if (!any) return false;
+    if (!any) return std::string("no GTFS file set of the ") + scenario[s] + " scenario names a folder";
   }
-  return true;
+  return {};
 }
+
+bool parameter_file_ok(std::string_view path) { return parameter_file_problem(path).empty(); }
 
 void status_refresh(TARVOMENUGLOBALS& m) {
   STATUSCLEAR(m);
@@ -91,7 +107,8 @@ void status_refresh(TARVOMENUGLOBALS& m) {
     m.IMPORTFILENAME = import.empty() ? m.IMPORTDEFAULTNAME : project_folder(m, "Inputs") + import + ".csv";
     m.IMPORTFILEOK = file_present(m.IMPORTFILENAME);
   }
-  m.PARMFILEOK = parameter_file_ok(m.CTLFILEPATH);
+  m.PARMFILEPROBLEM = parameter_file_problem(m.CTLFILEPATH);
+  m.PARMFILEOK = m.PARMFILEPROBLEM.empty();
 
   SHOWFILESTATUS(m, false);
   m.STATIONSOK = file_present(m.STATIONFILENAME1);

@@ -11,7 +11,7 @@
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
 #include "mainmenu/menu/results.h"
-#include "mainmenu/parmfile/read_parameter_file.h"
+#include "common/parmfile/read_parameter_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "resources/main_menu.h"

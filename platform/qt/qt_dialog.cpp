@@ -38,6 +38,12 @@ bool has_style(const ControlTemplate& c, const char* style) {
 
 bool is_push_button(ControlKind k) { return k == ControlKind::PushButton || k == ControlKind::DefPushButton; }
 
+// An editable box shows its text from the start, where a list entry's code
+// is, not scrolled to its end.
+void show_start(QComboBox* cb) {
+  if (cb->lineEdit()) cb->lineEdit()->setCursorPosition(0);
+}
+
 // The window: Esc and the close box go to the dialog's Cancel handling
 // instead of closing it behind the program's back.
 class Window : public QDialog {
@@ -114,6 +120,9 @@ void QtDialog::build(const DialogTemplate& tmpl) {
       case ControlKind::PushButton:
       case ControlKind::DefPushButton: {
         auto* b = new QPushButton(to_qt(c.text), parent);
+        // Enter presses only the template's default button, never the button
+        // that happens to hold the focus (Exit, after a step).
+        b->setAutoDefault(false);
         if (c.kind == ControlKind::DefPushButton) b->setDefault(true);
         QObject::connect(b, &QPushButton::clicked, b, [this, id] { fire(id); });
         w = b;
@@ -156,7 +165,10 @@ void QtDialog::build(const DialogTemplate& tmpl) {
           cb->setEditText(to_qt(c.text));
           QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [this, id] { fire(id); });
         }
-        QObject::connect(cb, &QComboBox::activated, cb, [this, id] { fire(id); });
+        QObject::connect(cb, &QComboBox::activated, cb, [this, id, cb] {
+          show_start(cb);
+          fire(id);
+        });
         // The template's height is that of the dropped list; the box itself
         // is one line high.
         const int line = std::min(r.height(), std::max(cb->sizeHint().height(), units_to_y(12, units_)));
@@ -278,6 +290,7 @@ void QtDialog::set_text(int id, const std::string& text) {
       if (cb->isEditable()) {
         cb->setCurrentIndex(-1);
         cb->setEditText(to_qt(text));
+        show_start(cb);
       } else {
         cb->setCurrentIndex(k->items.row_of(k->items.find(text)));
       }
@@ -479,8 +492,14 @@ void QtDialog::set_list_selection(int id, int index) {
       k->view->selectionModel()->clear();
     }
   } else if (k->kind == ControlKind::ComboBox) {
-    static_cast<QComboBox*>(k->widget)->setCurrentIndex(inside ? k->items.row_of(index) : -1);
+    auto* cb = static_cast<QComboBox*>(k->widget);
+    cb->setCurrentIndex(inside ? k->items.row_of(index) : -1);
+    show_start(cb);
   }
+}
+
+void QtDialog::set_tooltip(int id, const std::string& text) {
+  if (Control* k = find(id)) k->widget->setToolTip(to_qt(text));
 }
 
 bool QtDialog::set_date(int id, int year, int month, int day) {

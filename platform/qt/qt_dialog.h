@@ -47,6 +47,7 @@ class QtDialog : public Dialog {
   void set_list_selection(int id, int index) override;
 
   bool set_date(int id, int year, int month, int day) override;
+  void set_tooltip(int id, const std::string& text) override;
   void date(int id, int& year, int& month, int& day) const override;
 
   void on(int id, Callback callback) override;

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "mainmenu/parmfile/parmfile.h"
+#include "common/parmfile/parmfile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mainmenu/parmfile/parmfile.h"
+#include "common/parmfile/parmfile.h"
 
 namespace parmfile_test {
 

@@ -131,6 +131,36 @@ TEST(ReadFile, LineEndsByteOrderMarkAndLongLines) {
   EXPECT_EQ(p.PARMDISTRICTNAME, w("D", 1000));
 }
 
+TEST(ReadFile, EveryKindOfLineEndGivesTheSameValues) {
+  // CR CR LF is what a CR LF file becomes when copied through a tool that
+  // adds a CR to each LF; CR alone is an old Mac text.
+  const std::string body[] = {"GeographyType=TR", "StateCode(1)=DC", "MPOCODE=0561", "TARVOHBWGEN1=2.5",
+                              "RunTitle=Ends"};
+  PARAMETERSET reference;
+  bool first = true;
+  for (const char* end : {"\r\n", "\r\r\n", "\r", "\n", "\n\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    TempFolder dir;
+    const std::string file = (dir.path() / "p.ctl").string();
+    {
+      std::ofstream out(file, std::ios::binary);
+      for (const std::string& line : body) out << line << end;
+    }
+    PARAMETERSET p;
+    ASSERT_TRUE(read_file(p, file).outcome.ok());
+    EXPECT_EQ(p.PARMGEOGRAPHYTYPE, w("TR (Tracts)", 15));
+    EXPECT_EQ(p.PARMSTATECODE[0], "DC (11-District of Columbia)");
+    EXPECT_EQ(p.PARMMPOCODE, parmfile::OPTIONALMPOCODES()[216]);
+    EXPECT_EQ(p.PARMTARVOHBWGEN1, "    2.5000");
+    EXPECT_EQ(p.PARMRUNTITLE, w("Ends", 1000));
+    if (!first) {
+      EXPECT_TRUE(p == reference);
+    }
+    reference = p;
+    first = false;
+  }
+}
+
 TEST(ReadFile, EmptyFileGivesPresetsAndDefaults) {
   const PARAMETERSET p = read_lines({});
   EXPECT_EQ(p.PARMRUNTITLE, w("", 1000));

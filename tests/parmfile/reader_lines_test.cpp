@@ -66,10 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ComparisonFileControl=C:\\old\\run.ctl"},
                  [](const PARAMETERSET& p) { return p.PARMCOMPARISONFILECONTROL; },
                  w("C:\\old\\run.ctl", 1000)},
-        // Code lists: the whole value against the code; case and leading blanks count.
+        // Code lists: the whole value against the code; leading blanks count, letter case does not.
         LineCase{"GeographyTZ", {"GeographyType=TZ"}, geography, "TZ (CTPP Zones)"},
         LineCase{"GeographyA2", {"GeographyType=A2"}, geography, w("A2 (ACS 2016)", 15)},
-        LineCase{"GeographyLowerCase", {"GeographyType=tz"}, geography, w("Not Defined", 15)},
+        LineCase{"GeographyLowerCase", {"GeographyType=tr"}, geography, w("TR (Tracts)", 15)},
+        LineCase{"StateLowerCase", {"StateCode(1)=Dc"}, state1, "DC (11-District of Columbia)"},
         LineCase{"GeographyLeadingBlank", {"GeographyType= TZ"}, geography, w("Not Defined", 15)},
         LineCase{"GeographyEmpty", {"GeographyType="}, geography, w("Not Defined", 15)},
         LineCase{"GeographyAbsent", {"RunTitle=X"}, geography, w("Not Defined", 15)},

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "mainmenu/parmfile/parmfile.h"
+#include "common/parmfile/parmfile.h"
 
 namespace {
 

@@ -93,6 +93,25 @@ TEST(ConsoleBackend, ModalDialogFollowsInputLinesAndIgnoresDisabledControls) {
   EXPECT_NE(Console::text(c.err).find("control 3 is disabled"), std::string::npos);
 }
 
+TEST(ConsoleBackend, ADisabledControlRefusesEveryScriptedAction) {
+  // As in a window: a greyed box cannot be ticked, typed into or chosen from.
+  Console c("check 11 off\nset 10 typed\nselect 12 0\nclick 1\n");
+  auto d = c.backend->create_dialog(form());
+  d->list_add(12, "a");
+  d->set_checked(11, true);
+  int ticks = 0;
+  d->on(11, [&](int) { ++ticks; });
+  d->on(1, [&](int) { d->end(1); });
+  for (int id : {10, 11, 12}) d->set_enabled(id, false);
+  EXPECT_EQ(d->show_modal(), 1);
+  EXPECT_TRUE(d->checked(11));
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(d->text(10), "start");
+  EXPECT_EQ(d->list_selection(12), -1);
+  for (const char* says : {"control 11 is disabled", "control 10 is disabled", "control 12 is disabled"})
+    EXPECT_NE(Console::text(c.err).find(says), std::string::npos) << says;
+}
+
 TEST(ConsoleBackend, EndOfInputClosesAsCancelEvenWhenCancelKeepsTheWindow) {
   Console c("set 10 x\n");
   auto d = c.backend->create_dialog(form());

@@ -96,7 +96,9 @@ TEST(EditorExit, TheChangeCheckNamesTheLastChangedParameterInItsOrder) {
          for (int k = 0; k < 4; ++k) parmpad::RUNRIGHT(t.e);
          t.main().set_text(1022, "Last/");
        },
-       9},
+       // The pages read back give their no-build and build entries the
+       // column's positions where the file had none: the last change found.
+       16},
       {"a calibration setting", &base, [](Editor& t) { t.e.dialog109->set_text(1166, "2"); }, 105},
   };
   for (const Case& c : cases) {

@@ -116,7 +116,9 @@ TEST(EditorSaveFile, LinesValueFormsAndASecondSaveGivingTheSameBytes) {
     EXPECT_EQ(lines[13 + 9 * 48 + 4], "RouteIDColumnsEnd(49)=7");
     EXPECT_EQ(lines[13 + 9 * 59 + 3], "RouteIDColumnsBeg(60)=7");
     EXPECT_EQ(lines[13 + 9 * 59 + 4], "RouteIDColumnsEnd(60)=3");
-    EXPECT_EQ(lines[13 + 9 * 59 + 8], "StopIDColumnsEnd(60)=100");
+    // A build entry on a page never shown keeps the positions the file gave
+    // it: none, so its lines end with the equals sign.
+    EXPECT_EQ(lines[13 + 9 * 59 + 8], "StopIDColumnsEnd(60)=");
     EXPECT_EQ(lines[553], "TARVOHBOHBW1=    1.0980");
     EXPECT_EQ(lines[564], "HBWTOTRATIO=    0.2500");
     EXPECT_EQ(lines[565], "UNLLNKRATIO=    1.4000");
@@ -278,22 +280,35 @@ TEST(EditorSaveFile, AFileSetInUseWithoutAValidServiceDayIsNamedAndStaysBlank) {
   EXPECT_EQ(common::file_set_entry_name(60), "GTF File Set 20, Build scenario");
 }
 
-TEST(EditorSaveFile, AReadOnlyFileGivesTheErrorAndStaysAsItWas) {
-  const std::string text = "RunTitle=Kept\n";
-  Editor t(text);
-  ASSERT_EQ(t.status, -1);
-  t.show();
-  ASSERT_EQ(::chmod((t.dir / "project.ctl").c_str(), 0444), 0);
-  EXPECT_EQ(save(t), 0);
-  EXPECT_EQ(t.boxes(), "Error: ERROR -- TARVO Control file: " + (t.dir / "project.ctl") +
-                           " cannot be opened for writing, Hit OK to exit.\n");
-  EXPECT_EQ(read_file(t.dir / "project.ctl"), text);
-  struct stat st {};
-  ASSERT_EQ(::stat((t.dir / "project.ctl").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0444u);
-  EXPECT_EQ(files_in(t.dir.path), (std::vector<std::string>{"parmpad.log", "project.ctl"}));
-  // The log's last message is the start message.
-  EXPECT_NE(read_file(t.dir / "parmpad.log").find("1. Saving Control File: "), std::string::npos);
+TEST(EditorSaveFile, AFileOrFolderThatCannotBeWrittenKeepsTheEditorOpenUntilMended) {
+  struct Case {
+    const char* name;
+    bool folder;  // the folder read-only, else the file
+    const char* why;
+  };
+  for (const Case& c : {Case{"read-only file", false, " cannot be opened for writing (Permission denied)"},
+                        Case{"read-only folder", true, " cannot be opened for writing (Permission denied)"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.folder && ::geteuid() == 0) continue;  // the superuser writes into any folder
+    const std::string text = "RunTitle=Kept\n";
+    Editor t(text);
+    ASSERT_EQ(t.status, -1);
+    t.show();
+    t.main().set_text(id::kRunTitle, "Edited");
+    const std::string blocked = c.folder ? t.dir.path : t.dir / "project.ctl";
+    ASSERT_EQ(::chmod(blocked.c_str(), c.folder ? 0555 : 0444), 0);
+    EXPECT_NO_THROW(parmpad::RUNIT(t.e));  // the editor goes on
+    EXPECT_EQ(t.boxes(), "Error: ERROR -- TARVO Control file: " + (t.dir / "project.ctl") + c.why +
+                             ". The edits are kept: mend the cause and save again.\n");
+    EXPECT_EQ(read_file(t.dir / "project.ctl"), text);
+    EXPECT_EQ(t.text(id::kRunTitle), "Edited");
+    // Mended, the same editor saves the edit.
+    ASSERT_EQ(::chmod(blocked.c_str(), c.folder ? 0755 : 0644), 0);
+    const std::vector<std::string> lines = saved_lines(t);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "RunTitle=Edited");
+    EXPECT_EQ(files_in(t.dir.path), (std::vector<std::string>{"parmpad.log", "project.ctl"}));
+  }
 }
 
 TEST(EditorSaveFile, AFileThatCannotBeWrittenCompletelyLeavesTheOldOneWhole) {
@@ -308,12 +323,12 @@ TEST(EditorSaveFile, AFileThatCannotBeWrittenCompletelyLeavesTheOldOneWhole) {
   rlimit small = before;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int status = save(t);
+  EXPECT_NO_THROW(parmpad::RUNIT(t.e));
   ::setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(status, 1);
   EXPECT_EQ(t.boxes(), "Error: ERROR -- TARVO Control file: " + (t.dir / "project.ctl") +
-                           " could not be written completely and was left as it was, Hit OK to exit.\n");
+                           " could not be written completely and was left as it was (File too large). The edits "
+                           "are kept: mend the cause and save again.\n");
   EXPECT_EQ(read_file(t.dir / "project.ctl"), text);
   EXPECT_EQ(files_in(t.dir.path), (std::vector<std::string>{"parmpad.log", "project.ctl"}));
 }

@@ -1,5 +1,5 @@
-// The built-in step actions (preamble, status pass, stubs) and the add-in
-// interface copy.
+// The built-in step actions (preamble, status pass), a query before any of
+// them, and the add-in interface copy.
 #include "common/text.h"
 #include "menu_fixture.h"
 
@@ -51,6 +51,20 @@ TEST(MenuActions, AStepThatGivesUpBeforeAnyWorkRunsNoStatusPass) {
   EXPECT_EQ(t.boxes(), "Error: Not ready to display report, Hit OK to return to main menu\n");
   EXPECT_EQ(t.text(1053), "unchanged");
   EXPECT_EQ(t.list(0), "     1. TARVO Returned to Main Menu");
+}
+
+TEST(MenuActions, AQueryBeforeAnyOtherActionTakesTheNamesFromTheFileShown) {
+  Menu t("", "");
+  std::filesystem::create_directories(t / "proj/Inputs");
+  write_file(t / "proj/run.ctl", "GTFFILEDATAPREFIX(1)=Metro\n");
+  write_file(t / "proj/Inputs/TARVOYearDef.ctl", "YRFRYEAR1=2019\n");
+  t.window->set_text(1006, t / "proj/run.ctl");
+  t.window->set_text(1011, "12");
+  t.window->set_text(1012, "34");
+  tarvomenu::Z2ZQUERYRUN(t.m);
+  EXPECT_EQ(t.boxes().find("Parameter File must be specified"), std::string::npos) << t.boxes();
+  EXPECT_NE(t.boxes().find("Note...: Z2Z file not available: "), std::string::npos) << t.boxes();
+  EXPECT_NE(t.m.TARVOOUTPUTQUERY.find("Query.prn"), std::string::npos);
 }
 
 TEST(MenuInterfaceCopy, CopiesTheSevenFilesAndStopsAtAMissingOne) {

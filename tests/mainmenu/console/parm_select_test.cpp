@@ -90,9 +90,10 @@ struct CopyFixture : ::testing::Test {
   void SetUp() override {
     for (const char* d : {"Inputs/Metro/nested", "Inputs/Skip", "Districts", "../to"})
       std::filesystem::create_directories(from + "/" + d);
-    write_file(from + "/from.ctl", "GEOGRAPHYTYPE=TZ\n");
+    write_file(from + "/from.ctl", "GEOGRAPHYTYPE=TZ\nImportTripFilename=Trips2019\n");
     for (const char* f : {"TARVOStations.shp", "TZ34_d00.dbf", "NJ_CTPP1.dat", "MPO0561TAZPopEmp.shp", "other.ctl",
-                          "notcopied.txt", "Metro/agency.txt", "Metro/nested/deep.txt", "Skip/agency.txt"})
+                          "notcopied.txt", "Metro/agency.txt", "Metro/nested/deep.txt", "Skip/agency.txt",
+                          "Route_Counts.txt", "Trips2019.csv", "Trips2018.csv"})
       write_file(from + "/Inputs/" + f, f);
     write_file(from + "/Districts/TZ_District.asc", "from districts");
     write_file(from + "/Inputs/TZ_District.asc", "from inputs");
@@ -104,11 +105,12 @@ TEST_F(CopyFixture, CopiesThePatternsAndTheConfirmedSubfolders) {
   Refreshes r(t.m);
   tarvomenu::OPENPARM(t.m);
   EXPECT_EQ(r.count, 1);
-  EXPECT_EQ(read_file(to + "/new.ctl"), "GEOGRAPHYTYPE=TZ\n");
+  EXPECT_EQ(read_file(to + "/new.ctl"), "GEOGRAPHYTYPE=TZ\nImportTripFilename=Trips2019\n");
+  // The patterns' files, and those the parameter file names (route counts, import trips).
   for (const char* f : {"TARVOStations.shp", "TZ34_d00.dbf", "NJ_CTPP1.dat", "MPO0561TAZPopEmp.shp", "other.ctl",
-                        "Metro/agency.txt"})
+                        "Metro/agency.txt", "Route_Counts.txt", "Trips2019.csv"})
     EXPECT_TRUE(std::filesystem::exists(to + "/Inputs/" + f)) << f;
-  for (const char* f : {"notcopied.txt", "Metro/nested", "Skip"})
+  for (const char* f : {"notcopied.txt", "Metro/nested", "Skip", "Trips2018.csv"})
     EXPECT_FALSE(std::filesystem::exists(to + "/Inputs/" + f)) << f;
   EXPECT_EQ(read_file(to + "/Inputs/TZ_District.asc"), "from inputs");  // the later step wins
   EXPECT_NE(t.boxes().find("Question: Scenario " + from + "/from.ctl will be copied to " + to + "/new.ctl OK?\n"),

@@ -121,8 +121,8 @@ TEST_F(Query, WritesEachScenarioFromItsTablesSkimsAndTrips) {
   EXPECT_EQ(lines[4], "Z2Z information-- Existing");
   EXPECT_EQ(lines[7], "File: " + out + "TZ_EX_Zone2ZoneY2019EXST.bin");
   EXPECT_EQ(lines[8], "Production zone      " + kFrom + std::string(8, ' '));
-  EXPECT_EQ(lines[11], "CTPP JTW -  1 Car:         12.50");
-  EXPECT_EQ(lines[12], "CTPP JTW -  2 Car:    **********");
+  EXPECT_EQ(lines[11], "CTPP JTW -  0 Car:         12.50");  // the 0-car flow
+  EXPECT_EQ(lines[12], "CTPP JTW -  1 Car:    **********");
   EXPECT_EQ(lines[16], "Auto distance               3.25");
   const std::string peak =
       "Peak transit skims       WLK-TRN    WLK-FG   WLK-BUS   KNR-TRN    KNR-FG   KNR-BUS   PNR-TRN    PNR-FG   PNR-BUS";

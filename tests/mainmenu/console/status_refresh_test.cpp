@@ -48,6 +48,39 @@ TEST(MenuParameterLayout, TheEditorsLayoutAndAFileSetForEveryScenario) {
     EXPECT_EQ(tarvomenu::parameter_file_ok(dir / "run.ctl"), c.ok) << c.what;
   }
   EXPECT_FALSE(tarvomenu::parameter_file_ok(dir / "none.ctl"));
+
+  // What the planner is told: the line, and the line that shifted the layout.
+  std::string commented = parameter_text(560, {1, 5, 9}, "FGTYPE0FACTOR=0.0");
+  commented.insert(commented.find('\n') + 1, "! checked by hand\n");
+  write_file(dir / "run.ctl", commented);
+  EXPECT_EQ(tarvomenu::parameter_file_problem(dir / "run.ctl"),
+            "line 560 is \"Other=1\" where the editor writes FGTYPE0FACTOR; line 2 (\"! checked by hand\") is a "
+            "comment; save the file in the editor to mend it");
+  write_file(dir / "run.ctl", parameter_text(400, {1, 5, 9}, "Other=1"));
+  EXPECT_EQ(tarvomenu::parameter_file_problem(dir / "run.ctl"),
+            "the file ends at line 400, before line 560 where the editor writes FGTYPE0FACTOR; save the file in the "
+            "editor to mend it");
+  write_file(dir / "run.ctl", parameter_text(560, {1, 5}, "FGTYPE0FACTOR=0.0"));
+  EXPECT_EQ(tarvomenu::parameter_file_problem(dir / "run.ctl"),
+            "no GTFS file set of the Build scenario names a folder");
+}
+
+TEST(MenuRunYear, ChangingTheRunYearRefreshesTheNamesAndTheStatus) {
+  Menu t("check 1102 on\n", "");
+  fs::create_directories(t / "proj/Inputs");
+  write_file(t / "proj/run.ctl", "GTFFileDataPrefix(1)=E/\n");
+  write_file(t / "proj/Inputs/TARVOYearDef.ctl",
+             "YRFRYEAR1=2019\nYRFRYEAR2=2025\nYRFRYEAR3=2035\nYRFRYEAR4=2045\n");
+  t.window->set_text(1006, t / "proj/run.ctl");
+  t.window->set_checked(1100, true);
+  tarvomenu::REFRESH(t.m);
+  const std::string before = t.m.TARVOOUTPUTREPORT;
+  t.window->set_checked(1100, false);
+  t.window->show_modeless();
+  ui::backend().pump();  // the planner picks the 10-year forecast
+  EXPECT_TRUE(t.window->checked(1102));
+  EXPECT_NE(t.m.TARVOOUTPUTREPORT, before);
+  EXPECT_NE(t.m.TARVOOUTPUTREPORT.find(t.m.YRDEFVAR[19].substr(0, 4)), std::string::npos) << t.m.TARVOOUTPUTREPORT;
 }
 
 struct BatchStatus : ::testing::Test {

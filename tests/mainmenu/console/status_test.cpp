@@ -108,10 +108,12 @@ TEST_F(InputFiles, OptionalFilesCountOnlyForTheTypesThatNeedThem) {
 
 TEST(MenuGtfsStatus, PagesInUseAndTheRequiredFilesOfEverySet) {
   Menu t("click 1\nclick 1\nclick 1\n");
-  std::filesystem::create_directories(t / "inputs/Metro");
+  // A project deep in a planner's folders: well over 120 characters.
+  const std::string feed = "inputs/" + std::string(100, 'p') + "/Metro/";
+  std::filesystem::create_directories(t / feed);
   for (const char* f : {"agency.txt", "calendar_dates.txt", "routes.txt", "trips.txt", "stops.txt", "stop_times.txt"})
-    write_file(t / (std::string("inputs/Metro/") + f), "x");
-  const std::string metro = t / "inputs/Metro/";
+    write_file(t / (feed + f), "x");
+  const std::string metro = t / feed;
   t.m.GTFFILENAME[12] = metro;  // set 13: existing scenario, page 2, group 1
   t.m.PAGEUSED[0][0] = t.m.PAGEUSED[2][0] = t.m.PAGEUSED[0][1] = 1;
   std::vector<std::string> shown;
@@ -121,8 +123,22 @@ TEST(MenuGtfsStatus, PagesInUseAndTheRequiredFilesOfEverySet) {
   EXPECT_TRUE(has(shown, "caption GTFS Files and Status - **Build Scenario**, Page1"));
   EXPECT_TRUE(has(shown, "1121 GTFS Fileset 5"));
   EXPECT_TRUE(has(shown, "1121 GTFS Fileset 1"));
-  EXPECT_TRUE(has(shown, "1076 " + metro + "calendar_dates.txt ...Exists"));
-  EXPECT_TRUE(has(shown, "1081 " + metro + "frequencies.txt ...Does NOT Exist"));
+  // The folder is cut in its middle: the row begins as the path does and
+  // keeps the file name and its status, within what its control shows.
+  auto row = [&](const std::string& control) {
+    std::string found;  // set 13's row: the one that names a file
+    for (const std::string& s : shown)
+      if (s.rfind(control + " ", 0) == 0 && s.size() > control.size() + 2) found = s.substr(control.size() + 1);
+    return found;
+  };
+  for (const auto& [control, end] : {std::pair<std::string, std::string>{"1076", "/calendar_dates.txt ...Exists"},
+                                     {"1081", "/frequencies.txt ...Does NOT Exist"}}) {
+    const std::string r = row(control);
+    EXPECT_EQ(r.substr(0, 5), metro.substr(0, 5)) << r;
+    EXPECT_NE(r.find("..."), std::string::npos) << r;
+    EXPECT_EQ(r.substr(r.size() - std::min(r.size(), end.size())), end) << r;
+    EXPECT_LE(r.size(), 262u / 4) << r;
+  }
   EXPECT_TRUE(has(shown, "1084  "));  // a set not named: a single blank
 
   std::filesystem::remove(metro + "stop_times.txt");

@@ -75,3 +75,34 @@ TEST(MenuDialogs, EveryControlLiesInsideItsWindow) {
 }
 
 }  // namespace
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace {
+
+// Enter on the main window never presses a button the planner did not point
+// at: not Exit after a step left the focus there, not the first button at start.
+TEST(MainMenuWindow, EnterPressesNoButton) {
+  auto dialog = qt_test::backend().create_dialog(resources::main_menu_window());
+  int pressed = 0;
+  for (const auto& c : resources::main_menu_window().controls)
+    if (c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton)
+      dialog->on(c.id, [&pressed](int) { ++pressed; });
+  dialog->show_modeless();
+  qt_test::backend().pump();
+  auto& d = qt::as_qt(*dialog);
+  for (QWidget* focus : {static_cast<QWidget*>(nullptr), d.widget(resources::menu::kExit)}) {
+    if (focus) focus->setFocus();
+    QWidget* target = focus ? focus : d.window();
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &press);
+      qt_test::backend().pump();
+    }
+  }
+  EXPECT_EQ(pressed, 0);
+  for (QPushButton* b : d.window()->findChildren<QPushButton*>()) EXPECT_FALSE(b->autoDefault()) << b->text().toStdString();
+}
+
+}  // namespace

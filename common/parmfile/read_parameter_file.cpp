@@ -1,4 +1,4 @@
-#include "mainmenu/parmfile/read_parameter_file.h"
+#include "common/parmfile/read_parameter_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "common/control_line.h"
-#include "mainmenu/parmfile/code_tables.h"
-#include "mainmenu/parmfile/feed_keys.h"
-#include "mainmenu/parmfile/index_families.h"
-#include "mainmenu/parmfile/key_table.h"
-#include "mainmenu/parmfile/text_fields.h"
-#include "mainmenu/parmfile/validation.h"
+#include "common/parmfile/code_tables.h"
+#include "common/parmfile/feed_keys.h"
+#include "common/parmfile/index_families.h"
+#include "common/parmfile/key_table.h"
+#include "common/parmfile/text_fields.h"
+#include "common/parmfile/validation.h"
 
 namespace parmfile {
 
@@ -76,13 +76,16 @@ void apply_key(PARAMETERSET& p, const KeyEntry& e, std::string_view value) {
 
 // Hands every line of the file to `line_sink`, the last one also without a
 // line end; false on a read error. Lines are read whole, whatever their length.
+// A line ends at any CR or LF, so CR LF, LF, CR alone and the CR CR LF that a
+// text copied between systems may carry all give the same lines (the empty
+// ones between them hold no key).
 template <typename Sink>
 bool read_lines(int fd, Sink&& line_sink) {
   std::string pending;
   bool at_start = true;
   auto hand_on_complete_lines = [&] {
     std::size_t start = 0;
-    for (std::size_t nl; (nl = pending.find('\n', start)) != std::string::npos; start = nl + 1)
+    for (std::size_t nl; (nl = pending.find_first_of("\r\n", start)) != std::string::npos; start = nl + 1)
       line_sink(std::string_view(pending).substr(start, nl - start));
     pending.erase(0, start);
   };
@@ -120,7 +123,8 @@ ReadOutcome fail(ReadStatus status, std::string_view path, const ReaderReporter&
 
 }  // namespace
 
-void apply_parameter_line(PARAMETERSET& p, std::string_view line, const ReaderReporter& report) {
+void apply_parameter_line(PARAMETERSET& p, std::string_view line, const ReaderReporter& report,
+                          Positions positions) {
   const std::optional<common::ControlLine> c = common::parse_control_line(line);
   if (!c) return;  // comment, or no key
   const std::string& key = c->key;
@@ -130,11 +134,11 @@ void apply_parameter_line(PARAMETERSET& p, std::string_view line, const ReaderRe
     return;
   }
   if (apply_index_family(p, key, value, report)) return;
-  apply_feed_key(p, key, value);  // anything else is not ours and is skipped
+  apply_feed_key(p, key, value, positions);  // anything else is not ours and is skipped
 }
 
 ReadOutcome TARVOREADCTLSUB(PARAMETERSET& p, std::string_view CTLSUBFILENAME,
-                            const ReaderReporter& report) {
+                            const ReaderReporter& report, Positions positions) {
   const std::string path(trim_right(CTLSUBFILENAME));
 
   const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -151,8 +155,8 @@ ReadOutcome TARVOREADCTLSUB(PARAMETERSET& p, std::string_view CTLSUBFILENAME,
 
   // Presets first, so an earlier project's values never show through.
   PARAMETERSET read;
-  preset_parameter_set(read);
-  if (!read_lines(fd, [&](std::string_view line) { apply_parameter_line(read, line, report); }))
+  preset_parameter_set(read, positions);
+  if (!read_lines(fd, [&](std::string_view line) { apply_parameter_line(read, line, report, positions); }))
     return fail(ReadStatus::Missing, path, report);
   validate_parameter_set(read);
   p = std::move(read);

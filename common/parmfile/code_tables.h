@@ -27,7 +27,7 @@ inline constexpr std::size_t kStateCodeLength = 2;
 inline constexpr std::size_t kMpoCodeLength = 4;
 
 // The whole entry of `table` whose code (its first `code_length` characters,
-// trailing blanks ignored) equals `value` (trailing blanks ignored, case and
+// trailing blanks ignored) equals `value` (trailing blanks and letter case ignored,
 // leading blanks counting), or "Not Defined" padded to `width`.
 std::string look_up_code(const std::vector<std::string>& table, std::size_t code_length,
                          std::size_t width, std::string_view value);

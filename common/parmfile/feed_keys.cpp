@@ -1,9 +1,9 @@
-#include "mainmenu/parmfile/feed_keys.h"
+#include "common/parmfile/feed_keys.h"
 
 #include <array>
 
-#include "mainmenu/parmfile/code_tables.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/code_tables.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 
@@ -55,7 +55,7 @@ std::string column_code(std::string_view value, std::string_view default_text) {
   return std::string(default_text);
 }
 
-bool apply_feed_key(PARAMETERSET& p, std::string_view key, std::string_view value) {
+bool apply_feed_key(PARAMETERSET& p, std::string_view key, std::string_view value, Positions positions) {
   for (const FeedKey& f : kFeedKeys) {
     const std::optional<int> n = feed_index(key, f.name);
     if (!n) continue;
@@ -64,7 +64,11 @@ bool apply_feed_key(PARAMETERSET& p, std::string_view key, std::string_view valu
       case FeedValue::Prefix: element = fit(value, kPrefixWidth); break;
       case FeedValue::Suffix: element = fit(value, kSuffixWidth); break;
       case FeedValue::CalendarDay: element = fit(value, kCalendarDayWidth); break;
-      case FeedValue::Column: element = column_code(value, f.default_text); break;
+      case FeedValue::Column:
+        // The editor keeps a position written empty empty, so a save writes it so again.
+        element = positions == Positions::AsGiven && trim_right(value).empty() ? fit("", kColumnWidth)
+                                                                               : column_code(value, f.default_text);
+        break;
     }
     return true;
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "mainmenu/parmfile/parameter_set.h"
-#include "mainmenu/parmfile/reader_messages.h"
+#include "common/parmfile/parameter_set.h"
+#include "common/parmfile/reader_messages.h"
 
 namespace parmfile {
 
@@ -47,7 +47,8 @@ struct ReadOutcome {
 // without '=' or beginning with it are skipped; known keys fill their members,
 // the two indexed families and the feed keys their elements; unknown keys are
 // ignored.
-void apply_parameter_line(PARAMETERSET& p, std::string_view line, const ReaderReporter& report);
+void apply_parameter_line(PARAMETERSET& p, std::string_view line, const ReaderReporter& report,
+                          Positions positions = Positions::Preset);
 
 // Reads the parameter file named by CTLSUBFILENAME (trailing blanks are not
 // part of the path). On failure the reporter gets the fatal
@@ -55,7 +56,10 @@ void apply_parameter_line(PARAMETERSET& p, std::string_view line, const ReaderRe
 // is to end the program. On success the set is preset, filled and validated,
 // and the returned lock keeps other programs off the file until it is closed.
 // Close the lock of an earlier read first: it counts as another holder.
+// The editor takes identifier positions that the file does not give, or gives
+// empty, as blank (Positions::AsGiven), so its save writes them as the file
+// had them.
 [[nodiscard]] ReadOutcome TARVOREADCTLSUB(PARAMETERSET& p, std::string_view CTLSUBFILENAME,
-                            const ReaderReporter& report);
+                            const ReaderReporter& report, Positions positions = Positions::Preset);
 
 }  // namespace parmfile

@@ -1,4 +1,4 @@
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/text_fields.h"
 
 #include "common/fields.h"
 #include "common/fortran_format.h"

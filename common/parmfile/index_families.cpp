@@ -1,9 +1,9 @@
-#include "mainmenu/parmfile/index_families.h"
+#include "common/parmfile/index_families.h"
 
 #include <cstdio>
 #include <string>
 
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 

@@ -1,8 +1,8 @@
-#include "mainmenu/parmfile/validation.h"
+#include "common/parmfile/validation.h"
 
-#include "mainmenu/parmfile/key_table.h"
-#include "mainmenu/parmfile/rvalidate.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/key_table.h"
+#include "common/parmfile/rvalidate.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 

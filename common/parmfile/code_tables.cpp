@@ -1,7 +1,9 @@
-#include "mainmenu/parmfile/code_tables.h"
+#include "common/parmfile/code_tables.h"
 
-#include "mainmenu/parmfile/parameter_set.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include <cctype>
+
+#include "common/parmfile/parameter_set.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 
@@ -66,10 +68,19 @@ const std::vector<std::string>& OPTIONALCOLCODES() {
 
 std::string look_up_code(const std::vector<std::string>& table, std::size_t code_length,
                          std::size_t width, std::string_view value) {
+  // Letter case does not count: a code typed "tr" is the tract entry, not
+  // an undefined one that the editor would save as another code.
   const std::string_view wanted = trim_right(value);
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        return false;
+    return true;
+  };
   for (const std::string& entry : table) {
     const std::string_view code = trim_right(std::string_view(entry).substr(0, code_length));
-    if (code == wanted) return entry;
+    if (same(code, wanted)) return entry;
   }
   return fit(kNotDefined, width);
 }

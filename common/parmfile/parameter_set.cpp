@@ -1,10 +1,10 @@
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 
-#include "mainmenu/parmfile/code_tables.h"
-#include "mainmenu/parmfile/feed_keys.h"
-#include "mainmenu/parmfile/key_table.h"
-#include "mainmenu/parmfile/text_fields.h"
-#include "mainmenu/parmfile/validation.h"
+#include "common/parmfile/code_tables.h"
+#include "common/parmfile/feed_keys.h"
+#include "common/parmfile/key_table.h"
+#include "common/parmfile/text_fields.h"
+#include "common/parmfile/validation.h"
 
 namespace parmfile {
 
@@ -36,7 +36,7 @@ PARAMETERSET::PARAMETERSET() {
   fill(PARMGTFCALENDARDAY, "", kCalendarDayWidth);
 }
 
-void preset_parameter_set(PARAMETERSET& p) {
+void preset_parameter_set(PARAMETERSET& p, Positions positions) {
   // Start from the empty set, so a project never inherits another's values.
   p = PARAMETERSET();
 
@@ -58,6 +58,7 @@ void preset_parameter_set(PARAMETERSET& p) {
   p.PARM251PNRSHORTIVTT[3][0] = fit(kSeries251Sentinel, kNumberWidth);
 
   // Identifier positions default to the whole identifier.
+  if (positions == Positions::AsGiven) return;
   fill(p.PARMROUTEIDCOLUMNSBEG, kFirstPosition, kColumnWidth);
   fill(p.PARMTRIPIDCOLUMNSBEG, kFirstPosition, kColumnWidth);
   fill(p.PARMSTOPIDCOLUMNSBEG, kFirstPosition, kColumnWidth);

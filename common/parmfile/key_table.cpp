@@ -1,8 +1,8 @@
-#include "mainmenu/parmfile/key_table.h"
+#include "common/parmfile/key_table.h"
 
 #include <unordered_map>
 
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 

@@ -1,4 +1,4 @@
-#include "mainmenu/parmfile/reader_messages.h"
+#include "common/parmfile/reader_messages.h"
 #include "platform/ui.h"
 
 namespace parmfile {

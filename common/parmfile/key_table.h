@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 
 namespace parmfile {
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "mainmenu/parmfile/parameter_set.h"
-#include "mainmenu/parmfile/reader_messages.h"
+#include "common/parmfile/parameter_set.h"
+#include "common/parmfile/reader_messages.h"
 
 namespace parmfile {
 

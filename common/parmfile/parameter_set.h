@@ -191,10 +191,15 @@ struct PARAMETERSET {
   bool operator==(const PARAMETERSET&) const = default;
 };
 
+// Whether a read gives identifier positions that the file lacks or leaves
+// empty the default of the whole identifier ("  1", "100"), or keeps them blank.
+enum class Positions { Preset, AsGiven };
+
 // Puts every member in the state a read starts from: the presets ("-99.",
 // "-99.99", blank goals, "1 (Synthetic)", 0 switches), "Not Defined" in the
-// code-list members, the default identifier positions ("  1", "100"), and
-// every other member emptied, so nothing of an earlier read survives.
-void preset_parameter_set(PARAMETERSET& p);
+// code-list members, the default identifier positions ("  1", "100") unless
+// `positions` says otherwise, and every other member emptied, so nothing of an
+// earlier read survives.
+void preset_parameter_set(PARAMETERSET& p, Positions positions = Positions::Preset);
 
 }  // namespace parmfile

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "mainmenu/parmfile/parameter_set.h"
+#include "common/parmfile/parameter_set.h"
 
 namespace parmfile {
 
@@ -24,6 +24,7 @@ std::string column_code(std::string_view value, std::string_view default_text);
 
 // When the key is a feed key, fills its element and returns true; false when
 // it is none (the line is then ignored). Reports nothing.
-bool apply_feed_key(PARAMETERSET& p, std::string_view key, std::string_view value);
+bool apply_feed_key(PARAMETERSET& p, std::string_view key, std::string_view value,
+                    Positions positions = Positions::Preset);
 
 }  // namespace parmfile

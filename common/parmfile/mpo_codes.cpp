@@ -1,15 +1,15 @@
 // The planning-area (MPO) table: codes and their order are fixed, and so is
 // the split of entries 2 to 358 among the states. Areas and agencies without a
 // known name carry a neutral label of the same form, "(ST-Area NN [...])".
-#include "mainmenu/parmfile/code_tables.h"
+#include "common/parmfile/code_tables.h"
 
 #include <array>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
-#include "mainmenu/parmfile/parameter_set.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/parameter_set.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 

@@ -1,11 +1,11 @@
-#include "mainmenu/parmfile/rvalidate.h"
+#include "common/parmfile/rvalidate.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "common/fortran_format.h"
-#include "mainmenu/parmfile/parameter_set.h"
-#include "mainmenu/parmfile/text_fields.h"
+#include "common/parmfile/parameter_set.h"
+#include "common/parmfile/text_fields.h"
 
 namespace parmfile {
 
