@@ -40,17 +40,11 @@ void write_project(const fs::path& dir) {
 }
 
 dt::Outcome run(const fs::path& dir) {
-  const std::string cmd = "cd '" + dir.string() + "' && TARVO_UI=console TARVOLogfileDirectory='" +
-                          (dir / "Logfiles").string() + "/' '" TARVO_PROGRAM_DIR "/CENFLOW' '" + dir.string() +
-                          "/' >'" + (dir / "stdout.txt").string() + "' 2>'" + (dir / "stderr.txt").string() +
-                          "' </dev/null";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // The shell's log and the run's own log both reach the planner.
-  o.log = dt::read_all(dir / "Reports/Cenflow.log") + dt::read_all(dir / "Logfiles/cenflow.log");
-  o.anything = o.log + dt::read_all(dir / "stderr.txt");
-  return o;
+  return dt::run_in(dir,
+                    "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() + "/' '" TARVO_PROGRAM_DIR
+                    "/CENFLOW' '" + dir.string() + "/'",
+                    {"Reports/Cenflow.log", "Logfiles/cenflow.log"});
 }
 
 }  // namespace

@@ -43,14 +43,8 @@ void write_project(const std::filesystem::path& dir) {
 }
 
 dt::Outcome run(const std::filesystem::path& dir) {
-  const std::string cmd = "cd '" + dir.string() + "' && TARVO_UI=console TARVOLogfileDirectory='" + dir.string() +
-                          "/' '" TARVO_PROGRAM_DIR "/YEARSCALE' grow.ctl </dev/null >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.log = dt::read_all(dir / "yearscale.log");
-  o.anything = o.log + dt::read_all(dir / "err.txt");
-  return o;
+  return dt::run_in(dir, "TARVO_UI=console TARVOLogfileDirectory='" + dir.string() +
+                          "/' '" TARVO_PROGRAM_DIR "/YEARSCALE' grow.ctl", {"yearscale.log"});
 }
 
 }  // namespace

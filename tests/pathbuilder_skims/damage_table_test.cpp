@@ -44,14 +44,8 @@ void write_project(const fs::path& dir) {
 
 dt::Outcome run(const fs::path& dir) {
   const std::string d = dir.string() + "/";
-  const std::string cmd = "cd '" + d + "' && TARVO_UI=console TARVOLogfileDirectory='" + d + "Logfiles/' '" +
-                          TARVO_PROGRAM_DIR + "/SKEDNET' Scratch/Skednet01.ctl Run 01 </dev/null >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.log = dt::read_all(dir / "Logfiles/skednet01.log");
-  o.anything = o.log + dt::read_all(dir / "err.txt");
-  return o;
+  return dt::run_in(dir, "TARVO_UI=console TARVOLogfileDirectory='" + d + "Logfiles/' '" +
+                          TARVO_PROGRAM_DIR + "/SKEDNET' Scratch/Skednet01.ctl Run 01", {"Logfiles/skednet01.log"});
 }
 
 }  // namespace

@@ -54,15 +54,9 @@ void write_project(const std::filesystem::path& dir) {
 
 dt::Outcome run(const std::filesystem::path& dir) {
   const std::string P = dir.string() + "/";
-  const std::string cmd = "cd '" + P + "' && TARVO_UI=console TARVOLogfileDirectory='" + P + "' '" TARVO_PROGRAM_DIR
+  return dt::run_in(dir, "TARVO_UI=console TARVOLogfileDirectory='" + P + "' '" TARVO_PROGRAM_DIR
                           "/LOSMERGE' '" + P + "' 'Skims\\' '" + P +
-                          "' 'OutputData\\' 'OutputData\\' EXST TZ LBL </dev/null >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.log = dt::read_all(dir / "losmerge.log");
-  o.anything = o.log + dt::read_all(dir / "err.txt");
-  return o;
+                          "' 'OutputData\\' 'OutputData\\' EXST TZ LBL", {"losmerge.log"});
 }
 
 }  // namespace

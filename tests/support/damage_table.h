@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvo_test::damage {
@@ -108,6 +109,18 @@ inline std::vector<std::pair<Kind, Expect>> default_cells(const Input& in) {
 inline std::string read_all(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Runs a shell command line in the project copy `dir` with no standard input
+// and its output in out.txt and err.txt; the logs named make the outcome's log.
+inline Outcome run_in(const fs::path& dir, const std::string& command, const std::vector<fs::path>& logs) {
+  const std::string line = "cd '" + dir.string() + "' && " + command + " </dev/null >out.txt 2>err.txt";
+  const int status = std::system(line.c_str());
+  Outcome o;
+  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  for (const fs::path& log : logs) o.log += read_all(dir / log);
+  o.anything = o.log + read_all(dir / "err.txt");
+  return o;
 }
 
 inline void write_all(const fs::path& p, const std::string& bytes) {

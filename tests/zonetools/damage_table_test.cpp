@@ -37,15 +37,10 @@ std::map<std::string, std::string> menu_env(const std::string& d) {
 
 dt::Outcome run_tool(const std::filesystem::path& dir, const std::string& program, const std::string& log) {
   const std::string d = dir.string() + "/";
-  std::string cmd = "cd '" + d + "' && env TARVO_UI=console";
+  std::string cmd = "env TARVO_UI=console";
   for (const auto& [k, v] : menu_env(d)) cmd += " " + k + "='" + v + "'";
-  cmd += " '" TARVO_PROGRAM_DIR "/" + program + "' ' ' </dev/null >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.log = dt::read_all(dir / "Logfiles" / log);
-  o.anything = o.log + dt::read_all(dir / "err.txt");
-  return o;
+  cmd += " \'" TARVO_PROGRAM_DIR "/" + program + "\' \' \'";
+  return dt::run_in(dir, cmd, {std::filesystem::path("Logfiles") / log});
 }
 
 // Two stations and three census tracts near them.

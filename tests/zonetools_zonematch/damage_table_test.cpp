@@ -49,13 +49,7 @@ dt::Outcome run(const std::filesystem::path& dir) {
                     "autoskim' TARVOGeographyType=TR YRTAZ=TAZ YR00POP=POP00 YRFRPOP1=POP20 YRFRPOP2=POP20 "
                     "YRFRPOP3=POP20 YRFRPOP4=POP20 YR00EMPLOY=EMP00 YRFREMPLOY1=EMP20 YRFREMPLOY2=EMP20 "
                     "YRFREMPLOY3=EMP20 YRFREMPLOY4=EMP20";
-  const std::string cmd = "cd '" + d + "' && " + env + " '" TARVO_PROGRAM_DIR "/ZONEMATCH' ' ' </dev/null >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.log = dt::read_all(dir / "Zonematch.log");
-  o.anything = o.log + dt::read_all(dir / "err.txt");
-  return o;
+  return dt::run_in(dir, env + " \'" TARVO_PROGRAM_DIR "/ZONEMATCH\' \' \'", {"Zonematch.log"});
 }
 
 }  // namespace
@@ -113,13 +107,7 @@ dt::Outcome run_walkfield(const std::filesystem::path& dir) {
                           "zones.shp' TARVOBlockFile1='" + d + "blocks' TARVOBlockFile2='' TARVOBlockFile3='' "
                           "TARVOBlockinZoneFile='" + d + "TR_CensusBlocksinTAZ.asc' TARVOReportDirectory='" + d +
                           "' TARVOGeographyType=TR";
-  const std::string cmd = "cd '" + d + "' && " + env + " '" TARVO_PROGRAM_DIR "/WALKFIELD' ' ' </dev/null >out.txt 2>err.txt";
-  const int status = std::system(cmd.c_str());
-  dt::Outcome o;
-  o.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.log = dt::read_all(dir / "Walkfield.log");
-  o.anything = o.log + dt::read_all(dir / "err.txt");
-  return o;
+  return dt::run_in(dir, env + " \'" TARVO_PROGRAM_DIR "/WALKFIELD\' \' \'", {"Walkfield.log"});
 }
 
 }  // namespace
