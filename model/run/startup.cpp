@@ -153,13 +153,13 @@ void open_run_files(MODELCOMMON& mc) {
   f.head.SYSTEMNAME = c.SYSTEMNAME;
 
   const std::string report = common::trim(c.OUTPUTREPORT);
-  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report)))
+  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), true))
     model_error(mc, "Unable to open output report file: " + report);
   const std::string utilities = common::trim(c.OUTPUTUTILITIES);
-  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities)))
+  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), true))
     model_error(mc, "Unable to open output utilities file: " + utilities);
   const std::string detail = common::trim(c.OUTPUTDATA) + "UtilDetail.csv";
-  if (!f.DETAIL.open(platform::native_path(detail))) model_error(mc, "Unable to open output utility details file: " + detail);
+  if (!f.DETAIL.open(platform::native_path(detail), true)) model_error(mc, "Unable to open output utility details file: " + detail);
   f.DETAIL.line(kDetailHeader);
 
   // Binary outputs of an earlier run must not be taken for this run's.
