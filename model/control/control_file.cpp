@@ -928,14 +928,36 @@ void validate_control(MODELCOMMON& mc) {
                         std::to_string(c.NCITY));
 }
 
+void check_scenario_inputs_named(MODELCOMMON& mc) {
+  const ControlSettings& c = mc.control;
+  // Every scenario block names its inputs: a block without them is a control
+  // file cut short (or a scenario number skipped).
+  for (int k = 1; k <= c.NCITY; ++k) {
+    const auto s = static_cast<Scenario>(k);
+    const std::pair<std::string_view, const std::string*> files[] = {
+        {"InputCTPP&SkimFile", &c.INPUTCTPPSKIMFILENAME(s)},
+        {"InputPKTripGroups", &c.INPUTPKTRIPGROUPSFILENAME(s)},
+        {"InputOPTripGroups", &c.INPUTOPTRIPGROUPSFILENAME(s)},
+        {"InputPKTripGroupStops", &c.INPUTPKTRIPGROUPSTOPSFILENAME(s)},
+        {"InputOPTripGroupStops", &c.INPUTOPTRIPGROUPSTOPSFILENAME(s)},
+        {"InputPKStops", &c.INPUTPKGTFSSTOPSFILENAME(s)},
+        {"InputOPStops", &c.INPUTOPGTFSSTOPSFILENAME(s)},
+        {"InputDistrictFile", &c.INPUTDISTRICTFILENAME(s)},
+        {"InputZoneFile", &c.INPUTZONEFILENAME(s)},
+        {"InputStationFile", &c.INPUTSTATIONFILENAME(s)}};
+    for (const auto& [key, value] : files)
+      if (common::trim(*value).empty())
+        model_error(mc, "Control file: scenario " + std::to_string(k) + " has no " + std::string(key) + " line");
+  }
+}
+
 void read_control_file(MODELCOMMON& mc) {
   const std::string path = platform::find_input(common::rtrim(mc.PARMFILENAME));
   std::vector<std::string> lines;
   {
-    // The menu writes the file and appends the planner's overrides, whose
-    // last line may lack its line end.
+    // The menu writes every line of the file, the planner's overrides too,
+    // with its line end: a last line without one was cut short.
     InputLinesRule rule;
-    rule.program_written = false;
     std::optional<std::vector<InputLine>> in;
     try {
       in = read_input_lines(path, rule);

@@ -43,6 +43,7 @@ struct GtfsStop {
   std::string GTFSSTOPNAME;  // 40
   float GTFSSTOPLAT = 0.0f;
   float GTFSSTOPLON = 0.0f;
+  bool used_fg = false;  // a fixed-guideway trip serves the stop
 };
 
 struct PeriodSchedule {
@@ -99,6 +100,14 @@ struct ScenarioLists {
   // The two lists' file names, for the message when the table names a stop
   // or trip beyond them.
   std::string stop_list_file, trip_list_file;
+  // Whether stop (trip) n had a line of its own, at n - 1.
+  std::vector<char> stop_listed, trip_listed;
+  bool stop_in_list(std::int32_t n) const {
+    return n >= 1 && static_cast<std::size_t>(n) <= stop_listed.size() && stop_listed[static_cast<std::size_t>(n - 1)];
+  }
+  bool trip_in_list(std::int32_t n) const {
+    return n >= 1 && static_cast<std::size_t>(n) <= trip_listed.size() && trip_listed[static_cast<std::size_t>(n - 1)];
+  }
 
   // The identifier of stop n in field k (1..6); blank when the list has none.
   std::string_view stop_id(int field, std::int32_t n) const;
@@ -175,7 +184,8 @@ struct ZoneInputs {
   // TAZPOPULATION(r, c), TAZEMPLOYMENT(r, c): scenario 1's record r at r - 1, year c 0..3.
   std::vector<std::array<float, kYears>> TAZPOPULATION, TAZEMPLOYMENT;
   std::int64_t popemp_records = 0, popemp_known = 0;
-  std::int64_t zone_lines_unknown = 0;  // zone summary lines of zones the district file lacks
+  std::int64_t zone_lines_unknown = 0;
+  std::vector<char> popemp_found;  // scenario 1's zone record r at r - 1 had a population-employment line  // zone summary lines of zones the district file lacks
 
   // Record of a zone key (12 characters) in a scenario, by binary search of
   // the sorted keys; nullopt when the scenario has no such zone.

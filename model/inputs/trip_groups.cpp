@@ -208,6 +208,7 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
         st.GTFSSTOPNAME = col_text(line, gs::kStopName);
         st.GTFSSTOPLAT = static_cast<float>(*lat);
         st.GTFSSTOPLON = static_cast<float>(*lon);
+        st.used_fg = col_int(line, gs::kUsedFG).value_or(0) != 0;
       });
       s.NGTFSSTOPS = static_cast<std::int32_t>(s.gtfs_stops.size());
       out.lines_beyond += below + beyond;

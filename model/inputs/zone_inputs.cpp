@@ -173,6 +173,7 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
   const std::size_t n = zones.city[0].zones.size();
   zones.TAZPOPULATION.assign(n, {});
   zones.TAZEMPLOYMENT.assign(n, {});
+  zones.popemp_found.assign(n, 0);
   zones.popemp_records = 0;
   zones.popemp_known = 0;
   for (const InputLine& l : *in) {
@@ -182,6 +183,7 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
     const auto r = zones.find_zone(1, zero_filled(col_text(line, gf::kZoneKey)));
     if (!r) continue;
     ++zones.popemp_known;
+    zones.popemp_found[static_cast<std::size_t>(*r - 1)] = 1;
     for (int c = 0; c < kYears; ++c) {
       const int option = std::clamp(option_year[static_cast<std::size_t>(c)], 0, 4);
       const auto pop = col_real(line, gf::population(option)), emp = col_real(line, gf::employment(option));

@@ -65,6 +65,7 @@ void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
   if (!in) throw InputError("Input stop id list file not found: " + name, InputEnd::RunExitNoBox);
   lists.stop_list_file = name;
   lists.STOP_ID.clear();
+  lists.stop_listed.clear();
   for (const InputLine& l : *in) {
     const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
@@ -78,6 +79,8 @@ void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
     }
     auto& ids = lists.STOP_ID[static_cast<std::size_t>(*n - 1)];
     for (int f = 0; f < kListFields; ++f) ids[static_cast<std::size_t>(f)] = col_text(line, repeated(sl::kStopId, f));
+    lists.stop_listed.resize(lists.STOP_ID.size(), 0);
+    lists.stop_listed[static_cast<std::size_t>(*n - 1)] = 1;
   }
 }
 
@@ -122,6 +125,7 @@ void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteIn
   if (!in) throw InputError("Input trip id list file not found: " + common::trim(name));
   lists.trip_list_file = name;
   for (auto& v : lists.trips) v.clear();
+  lists.trip_listed.clear();
   for (const InputLine& l : *in) {
     const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
@@ -146,6 +150,8 @@ void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteIn
       e.TRIP_ENDTIME = static_cast<float>(*end);
       e.TRIP_MILEAGE = static_cast<float>(*miles);
     }
+    if (lists.trip_listed.size() < static_cast<std::size_t>(*n)) lists.trip_listed.resize(static_cast<std::size_t>(*n), 0);
+    lists.trip_listed[static_cast<std::size_t>(*n - 1)] = 1;
     for (int f = 0; f < kListFields; ++f)
       enter_route(routes, col(line, repeated(tl::kRouteId, f)), col(line, repeated(tl::kRouteName, f)));
   }

@@ -47,6 +47,7 @@ bool run_model(MODELCOMMON& mc) {
   choice_threads(mc);
   warn_unknown_keys(mc);
   open_run_files(mc);
+  check_scenario_inputs_named(mc);
   read_trip_group_inputs(mc);
   write_section1_settings(mc);
   setup_special_market_inputs(mc);

@@ -26,7 +26,14 @@ std::vector<std::string> drop_summary(const MODELCOMMON& mc) {
   line("zone summary records dropped, zone not in the district file", in.zones.zone_lines_unknown);
   line("population-employment records dropped, zone not in the district file",
        in.zones.popemp_records - in.zones.popemp_known);
+  std::int64_t no_summary = 0, no_popemp = 0;
+  for (int k = 1; k <= mc.control.NCITY; ++k)
+    for (const ZoneRecord& z : in.zones.city[static_cast<std::size_t>(k - 1)].zones) no_summary += z.TAZFOUND == 0;
+  for (std::size_t r = 0; r < in.zones.TAZPOPULATION.size(); ++r) no_popemp += in.zones.popemp_found.size() > r && !in.zones.popemp_found[r];
+  line("district-file zones without a zone summary record (their values 0)", no_summary);
+  line("district-file zones without a population-employment record (their values 0)", no_popemp);
   line("survey zones not in the district file", static_cast<std::int64_t>(in.survey.BADSURVEYTAZ.size()));
+  line("fixed-guideway stops not in the station file", d.fg_stops_without_station);
   line("GTFS stops not found in the station file", static_cast<std::int64_t>(in.survey.STATNOTFOUNDSTAT.size()));
   line("trip group and GTFS stop records beyond the table limits", in.trip_groups.lines_beyond);
   line("routes beyond the route table limit", in.routes.routes_refused);

@@ -101,9 +101,9 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
           } else {
             const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
             if (s >= 1 && s <= kMaxStops) {
-              // The stop list is the table's own index of stops: a number past
-              // its end means the list was cut short.
-              if (static_cast<std::size_t>(s) > lists.STOP_ID.size())
+              // The stop list is the table's own index of stops: a stop without
+              // its line means the list lost lines.
+              if (!lists.stop_in_list(s))
                 model_error(mc, "Stop " + std::to_string(s) + " of the zone-to-zone table is not in the stop list: " +
                                     lists.stop_list_file);
               const std::string_view sid = lists.stop_id(list_field(lset, period), s);
@@ -114,7 +114,7 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
             if (end == 1) {
               const std::int32_t n = rec.ININTEGER1[static_cast<std::size_t>(trip_number_index(set, period, acc, leg))];
               if (n >= 1 && n <= kMaxTrips) {
-                if (static_cast<std::size_t>(n) > lists.trips[0].size())
+                if (!lists.trip_in_list(n))
                   model_error(mc, "Trip " + std::to_string(n) + " of the zone-to-zone table is not in the trip list: " +
                                       lists.trip_list_file);
                 ps.IJTRIP(path, acc, leg) = n;

@@ -33,7 +33,7 @@ struct Started : frame_test::FrameRun {
               "");
   }
   std::vector<std::string> report() {
-    mc.files.RESULTSREPORT.close();
+    mc.files.RESULTSREPORT.commit();
     return tarvo_test::read_lines(dir / "Reports/run.prn");
   }
 };
@@ -44,7 +44,7 @@ TEST(Startup, OutputFilesOpenAndOldBinaryOutputsGo) {
   const auto report = s.report();
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[4], "TABLE OF CONTENTS");
-  s.mc.files.DETAIL.close();
+  s.mc.files.DETAIL.commit();
   const auto detail = tarvo_test::read_lines(s.dir / "OutputData/RunUtilDetail.csv");
   ASSERT_EQ(detail.size(), 1u);
   EXPECT_EQ(std::count(detail[0].begin(), detail[0].end(), ','), 26);
@@ -73,7 +73,7 @@ TEST(Startup, OldBinaryOutputsAreDeleted) {
   EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunHBWEXST.skr"));
   EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunTOTBLD-factors.bin"));
   // A calibration set-up has no table of contents.
-  r.mc.files.RESULTSREPORT.close();
+  r.mc.files.RESULTSREPORT.commit();
   EXPECT_TRUE(tarvo_test::read_lines(r.dir / "r.prn").empty());
   EXPECT_EQ(r.mc.files.LABEL, "HBW Model Calibration");
 }
@@ -108,7 +108,7 @@ TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
   EXPECT_TRUE(has_line(l, "Station group calibration OFF (option 1)"));
   EXPECT_TRUE(has_line(l, "  FROBNICATE"));
   EXPECT_TRUE(has_line(l, "Scenario   1 Name: A") || has_line(l, "Scenario   1 Name: Y2020 EXISTING"));
-  s.mc.files.UTILITIES.close();
+  s.mc.files.UTILITIES.commit();
   const auto u = tarvo_test::read_lines(s.dir / "Reports/util.prn");
   ASSERT_GE(u.size(), 10u);
   EXPECT_EQ(u[0], "Program TARVO - KVO Corvane Software");

@@ -52,8 +52,9 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
                             trip_group_line(5, "early", 8, "R8", 2, 420, 3),
                             trip_group_line(6, "tie", 9, "R9", 2, 420, 0), trip_group_line(1, "one", 7, "R7", 1, 300, 0),
                             trip_group_line(80001, "past", 7, "R7", 1, 1, 0)});
-  write_file(tmp / "gs11", {"header", "      1,   1,     101,STOP-A", "      2,   1,     102,STOP-B"});
-  write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25", "Fourth Avenue"), gtfs_stop_line(0, "S0", "1", "1")});
+  write_file(tmp / "gs11", {"header", "      1,   1,       4,STOP-A", "      2,   1,       3,STOP-B"});
+  write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25", "Fourth Avenue"),
+                            gtfs_stop_line(3, "S3", "40.5", "-74.5"), gtfs_stop_line(0, "S0", "1", "1")});
   TripGroupInputs out;
   Captured cap;
   read_trip_groups(names, 2, out, cap.sink());
@@ -68,7 +69,7 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
   EXPECT_EQ(common::trim(s.groups[1].TGRPTRIPID), "early");
   EXPECT_EQ(s.groups[1].TGRPROUTENO, 8);
   EXPECT_EQ(s.NTRIPGROUPSTOPS, 2);
-  EXPECT_EQ(s.stops[1].TGRPSTOPSSTOPNO, 102);
+  EXPECT_EQ(s.stops[1].TGRPSTOPSSTOPNO, 3);
   EXPECT_EQ(common::trim(s.stops[1].TGRPSTOPSSTOPID), "STOP-B");
   // GTFS stops at their numbers; the gaps stay blank; number 0 is skipped with a message.
   EXPECT_EQ(s.NGTFSSTOPS, 4);
