@@ -117,6 +117,8 @@ void check_binary_tables(MODELCOMMON& mc) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) throw InputError("Input CTPPSkim file not found: " + name_for_message(name, 80));
+    if (size % common::zonepair::kBinaryRecordLength != 0)
+      throw InputError("Input CTPPSkim file cut short: " + name_for_message(name, 80));
     const std::int64_t pairs = static_cast<std::int64_t>(size / common::zonepair::kBinaryRecordLength);
     if (pairs == 0) throw InputError("Input file has no records: " + name_for_message(name, 80));
     if (first < 0) {

@@ -36,6 +36,13 @@ std::vector<std::string> drop_summary(const MODELCOMMON& mc) {
   line("fixed-guideway stops not in the station file", d.fg_stops_without_station);
   line("GTFS stops not found in the station file", static_cast<std::int64_t>(in.survey.STATNOTFOUNDSTAT.size()));
   line("trip group and GTFS stop records beyond the table limits", in.trip_groups.lines_beyond);
+  std::int64_t gaps = 0;
+  for (int k = 1; k <= mc.control.NCITY; ++k) {
+    const ScenarioLists& l = in.list(k);
+    gaps += std::count(l.stop_listed.begin(), l.stop_listed.end(), 0) +
+            std::count(l.trip_listed.begin(), l.trip_listed.end(), 0);
+  }
+  line("stop and trip numbers without their line in the stop and trip lists", gaps);
   line("routes beyond the route table limit", in.routes.routes_refused);
   if (in.routes.counts_read) {
     line("route count records with a number not read (taken as 0)", in.routes.fields_unread);

@@ -94,6 +94,40 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
             "Unable to open input offpeak trip group file: " + (tmp / "tg22"));
 }
 
+// The three listings of a period name one another; a listing that lost lines
+// at a line boundary is told by what the others name.
+TEST(TripGroups, ListingsThatDoNotCoverOneAnotherEndTheRun) {
+  TempFolder tmp;
+  ScheduleFileNames names;
+  names.trip_groups[0] = {tmp / "tg1", tmp / "tg2"};
+  names.group_stops[0] = {tmp / "gs1", tmp / "gs2"};
+  names.gtfs_stops[0] = {tmp / "st1", tmp / "st2"};
+  for (const char* f : {"tg2", "gs2", "st2"}) write_file(tmp / f, {"header"});
+  const std::vector<std::string> groups = {"header", trip_group_line(1, "a", 7, "R7", 1, 300, 0),
+                                           trip_group_line(2, "b", 7, "R7", 2, 320, 0)};
+  const std::vector<std::string> stops = {"header", "      1,   1,       1,S1", "      2,   1,       2,S2"};
+  const std::vector<std::string> gtfs = {"header", gtfs_stop_line(1, "S1", "40", "-74"),
+                                         gtfs_stop_line(2, "S2", "40", "-74")};
+  struct Case {
+    std::vector<std::string> tg, gs, st;
+    std::string error;
+  };
+  const Case cases[] = {
+      {groups, stops, gtfs, ""},
+      {{groups[0], groups[1]}, stops, gtfs, "Trip group 2 of the trip group stops is not in the trip group file: " + (tmp / "tg1")},
+      {groups, {stops[0], stops[1]}, gtfs, "Trip group 2 has no stops in the trip group stops file: " + (tmp / "gs1")},
+      {groups, stops, {gtfs[0], gtfs[1]}, "Stop 2 of the trip group stops is not in the GTFS stops file: " + (tmp / "st1")},
+  };
+  for (const Case& c : cases) {
+    write_file(tmp / "tg1", c.tg);
+    write_file(tmp / "gs1", c.gs);
+    write_file(tmp / "st1", c.st);
+    TripGroupInputs out;
+    Captured cap;
+    EXPECT_EQ(input_error([&] { read_trip_groups(names, 1, out, cap.sink()); }), c.error);
+  }
+}
+
 TEST(SpecialMarkets, CountsSumsModeShareFilesAndCalibrationSteps) {
   TempFolder tmp;
   auto write_records = [](const std::string& path, const std::vector<common::zonepair::SPECMKTRECORD>& recs) {

@@ -147,6 +147,17 @@ CUT = "Input file cut short"
 NUL = "holds a NUL byte in line"
 LONG = "is longer than 5000 characters"
 NONE = "Input file has no records"
+GAPS = "stop and trip numbers without their line in the stop and trip lists"
+MAP = "maps not written: 1"
+
+
+def route_count_bad(data):
+    """The ridership of the second record made text."""
+    ls = data.split(b"\n")
+    f = ls[1].split(b",")
+    f[2] = b"x" + f[2]
+    ls[1] = b",".join(f)
+    return b"\n".join(ls)
 
 
 def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None):
@@ -194,18 +205,17 @@ INPUTS = {
     "stop list": ("stop list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input stop id list file not found", error("of the zone-to-zone table is not in the stop list"),
-                        "Error reading stop id list file", error("has no line in the list"))),
+                        "Error reading stop id list file", warn(GAPS))),
     "trip list": ("trip list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input trip id list file not found", error("of the zone-to-zone table is not in the trip list"),
-                        "Error reading trip id list file", error("has no line in the list"))),
+                        "Error reading trip id list file", warn(GAPS))),
     "zone-to-zone table": ("InputCTPP&SkimFile.bin", None, None, None, {
         "missing": error("Input CTPPSkim file not found"), "empty": error(NONE),
         "cut_mid_line": error("Input CTPPSkim file cut short"), "cut_at_line": error("Zone-to-zone tables differ"),
         "bom": NA, "nul": NA, "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA,
         "dbf_longer": NA, "dbf_shorter": NA}),
-    "route counts": ("RouteCountFilename", True, lambda d: d.replace(b",", b",x", 3).replace(b",x", b",", 2),
-                     None, {
+    "route counts": ("RouteCountFilename", True, route_count_bad, None, {
         "missing": error("Route Count file not found"), "empty": error("Route Count did not have a legal header"),
         "cut_mid_line": error("fields:"), "cut_at_line": warn("routes of the trip lists without a count record"),
         "bom": SAME, "nul": error(NUL),
@@ -231,13 +241,13 @@ INPUTS = {
                      plain("Input station file not found", warn("fixed-guideway stops not in the station file"),
                            "Non-numeric", error("Errors reading station file"))),
     "district shapefile (.shp)": ("InputDistrictShapeFile.shp", None, None, None, {
-        "missing": warn("maps not written: 1"), "empty": warn("maps not written: 1"),
-        "cut_mid_line": warn("maps not written: 1"), "cut_at_line": NA, "bom": NA, "nul": NA, "bad_number": NA,
+        "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA, "nul": NA, "bad_number": NA,
         "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA, "dbf_longer": NA, "dbf_shorter": NA}),
     "district shapefile (.dbf)": ("InputDistrictShapeFile.dbf", None, None, None, {
-        "missing": SAME, "empty": SAME, "cut_mid_line": SAME, "cut_at_line": NA, "bom": NA, "nul": NA,
-        "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA, "dbf_longer": SAME,
-        "dbf_shorter": SAME}),
+        "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA,
+        "nul": NA, "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA,
+        # The map's table is the model's own; the records of this one are never read.
+        "dbf_longer": SAME, "dbf_shorter": warn(MAP)}),
 }
 # The control values the issue names besides, as cells of their own.
 CONTROL_VALUES = [
@@ -374,7 +384,8 @@ def run_cell(args, pristine, root, reference, name, kind, damage, where, expect)
                 f.write(damage(data))
         rc = cell.run(args.tarvo)
         msgs = cell.messages()
-        last = msgs[-1].split(". ", 1)[-1] if msgs else "(no log)"
+        # A message longer than a list line goes on in the next one.
+        last = " | ".join(m.split(". ", 1)[-1] for m in msgs[-2:]) if msgs else "(no log)"
         done = any("TARVO successfully completed" in m for m in msgs)
         what, text = expect[0], expect[1] if len(expect) > 1 else None
         if what == "error":
@@ -521,9 +532,8 @@ def main():
                     failures.append("%s / %s: %s" % (c[0], c[1], problem))
         if snapshot(pristine) != before:
             failures.append("the pristine project was changed by a cell")
-        applicable = len(cells)
-        print("damage table: %d inputs x %d kinds, %d cells that apply (%d more control values), %d failed" %
-              (len(INPUTS), len(KINDS), applicable - len(CONTROL_VALUES), len(CONTROL_VALUES), len(failures)))
+        print("damage table: %d inputs x %d kinds, %d cells run, %d failed" %
+              (len(INPUTS), len(KINDS), len(cells), len(failures)))
         for f in sorted(failures):
             print("  " + f)
         return 1 if failures else 0
