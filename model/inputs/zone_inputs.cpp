@@ -131,6 +131,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
     const auto in = read_input_lines(name);
     if (!in) throw InputError("Input zone data file not found: " + name);
+    long long found = 0;
     for (const InputLine& l : *in) {
       const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
@@ -162,7 +163,10 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
       zr.TAZHALFMILEEMPDEN = static_cast<float>(*hd);
       zr.TAZHALFMILEEMP = static_cast<float>(*he);
       zr.TAZHALFMILEAREA = static_cast<float>(*ha);
+      ++found;
     }
+    if (found == 0)
+      throw InputError("No record of the zone data file names a zone of the district file: " + name_for_message(name, 40));
   }
 }
 
@@ -193,6 +197,10 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
       zones.TAZEMPLOYMENT[static_cast<std::size_t>(*r - 1)][static_cast<std::size_t>(c)] = static_cast<float>(*emp);
     }
   }
+  // Not one record of a known zone: the file is another one, or garbage.
+  if (zones.popemp_known == 0)
+    throw InputError("No record of the pop emp data file names a zone of the district file: " +
+                     name_for_message(name, 40));
   sink.line(" Population/employment records read:           " + common::format_i(zones.popemp_records, 10));
   sink.line(" Population/employment records with known TAZ: " + common::format_i(zones.popemp_known, 10));
 }

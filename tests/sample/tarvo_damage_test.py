@@ -361,6 +361,7 @@ class Cell:
         if not os.path.exists(log):
             return []
         with open(log, "rb") as f:
+            # The message text begins in column 23.
             return [l[22:].decode("latin-1").rstrip() for l in f.read().splitlines() if l.startswith(b" nmessage")]
 
 
@@ -384,8 +385,7 @@ def run_cell(args, pristine, root, reference, name, kind, damage, where, expect)
                 f.write(damage(data))
         rc = cell.run(args.tarvo)
         msgs = cell.messages()
-        # A message longer than a list line goes on in the next one.
-        last = " | ".join(m.split(". ", 1)[-1] for m in msgs[-2:]) if msgs else "(no log)"
+        last = msgs[-1] if msgs else "(no log)"
         done = any("TARVO successfully completed" in m for m in msgs)
         what, text = expect[0], expect[1] if len(expect) > 1 else None
         if what == "error":
@@ -401,7 +401,7 @@ def run_cell(args, pristine, root, reference, name, kind, damage, where, expect)
         if what == "same":
             return None if report_body(cell.report, cell.dir) == reference else "completed with a report that differs"
         # warn: the count line, non-zero, in the log before the completion line and at the report's head.
-        hits = [m for m in msgs[:-1] if text in m.split(". ", 1)[-1]]
+        hits = [m for m in msgs[:-1] if text in m]
         count = re.search(r": (\d+)$", hits[0]) if hits else None
         if not hits or not count or int(count.group(1)) == 0:
             return "completed without a non-zero %r in the log" % text
