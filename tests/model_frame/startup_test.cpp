@@ -90,6 +90,31 @@ TEST(Startup, AReportThatCannotBeCreatedEndsTheRun) {
             "Unable to open output report file: " + (r.dir / "no/such/folder/r.prn"));
 }
 
+// What a killed run left beside its outputs goes when the next run starts;
+// files that only look alike stay.
+TEST(Startup, AKilledRunsTemporaryOutputsGoWhenTheNextRunStarts) {
+  frame_test::FrameRun r;
+  const std::string out = r.dir / "OutputData/";
+  const std::vector<std::string> left = {"RunHBWEXSTQuorix.bin.tmp-Ab12Cd", ".RunZONEMAP.shp.Xy34Zw",
+                                         "RunUtilDetail.csv.tmp-000000"};
+  const std::vector<std::string> kept = {"RunHBWEXSTQuorix.bin.tmp-toolong1", "Other.skr.tmp-Ab12Cd",
+                                         "RunHBWEXSTQuorix.bin", "RunZONEMAP.shp"};
+  for (const auto& n : left) tarvo_test::write_file(out + n, "partial");
+  for (const auto& n : kept) tarvo_test::write_file(out + n, "kept");
+  tarvo_test::write_file(r.dir / "TARVOCtl.ctl", "City1=Y2020 EXISTING\nOutputReport=" + (r.dir / "run.prn") +
+                                                    "\nOutputUtilities=" + (r.dir / "util.prn") +
+                                                    "\nOutputData=" + out + "Run\n");
+  r.mc.PARMFILENAME = r.dir / "TARVOCtl.ctl";
+  ASSERT_EQ(r.ended_with([&] {
+              start_run(r.mc);
+              read_control_file(r.mc);
+              open_run_files(r.mc);
+            }),
+            "");
+  for (const auto& n : left) EXPECT_FALSE(std::filesystem::exists(out + n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(std::filesystem::exists(out + n)) << n;
+}
+
 TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
   Started s("SpecialMktsType=\nTRANSITTRIPFACTORADIST(12)=0.8\nRunTitle=Sample\nKPNRADDMINADJ23=4\n"
             "Frobnicate=1\n");
