@@ -184,8 +184,9 @@ struct ZoneInputs {
   // TAZPOPULATION(r, c), TAZEMPLOYMENT(r, c): scenario 1's record r at r - 1, year c 0..3.
   std::vector<std::array<float, kYears>> TAZPOPULATION, TAZEMPLOYMENT;
   std::int64_t popemp_records = 0, popemp_known = 0;
-  std::int64_t zone_lines_unknown = 0;
-  std::vector<char> popemp_found;  // scenario 1's zone record r at r - 1 had a population-employment line  // zone summary lines of zones the district file lacks
+  std::int64_t zone_lines_unknown = 0;  // zone summary lines of zones the district file lacks
+  // Whether scenario 1's zone record r (at r - 1) had a population-employment line.
+  std::vector<char> popemp_found;
 
   // Record of a zone key (12 characters) in a scenario, by binary search of
   // the sorted keys; nullopt when the scenario has no such zone.

@@ -66,7 +66,8 @@ void cross_check(const PeriodSchedule& s, const std::string& groups_file, const 
   std::vector<char> has_stops(s.groups.size(), 0);
   for (const TripGroupStop& r : s.stops) {
     const auto g = r.TGRPSTOPSGRPNO;
-    if (g < 1 || static_cast<std::size_t>(g) > s.groups.size() || s.groups[static_cast<std::size_t>(g - 1)].TGRPTIME == kNoGroupTime)
+    if (g < 1 || static_cast<std::size_t>(g) > s.groups.size() ||
+        s.groups[static_cast<std::size_t>(g - 1)].TGRPTIME == kNoGroupTime)
       not_covered("Trip group " + std::to_string(g) + " of the trip group stops is not in the trip group file: ",
                   groups_file);
     has_stops[static_cast<std::size_t>(g - 1)] = 1;

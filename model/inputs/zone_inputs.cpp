@@ -166,7 +166,8 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
       ++found;
     }
     if (found == 0)
-      throw InputError("No record of the zone data file names a zone of the district file: " + name_for_message(name, 40));
+      throw InputError("No record of the zone data file names a zone of the district file: " +
+                       name_for_message(name, 40));
   }
 }
 

@@ -150,7 +150,8 @@ void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteIn
       e.TRIP_ENDTIME = static_cast<float>(*end);
       e.TRIP_MILEAGE = static_cast<float>(*miles);
     }
-    if (lists.trip_listed.size() < static_cast<std::size_t>(*n)) lists.trip_listed.resize(static_cast<std::size_t>(*n), 0);
+    if (lists.trip_listed.size() < static_cast<std::size_t>(*n))
+      lists.trip_listed.resize(static_cast<std::size_t>(*n), 0);
     lists.trip_listed[static_cast<std::size_t>(*n - 1)] = 1;
     for (int f = 0; f < kListFields; ++f)
       enter_route(routes, col(line, repeated(tl::kRouteId, f)), col(line, repeated(tl::kRouteName, f)));

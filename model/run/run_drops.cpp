@@ -29,7 +29,7 @@ std::vector<std::string> drop_summary(const MODELCOMMON& mc) {
   std::int64_t no_summary = 0, no_popemp = 0;
   for (int k = 1; k <= mc.control.NCITY; ++k)
     for (const ZoneRecord& z : in.zones.city[static_cast<std::size_t>(k - 1)].zones) no_summary += z.TAZFOUND == 0;
-  for (std::size_t r = 0; r < in.zones.TAZPOPULATION.size(); ++r) no_popemp += in.zones.popemp_found.size() > r && !in.zones.popemp_found[r];
+  for (char found : in.zones.popemp_found) no_popemp += found ? 0 : 1;
   line("district-file zones without a zone summary record (their values 0)", no_summary);
   line("district-file zones without a population-employment record (their values 0)", no_popemp);
   line("survey zones not in the district file", static_cast<std::int64_t>(in.survey.BADSURVEYTAZ.size()));

@@ -188,7 +188,8 @@ void open_run_files(MODELCOMMON& mc) {
   if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), true))
     model_error(mc, "Unable to open output utilities file: " + utilities);
   const std::string detail = common::trim(c.OUTPUTDATA) + "UtilDetail.csv";
-  if (!f.DETAIL.open(platform::native_path(detail), true)) model_error(mc, "Unable to open output utility details file: " + detail);
+  if (!f.DETAIL.open(platform::native_path(detail), true))
+    model_error(mc, "Unable to open output utility details file: " + detail);
   f.DETAIL.line(kDetailHeader);
 
   // Binary outputs of an earlier run must not be taken for this run's.

@@ -114,9 +114,11 @@ TEST(TripGroups, ListingsThatDoNotCoverOneAnotherEndTheRun) {
   };
   const Case cases[] = {
       {groups, stops, gtfs, ""},
-      {{groups[0], groups[1]}, stops, gtfs, "Trip group 2 of the trip group stops is not in the trip group file: " + (tmp / "tg1")},
+      {{groups[0], groups[1]}, stops, gtfs,
+       "Trip group 2 of the trip group stops is not in the trip group file: " + (tmp / "tg1")},
       {groups, {stops[0], stops[1]}, gtfs, "Trip group 2 has no stops in the trip group stops file: " + (tmp / "gs1")},
-      {groups, stops, {gtfs[0], gtfs[1]}, "Stop 2 of the trip group stops is not in the GTFS stops file: " + (tmp / "st1")},
+      {groups, stops, {gtfs[0], gtfs[1]},
+       "Stop 2 of the trip group stops is not in the GTFS stops file: " + (tmp / "st1")},
   };
   for (const Case& c : cases) {
     write_file(tmp / "tg1", c.tg);
