@@ -29,6 +29,11 @@ std::string cut_line(const std::string& line) {
   return t;
 }
 
+// An empty list is a table whose skims carry no legs (the comma-separated
+// form); a table that names stops or trips the list lacks is refused as its
+// records are read.
+constexpr InputLinesRule kListRule{false, false, true};
+
 }  // namespace
 
 std::string_view ScenarioLists::stop_id(int field, std::int32_t n) const {
@@ -61,7 +66,7 @@ std::string g2g_output_name(const std::string& table_name) { return without_exte
 
 void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
   const std::string name = stop_list_name(table_name);
-  const auto in = read_input_lines(name);
+  const auto in = read_input_lines(name, kListRule);
   if (!in) throw InputError("Input stop id list file not found: " + name, InputEnd::RunExitNoBox);
   lists.stop_list_file = name;
   lists.STOP_ID.clear();
@@ -121,7 +126,7 @@ int RouteInputs::find_route(std::string_view route_id) const {
 
 void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteInputs& routes) {
   const std::string name = trip_list_name(table_name);
-  const auto in = read_input_lines(name);
+  const auto in = read_input_lines(name, kListRule);
   if (!in) throw InputError("Input trip id list file not found: " + common::trim(name));
   lists.trip_list_file = name;
   for (auto& v : lists.trips) v.clear();

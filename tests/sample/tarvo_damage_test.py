@@ -169,9 +169,9 @@ def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None):
     }
 
 
-def plain(missing, cut_at_line, bad_text, oor_text=NA):
+def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE)):
     return {
-        "missing": error(missing), "empty": error(NONE), "cut_mid_line": error(CUT), "cut_at_line": cut_at_line,
+        "missing": error(missing), "empty": empty, "cut_mid_line": error(CUT), "cut_at_line": cut_at_line,
         "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text) if isinstance(bad_text, str) else bad_text,
         "out_of_range": oor_text, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
         "dbf_shorter": NA,
@@ -205,11 +205,13 @@ INPUTS = {
     "stop list": ("stop list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input stop id list file not found", error("of the zone-to-zone table is not in the stop list"),
-                        "Error reading stop id list file", warn(GAPS))),
+                        "Error reading stop id list file", warn(GAPS),
+                        empty=error("of the zone-to-zone table is not in the stop list"))),
     "trip list": ("trip list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input trip id list file not found", error("of the zone-to-zone table is not in the trip list"),
-                        "Error reading trip id list file", warn(GAPS))),
+                        "Error reading trip id list file", warn(GAPS),
+                        empty=error("of the zone-to-zone table is not in the trip list"))),
     "zone-to-zone table": ("InputCTPP&SkimFile.bin", None, None, None, {
         "missing": error("Input CTPPSkim file not found"), "empty": error(NONE),
         "cut_mid_line": error("Input CTPPSkim file cut short"), "cut_at_line": error("Zone-to-zone tables differ"),
