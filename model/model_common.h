@@ -28,6 +28,7 @@
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
 #include "model/run/held_steps.h"
+#include "model/run/run_drops.h"
 #include "model/stations/path_stations.h"
 #include "model/types.h"
 
@@ -85,6 +86,7 @@ struct MODELCOMMON {
   OutputTables outputs;          // project tables and output files of the pass
   CalibrationState calib;
   RunFiles files;
+  RunDrops drops;                // what the run left out, by kind
 
   // Scenarios of the run and the all-scenario slot (0 when there is none).
   int scenarios() const { return control.NCITY; }

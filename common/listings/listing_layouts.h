@@ -43,6 +43,7 @@ namespace skim_stops {
 inline constexpr Column kStopNo{1, 10};
 inline constexpr Column kStopId{23, 25};
 inline constexpr Column kStopName{49, 40};
+inline constexpr Column kUsedFG{137, 2};  // 1 when a fixed-guideway trip serves the stop
 inline constexpr Column kLat{140, 12};
 inline constexpr Column kLon{153, 12};
 }  // namespace skim_stops

@@ -161,8 +161,10 @@ void QMVQUORIX(MODELCOMMON& mc) {
   map.shapes = common::rtrim(mc.control.INPUTDISTRICTSHAPEFILENAME(Scenario::NoBuild));
   map.zones = &mc.inputs.zones.city[1];
   std::copy(std::begin(mc.files.head.STARTDATE), std::end(mc.files.head.STARTDATE), std::begin(map.STARTDATE));
-  if (const std::string e = write_zone_map(out, mc.files.head, map, sums); !e.empty())
+  if (const std::string e = write_zone_map(out, mc.files.head, map, sums); !e.empty()) {
+    mc.drops.maps_not_written.push_back(e);
     analysis_ends(mc, "USER BENEFIT ERROR--" + e, e, "Error");
+  }
 }
 
 }  // namespace tarvo::model::benefits

@@ -210,6 +210,20 @@ bool copy_into(const std::string& from, platform::AtomicOutput& to) {
 // reader so that a broken set is refused here rather than copied.
 std::string shape_count(const std::string& shapes, std::int64_t& count) {
   namespace sf = common::shapefile;
+  // The map is a copy of these files: one cut short (its header tells its
+  // length) would be copied cut.
+  for (const char* ext : {".shp", ".shx"}) {
+    const std::string path = platform::find_input(shapes + ext);
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[28] = {};
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return path + " is not a shapefile";
+    const std::uint64_t words = (std::uint64_t{head[24]} << 24) | (std::uint64_t{head[25]} << 16) |
+                                (std::uint64_t{head[26]} << 8) | head[27];
+    in.seekg(0, std::ios::end);
+    if (static_cast<std::uint64_t>(in.tellg()) != 2 * words)
+      return path + " holds " + std::to_string(static_cast<long long>(in.tellg())) + " bytes, its header " +
+             std::to_string(2 * words);
+  }
   sf::ShapeLimits limits;
   limits.program = "TARVO";
   limits.slots = 1;

@@ -1,5 +1,7 @@
 #include "model/control/control_file.h"
 
+#include "model/inputs/input_lines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "common/fields.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/inputs/input_lines.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 #include "platform/files.h"
@@ -956,21 +959,61 @@ void validate_control(MODELCOMMON& mc) {
   if (!(c.CIRCUITYMINIMUM > c.CIRCUITYTHRESHOLD))
     model_error(mc, "Control file key CIRCUITYMINIMUM (" + common::format_f(c.CIRCUITYMINIMUM, 0, 4) +
                         ") must be above CIRCUITYTHRESHOLD (" + common::format_f(c.CIRCUITYTHRESHOLD, 0, 4) + ")");
+  if (c.SUMMARYTYPE < 1 || c.SUMMARYTYPE > 5)
+    model_error(mc, "Control file key SUMMARYTYPE must be 1 to 5, not " + std::to_string(c.SUMMARYTYPE));
+  // Values the run replaces by its own rule go on, but never without a word.
+  const std::string group = common::trim(c.GROUPCALIBRATIONTYPE);
+  static constexpr std::string_view kGroupTypes[] = {"12", "11", "10", "06", "6", "07", "7", "08", "8", "09", "9",
+                                                     "01", "1"};
+  if (!group.empty() && std::find(std::begin(kGroupTypes), std::end(kGroupTypes), group) == std::end(kGroupTypes))
+    mc.drops.control_replaced.push_back("GroupCalibrationType=" + group + " is no calibration type: type 1 is used");
+  if (c.VOT < 0)
+    mc.drops.control_replaced.push_back("VOT=" + common::format_f(c.VOT, 0, 2) +
+                                        ": a negative value of time; the cost factor is 0 (costs do not count)");
   if (c.NCITY < 1) model_error(mc, "The control file names no scenario (no CITY1 line)");
   if (c.APPLICATIONTYPE >= 1 && c.APPLICATIONTYPE <= 4 && c.NCITY > 2)
     model_error(mc, "A calibration set-up (ApplicationType 1 to 4) takes at most two scenarios; the control file has " +
                         std::to_string(c.NCITY));
 }
 
+void check_scenario_inputs_named(MODELCOMMON& mc) {
+  const ControlSettings& c = mc.control;
+  // Every scenario block names its inputs: a block without them is a control
+  // file cut short (or a scenario number skipped).
+  for (int k = 1; k <= c.NCITY; ++k) {
+    const auto s = static_cast<Scenario>(k);
+    const std::pair<std::string_view, const std::string*> files[] = {
+        {"InputCTPP&SkimFile", &c.INPUTCTPPSKIMFILENAME(s)},
+        {"InputPKTripGroups", &c.INPUTPKTRIPGROUPSFILENAME(s)},
+        {"InputOPTripGroups", &c.INPUTOPTRIPGROUPSFILENAME(s)},
+        {"InputPKTripGroupStops", &c.INPUTPKTRIPGROUPSTOPSFILENAME(s)},
+        {"InputOPTripGroupStops", &c.INPUTOPTRIPGROUPSTOPSFILENAME(s)},
+        {"InputPKStops", &c.INPUTPKGTFSSTOPSFILENAME(s)},
+        {"InputOPStops", &c.INPUTOPGTFSSTOPSFILENAME(s)},
+        {"InputDistrictFile", &c.INPUTDISTRICTFILENAME(s)},
+        {"InputZoneFile", &c.INPUTZONEFILENAME(s)},
+        {"InputStationFile", &c.INPUTSTATIONFILENAME(s)}};
+    for (const auto& [key, value] : files)
+      if (common::trim(*value).empty())
+        model_error(mc, "Control file: scenario " + std::to_string(k) + " has no " + std::string(key) + " line");
+  }
+}
+
 void read_control_file(MODELCOMMON& mc) {
   const std::string path = platform::find_input(common::rtrim(mc.PARMFILENAME));
   std::vector<std::string> lines;
   {
-    std::ifstream in(path, std::ios::binary);
+    // The menu writes every line of the file, the planner's overrides too,
+    // with its line end: a last line without one was cut short.
+    InputLinesRule rule;
+    std::optional<std::vector<InputLine>> in;
+    try {
+      in = read_input_lines(path, rule);
+    } catch (const InputError& e) {
+      model_error(mc, std::string("Control file: ") + e.what());
+    }
     if (!in) model_error(mc, "Error Opening Control File: " + common::rtrim(mc.PARMFILENAME));
-    std::string line;
-    while (platform::read_line(in, line)) lines.push_back(line);
-    if (in.bad()) model_error(mc, "Error Opening Control File: " + common::rtrim(mc.PARMFILENAME));
+    for (InputLine& l : *in) lines.push_back(std::move(l.text));
   }
   preset_control(mc.control);
   control_pass1(mc, lines);

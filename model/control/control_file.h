@@ -19,6 +19,10 @@ struct MODELCOMMON;
 // through the error convention on a bad file or value.
 void read_control_file(MODELCOMMON& mc);
 
+// Every scenario of the run names its input files: a scenario block without
+// them is a control file cut short. Ends the run naming the missing key.
+void check_scenario_inputs_named(MODELCOMMON& mc);
+
 // The single phases, for the tests and the start-up sequence.
 void preset_control(ControlSettings& c);
 void control_pass1(MODELCOMMON& mc, const std::vector<std::string>& lines);

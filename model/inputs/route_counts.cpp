@@ -6,6 +6,7 @@
 #include "common/fields.h"
 #include "common/fortran_format.h"
 #include "model/inputs/columns.h"
+#include "model/inputs/input_lines.h"
 #include "platform/files.h"
 
 namespace tarvo::model {
@@ -15,6 +16,17 @@ namespace {
 constexpr int kHeaderFields = 100;
 constexpr std::array<std::string_view, 5> kColumnNames = {"ROUTE_ID", "GROUP", "RIDERSHIP", "ROUTE_LONG_NAME",
                                                            "GROUP_NAME"};
+
+// Fields of a comma-separated line (commas inside quotes do not part fields).
+int field_count(std::string_view line) {
+  int n = 1;
+  bool quoted = false;
+  for (char ch : line) {
+    if (ch == '"') quoted = !quoted;
+    else if (ch == ',' && !quoted) ++n;
+  }
+  return n;
+}
 
 // A short identifier ending in '#' is right-aligned in 10 columns.
 std::string count_route_id(std::string_view field) {
@@ -28,10 +40,15 @@ std::string count_route_id(std::string_view field) {
 void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::FieldSink& fields,
                        const InputSink& sink) {
   sink.say("Reading route count file ");
-  std::ifstream in = open_input(name);
+  // The planner's file: its last line may lack a line end, so a line cut
+  // short shows by its missing fields instead.
+  InputLinesRule rule;
+  rule.program_written = false;
+  rule.records_required = false;
+  const auto in = read_input_lines(name, rule);
   if (!in) throw InputError("Route Count file not found: " + common::trim(name));
-  std::string line;
-  if (!platform::read_line(in, line)) throw InputError("Route Count did not have a legal header record ");
+  if (in->empty()) throw InputError("Route Count did not have a legal header record ");
+  std::string line = in->front().text;
   std::array<int, kColumnNames.size()> column{};
   for (int n = 1; n <= kHeaderFields; ++n) {
     const std::string field = common::pad(common::UPPER(csvfields::field_text(line, n).view()), 20);
@@ -47,8 +64,16 @@ void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::
   }
   std::int16_t READOK = 1;
   const std::string label = common::trim(name);
-  while (platform::read_line(in, line)) {
+  const int last_column = std::max({column[0], column[1], column[2], column[3], column[4]});
+  routes.fields_unread = 0;
+  for (std::size_t at = 1; at < in->size(); ++at) {
+    line = (*in)[at].text;
     if (common::trim(line).empty()) continue;
+    if (field_count(line) < last_column)
+      throw InputError("Route count record in line " + std::to_string((*in)[at].number) + " has fewer than " +
+                       std::to_string(last_column) + " fields: " + name_for_message(label, 50));
+    const std::int16_t ok_before = READOK;
+    READOK = 1;
     if (routes.NROUTECOUNT() >= kMaxRouteCountRecords)
       throw InputError("Too many route count records. Maximum=" + common::format_i(kMaxRouteCountRecords, 6),
                        InputEnd::ProgramEnd);
@@ -68,8 +93,11 @@ void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::
         if (!common::trim(gname).empty()) routes.RCGRPNAME[static_cast<std::size_t>(group)] = common::pad(gname, 10);
       }
     }
+    if (READOK != 1) ++routes.fields_unread;
+    READOK = std::min(READOK, ok_before);
     routes.counts.push_back(std::move(r));
   }
+  if (routes.counts.empty()) throw InputError("Input file has no records: " + name_for_message(label, 80));
   routes.counts_read = true;
   tie_routes_to_counts(routes);
 }

@@ -17,12 +17,14 @@
 
 namespace tarvo::model {
 
+inline constexpr std::int16_t kNoGroupTime = 32700;
+
 // ---- Trip groups, trip-group stops and GTFS stops (per scenario and period) --
 struct TripGroup {
   std::string TGRPTRIPID;     // 25: the group's earliest trip
   std::string TGRPROUTEID;    // 25
   std::int32_t TGRPROUTENO = 0;
-  std::int16_t TGRPTIME = 32700;  // minutes; 32700 until a trip is met
+  std::int16_t TGRPTIME = kNoGroupTime;  // minutes; kNoGroupTime until a trip is met
 };
 
 struct TripGroupStop {
@@ -41,6 +43,7 @@ struct GtfsStop {
   std::string GTFSSTOPNAME;  // 40
   float GTFSSTOPLAT = 0.0f;
   float GTFSSTOPLON = 0.0f;
+  bool used_fg = false;  // a fixed-guideway trip serves the stop
 };
 
 struct PeriodSchedule {
@@ -64,6 +67,7 @@ struct PeriodSchedule {
 struct TripGroupInputs {
   std::array<std::array<PeriodSchedule, kPeriods>, kMaxScenarios> schedule;
   std::vector<float> RTE2RTETRIPS;  // route-to-route transfers, kMaxRoutes
+  std::int64_t lines_beyond = 0;    // trip group lines and GTFS stops past the table limits
 
   PeriodSchedule& at(int scenario, int period) {
     return schedule[static_cast<std::size_t>(scenario - 1)][static_cast<std::size_t>(period - 1)];
@@ -93,6 +97,17 @@ struct ScenarioLists {
   std::vector<std::array<std::string, kListFields>> STOP_ID;
   // Trips of each field, trip number n at n - 1.
   std::array<std::vector<TripEntry>, kListFields> trips;
+  // The two lists' file names, for the message when the table names a stop
+  // or trip beyond them.
+  std::string stop_list_file, trip_list_file;
+  // Whether stop (trip) n had a line of its own, at n - 1.
+  std::vector<char> stop_listed, trip_listed;
+  bool stop_in_list(std::int32_t n) const {
+    return n >= 1 && static_cast<std::size_t>(n) <= stop_listed.size() && stop_listed[static_cast<std::size_t>(n - 1)];
+  }
+  bool trip_in_list(std::int32_t n) const {
+    return n >= 1 && static_cast<std::size_t>(n) <= trip_listed.size() && trip_listed[static_cast<std::size_t>(n - 1)];
+  }
 
   // The identifier of stop n in field k (1..6); blank when the list has none.
   std::string_view stop_id(int field, std::int32_t n) const;
@@ -124,6 +139,7 @@ struct RouteInputs {
   std::array<std::string, kMaxRouteGroups + 1> RCGRPNAME{};  // 10 each, group g at g
   std::int16_t NRCGROUP = 0;
   bool counts_read = false;  // a route count file was read
+  std::int64_t fields_unread = 0;  // count records with a number that could not be read (taken as 0)
   // New routes that arrived with the table full, and whether the run has
   // been warned of them (once).
   std::int64_t routes_refused = 0;
@@ -168,6 +184,9 @@ struct ZoneInputs {
   // TAZPOPULATION(r, c), TAZEMPLOYMENT(r, c): scenario 1's record r at r - 1, year c 0..3.
   std::vector<std::array<float, kYears>> TAZPOPULATION, TAZEMPLOYMENT;
   std::int64_t popemp_records = 0, popemp_known = 0;
+  std::int64_t zone_lines_unknown = 0;  // zone summary lines of zones the district file lacks
+  // Whether scenario 1's zone record r (at r - 1) had a population-employment line.
+  std::vector<char> popemp_found;
 
   // Record of a zone key (12 characters) in a scenario, by binary search of
   // the sorted keys; nullopt when the scenario has no such zone.

@@ -1,7 +1,12 @@
 #include "model/inputs/startup_steps.h"
 
+#include <filesystem>
+#include <set>
+
 #include "common/shell.h"
 #include "common/text.h"
+#include "common/zonepair/zone2zone_record.h"
+#include "model/inputs/input_lines.h"
 #include "model/inputs/factor_files.h"
 #include "model/inputs/route_counts.h"
 #include "model/inputs/special_markets.h"
@@ -13,6 +18,8 @@
 #include "model/inputs/zone_table_lists.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 
 namespace tarvo::model {
@@ -79,6 +86,52 @@ struct FieldReaders {
   }
 };
 
+// Stops served by fixed-guideway trips (any period) that no station of the
+// scenario names, each counted once per scenario.
+std::int64_t fg_stops_without_station(const MODELCOMMON& mc) {
+  std::int64_t n = 0;
+  for (int k = 1; k <= mc.control.NCITY; ++k) {
+    std::set<std::string> named, missing;
+    for (const StationRecord& r : mc.inputs.stations.city[static_cast<std::size_t>(k - 1)].stations)
+      for (const std::string& id : r.STATIONGTFSTOP)
+        if (!common::trim(id).empty()) named.insert(common::trim(id));
+    for (int p = 1; p <= kPeriods; ++p)
+      for (const GtfsStop& st : mc.inputs.trip_groups.at(k, p).gtfs_stops)
+        if (st.used_fg && !named.count(common::trim(st.GTFSSTOPID))) missing.insert(common::trim(st.GTFSSTOPID));
+    n += static_cast<std::int64_t>(missing.size());
+  }
+  return n;
+}
+
+// The scenarios' binary zone-to-zone tables are grown from one census table
+// and hold the same zone pairs: a table with no pairs, or fewer pairs than
+// another, lost records at a record boundary.
+void check_binary_tables(MODELCOMMON& mc) {
+  const ControlSettings& c = mc.control;
+  std::int64_t first = -1;
+  std::string first_name;
+  for (int k = 1; k <= c.NCITY; ++k) {
+    if (mc.inputs.list(k).Z2ZOLDORNEW != 2) continue;
+    const std::string name = common::trim(c.INPUTCTPPSKIMFILENAME(sc(k)));
+    const std::string path = platform::find_input(name);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw InputError("Input CTPPSkim file not found: " + name_for_message(name, 80));
+    if (size % common::zonepair::kBinaryRecordLength != 0)
+      throw InputError("Input CTPPSkim file cut short: " + name_for_message(name, 80));
+    const std::int64_t pairs = static_cast<std::int64_t>(size / common::zonepair::kBinaryRecordLength);
+    if (pairs == 0) throw InputError("Input file has no records: " + name_for_message(name, 80));
+    if (first < 0) {
+      first = pairs;
+      first_name = name;
+    } else if (pairs != first) {
+      throw InputError("Zone-to-zone tables differ: " + std::to_string(pairs) + " pairs in scenario " +
+                       std::to_string(k) + ", " + std::to_string(first) + " in " +
+                       name_for_message(platform::split_path(first_name).name, 40));
+    }
+  }
+}
+
 }  // namespace
 
 void read_trip_group_inputs(MODELCOMMON& mc) {
@@ -124,6 +177,7 @@ void read_zone_table_inputs(MODELCOMMON& mc) {
       c.OUTPUTCTPPG2GFILENAME(sc(k)) = g2g_output_name(table);
       table = binary_table_name(table);
     }
+    check_binary_tables(mc);
   });
 }
 
@@ -163,6 +217,7 @@ void read_station_inputs(MODELCOMMON& mc) {
   s.table_header = [&mc] { TABLEHEADER(mc.files.RESULTSREPORT, mc.files.head, 1, 0, 1); };
   s.fields = &fields.sink;
   guarded(mc, [&] { read_station_files(names, s, mc.inputs.stations, sink_of(mc)); });
+  mc.drops.fg_stops_without_station = fg_stops_without_station(mc);
 }
 
 void read_survey_inputs(MODELCOMMON& mc) {

@@ -5,6 +5,7 @@
 
 #include "common/fortran_format.h"
 #include "model/inputs/columns.h"
+#include "model/inputs/input_lines.h"
 #include "platform/files.h"
 
 namespace tarvo::model {
@@ -151,7 +152,7 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     c = ScenarioStations{};
     for (auto& g : c.GROUPNAME) g.assign(6, ' ');
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    std::ifstream in = open_input(name);
+    const auto in = read_input_lines(name);
     if (!in) throw InputError("Input station file not found: " + common::trim(name));
 
     // Lines with their sort keys: the fixed form sorts on the station
@@ -162,8 +163,8 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     };
     std::vector<Line> lines;
     long long refused = 0;
-    std::string line;
-    while (platform::read_line(in, line)) {
+    for (const InputLine& input : *in) {
+      const std::string& line = input.text;
       if (comment_line(line)) continue;
       if (common::trim(line).empty()) continue;
       if (static_cast<int>(lines.size()) >= kMaxStationLines) {
@@ -174,6 +175,8 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
       std::string key = fixed ? text.substr(251, 137) + text.substr(0, 251) + text.substr(388) : text;
       lines.push_back({std::move(key), std::move(text)});
     }
+    // A run without stations has no station paths, loads or calibration goals.
+    if (lines.empty()) throw InputError("Input station file has no stations: " + common::trim(name));
     if (refused > 0) {
       const std::string text = " Limit on number of stations (" + format_i(kStationLimitShown, 5) +
                                "),exceeded for City " + format_i(k, 3);

@@ -5,6 +5,7 @@
 
 #include "common/fortran_format.h"
 #include "model/inputs/columns.h"
+#include "model/inputs/input_lines.h"
 #include "platform/files.h"
 
 namespace tarvo::model {
@@ -17,13 +18,16 @@ namespace {
 
 const char* period_word(int p) { return p == 1 ? "peak" : "offpeak"; }
 
-// Opens a listing and skips its header line; InputError when it cannot be opened.
-std::ifstream open_listing(const std::string& name, const std::string& what) {
-  std::ifstream in = open_input(name);
-  if (!in) throw InputError(what + common::trim(name));
-  std::string header;
-  platform::read_line(in, header);
-  return in;
+// The record lines of a listing (its header left out); InputError when it
+// cannot be opened or is damaged. A listing with only its header is a period
+// without service; the cross-checks below tell it from a file cut short.
+std::vector<InputLine> listing_lines(const std::string& name, const std::string& what) {
+  InputLinesRule rule;
+  rule.header = true;
+  rule.records_required = false;
+  auto lines = read_input_lines(name, rule);
+  if (!lines) throw InputError(what + common::trim(name));
+  return std::move(*lines);
 }
 
 // A line whose numbers cannot be read: its text to the report, the run ends.
@@ -45,20 +49,48 @@ std::optional<TripLine> parse_trip_line(const std::string& line) {
   return TripLine{*t, *r, *g, *tm, *nx};
 }
 
-void read_lines(std::ifstream& in, const std::function<void(const std::string&)>& f) {
-  std::string line;
-  while (platform::read_line(in, line)) f(line);
+void read_lines(const std::vector<InputLine>& lines, const std::function<void(const std::string&)>& f) {
+  for (const InputLine& l : lines) f(l.text);
+}
+
+[[noreturn]] void not_covered(const std::string& what, const std::string& name) {
+  throw InputError(what + name_for_message(name, 113 - std::min<std::size_t>(what.size(), 90)));
+}
+
+// The three listings of a period come from one path-builder run and name one
+// another: every group of the stops file is a group of the trip group file
+// and has its stops there, every stop they name is a GTFS stop. A listing cut
+// at a line boundary (which no line of its own can show) breaks one of these.
+void cross_check(const PeriodSchedule& s, const std::string& groups_file, const std::string& stops_file,
+                 const std::string& gtfs_file) {
+  std::vector<char> has_stops(s.groups.size(), 0);
+  for (const TripGroupStop& r : s.stops) {
+    const auto g = r.TGRPSTOPSGRPNO;
+    if (g < 1 || static_cast<std::size_t>(g) > s.groups.size() ||
+        s.groups[static_cast<std::size_t>(g - 1)].TGRPTIME == kNoGroupTime)
+      not_covered("Trip group " + std::to_string(g) + " of the trip group stops is not in the trip group file: ",
+                  groups_file);
+    has_stops[static_cast<std::size_t>(g - 1)] = 1;
+    const auto n = r.TGRPSTOPSSTOPNO;
+    if (n < 1 || static_cast<std::size_t>(n) > s.gtfs_stops.size() ||
+        common::trim(s.gtfs_stops[static_cast<std::size_t>(n - 1)].GTFSSTOPID).empty())
+      not_covered("Stop " + std::to_string(n) + " of the trip group stops is not in the GTFS stops file: ", gtfs_file);
+  }
+  for (std::size_t g = 0; g < s.groups.size(); ++g)
+    if (s.groups[g].TGRPTIME != kNoGroupTime && !has_stops[g])
+      not_covered("Trip group " + std::to_string(g + 1) + " has no stops in the trip group stops file: ", stops_file);
 }
 
 }  // namespace
 
 void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs& out, const InputSink& sink) {
   // Trip groups: count, size, fill.
+  out.lines_beyond = 0;
   std::int32_t most_groups = 0;
   for (int k = 1; k <= ncity; ++k) {
     for (int p = 1; p <= kPeriods; ++p) {
       const std::string& name = names.trip_groups[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
-      std::ifstream in = open_listing(name, std::string("Unable to open input ") + period_word(p) + " trip group file: ");
+      const auto in = listing_lines(name, std::string("Unable to open input ") + period_word(p) + " trip group file: ");
       PeriodSchedule& s = out.at(k, p);
       s = PeriodSchedule{};
       long long beyond = 0;
@@ -74,6 +106,7 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
         s.NTRIPS = std::max<std::int32_t>(s.NTRIPS, static_cast<std::int32_t>(l->t));
         s.NTRIPGROUPS = std::max<std::int32_t>(s.NTRIPGROUPS, static_cast<std::int32_t>(l->g));
       });
+      out.lines_beyond += beyond;
       if (beyond > 0) {
         const std::string text = " Trip group lines with a trip or group number above " + std::to_string(kMaxTrips) +
                                  " skipped: " + std::to_string(beyond) + " in " + common::trim(name);
@@ -97,7 +130,7 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
       s.TRIPGROUPNO.assign(static_cast<std::size_t>(s.NTRIPS), 0);
       s.TRIPNEXTTRIPINBLOCK.assign(static_cast<std::size_t>(s.NTRIPS), 0);
       const std::string& name = names.trip_groups[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
-      std::ifstream in = open_listing(name, std::string("Unable to open input ") + period_word(p) + " trip group file: ");
+      const auto in = listing_lines(name, std::string("Unable to open input ") + period_word(p) + " trip group file: ");
       read_lines(in, [&](const std::string& line) {
         const auto l = parse_trip_line(line);
         if (!l) return;  // blank lines; the counting pass stopped at any other
@@ -124,8 +157,8 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
   for (int k = 1; k <= ncity; ++k) {
     for (int p = 1; p <= kPeriods; ++p) {
       const std::string& name = names.group_stops[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
-      std::ifstream in =
-          open_listing(name, std::string("Unable to open input ") + period_word(p) + " trip group stops file: ");
+      const auto in =
+          listing_lines(name, std::string("Unable to open input ") + period_word(p) + " trip group stops file: ");
       PeriodSchedule& s = out.at(k, p);
       s.stops.clear();
       read_lines(in, [&](const std::string& line) {
@@ -151,7 +184,7 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
   for (int k = 1; k <= ncity; ++k) {
     for (int p = 1; p <= kPeriods; ++p) {
       const std::string& name = names.gtfs_stops[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p - 1)];
-      std::ifstream in = open_listing(name, std::string("Unable to open input ") + period_word(p) + " GTFS stops file: ");
+      const auto in = listing_lines(name, std::string("Unable to open input ") + period_word(p) + " GTFS stops file: ");
       PeriodSchedule& s = out.at(k, p);
       s.gtfs_stops.clear();
       long long below = 0, beyond = 0;
@@ -176,8 +209,10 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
         st.GTFSSTOPNAME = col_text(line, gs::kStopName);
         st.GTFSSTOPLAT = static_cast<float>(*lat);
         st.GTFSSTOPLON = static_cast<float>(*lon);
+        st.used_fg = col_int(line, gs::kUsedFG).value_or(0) != 0;
       });
       s.NGTFSSTOPS = static_cast<std::int32_t>(s.gtfs_stops.size());
+      out.lines_beyond += below + beyond;
       if (below > 0 || beyond > 0) {
         const std::string text = " GTFS stops numbered below 1 or above " + std::to_string(kMaxStops) +
                                  " skipped: " + std::to_string(below + beyond) + " in " + common::trim(name);
@@ -186,6 +221,11 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
       }
     }
   }
+  for (int k = 1; k <= ncity; ++k)
+    for (int p = 1; p <= kPeriods; ++p) {
+      const auto i = static_cast<std::size_t>(k - 1), j = static_cast<std::size_t>(p - 1);
+      cross_check(out.at(k, p), names.trip_groups[i][j], names.group_stops[i][j], names.gtfs_stops[i][j]);
+    }
 }
 
 }  // namespace tarvo::model

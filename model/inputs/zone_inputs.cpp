@@ -4,6 +4,7 @@
 
 #include "common/fortran_format.h"
 #include "model/inputs/columns.h"
+#include "model/inputs/input_lines.h"
 #include "platform/files.h"
 
 namespace tarvo::model {
@@ -55,11 +56,11 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
   for (int k = 1; k <= ncity; ++k) {
     ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    std::ifstream in = open_input(name);
+    const auto in = read_input_lines(name);
     if (!in) throw InputError("Input district file not found: " + common::trim(name));
     long long bad = 0;
-    std::string line;
-    while (platform::read_line(in, line)) {
+    for (const InputLine& l : *in) {
+      const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
       const auto d = col_int(line, dt::kDistrict);
       if (!d) throw InputError("Non-integer district number" + std::string(col(line, {30, 4})));
@@ -124,13 +125,15 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
 
 void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int ncity,
                      const std::vector<std::string>& exclude, ZoneInputs& zones, const InputSink& sink) {
+  zones.zone_lines_unknown = 0;
   for (int k = 1; k <= ncity; ++k) {
     ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    std::ifstream in = open_input(name);
+    const auto in = read_input_lines(name);
     if (!in) throw InputError("Input zone data file not found: " + name);
-    std::string line;
-    while (platform::read_line(in, line)) {
+    long long found = 0;
+    for (const InputLine& l : *in) {
+      const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
       const bool shifted = common::trim(col(line, {6, 2})).empty();
       const std::string key = zero_filled(shifted ? common::pad(col(line, zs::kZoneKeyShifted), 12)
@@ -138,6 +141,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
       const auto r = zones.find_zone(k, key);
       if (!r) {
         sink.line("*** WARNING:  Zone " + key + " not included in the district file");
+        ++zones.zone_lines_unknown;
         continue;
       }
       ZoneRecord& zr = z.record(*r);
@@ -159,26 +163,32 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
       zr.TAZHALFMILEEMPDEN = static_cast<float>(*hd);
       zr.TAZHALFMILEEMP = static_cast<float>(*he);
       zr.TAZHALFMILEAREA = static_cast<float>(*ha);
+      ++found;
     }
+    if (found == 0)
+      throw InputError("No record of the zone data file names a zone of the district file: " +
+                       name_for_message(name, 40));
   }
 }
 
 void read_popemp(const std::string& name, const std::array<int, kYears>& option_year, ZoneInputs& zones,
                  const InputSink& sink) {
-  std::ifstream in = open_input(name);
+  const auto in = read_input_lines(name);
   if (!in) throw InputError("Input pop emp data file not found: " + name);
   const std::size_t n = zones.city[0].zones.size();
   zones.TAZPOPULATION.assign(n, {});
   zones.TAZEMPLOYMENT.assign(n, {});
+  zones.popemp_found.assign(n, 0);
   zones.popemp_records = 0;
   zones.popemp_known = 0;
-  std::string line;
-  while (platform::read_line(in, line)) {
+  for (const InputLine& l : *in) {
+    const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
     ++zones.popemp_records;
     const auto r = zones.find_zone(1, zero_filled(col_text(line, gf::kZoneKey)));
     if (!r) continue;
     ++zones.popemp_known;
+    zones.popemp_found[static_cast<std::size_t>(*r - 1)] = 1;
     for (int c = 0; c < kYears; ++c) {
       const int option = std::clamp(option_year[static_cast<std::size_t>(c)], 0, 4);
       const auto pop = col_real(line, gf::population(option)), emp = col_real(line, gf::employment(option));
@@ -188,6 +198,10 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
       zones.TAZEMPLOYMENT[static_cast<std::size_t>(*r - 1)][static_cast<std::size_t>(c)] = static_cast<float>(*emp);
     }
   }
+  // Not one record of a known zone: the file is another one, or garbage.
+  if (zones.popemp_known == 0)
+    throw InputError("No record of the pop emp data file names a zone of the district file: " +
+                     name_for_message(name, 40));
   sink.line(" Population/employment records read:           " + common::format_i(zones.popemp_records, 10));
   sink.line(" Population/employment records with known TAZ: " + common::format_i(zones.popemp_known, 10));
 }

@@ -4,6 +4,7 @@
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/inputs/columns.h"
+#include "model/inputs/input_lines.h"
 #include "platform/files.h"
 
 namespace tarvo::model {
@@ -28,6 +29,11 @@ std::string cut_line(const std::string& line) {
   return t;
 }
 
+// An empty list is a table whose skims carry no legs (the comma-separated
+// form); a table that names stops or trips the list lacks is refused as its
+// records are read.
+constexpr InputLinesRule kListRule{false, false, true};
+
 }  // namespace
 
 std::string_view ScenarioLists::stop_id(int field, std::int32_t n) const {
@@ -48,6 +54,7 @@ std::int16_t zone_table_form(const std::string& table_name) {
   if (!in) throw InputError("Input CTPPSkim file not found: " + common::rtrim(common::pad(table_name, 80).substr(0, 80)));
   std::string first;
   platform::read_line(in, first);
+  if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);  // a byte-order mark an editor added
   // The tag is compared in full, letter case included.
   return common::pad(first, 20).substr(0, 20) == common::zonepair::kPlaceholderTag ? 2 : 1;
 }
@@ -59,11 +66,13 @@ std::string g2g_output_name(const std::string& table_name) { return without_exte
 
 void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
   const std::string name = stop_list_name(table_name);
-  std::ifstream in = open_input(name);
+  const auto in = read_input_lines(name, kListRule);
   if (!in) throw InputError("Input stop id list file not found: " + name, InputEnd::RunExitNoBox);
+  lists.stop_list_file = name;
   lists.STOP_ID.clear();
-  std::string line;
-  while (platform::read_line(in, line)) {
+  lists.stop_listed.clear();
+  for (const InputLine& l : *in) {
+    const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
     const auto n = col_int(line, sl::kStopNo);
     if (!n) throw InputError("Error reading stop id list file " + name + " >" + cut_line(line) + "<");
@@ -75,6 +84,8 @@ void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
     }
     auto& ids = lists.STOP_ID[static_cast<std::size_t>(*n - 1)];
     for (int f = 0; f < kListFields; ++f) ids[static_cast<std::size_t>(f)] = col_text(line, repeated(sl::kStopId, f));
+    lists.stop_listed.resize(lists.STOP_ID.size(), 0);
+    lists.stop_listed[static_cast<std::size_t>(*n - 1)] = 1;
   }
 }
 
@@ -115,11 +126,13 @@ int RouteInputs::find_route(std::string_view route_id) const {
 
 void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteInputs& routes) {
   const std::string name = trip_list_name(table_name);
-  std::ifstream in = open_input(name);
+  const auto in = read_input_lines(name, kListRule);
   if (!in) throw InputError("Input trip id list file not found: " + common::trim(name));
+  lists.trip_list_file = name;
   for (auto& v : lists.trips) v.clear();
-  std::string line;
-  while (platform::read_line(in, line)) {
+  lists.trip_listed.clear();
+  for (const InputLine& l : *in) {
+    const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
     const auto n = col_int(line, tl::kTripNo);
     if (!n) throw InputError("Error reading trip id list file " + name + " >" + cut_line(line) + "<");
@@ -142,6 +155,9 @@ void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteIn
       e.TRIP_ENDTIME = static_cast<float>(*end);
       e.TRIP_MILEAGE = static_cast<float>(*miles);
     }
+    if (lists.trip_listed.size() < static_cast<std::size_t>(*n))
+      lists.trip_listed.resize(static_cast<std::size_t>(*n), 0);
+    lists.trip_listed[static_cast<std::size_t>(*n - 1)] = 1;
     for (int f = 0; f < kListFields; ++f)
       enter_route(routes, col(line, repeated(tl::kRouteId, f)), col(line, repeated(tl::kRouteName, f)));
   }

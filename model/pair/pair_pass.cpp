@@ -499,6 +499,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     }
   }
   in.close();
+  mc.drops.note_pairs_dropped(k, m.dropped);
   end_pair_outputs(mc, k, PURP);
   if (special_on) {
     // (The mode shares of this step become the next step's input once the

@@ -1,11 +1,17 @@
 // A text output of the run (results report, utilities file, utility-detail
 // file): lines appended in run order, with every write failure remembered so
-// that a report cut short is never passed off as complete.
+// that a report cut short is never passed off as complete. A staged file is
+// written under a temporary name beside its own and put in place by commit()
+// once the run is complete: a run that fails or is killed leaves the previous
+// file, and the next run removes what a killed one left.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 
@@ -16,8 +22,9 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
   ~TextFile() { close(); }
 
-  // Creates (or replaces) the file; false when it cannot be created.
-  bool open(const std::string& path);
+  // Creates (or replaces) the file; false when it cannot be created. With
+  // `staged` the lines go to a temporary file until commit().
+  bool open(const std::string& path, bool staged = false);
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   // Writes the text and a line end ("\r\n" when crlf is set).
@@ -30,8 +37,12 @@ class TextFile {
   // Replaces the text written at `at` (a position taken earlier) by `text`
   // of the same length, then carries on at the end.
   void overwrite(long at, std::string_view text);
-  // False when any write or the close failed.
+  // False when any write or the close failed. A staged file stays under its
+  // temporary name.
   bool close();
+  // A staged file: closes it and puts it in place under its own name, with
+  // `head` lines before everything written; false on any failure.
+  bool commit(const std::vector<std::string>& head = {});
   bool failed() const { return failed_; }
   bool crlf = false;
 
@@ -39,6 +50,7 @@ class TextFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   bool failed_ = false;
+  platform::StagedFile stage_;
 };
 
 }  // namespace tarvo::model

@@ -23,11 +23,19 @@ void warn_unknown_keys(MODELCOMMON& mc) {
   mc.message(text);
 }
 
+// The run is complete: what it left out goes to the log and to the head of
+// the results report, and the text outputs, written under temporary names,
+// are put in place together.
 void close_outputs(MODELCOMMON& mc) {
   RunFiles& f = mc.files;
-  if (!f.RESULTSREPORT.close()) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
-  if (!f.UTILITIES.close()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
-  if (!f.DETAIL.close()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
+  const std::vector<std::string> drops = drop_summary(mc);
+  for (const std::string& line : drops) mc.message(line);
+  std::vector<std::string> head = {"INPUT CHECK: what this run left out of its forecast, by kind"};
+  head.insert(head.end(), drops.begin(), drops.end());
+  head.push_back(std::string(96, '-'));
+  if (!f.UTILITIES.commit()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
+  if (!f.DETAIL.commit()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
+  if (!f.RESULTSREPORT.commit(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
 }
 
 }  // namespace
@@ -43,6 +51,7 @@ bool run_model(MODELCOMMON& mc) {
   choice_threads(mc);
   warn_unknown_keys(mc);
   open_run_files(mc);
+  check_scenario_inputs_named(mc);
   read_trip_group_inputs(mc);
   write_section1_settings(mc);
   setup_special_market_inputs(mc);

@@ -1,6 +1,8 @@
 #include "model/run/startup.h"
 
 #include <array>
+#include <filesystem>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
@@ -10,6 +12,7 @@
 #include "model/run/model_error.h"
 #include "model/run/run.h"
 #include "platform/files.h"
+#include "platform/staged_file.h"
 #include "platform/paths.h"
 #include "platform/timing.h"
 
@@ -114,6 +117,30 @@ void section15(Contents& toc, int ncity) {
   }
 }
 
+// The temporary files a killed run left beside the outputs named from each
+// stem (the report, utilities and detail files remove theirs when opened).
+// Only names the staging schemes make from an output's own name go.
+void remove_killed_run_leftovers(const std::vector<std::string>& stems) {
+  for (const std::string& s : stems) {
+    const std::string stem = platform::native_path(common::trim(s));
+    if (stem.empty()) continue;
+    const std::filesystem::path p(stem);
+    const std::string folder = p.has_parent_path() ? p.parent_path().string() : ".";
+    const std::string base = p.filename().string();
+    std::error_code ec;
+    std::vector<std::string> finals;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+      const std::string n = e.path().filename().string();
+      // "<name>.tmp-XXXXXX" (StagedFile) and ".<name>.XXXXXX" (AtomicOutput).
+      if (n.size() > 11 && n.compare(0, base.size(), base) == 0 && n.compare(n.size() - 11, 5, ".tmp-") == 0)
+        finals.push_back(folder + "/" + n.substr(0, n.size() - 11));
+      else if (n.size() > base.size() + 8 && n[0] == '.' && n.compare(1, base.size(), base) == 0)
+        finals.push_back(folder + "/" + n.substr(1, n.size() - 8));
+    }
+    for (const std::string& f : finals) platform::remove_staged_leftovers(f);
+  }
+}
+
 }  // namespace
 
 std::string_view application_label(int application_type) {
@@ -158,14 +185,17 @@ void open_run_files(MODELCOMMON& mc) {
   f.head.RUNTITLE = c.RUNTITLE;
   f.head.SYSTEMNAME = c.SYSTEMNAME;
 
+  // Before this run's own temporary files exist.
+  remove_killed_run_leftovers({c.OUTPUTDATA, c.OUTPUTPOPEMP});
   const std::string report = common::trim(c.OUTPUTREPORT);
-  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report)))
+  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), true))
     model_error(mc, "Unable to open output report file: " + report);
   const std::string utilities = common::trim(c.OUTPUTUTILITIES);
-  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities)))
+  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), true))
     model_error(mc, "Unable to open output utilities file: " + utilities);
   const std::string detail = common::trim(c.OUTPUTDATA) + "UtilDetail.csv";
-  if (!f.DETAIL.open(platform::native_path(detail))) model_error(mc, "Unable to open output utility details file: " + detail);
+  if (!f.DETAIL.open(platform::native_path(detail), true))
+    model_error(mc, "Unable to open output utility details file: " + detail);
   f.DETAIL.line(kDetailHeader);
 
   // Binary outputs of an earlier run must not be taken for this run's.

@@ -8,6 +8,7 @@
 #include "model/inputs/work_arrays.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
+#include "model/run/model_error.h"
 
 namespace tarvo::model {
 
@@ -100,6 +101,11 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
           } else {
             const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
             if (s >= 1 && s <= kMaxStops) {
+              // The stop list is the table's own index of stops: a stop without
+              // its line means the list lost lines.
+              if (!lists.stop_in_list(s))
+                model_error(mc, "Stop " + std::to_string(s) + " of the zone-to-zone table is not in the stop list: " +
+                                    lists.stop_list_file);
               const std::string_view sid = lists.stop_id(list_field(lset, period), s);
               id.assign(sid.substr(0, std::min(sid.size(), kStopIdLength)));
               id.resize(kStopIdLength, ' ');
@@ -108,6 +114,9 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
             if (end == 1) {
               const std::int32_t n = rec.ININTEGER1[static_cast<std::size_t>(trip_number_index(set, period, acc, leg))];
               if (n >= 1 && n <= kMaxTrips) {
+                if (!lists.trip_in_list(n))
+                  model_error(mc, "Trip " + std::to_string(n) + " of the zone-to-zone table is not in the trip list: " +
+                                      lists.trip_list_file);
                 ps.IJTRIP(path, acc, leg) = n;
                 const TripEntry* t = lists.trip(list_field(lset, period), n);
                 ps.IJMODE(path, acc, leg) = t ? t->TRIP_MODE : 0;

@@ -189,15 +189,37 @@ TEST(ControlFile, BadInputEndsTheRunWithItsMessage) {
       {"City1=A\nCity2=B\nCity3=C\nApplicationType=3\n",
        "A calibration set-up (ApplicationType 1 to 4) takes at most two scenarios; the control file has 3", true},
       {"IVTTCoefficient=-0.03\n", "The control file names no scenario (no CITY1 line)", true},
+      {kHead + "SummaryType=99\n", "Control file key SUMMARYTYPE must be 1 to 5, not 99", true},
+      // A file cut short in its last line, or holding a NUL byte.
+      {kHead + "VOT=1", "Control file: Input file cut short (line 2 has no line end): ", true},
+      {kHead + std::string("VOT=1\0\n", 7), "Control file: Input file holds a NUL byte in line 2: ", true},
   };
   for (const Case& k : cases) {
     FrameRun r;
-    EXPECT_EQ(read(r, k.text), k.message) << k.text;
+    const std::string named = k.message.substr(0, 14) == "Control file: " ? k.message + (r.dir / "TARVOCtl.ctl")
+                                                                               : k.message;
+    EXPECT_EQ(read(r, k.text), named) << k.text;
     EXPECT_EQ(r.g.RUNSTATUS, 9) << k.text;
   }
   FrameRun r;
   r.mc.PARMFILENAME = r.dir / "missing.ctl";
   EXPECT_EQ(r.ended_with([&] { read_control_file(r.mc); }), "Error Opening Control File: " + (r.dir / "missing.ctl"));
+}
+
+// Values the run replaces by its own rule go on, each named for the log and
+// the report's head; a BOM and CR CR LF line ends read as the clean file.
+TEST(ControlFile, ReplacedValuesAreNamedAndHarmlessBytesIgnored) {
+  FrameRun r;
+  ASSERT_EQ(read(r, "\xEF\xBB\xBF" "City1=Y2020 EXISTING\r\r\nVOT=-5\r\r\nGroupCalibrationType=ZZ\r\r\n"), "");
+  EXPECT_EQ(r.mc.control.CITYNAME(Scenario::Existing), "Y2020 EXISTING");
+  EXPECT_EQ(r.mc.control.COSTFACTOR, 0.0);
+  EXPECT_EQ(r.mc.control.G4GTYPE, 1);
+  ASSERT_EQ(r.mc.drops.control_replaced.size(), 2u);
+  EXPECT_EQ(r.mc.drops.control_replaced[0], "GroupCalibrationType=ZZ is no calibration type: type 1 is used");
+  EXPECT_EQ(r.mc.drops.control_replaced[1].substr(0, 10), "VOT=-5.00:");
+  FrameRun ok;
+  ASSERT_EQ(read(ok, kHead + "VOT=15\nGroupCalibrationType=07\n"), "");
+  EXPECT_TRUE(ok.mc.drops.control_replaced.empty());
 }
 
 TEST(ControlFile, TooManyExclusionsEndTheRun) {

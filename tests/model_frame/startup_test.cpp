@@ -34,7 +34,7 @@ struct Started : frame_test::FrameRun {
               "");
   }
   std::vector<std::string> report() {
-    mc.files.RESULTSREPORT.close();
+    mc.files.RESULTSREPORT.commit();
     return tarvo_test::read_lines(dir / "Reports/run.prn");
   }
 };
@@ -45,7 +45,7 @@ TEST(Startup, OutputFilesOpenAndOldBinaryOutputsGo) {
   const auto report = s.report();
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[4], "TABLE OF CONTENTS");
-  s.mc.files.DETAIL.close();
+  s.mc.files.DETAIL.commit();
   const auto detail = tarvo_test::read_lines(s.dir / "OutputData/RunUtilDetail.csv");
   ASSERT_EQ(detail.size(), 1u);
   EXPECT_EQ(std::count(detail[0].begin(), detail[0].end(), ','), 26);
@@ -74,7 +74,7 @@ TEST(Startup, OldBinaryOutputsAreDeleted) {
   EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunHBWEXST.skr"));
   EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunTOTBLD-factors.bin"));
   // A calibration set-up has no table of contents.
-  r.mc.files.RESULTSREPORT.close();
+  r.mc.files.RESULTSREPORT.commit();
   EXPECT_TRUE(tarvo_test::read_lines(r.dir / "r.prn").empty());
   EXPECT_EQ(r.mc.files.LABEL, "HBW Model Calibration");
 }
@@ -89,6 +89,31 @@ TEST(Startup, AReportThatCannotBeCreatedEndsTheRun) {
               open_run_files(r.mc);
             }),
             "Unable to open output report file: " + (r.dir / "no/such/folder/r.prn"));
+}
+
+// What a killed run left beside its outputs goes when the next run starts;
+// files that only look alike stay.
+TEST(Startup, AKilledRunsTemporaryOutputsGoWhenTheNextRunStarts) {
+  frame_test::FrameRun r;
+  const std::string out = r.dir / "OutputData/";
+  const std::vector<std::string> left = {"RunHBWEXSTQuorix.bin.tmp-Ab12Cd", ".RunZONEMAP.shp.Xy34Zw",
+                                         "RunUtilDetail.csv.tmp-000000"};
+  const std::vector<std::string> kept = {"RunHBWEXSTQuorix.bin.tmp-toolong1", "Other.skr.tmp-Ab12Cd",
+                                         "RunHBWEXSTQuorix.bin", "RunZONEMAP.shp"};
+  for (const auto& n : left) tarvo_test::write_file(out + n, "partial");
+  for (const auto& n : kept) tarvo_test::write_file(out + n, "kept");
+  tarvo_test::write_file(r.dir / "TARVOCtl.ctl", "City1=Y2020 EXISTING\nOutputReport=" + (r.dir / "run.prn") +
+                                                    "\nOutputUtilities=" + (r.dir / "util.prn") +
+                                                    "\nOutputData=" + out + "Run\n");
+  r.mc.PARMFILENAME = r.dir / "TARVOCtl.ctl";
+  ASSERT_EQ(r.ended_with([&] {
+              start_run(r.mc);
+              read_control_file(r.mc);
+              open_run_files(r.mc);
+            }),
+            "");
+  for (const auto& n : left) EXPECT_FALSE(std::filesystem::exists(out + n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(std::filesystem::exists(out + n)) << n;
 }
 
 TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
@@ -109,7 +134,7 @@ TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
   EXPECT_TRUE(has_line(l, "Station group calibration OFF (option 1)"));
   EXPECT_TRUE(has_line(l, "  FROBNICATE"));
   EXPECT_TRUE(has_line(l, "Scenario   1 Name: A") || has_line(l, "Scenario   1 Name: Y2020 EXISTING"));
-  s.mc.files.UTILITIES.close();
+  s.mc.files.UTILITIES.commit();
   const auto u = tarvo_test::read_lines(s.dir / "Reports/util.prn");
   ASSERT_GE(u.size(), 10u);
   EXPECT_EQ(u[0], "Program TARVO - KVO Corvane Software");

@@ -52,8 +52,9 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
                             trip_group_line(5, "early", 8, "R8", 2, 420, 3),
                             trip_group_line(6, "tie", 9, "R9", 2, 420, 0), trip_group_line(1, "one", 7, "R7", 1, 300, 0),
                             trip_group_line(80001, "past", 7, "R7", 1, 1, 0)});
-  write_file(tmp / "gs11", {"header", "      1,   1,     101,STOP-A", "      2,   1,     102,STOP-B"});
-  write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25", "Fourth Avenue"), gtfs_stop_line(0, "S0", "1", "1")});
+  write_file(tmp / "gs11", {"header", "      1,   1,       4,STOP-A", "      2,   1,       3,STOP-B"});
+  write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25", "Fourth Avenue"),
+                            gtfs_stop_line(3, "S3", "40.5", "-74.5"), gtfs_stop_line(0, "S0", "1", "1")});
   TripGroupInputs out;
   Captured cap;
   read_trip_groups(names, 2, out, cap.sink());
@@ -68,7 +69,7 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
   EXPECT_EQ(common::trim(s.groups[1].TGRPTRIPID), "early");
   EXPECT_EQ(s.groups[1].TGRPROUTENO, 8);
   EXPECT_EQ(s.NTRIPGROUPSTOPS, 2);
-  EXPECT_EQ(s.stops[1].TGRPSTOPSSTOPNO, 102);
+  EXPECT_EQ(s.stops[1].TGRPSTOPSSTOPNO, 3);
   EXPECT_EQ(common::trim(s.stops[1].TGRPSTOPSSTOPID), "STOP-B");
   // GTFS stops at their numbers; the gaps stay blank; number 0 is skipped with a message.
   EXPECT_EQ(s.NGTFSSTOPS, 4);
@@ -91,6 +92,42 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
   write_file(tmp / "tg21", {"header"});
   EXPECT_EQ(input_error([&] { read_trip_groups(names, 2, out, cap.sink()); }),
             "Unable to open input offpeak trip group file: " + (tmp / "tg22"));
+}
+
+// The three listings of a period name one another; a listing that lost lines
+// at a line boundary is told by what the others name.
+TEST(TripGroups, ListingsThatDoNotCoverOneAnotherEndTheRun) {
+  TempFolder tmp;
+  ScheduleFileNames names;
+  names.trip_groups[0] = {tmp / "tg1", tmp / "tg2"};
+  names.group_stops[0] = {tmp / "gs1", tmp / "gs2"};
+  names.gtfs_stops[0] = {tmp / "st1", tmp / "st2"};
+  for (const char* f : {"tg2", "gs2", "st2"}) write_file(tmp / f, {"header"});
+  const std::vector<std::string> groups = {"header", trip_group_line(1, "a", 7, "R7", 1, 300, 0),
+                                           trip_group_line(2, "b", 7, "R7", 2, 320, 0)};
+  const std::vector<std::string> stops = {"header", "      1,   1,       1,S1", "      2,   1,       2,S2"};
+  const std::vector<std::string> gtfs = {"header", gtfs_stop_line(1, "S1", "40", "-74"),
+                                         gtfs_stop_line(2, "S2", "40", "-74")};
+  struct Case {
+    std::vector<std::string> tg, gs, st;
+    std::string error;
+  };
+  const Case cases[] = {
+      {groups, stops, gtfs, ""},
+      {{groups[0], groups[1]}, stops, gtfs,
+       "Trip group 2 of the trip group stops is not in the trip group file: " + (tmp / "tg1")},
+      {groups, {stops[0], stops[1]}, gtfs, "Trip group 2 has no stops in the trip group stops file: " + (tmp / "gs1")},
+      {groups, stops, {gtfs[0], gtfs[1]},
+       "Stop 2 of the trip group stops is not in the GTFS stops file: " + (tmp / "st1")},
+  };
+  for (const Case& c : cases) {
+    write_file(tmp / "tg1", c.tg);
+    write_file(tmp / "gs1", c.gs);
+    write_file(tmp / "st1", c.st);
+    TripGroupInputs out;
+    Captured cap;
+    EXPECT_EQ(input_error([&] { read_trip_groups(names, 1, out, cap.sink()); }), c.error);
+  }
 }
 
 TEST(SpecialMarkets, CountsSumsModeShareFilesAndCalibrationSteps) {

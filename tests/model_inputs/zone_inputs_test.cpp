@@ -4,6 +4,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/inputs/input_lines.h"
 #include "model/inputs/zone_inputs.h"
 #include "tests/model_inputs/fixture.h"
 #include "zonetools/areatab/district_table.h"
@@ -116,8 +117,13 @@ TEST(ZoneFile, ValuesExclusionsAndUnknownZones) {
   EXPECT_EQ(c.record(1).TAZEXCLUDE, 'Y');  // "0610001" in columns 8-14
   EXPECT_EQ(c.record(2).TAZEXCLUDE, ' ');
   EXPECT_TRUE(t.cap.reported("*** WARNING:  Zone 360619999000 not included in the district file"));
+  EXPECT_EQ(t.z.zone_lines_unknown, 1);
   EXPECT_EQ(input_error([&] { read_zone_files({t.tmp / "none.asc"}, 1, {}, t.z, t.cap.sink()); }),
             "Input zone data file not found: " + (t.tmp / "none.asc"));
+  write_file(t.tmp / "z.asc", {zone_line("360619999000", 1, 1)});
+  EXPECT_EQ(input_error([&] { read_zone_files({t.tmp / "z.asc"}, 1, {}, t.z, t.cap.sink()); }),
+            "No record of the zone data file names a zone of the district file: " +
+                name_for_message(t.tmp / "z.asc", 40));
 }
 
 TEST(PopEmpFile, YearOptionsAndCounts) {
@@ -141,4 +147,10 @@ TEST(PopEmpFile, YearOptionsAndCounts) {
   EXPECT_FLOAT_EQ(t.z.TAZEMPLOYMENT[1][2], 1040.0f);
   EXPECT_FLOAT_EQ(t.z.TAZPOPULATION[0][0], 0.0f);
   EXPECT_TRUE(t.cap.reported(" Population/employment records with known TAZ:          1"));
+  EXPECT_EQ(t.z.popemp_found, (std::vector<char>{0, 1}));
+  // A file none of whose records names a zone (another file, or garbage) is refused.
+  write_file(t.tmp / "pe.asc", {"garbage", line("999999999999", 5)});
+  EXPECT_EQ(input_error([&] { read_popemp(t.tmp / "pe.asc", {0, 3, 4, 0}, t.z, t.cap.sink()); }),
+            "No record of the pop emp data file names a zone of the district file: " +
+                name_for_message(t.tmp / "pe.asc", 40));
 }

@@ -38,6 +38,8 @@ struct Fixture {
       t.TRIP_MODE = 5;
       t.TRIP_ROUTEID = id25("R1");
       for (auto& f : l.trips) f = {t};
+      l.stop_listed.assign(3, 1);
+      l.trip_listed.assign(1, 1);
       auto& st = mc.inputs.stations.city[static_cast<std::size_t>(k - 1)].stations;
       st.resize(3);
       st[0].STATIONGTFSTOP[1] = id25("S1");

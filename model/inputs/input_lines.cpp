@@ -1,0 +1,68 @@
+#include "model/inputs/input_lines.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "common/text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace tarvo::model {
+
+namespace {
+
+constexpr std::size_t kMessageRoom = 113;
+
+[[noreturn]] void damaged(const std::string& what, const std::string& name) {
+  throw InputError(what + name_for_message(name, kMessageRoom - std::min(what.size(), kMessageRoom - 20)));
+}
+
+}  // namespace
+
+std::string name_for_message(const std::string& name, std::size_t room) {
+  const std::string n = common::trim(name);
+  if (n.size() <= room || room < 8) return n;
+  return "..." + n.substr(n.size() - (room - 3));
+}
+
+std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, const InputLinesRule& rule) {
+  const std::string trimmed = common::trim(name);
+  const std::string path = trimmed.empty() ? std::string() : platform::find_input(trimmed);
+  // A folder opens as a stream on Linux but is no input.
+  if (path.empty() || !platform::file_exists(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) damaged("Input file cannot be read: ", trimmed);
+
+  std::vector<InputLine> lines;
+  std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  int number = 0;
+  bool records = false;
+  while (at < bytes.size()) {
+    ++number;
+    std::size_t end = bytes.find('\n', at);
+    const bool ended = end != std::string::npos;
+    if (!ended) end = bytes.size();
+    std::size_t stop = end;
+    while (stop > at && bytes[stop - 1] == '\r') --stop;
+    std::string text = bytes.substr(at, stop - at);
+    at = ended ? end + 1 : end;
+    if (text.find('\0') != std::string::npos)
+      damaged("Input file holds a NUL byte in line " + std::to_string(number) + ": ", trimmed);
+    if (text.size() > kInputLineLimit)
+      damaged("Input file line " + std::to_string(number) + " is longer than " + std::to_string(kInputLineLimit) +
+                  " characters: ",
+              trimmed);
+    if (!ended && rule.program_written && !common::trim(text).empty())
+      damaged("Input file cut short (line " + std::to_string(number) + " has no line end): ", trimmed);
+    if (rule.header && number == 1) continue;
+    if (!common::trim(text).empty()) records = true;
+    lines.push_back({number, std::move(text)});
+  }
+  if (rule.header && number == 0) damaged("Input file is empty: ", trimmed);
+  if (rule.records_required && !records) damaged("Input file has no records: ", trimmed);
+  return lines;
+}
+
+}  // namespace tarvo::model

@@ -1,0 +1,44 @@
+// The lines of a text input, read whole and checked before any reader takes
+// a value from them: a damaged file ends the run with a message naming the
+// file and the line, never with its records silently fewer or shifted.
+//   - a NUL byte, a line longer than the line buffer: an error;
+//   - the last line without its line end (a file cut short): an error, for
+//     files that a program of the suite writes (every line ended);
+//   - no record at all (empty, or only a header): an error where the run
+//     needs the file's records;
+//   - a byte-order mark before the first line and any run of CRs before a
+//     line end (CR CR LF from a copy through two conversions) are dropped, so
+//     the columns stay where the writer put them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/inputs/input_error.h"
+
+namespace tarvo::model {
+
+inline constexpr std::size_t kInputLineLimit = 5000;  // the run's line buffer
+
+struct InputLine {
+  int number = 0;  // 1-based line number in the file
+  std::string text;
+};
+
+struct InputLinesRule {
+  bool header = false;            // the first line is a header, not a record
+  bool records_required = true;   // a file without a record is an error
+  bool program_written = true;    // its writer ends every line
+};
+
+// The lines of the file (the header, when there is one, is left out);
+// nullopt when the file cannot be opened (the caller has its own message).
+// Throws InputError naming the file and line.
+std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, const InputLinesRule& rule = {});
+
+// The file name as a message can hold it: the message list keeps 113
+// characters, so a long path keeps its end (the file's own name).
+std::string name_for_message(const std::string& name, std::size_t room);
+
+}  // namespace tarvo::model

@@ -1,0 +1,548 @@
+#!/usr/bin/env python3
+"""The model's damage table: every input of a model run, damaged in each way
+a file gets damaged, and what TARVO must then do. Each cell runs the real
+TARVO on the small sample project with that one file damaged:
+
+  error(text)  the run ends with a numbered message holding `text` (the file,
+               line or record named), exit status not 0, no success line;
+  SAME         the damage is harmless by rule (a byte-order mark, CR CR LF
+               line ends, a file the run does not read): the run completes
+               and writes the same results report as the intact project;
+  warn(text)   the run goes on, as the rules for that input say, and the count
+               line `text` (non-zero) reaches the log before the completion
+               line and the head of the results report;
+  NA           the kind does not apply to the file (a binary table has no
+               lines, a text file no dBASE header).
+
+Never a success line with data silently gone. A last check kills a run part
+way and runs again: the killed run leaves the previous complete report, and
+the next run removes what it left.
+
+  tarvo_damage_test.py BUILD_DIR SOURCE_DIR [--jobs N] [--only FILE]
+
+TARVO_DAMAGE_TEST_PROJECT names a small project already run up to the model
+(it is never changed: each cell links to it and writes its own outputs);
+otherwise the small sample is generated and run up to the model first.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# ---------------------------------------------------------------- the kinds
+KINDS = ["missing", "empty", "cut_mid_line", "cut_at_line", "bom", "nul", "bad_number", "out_of_range",
+         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter"]
+
+SAME = ("same",)
+NA = None
+
+
+def error(text):
+    return ("error", text)
+
+
+def warn(text):
+    return ("warn", text)
+
+
+# ------------------------------------------------------------ damaging a file
+def lines_of(data):
+    return data.split(b"\n")  # the last element is b"" when the file ends with a line end
+
+
+def put_columns(line, first, text):
+    """Line with text written over 1-based columns first.., padded as needed."""
+    line = line.ljust(first - 1 + len(text))
+    return line[:first - 1] + text + line[first - 1 + len(text):]
+
+
+def edit_record(data, header, first, text, which=None):
+    """Data with `text` over columns `first`.. of the middle record line."""
+    ls = lines_of(data)
+    n = len(ls) - (1 if ls[-1] == b"" else 0)
+    i = which if which is not None else max(1 if header else 0, n // 2)
+    cr = ls[i].endswith(b"\r")
+    body = ls[i].rstrip(b"\r")
+    ls[i] = put_columns(body, first, text) + (b"\r" if cr else b"")
+    return b"\n".join(ls)
+
+
+def cut_mid_line(data):
+    at = data.find(b"\n", len(data) // 2)
+    at = at if at > 0 else len(data) - 1
+    start = data.rfind(b"\n", 0, at) + 1
+    return data[:start + max(1, (at - start) // 2)]
+
+
+def cut_at_line(data, header):
+    ls = lines_of(data)
+    n = len(ls) - (1 if ls[-1] == b"" else 0)
+    keep = max(2 if header else 1, n // 2)
+    return b"\n".join(ls[:keep]) + b"\n"
+
+
+def nul_in_line(data, header):
+    return edit_record(data, header, 5, b"\0")
+
+
+def overlong(data, header):
+    ls = lines_of(data)
+    n = len(ls) - (1 if ls[-1] == b"" else 0)
+    i = max(1 if header else 0, n // 2)
+    ls[i] = ls[i].rstrip(b"\r") + b" " * 6000
+    return b"\n".join(ls)
+
+
+def cr_cr_lf(data):
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\r\n")
+
+
+def dbf_records(data, more):
+    """A dBASE file whose records run one past (more) or stop one short of its header's count."""
+    head_len = int.from_bytes(data[8:10], "little")
+    rec_len = int.from_bytes(data[10:12], "little")
+    n = int.from_bytes(data[4:8], "little")
+    end = head_len + n * rec_len
+    body = data[:end]
+    if more:
+        return body + data[end - rec_len:end] + b"\x1a"
+    return body[:end - rec_len] + b"\x1a"
+
+
+def text_damage(kind, header, bad=None, out_of_range=None):
+    """The damaging function of `kind` for a text file."""
+    return {
+        "empty": lambda d: b"",
+        "cut_mid_line": cut_mid_line,
+        "cut_at_line": lambda d: cut_at_line(d, header),
+        "bom": lambda d: b"\xef\xbb\xbf" + d,
+        "nul": lambda d: nul_in_line(d, header),
+        "bad_number": bad,
+        "out_of_range": out_of_range,
+        "overlong_line": lambda d: overlong(d, header),
+        "cr_cr_lf": cr_cr_lf,
+    }.get(kind)
+
+
+def control_value(key, value):
+    """The control file with `key`'s first line set to `value` (added when absent)."""
+    def f(data):
+        pat = re.compile(rb"^" + re.escape(key.encode()) + rb"=.*$", re.M | re.I)
+        if pat.search(data):
+            return pat.sub((key + "=" + value).encode(), data, count=1)
+        return data + (key + "=" + value + "\r\n").encode()
+    return f
+
+
+# -------------------------------------------------------------- the table
+# Each input: how its path is found, whether it has a header line, the
+# damage of its numbers, and the expected outcome of each kind.
+CUT = "Input file cut short"
+NUL = "holds a NUL byte in line"
+LONG = "is longer than 5000 characters"
+NONE = "Input file has no records"
+GAPS = "stop and trip numbers without their line in the stop and trip lists"
+MAP = "maps not written: 1"
+
+
+def route_count_bad(data):
+    """The ridership of the second record made text."""
+    ls = data.split(b"\n")
+    f = ls[1].split(b",")
+    f[2] = b"x" + f[2]
+    ls[1] = b",".join(f)
+    return b"\n".join(ls)
+
+
+def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None):
+    return {
+        "missing": error(missing), "empty": error("Input file is empty"), "cut_mid_line": error(CUT),
+        "cut_at_line": error(cut_at_line_text), "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text),
+        "out_of_range": oor_text if oor_text else NA, "overlong_line": error(LONG), "cr_cr_lf": SAME,
+        "dbf_longer": NA, "dbf_shorter": NA,
+    }
+
+
+def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE)):
+    return {
+        "missing": error(missing), "empty": empty, "cut_mid_line": error(CUT), "cut_at_line": cut_at_line,
+        "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text) if isinstance(bad_text, str) else bad_text,
+        "out_of_range": oor_text, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
+        "dbf_shorter": NA,
+    }
+
+
+INPUTS = {
+    # name: (where, header, bad-number damage, out-of-range damage, cells)
+    "control file": ("control", False, control_value("VOT", "abc"), control_value("SummaryType", "99"), {
+        "missing": error("Error Opening Control File"), "empty": error("Control file: Input file has no records"),
+        "cut_mid_line": error("Control file: Input file cut short"),
+        "cut_at_line": error("Control file: scenario 2 has no"), "bom": SAME, "nul": error(NUL),
+        "bad_number": error("Error reading control file record VOT=abc"),
+        "out_of_range": error("SUMMARYTYPE must be 1 to 5, not 99"), "overlong_line": error(LONG),
+        "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA}),
+    "trip groups": ("InputPKTripGroups", True, lambda d: edit_record(d, True, 1, b"   x0001"),
+                    lambda d: edit_record(d, True, 1, b"   90000"),
+                    listing("Unable to open input peak trip group file", "of the trip group stops is not in the trip",
+                            "Error reading trip group file", oor_text=warn(
+                                "trip group and GTFS stop records beyond the table limits: 1"))),
+    "trip group stops": ("InputPKTripGroupStops", True, lambda d: edit_record(d, True, 1, b"     x1"),
+                         lambda d: edit_record(d, True, 1, b"  99999"),
+                         listing("Unable to open input peak trip group stops file", "has no stops in the trip group",
+                                 "Error reading trip group stops file",
+                                 oor_text=error("of the trip group stops is not in the trip group file"))),
+    "GTFS stops": ("InputPKStops", True, lambda d: edit_record(d, True, 140, b"  xx.746666 "),
+                   lambda d: edit_record(d, True, 1, b"    900000"),
+                   listing("Unable to open input peak GTFS stops file", "of the trip group stops is not in the GTFS",
+                           "Error reading GTFS stops file",
+                           oor_text=error("of the trip group stops is not in the GTFS stops file"))),
+    "stop list": ("stop list", False, lambda d: edit_record(d, False, 1, b"        x1"),
+                  lambda d: edit_record(d, False, 1, b"         0"),
+                  plain("Input stop id list file not found", error("of the zone-to-zone table is not in the stop list"),
+                        "Error reading stop id list file", warn(GAPS),
+                        empty=error("of the zone-to-zone table is not in the stop list"))),
+    "trip list": ("trip list", False, lambda d: edit_record(d, False, 1, b"        x1"),
+                  lambda d: edit_record(d, False, 1, b"         0"),
+                  plain("Input trip id list file not found", error("of the zone-to-zone table is not in the trip list"),
+                        "Error reading trip id list file", warn(GAPS),
+                        empty=error("of the zone-to-zone table is not in the trip list"))),
+    "zone-to-zone table": ("InputCTPP&SkimFile.bin", None, None, None, {
+        "missing": error("Input CTPPSkim file not found"), "empty": error(NONE),
+        "cut_mid_line": error("Input CTPPSkim file cut short"), "cut_at_line": error("Zone-to-zone tables differ"),
+        "bom": NA, "nul": NA, "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA,
+        "dbf_longer": NA, "dbf_shorter": NA}),
+    "route counts": ("RouteCountFilename", True, route_count_bad, None, {
+        "missing": error("Route Count file not found"), "empty": error("Route Count did not have a legal header"),
+        "cut_mid_line": error("fields:"), "cut_at_line": warn("routes of the trip lists without a count record"),
+        "bom": SAME, "nul": error(NUL),
+        "bad_number": warn("route count records with a number not read (taken as 0): 1"),
+        "out_of_range": NA, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
+        "dbf_shorter": NA}),
+    "district file": ("InputDistrictFile", False, lambda d: edit_record(d, False, 31, b" x1"),
+                      lambda d: edit_record(d, False, 31, b" 99"),
+                      plain("Input district file not found",
+                            warn("zone-pair records dropped, zone not in the district file"),
+                            "Non-integer district number",
+                            error("district number less than 1 or greater than 98"))),
+    "zone summary": ("InputZoneFile", False, lambda d: edit_record(d, False, 46, b"   x1234"), None,
+                     plain("Input zone data file not found",
+                           warn("district-file zones without a zone summary record"),
+                           "Non-numeric data in zone file")),
+    "growth factors": ("InputPopEmp", False, lambda d: edit_record(d, False, 13, b"         x1234"), None,
+                       plain("Input pop emp data file not found",
+                             warn("district-file zones without a population-employment record"),
+                             "Non-numeric data in pop emp file")),
+    "station file": ("InputStationFile", False, lambda d: edit_record(d, False, 267, b"      x1"),
+                     lambda d: edit_record(d, False, 267, b"     300"),
+                     plain("Input station file not found", warn("fixed-guideway stops not in the station file"),
+                           "Non-numeric", error("Errors reading station file"))),
+    "district shapefile (.shp)": ("InputDistrictShapeFile.shp", None, None, None, {
+        "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA, "nul": NA, "bad_number": NA,
+        "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA, "dbf_longer": NA, "dbf_shorter": NA}),
+    "district shapefile (.dbf)": ("InputDistrictShapeFile.dbf", None, None, None, {
+        "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA,
+        "nul": NA, "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA,
+        # The map's table is the model's own; the records of this one are never read.
+        "dbf_longer": SAME, "dbf_shorter": warn(MAP)}),
+}
+# The control values the issue names besides, as cells of their own.
+CONTROL_VALUES = [
+    ("VOT=-5", control_value("VOT", "-5"), warn("control values replaced: 1")),
+    ("GroupCalibrationType=ZZ", control_value("GroupCalibrationType", "ZZ"), warn("control values replaced: 1")),
+    ("SummaryType=99", control_value("SummaryType", "99"), error("SUMMARYTYPE must be 1 to 5, not 99")),
+]
+
+
+# -------------------------------------------------------------- the project
+def control_lines(path):
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1").splitlines()
+
+
+def first_value(lines, key):
+    """The value of `key` in the first scenario block (or anywhere before it)."""
+    for line in lines:
+        if "=" in line and line.split("=", 1)[0].strip().upper() == key.upper():
+            return line.split("=", 1)[1].strip()
+    return None
+
+
+def input_path(ctl, where):
+    lines = control_lines(ctl)
+    if where == "control":
+        return ctl
+    if where in ("stop list", "trip list"):
+        table = os.path.splitext(first_value(lines, "InputCTPP&SkimFile"))[0]
+        return table + ("STOPList.txt" if where == "stop list" else "TRIPList.txt")
+    ext = ""
+    for suffix in (".bin", ".shp", ".dbf"):
+        if where.endswith(suffix):
+            where, ext = where[:-len(suffix)], suffix
+    value = first_value(lines, where)
+    if ext == ".bin":
+        return os.path.splitext(value)[0] + ".bin"
+    if ext:
+        return value + ext
+    # The model finds an input by any letter case of its name.
+    if not os.path.exists(value):
+        folder, name = os.path.split(value)
+        for n in os.listdir(folder):
+            if n.lower() == name.lower():
+                return os.path.join(folder, n)
+    return value
+
+
+def environment(project):
+    env = dict(os.environ)
+    with open(os.path.join(project, "Scratch", "sample_environment.txt")) as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if "=" in line:
+                k, v = line.split("=", 1)
+                env[k] = v
+    return env
+
+
+class Cell:
+    """A copy of the project made of links to the pristine files, but for the
+    model's outputs (removed, so the run writes its own) and the one file it
+    damages (a real copy)."""
+
+    def __init__(self, pristine, root, name):
+        self.pristine = pristine.rstrip("/")
+        self.dir = os.path.join(root, name)
+        subprocess.run(["cp", "-as", self.pristine + "/.", self.dir + "/"], check=True)
+        self.ctl = os.path.join(self.dir, "Scratch", "TARVOCtl.ctl")
+        os.unlink(self.ctl)
+        with open(os.path.join(self.pristine, "Scratch", "TARVOCtl.ctl"), "rb") as f:
+            text = f.read().replace(self.pristine.encode() + b"/", self.dir.encode() + b"/")
+        with open(self.ctl, "wb") as f:
+            f.write(text)
+        lines = control_lines(self.ctl)
+        stem = os.path.basename(first_value(lines, "OutputData"))
+        # Every output the model writes: under the report folder, the output
+        # data stem, the tables' g2g files; the log folder.
+        for folder in ("Reports", "Logfiles", "OutputData"):
+            d = os.path.join(self.dir, folder)
+            for n in os.listdir(d):
+                p = os.path.join(d, n)
+                if folder != "OutputData" or n.startswith(stem) or n.endswith("g2g.bin"):
+                    if os.path.islink(p):
+                        os.unlink(p)
+        self.report = first_value(lines, "OutputReport")
+
+    def own(self, path):
+        """Makes `path` (inside the cell) a real copy and returns its bytes."""
+        if os.path.islink(path):
+            target = os.readlink(path)
+            os.unlink(path)
+            shutil.copyfile(target, path)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def run(self, tarvo, timeout=900):
+        env = environment(self.pristine)
+        for k, v in list(env.items()):
+            if isinstance(v, str) and self.pristine + "/" in v:
+                env[k] = v.replace(self.pristine + "/", self.dir + "/")
+        env.update(TARVOLogfileDirectory=os.path.join(self.dir, "Logfiles") + "/", TARVO_UI="console",
+                   TARVO_THREADS="1")
+        p = subprocess.run([tarvo, self.ctl, "run"], cwd=os.path.dirname(os.path.dirname(tarvo)), env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=timeout)
+        return p.returncode
+
+    def messages(self):
+        log = os.path.join(self.dir, "Logfiles", "TARVO.log")
+        if not os.path.exists(log):
+            return []
+        with open(log, "rb") as f:
+            # The message text begins in column 23.
+            return [l[22:].decode("latin-1").rstrip() for l in f.read().splitlines() if l.startswith(b" nmessage")]
+
+
+def report_body(path, folder):
+    """The report without its clock lines, its project folder named alike."""
+    with open(path, "rb") as f:
+        text = f.read().decode("latin-1").replace(folder, "PROJECT")
+    return [l for l in text.splitlines() if not re.search(r"\d{1,2}:\d{2}:\d{2}", l)]
+
+
+# ------------------------------------------------------------------ a cell
+def run_cell(args, pristine, root, reference, name, kind, damage, where, expect):
+    cell = Cell(pristine, root, re.sub(r"[^A-Za-z0-9]+", "_", name + "_" + kind))
+    try:
+        path = input_path(cell.ctl, where)
+        if kind == "missing":
+            os.unlink(path)
+        else:
+            data = cell.own(path)
+            with open(path, "wb") as f:
+                f.write(damage(data))
+        rc = cell.run(args.tarvo)
+        msgs = cell.messages()
+        last = msgs[-1] if msgs else "(no log)"
+        done = any("TARVO successfully completed" in m for m in msgs)
+        what, text = expect[0], expect[1] if len(expect) > 1 else None
+        if what == "error":
+            if done or rc == 0:
+                return "completed (exit %d) where an error was due: %s" % (rc, text)
+            if text not in last:
+                return "ended with %r, not an error holding %r" % (last, text)
+            return None
+        if not done or rc != 0:
+            return "did not complete (exit %d): %s" % (rc, last)
+        if not os.path.exists(cell.report):
+            return "completed without its results report"
+        if what == "same":
+            return None if report_body(cell.report, cell.dir) == reference else "completed with a report that differs"
+        # warn: the count line, non-zero, in the log before the completion line and at the report's head.
+        hits = [m for m in msgs[:-1] if text in m]
+        count = re.search(r": (\d+)$", hits[0]) if hits else None
+        if not hits or not count or int(count.group(1)) == 0:
+            return "completed without a non-zero %r in the log" % text
+        head = report_body(cell.report, cell.dir)[:40]
+        if not any(text in l for l in head):
+            return "the count %r is not at the head of the report" % text
+        return None
+    finally:
+        if not args.keep:
+            shutil.rmtree(cell.dir, ignore_errors=True)
+
+
+def staged_outputs(args, pristine, root, reference):
+    """A killed run leaves the previous complete report; the next run removes what it left."""
+    cell = Cell(pristine, root, "killed_run")
+    if cell.run(args.tarvo) != 0:
+        return "the intact run failed"
+    before = report_body(cell.report, cell.dir)
+    env = environment(pristine)
+    for k, v in list(env.items()):
+        if isinstance(v, str) and pristine + "/" in v:
+            env[k] = v.replace(pristine + "/", cell.dir + "/")
+    env.update(TARVOLogfileDirectory=os.path.join(cell.dir, "Logfiles") + "/", TARVO_UI="console", TARVO_THREADS="1")
+    p = subprocess.Popen([args.tarvo, cell.ctl, "run"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    folder = os.path.dirname(cell.report)
+    base = os.path.basename(cell.report)
+    deadline = time.time() + 300
+    # Killed once its report is well under way.
+    while time.time() < deadline and p.poll() is None:
+        temps = [n for n in os.listdir(folder) if n.startswith(base + ".tmp-")]
+        if temps and os.path.getsize(os.path.join(folder, temps[0])) > 100000:
+            break
+        time.sleep(0.05)
+    if p.poll() is not None:
+        return "the run ended before it could be killed"
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    if report_body(cell.report, cell.dir) != before:
+        return "a killed run changed the previous report"
+    if not [n for n in os.listdir(folder) if n.startswith(base + ".tmp-")]:
+        return "the killed run left no temporary report (the test did not kill it mid-write)"
+    if cell.run(args.tarvo) != 0:
+        return "the run after the killed one failed"
+    if [n for n in os.listdir(folder) if ".tmp-" in n]:
+        return "the next run left the killed run's temporary files"
+    if report_body(cell.report, cell.dir) != reference:
+        return "the run after the killed one wrote another report"
+    shutil.rmtree(cell.dir, ignore_errors=True)
+    return None
+
+
+def snapshot(folder):
+    out = {}
+    for d, _, files in os.walk(folder):
+        for n in files:
+            p = os.path.join(d, n)
+            st = os.lstat(p)
+            out[p] = (st.st_size, st.st_mtime_ns)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("source")
+    ap.add_argument("--jobs", type=int, default=max(1, min(6, (os.cpu_count() or 2) - 1)))
+    ap.add_argument("--only", default="")
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    args.tarvo = os.path.join(os.path.abspath(args.build), "TARVOCOMPONENTS", "TARVO")
+    root = tempfile.mkdtemp(prefix="tdmg")
+    try:
+        pristine = os.environ.get("TARVO_DAMAGE_TEST_PROJECT", "").rstrip("/")
+        if not pristine:
+            pristine = os.path.join(root, "pristine")
+            env = dict(os.environ, SAMPLE_SIZE="small", TARVO_BUILD_DIR=os.path.abspath(args.build))
+            with open(os.path.join(root, "run-sample.out"), "wb") as out:
+                r = subprocess.run([os.path.join(args.source, "examples", "run-sample"), "--no-build", "--direct",
+                                    pristine], env=env, stdout=out, stderr=subprocess.STDOUT)
+            if r.returncode != 0:
+                print(open(os.path.join(root, "run-sample.out")).read()[-3000:])
+                print("the sample did not run")
+                return 1
+        before = snapshot(pristine)
+        ref = Cell(pristine, root, "reference")
+        if ref.run(args.tarvo) != 0:
+            print("TARVO fails on the intact project:", ref.messages()[-1:])
+            return 1
+        reference = report_body(ref.report, ref.dir)
+
+        cells = []
+        for name, (where, header, bad, oor, expect) in INPUTS.items():
+            if args.only and args.only not in name:
+                continue
+            for kind in KINDS:
+                e = expect[kind]
+                if e is NA:
+                    continue
+                if kind == "missing":
+                    damage = None
+                elif kind in ("dbf_longer", "dbf_shorter"):
+                    damage = (lambda more: lambda d: dbf_records(d, more))(kind == "dbf_longer")
+                elif header is None:  # binary files: cut only
+                    damage = {"empty": lambda d: b"",
+                              "cut_mid_line": lambda d: d[:len(d) // 2 + 7] if not where.endswith(".bin")
+                              else d[:(len(d) // 1756 // 2) * 1756 + 900],
+                              "cut_at_line": lambda d: d[:(len(d) // 1756 // 2) * 1756]}[kind]
+                else:
+                    damage = text_damage(kind, header, bad, oor)
+                cells.append((name, kind, damage, where, e))
+        if not args.only or "control" in args.only:
+            for label, damage, e in CONTROL_VALUES:
+                cells.append(("control file", label, damage, "control", e))
+
+        failures = []
+        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+            futures = {pool.submit(run_cell, args, pristine, root, reference, *c): c for c in cells}
+            if not args.only:
+                futures[pool.submit(staged_outputs, args, pristine, root, reference)] = ("model outputs", "killed run")
+            for f in concurrent.futures.as_completed(futures):
+                c = futures[f]
+                try:
+                    problem = f.result()
+                except Exception as ex:  # a cell that could not run is a failure too
+                    problem = "%s: %s" % (type(ex).__name__, ex)
+                if problem:
+                    failures.append("%s / %s: %s" % (c[0], c[1], problem))
+        if snapshot(pristine) != before:
+            failures.append("the pristine project was changed by a cell")
+        print("damage table: %d inputs x %d kinds, %d cells run, %d failed" %
+              (len(INPUTS), len(KINDS), len(cells), len(failures)))
+        for f in sorted(failures):
+            print("  " + f)
+        return 1 if failures else 0
+    finally:
+        if not args.keep:
+            shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
