@@ -248,8 +248,9 @@ INPUTS = {
     "district shapefile (.dbf)": ("InputDistrictShapeFile.dbf", None, None, None, {
         "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA,
         "nul": NA, "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA,
-        # The map's table is the model's own; the records of this one are never read.
-        "dbf_longer": SAME, "dbf_shorter": warn(MAP)}),
+        # A table whose records disagree with its header's count is refused
+        # by the shapefile reader, longer or shorter: the map is not written.
+        "dbf_longer": warn(MAP), "dbf_shorter": warn(MAP)}),
 }
 # The control values the issue names besides, as cells of their own.
 CONTROL_VALUES = [
