@@ -2,13 +2,24 @@
 
 namespace common {
 
-std::string clean_line(std::string& line, long line_no) {
+LineFault clean_line(std::string& line, long line_no, std::size_t limit) {
   if (line_no == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
   while (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kMaxLineLength)
-    return "line longer than " + std::to_string(kMaxLineLength) + " characters (" + std::to_string(line.size()) + ")";
-  const std::size_t nul = line.find('\0');
-  if (nul != std::string::npos) return "NUL byte in column " + std::to_string(nul + 1);
+  if (line.size() > limit) return LineFault::overlong;
+  if (line.find('\0') != std::string::npos) return LineFault::nul;
+  return LineFault::none;
+}
+
+std::string clean_line(std::string& line, long line_no) {
+  switch (clean_line(line, line_no, kMaxLineLength)) {
+    case LineFault::overlong:
+      return "line longer than " + std::to_string(kMaxLineLength) + " characters (" + std::to_string(line.size()) +
+             ")";
+    case LineFault::nul:
+      return "NUL byte in column " + std::to_string(line.find('\0') + 1);
+    case LineFault::none:
+      break;
+  }
   return "";
 }
 

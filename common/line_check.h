@@ -12,9 +12,16 @@ namespace common {
 // No record of any input comes near this; a longer line is damage (or not text).
 constexpr std::size_t kMaxLineLength = 65536;
 
+// What is wrong with a line once cleaned.
+enum class LineFault { none, overlong, nul };
+
 // Cleans a line as read without its '\n': drops a UTF-8 byte-order mark from
-// line 1 and every trailing CR. Returns what is wrong with the line, "" when
-// nothing.
+// line 1 and every trailing CR; then a line longer than `limit` or holding a
+// NUL byte is damage.
+LineFault clean_line(std::string& line, long line_no, std::size_t limit);
+
+// clean_line at kMaxLineLength, with what is wrong said in words ("" when
+// nothing).
 std::string clean_line(std::string& line, long line_no);
 
 // "File <file> line <n>: <fault>", the one form of a damaged-line message.

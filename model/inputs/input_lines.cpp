@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/line_check.h"
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -36,7 +37,7 @@ std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, 
   if (in.bad()) damaged("Input file cannot be read: ", trimmed);
 
   std::vector<InputLine> lines;
-  std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  std::size_t at = 0;
   int number = 0;
   bool records = false;
   while (at < bytes.size()) {
@@ -44,13 +45,13 @@ std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, 
     std::size_t end = bytes.find('\n', at);
     const bool ended = end != std::string::npos;
     if (!ended) end = bytes.size();
-    std::size_t stop = end;
-    while (stop > at && bytes[stop - 1] == '\r') --stop;
-    std::string text = bytes.substr(at, stop - at);
+    std::string text = bytes.substr(at, end - at);
     at = ended ? end + 1 : end;
-    if (text.find('\0') != std::string::npos)
+    // A NUL byte is named first: it says the file is no text at all.
+    const common::LineFault fault = common::clean_line(text, number, kInputLineLimit);
+    if (fault != common::LineFault::none && text.find('\0') != std::string::npos)
       damaged("Input file holds a NUL byte in line " + std::to_string(number) + ": ", trimmed);
-    if (text.size() > kInputLineLimit)
+    if (fault == common::LineFault::overlong)
       damaged("Input file line " + std::to_string(number) + " is longer than " + std::to_string(kInputLineLimit) +
                   " characters: ",
               trimmed);
