@@ -144,7 +144,7 @@ void check_skim_count(LOSMERGE& run, int s, std::string_view file, std::int64_t 
   const std::optional<std::int64_t> written = counts->find(file);
   if (!written)
     fail(run, " File " + run.sets.counts_file[si] + ": no record count for " + std::string(file) +
-                  ", which the skim set holds: the counts belong to another run or are cut short");
+                  ", which the skim set holds: the file is left from another run, or the counts are damaged");
   if (*written != records)
     fail(run, " Skim file holds " + std::to_string(records) + " records where the path builder wrote " +
                   std::to_string(*written) + ": it is cut short or altered: " + input_path(common::rtrim(path)));
