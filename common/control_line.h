@@ -11,6 +11,13 @@
 
 namespace common {
 
+// The menu's path-builder control files open with this heading and close
+// with the end line (both comments to the reader's line rule). A file with
+// the heading and without the end line is cut short; a file written by hand
+// without the heading is read as it is.
+inline constexpr std::string_view kMenuControlHeading = "!Control file written by TARVOMENU: its last line is its end line";
+inline constexpr std::string_view kMenuControlEnd = "!End of control file";
+
 struct ControlLine {
   std::string key;    // "WALKSPEED"
   std::string value;  // " 3.0"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/control_line.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
@@ -140,6 +141,7 @@ std::vector<std::string> skednet_control_lines(const TARVOMENUGLOBALS& m, int pa
   const std::string walk_type = cut(p.PARMWALKCONTYPE, 2);
 
   std::vector<std::string> l;
+  l.push_back(std::string(common::kMenuControlHeading));
   l.push_back("SystemName=" + common::trim(p.PARMSYSTEMNAME));
   l.push_back("RunName=" + common::trim(p.PARMRUNTITLE));
   l.push_back("AccessTypeLow=1");
@@ -290,6 +292,7 @@ std::vector<std::string> skednet_control_lines(const TARVOMENUGLOBALS& m, int pa
   std::snprintf(two, sizeof two, "%02d", part);
   append_file(l, project_folder(m, "Inputs") + "Skednetoverride" + two + ".ctl",
               [](const std::string& line) { return common::trim(line); });
+  l.push_back(std::string(common::kMenuControlEnd));
   return l;
 }
 

@@ -121,9 +121,10 @@ void copy_part_results(TARVOMENUGLOBALS& m, int p, int t) {
                                {"+Copying ..KNRskim.bin from", "KNRskim.bin"},
                                {"+Copying ..PNRkim.dcb from", "PNRskim.dcb"},
                                {"+Copying ..PNRskim.bin from", "PNRskim.bin"},
+                               {"+Copying ..skimcount.txt from", "skimcount.txt"},
                                {"+Copying ..trip_groups.txt from", "trip_groups.txt"},
                                {"+Copying ..trip_group_stops.txt from", "trip_group_stops.txt"}};
-  const int count = tr ? 12 : 10;
+  const int count = tr ? 13 : 11;
   const std::string from = m.SKEDNETOUTPUTFILENAME[p - 1], to = m.SKEDNETOUTPUTFILENAME[t - 1];
   // The target's results are replaced as one set: nothing of an earlier run
   // may stay beside the copies.

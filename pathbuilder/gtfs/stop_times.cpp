@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text.h"
 #include "pathbuilder/gtfs/editlist_apply.h"
 #include "pathbuilder/gtfs/feed_file.h"
 #include "pathbuilder/gtfs/fixed_format.h"
@@ -168,27 +169,31 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   return entries;
 }
 
-// Every trip of a feed has its stop times: trips of the service day with
-// none show a stop_times file cut short (or from another feed), whose lost
-// trips would silently thin the network.
-void warn_trips_without_stop_times(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
-                                   const std::vector<StopTimeEntry>& entries) {
-  std::vector<char> timed(t.TRIP.size() + 1, 0);
-  for (const StopTimeEntry& e : entries) timed[static_cast<std::size_t>(e.trip)] = 1;
-  std::int64_t trips = 0, without = 0;
+// A trip has at least two stop times (GTFS's own rule). Trips of the
+// service day with fewer show a stop_times file cut short, or one from
+// another feed: going on would silently thin the network.
+void check_every_trip_timed(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
+                            const std::vector<StopTimeEntry>& entries) {
+  std::vector<std::int64_t> timed(t.TRIP.size() + 1, 0);
+  for (const StopTimeEntry& e : entries) ++timed[static_cast<std::size_t>(e.trip)];
+  // The trips made from frequency records come last and get their stop
+  // times later, from their templates.
+  std::size_t copies = 0;
+  for (const TripRecord& tr : t.TRIP)
+    if (tr.freq_mark == 1) copies += static_cast<std::size_t>(std::max(0, tr.copy_count));
+  const std::size_t read = t.TRIP.size() - std::min(copies, t.TRIP.size());
+  std::int64_t trips = 0, short_trips = 0;
   std::string first;
-  for (std::size_t k = 0; k < t.TRIP.size(); ++k) {
+  for (std::size_t k = 0; k < read; ++k) {
     if (t.TRIP[k].feed != feed) continue;
     ++trips;
-    if (timed[k + 1]) continue;
-    if (without++ == 0) first = t.TRIP[k].trip_code;
+    if (timed[k + 1] >= 2) continue;
+    if (short_trips++ == 0) first = orig_name(t, t.TRIP[k].trip_code);
   }
-  if (without == 0) return;
-  const std::string msg = "***Warning: " + std::to_string(without) + " of " + std::to_string(trips) +
-                          " trips of the service day have no stop times in " + path + " (first " + first +
-                          "): they are left out of the network";
-  io.message(msg);
-  io.to_report(msg);
+  if (short_trips == 0) return;
+  fail(io, "***Error: " + std::to_string(short_trips) + " of " + std::to_string(trips) +
+               " trips of the service day have fewer than two stop times in " + path + " (first " + common::rtrim(first) +
+               "): the file is cut short or belongs to another feed");
 }
 
 bool mode_on(const GtfsLoadSettings& s, const TripRecord& tr) {
@@ -204,7 +209,7 @@ void load_stop_times(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t, const
     const FeedEdits edits = feed_edits(t, f);
 
     std::vector<StopTimeEntry> entries = read_feed_stop_times(io, t, fd, f, path);
-    warn_trips_without_stop_times(io, t, f, path, entries);
+    check_every_trip_timed(io, t, f, path, entries);
     // Pass 1's removal test only guards the ends of trips; nothing is dropped yet.
     for (const StopTimeEntry& e : entries) {
       if (!mode_on(s, t.TRIP[static_cast<std::size_t>(e.trip - 1)])) continue;

@@ -19,15 +19,17 @@ struct OutputUnits {
   TextUnit path;                      // unit 13
   std::array<BinaryUnit, 5> skimbin;  // units 17..21, access type 1..5
   std::array<platform::StagedFile, 5> skimdcb;  // their dictionaries
+  platform::StagedFile skimcount;               // the record counts of the set
 
-  // Puts the closed skim files in place (records first, then dictionaries,
-  // then skim.csv, which points at them); the names that could not be.
+  // Puts the closed skim files in place (records first, then dictionaries
+  // and counts, then skim.csv, which points at them); the names that could not be.
   std::vector<std::string> commit_skims() {
     std::vector<std::string> failed;
     for (auto& b : skimbin)
       if (b.staged() && !b.commit()) failed.push_back(b.path());
     for (auto& d : skimdcb)
       if (!d.temp_path().empty() && !d.commit()) failed.push_back(d.final_path());
+    if (!skimcount.temp_path().empty() && !skimcount.commit()) failed.push_back(skimcount.final_path());
     if (skimcsv.staged() && !skimcsv.commit()) failed.push_back(skimcsv.path());
     return failed;
   }

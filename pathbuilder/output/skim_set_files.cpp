@@ -1,9 +1,12 @@
 #include "pathbuilder/output/skim_set_files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "common/binary_record.h"
 #include "common/fortran_format.h"
+#include "common/listings/skim_counts.h"
 #include "common/text.h"
 #include "platform/staged_file.h"
 
@@ -68,6 +71,7 @@ void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& un
   platform::remove_staged_leftovers(csv);
   for (const char* stem : kSkimStem)
     for (const char* end : {"skim.dcb", "skim.bin"}) platform::remove_staged_leftovers(prefix + stem + end);
+  platform::remove_staged_leftovers(prefix + std::string(common::listings::skim_counts::kSuffix));
   // Every skim file is written under a temporary name and put in place at
   // the end of a complete run: a failed run leaves the previous skims.
   if (!units.skimcsv.open_staged(csv)) skim_open_failed(io, units, csv);
@@ -87,6 +91,24 @@ void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& un
     if (!units.skimbin[a - 1].open_staged(bin)) skim_open_failed(io, units, bin);
   }
   units.skimcsv.close();
+}
+
+bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units) {
+  namespace counts = common::listings::skim_counts;
+  std::vector<counts::Entry> entries;
+  if (s.SKIMFORMAT == 1) {
+    // The header line is no skim record.
+    entries.push_back({"skim.csv", std::max<std::int64_t>(0, units.skimcsv.lines() - 1)});
+  } else {
+    const std::uint64_t length = s.FAREGIVEN ? kSkimRecordLengthWithFare : kSkimRecordLength;
+    for (int a = std::max(1, s.ACCESSTYPELOW); a <= std::min(5, s.ACCESSTYPEHIGH); ++a)
+      entries.push_back({std::string(kSkimStem[static_cast<std::size_t>(a - 1)]) + "skim.bin",
+                         static_cast<std::int64_t>(units.skimbin[static_cast<std::size_t>(a - 1)].written() / length)});
+  }
+  const std::string text = counts::format(entries);
+  platform::StagedFile& f = units.skimcount;
+  return f.open(common::rtrim(s.OUTPUTPREFIX) + std::string(counts::kSuffix)) &&
+         std::fwrite(text.data(), 1, text.size(), f.get()) == text.size() && f.close();
 }
 
 SkimBytes pack_skim_record(const SKIMRECORD& r) {

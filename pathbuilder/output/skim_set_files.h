@@ -30,6 +30,10 @@ std::string skim_dictionary_text(bool with_fare);
 // Opens the skim set files for the settings; fails through io.
 void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& units);
 
+// Writes (staged) the record counts of the skims just closed, which the
+// skim merge checks the files against; false when it cannot.
+bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units);
+
 // One binary skim record, packed little-endian field by field.
 struct SKIMRECORD {
   std::int16_t MODE = 0;

@@ -9,6 +9,7 @@ bool TextUnit::open(const std::string& path) {
   staged_.reset();
   file_ = std::fopen(path.c_str(), "wb");
   path_ = path;
+  lines_ = 0;
   failed_ = false;
   return file_ != nullptr;
 }
@@ -17,6 +18,7 @@ bool TextUnit::open_staged(const std::string& path) {
   close();
   staged_ = std::make_unique<platform::StagedFile>();
   path_ = path;
+  lines_ = 0;
   failed_ = false;
   if (!staged_->open(path)) {
     staged_.reset();
@@ -30,6 +32,7 @@ void TextUnit::line(std::string_view text) {
   if (!file_) return;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fputc('\n', file_) == EOF)
     failed_ = true;
+  ++lines_;
 }
 
 bool TextUnit::close() {

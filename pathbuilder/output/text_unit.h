@@ -32,6 +32,8 @@ class TextUnit {
   const std::string& path() const { return path_; }
   // Writes the text and a line end.
   void line(std::string_view text);
+  // Lines written since the file was opened.
+  std::int64_t lines() const { return lines_; }
   // False once a write failed (a full disk): the file is not complete.
   bool good() const { return !failed_; }
   // False when a write or the final flush failed. A staged file stays under
@@ -44,6 +46,7 @@ class TextUnit {
   std::FILE* file_ = nullptr;
   std::unique_ptr<platform::StagedFile> staged_;
   std::string path_;
+  std::int64_t lines_ = 0;
   bool failed_ = false;
 };
 
@@ -63,6 +66,8 @@ class BinaryUnit {
   bool staged() const { return staged_ != nullptr; }
   const std::string& path() const { return path_; }
   bool write(const void* data, std::size_t size);
+  // Bytes written since the file was opened.
+  std::uint64_t written() const { return written_; }
   bool good() const { return !failed_; }
   // False when a write or the final flush failed, or the closed file does
   // not hold every byte written.

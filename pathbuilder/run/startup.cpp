@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/control_line.h"
 #include "common/line_check.h"
 #include "common/text.h"
 #include "pathbuilder/control/control_file.h"
@@ -56,10 +57,15 @@ void read_control_file(RunState& r) {
   std::string line, fault;
   long line_no = 0;
   bool ended = true;
+  // Set by the menu's heading; cleared by its end line.
+  bool end_line_due = false;
   try {
     while (common::read_line(in, line, line_no, fault)) {
       if (!fault.empty()) throw ControlError{{common::line_message(r.CONTROLFILE, line_no, fault)}};
       ended = !in.eof();
+      const std::string text = common::rtrim(line);
+      if (line_no == 1 && text == common::kMenuControlHeading) end_line_due = true;
+      if (text == common::kMenuControlEnd) end_line_due = false;
       try {
         apply_control_line(r.settings, line, pack_date);
       } catch (ControlError& e) {
@@ -74,6 +80,12 @@ void read_control_file(RunState& r) {
     if (!ended)
       throw ControlError{{common::line_message(r.CONTROLFILE, line_no,
                                                "the last line has no line end: the file is cut short")}};
+    // Every key has a default, so only the menu's end line tells a file cut
+    // at a line end from a whole one that names fewer keys.
+    if (end_line_due)
+      throw ControlError{{common::line_message(
+          r.CONTROLFILE, line_no,
+          "the menu's end line \"" + std::string(common::kMenuControlEnd) + "\" is missing: the file is cut short")}};
     finish_control_file(r.settings, r.CONTROLDIR);
   } catch (const ControlError& e) {
     for (const auto& m : e.messages) r.io.message(m);

@@ -2,6 +2,9 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "common/listings/skim_counts.h"
+#include "common/text.h"
+#include "pathbuilder/output/skim_set_files.h"
 #include "pathbuilder/search/path_search.h"
 #include "platform/timing.h"
 
@@ -19,7 +22,10 @@ namespace {
 // just before the completion line.
 void put_skims_in_place(RunState& r) {
   r.units.close_skims();
-  const std::vector<std::string> failed = r.units.commit_skims();
+  std::vector<std::string> failed;
+  if (!write_skim_counts(r.settings, r.units))
+    failed.push_back(common::rtrim(r.settings.OUTPUTPREFIX) + std::string(common::listings::skim_counts::kSuffix));
+  if (failed.empty()) failed = r.units.commit_skims();
   if (failed.empty()) return;
   std::vector<std::string> lines;
   for (const auto& p : failed) lines.push_back("***Error: unable to write skim file " + p);

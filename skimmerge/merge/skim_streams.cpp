@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "skimmerge/skims/skim_sets.h"
 
 namespace skimmerge {
 
@@ -77,6 +78,9 @@ void check_skim_streams(LOSMERGE& run, SkimStreams& streams) {
       present[static_cast<std::size_t>(s)] = true;
       const std::int64_t n = check_skim_file(
           run, st, common::rtrim(run.sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]));
+      if (st.native)
+        check_skim_count(run, s, std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "skim.bin", n,
+                         run.sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]);
       records[static_cast<std::size_t>(s)] += n;
       if (a == 0) walk[static_cast<std::size_t>(s)] = n;
     }

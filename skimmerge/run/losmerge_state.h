@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/listings/skim_counts.h"
 #include "common/shell.h"
 #include "common/zonepair/zone2zone_record.h"
 
@@ -99,6 +101,10 @@ struct SkimSets {
   std::array<int, kSkimSets> SCRATCHORNATIVE{1, 1, 1, 1, 1, 1};  // 1 converted, 2 native, 0 absent
   std::array<std::array<std::string, kSkimSets>, kAccessTypes> SKIMSCRATCHFILENAME;
   std::array<std::array<int, kSkimSets>, kAccessTypes> SKIMFILESIZE{};
+  // The record counts the path builder wrote beside each set; none for a set
+  // without them (written by hand, or by an earlier path builder).
+  std::array<std::optional<common::listings::skim_counts::Counts>, kSkimSets> counts;
+  std::array<std::string, kSkimSets> counts_file;
 };
 
 struct StopTripDictionaries {

@@ -40,6 +40,27 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// The record counts beside set s. A set without them is merged, but a skim
+// file of it cut at a record or line end cannot be told: that is said.
+void read_set_counts(LOSMERGE& run, int s) {
+  namespace counts = common::listings::skim_counts;
+  const auto si = static_cast<std::size_t>(s);
+  const std::string name = set_file(run, s, counts::kSuffix);
+  const std::string path = input_path(name);
+  run.sets.counts_file[si] = path;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    message(run, " *** Warning--- skim set " + std::string(kSetCodes[si]) + " has no record counts " + name +
+                     ": a skim file of it cut short at a record end cannot be told");
+    return;
+  }
+  counts::Counts c = counts::read(in);
+  if (!c.fault.empty())
+    fail(run, " " + (c.fault_line > 0 ? common::line_message(path, c.fault_line, c.fault)
+                                      : "File " + path + ": " + c.fault));
+  run.sets.counts[si] = std::move(c);
+}
+
 std::optional<std::int64_t> read_int_slot(const std::string& FIELDC, std::size_t k) {
   return common::read_i(slot(FIELDC, k));
 }
@@ -69,7 +90,7 @@ void convert_set(LOSMERGE& run, int s) {
   message(run, " File " + set_digit + " of 6, initial skim read... record:");
   std::string line, FIELDC;
   long count = 0;
-  std::int64_t egress = 0;
+  std::int64_t egress = 0, skim_lines = 0;
   SkimRecord rec;
   std::array<std::uint8_t, kConvertedLength> bytes{};
   const std::string& skim_name = sets.SKIMFILENAME[static_cast<std::size_t>(s)];
@@ -78,6 +99,7 @@ void convert_set(LOSMERGE& run, int s) {
       message(run, "+File " + set_digit + " of 6, initial skim read... record:" + iw(count, 8));
     if (line.compare(0, 10, "AccessType") == 0) continue;
     if (common::trim(line).empty()) continue;  // a blank line carries no skim
+    ++skim_lines;
     PARSEIT(line, FIELDC);
     if (!convert_skim_fields(FIELDC, rec)) {
       platform::ui::backend().message_box("Error", " Error reading string", platform::ui::Icon::Error,
@@ -110,9 +132,23 @@ void convert_set(LOSMERGE& run, int s) {
                     sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]);
   }
   if (egress > 0) message(run, " egress skim lines not merged: " + iw(egress, 10));
+  check_skim_count(run, s, "skim.csv", skim_lines, skim_name);
 }
 
 }  // namespace
+
+void check_skim_count(LOSMERGE& run, int s, std::string_view file, std::int64_t records, const std::string& path) {
+  const auto si = static_cast<std::size_t>(s);
+  const auto& counts = run.sets.counts[si];
+  if (!counts) return;
+  const std::optional<std::int64_t> written = counts->find(file);
+  if (!written)
+    fail(run, " File " + run.sets.counts_file[si] + ": no record count for " + std::string(file) +
+                  ", which the skim set holds: the file is left from another run, or the counts are damaged");
+  if (*written != records)
+    fail(run, " Skim file holds " + std::to_string(records) + " records where the path builder wrote " +
+                  std::to_string(*written) + ": it is cut short or altered: " + input_path(common::rtrim(path)));
+}
 
 std::string converted_dictionary_text() {
   common::TableDictionary d;
@@ -214,6 +250,7 @@ void prepare_skim_sets(LOSMERGE& run) {
     // An empty set would merge as a network without a single path.
     if (!read_input_line(run, in, first, sets.SKIMFILENAME[si], line_no))
       fail(run, " Skim input file is empty :" + sets.SKIMFILENAME[si]);
+    read_set_counts(run, s);
     if (first.compare(0, kNativeMarker.size(), kNativeMarker) != 0) continue;
     in.close();
     read_listings(run, s);

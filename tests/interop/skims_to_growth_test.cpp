@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "common/fortran_format.h"
+#include "common/listings/skim_counts.h"
 #include "common/zonepair/zone2zone_record.h"
 #include "interop_harness.h"
 #include "tests/growth/fixture.h"
@@ -175,6 +177,46 @@ TEST(SkimsIntoTheZoneTable, BinaryAndCommaSeparatedSkimsReachTheirColumnsAndTheL
   }
   const auto grown_stops = read_lines(c.p.out("TZ_LBL_Zone2ZoneY2030EXSTSTOPList.txt"));
   EXPECT_EQ(rtrim(grown_stops[static_cast<std::size_t>(s1 - 1)].substr(70, 25)), "S1");
+}
+
+// The path builder writes beside each skim set how many records it holds,
+// and the merge holds the files to it: a file cut exactly at a record or
+// line end, which would read as a network with fewer paths, stops the run
+// naming the file.
+TEST(SkimsIntoTheZoneTable, ASkimFileCutAtARecordOrLineEndStopsTheMerge) {
+  namespace counts = common::listings::skim_counts;
+  Chain c;
+  ASSERT_TRUE(c.skednet("PK_TR_", "01", "")) << log_text(c.logs + "/skednet01.log");
+  ASSERT_TRUE(c.skednet("PK_FG_", "03", "CSVSkim=TRUE\r\n")) << log_text(c.logs + "/skednet03.log");
+  const auto csv = read_lines(c.p.skims("PK_FG_", "skim.csv"));
+  write_file(c.p.skims("PK_BS_", "skim.csv"), csv.at(0) + "\r\n");
+  const auto counts_of = [&](const std::string& set) {
+    std::ifstream in(c.p.skims(set, std::string(counts::kSuffix)), std::ios::binary);
+    return counts::read(in);
+  };
+  const counts::Counts native = counts_of("PK_TR_"), text = counts_of("PK_FG_");
+  ASSERT_EQ(native.fault + text.fault, "");
+  for (const char* a : {"WLK", "KNR", "PNR"})
+    EXPECT_EQ(native.find(std::string(a) + "skim.bin"),
+              static_cast<std::int64_t>(read_file(c.p.skims("PK_TR_", std::string(a) + "skim.bin")).size() / 116))
+        << a;
+  EXPECT_EQ(native.find("WLKskim.bin"), 1);
+  EXPECT_EQ(text.find("skim.csv"), static_cast<std::int64_t>(csv.size()) - 1);
+
+  const std::string walk = c.p.skims("PK_TR_", "WLKskim.bin"), lines = c.p.skims("PK_FG_", "skim.csv");
+  const std::string walk_bytes = read_file(walk), csv_bytes = read_file(lines);
+  const std::vector<std::pair<std::string, std::string>> cuts = {
+      {walk, walk_bytes.substr(0, walk_bytes.size() - 116)},
+      {lines, csv_bytes.substr(0, csv_bytes.rfind('\n', csv_bytes.size() - 2) + 1)}};
+  for (const auto& [file, cut] : cuts) {
+    write_file(file, cut);
+    EXPECT_FALSE(c.losmerge()) << file;
+    const std::string log = log_text(c.logs + "/losmerge.log");
+    EXPECT_NE(log.find("where the path builder wrote"), std::string::npos) << log;
+    EXPECT_NE(log.find(fs::path(file).filename().string()), std::string::npos) << log;
+    write_file(file, file == walk ? walk_bytes : csv_bytes);
+  }
+  EXPECT_TRUE(c.losmerge()) << log_text(c.logs + "/losmerge.log");
 }
 
 }  // namespace

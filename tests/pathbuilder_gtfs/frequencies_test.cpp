@@ -21,7 +21,7 @@ struct TemplateScenario : Scenario {
   explicit TemplateScenario(const std::vector<std::string>& freqs)
       : Scenario({"T1,R1", "T2,R1"}, {"S1,0", "S2,1"}) {
     file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:10:00,07:10:00,S2,2",
-                                       "T2,09:00:00,09:00:00,S1,1"}));
+                                       "T2,09:00:00,09:00:00,S1,1", "T2,09:10:00,09:10:00,S2,2"}));
     file("frequencies.txt", freq_file(freqs));
   }
 };

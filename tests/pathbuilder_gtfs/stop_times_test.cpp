@@ -89,21 +89,25 @@ TEST(StopTimes, LoadFaults) {
   EXPECT_TRUE(sc.h.said("***Error: No stop_id field in stop_times file"));
 }
 
-// A stop_times file cut short leaves trips of the service day without stop
-// times: they are told, in the messages and the report, not silently lost.
-TEST(StopTimes, TripsWithoutStopTimesAreTold) {
-  Scenario sc({"T1,R1", "T2,R1", "T3,R1"}, kStops);
-  sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"}));
-  sc.load();
-  const std::string said = "***Warning: 2 of 3 trips of the service day have no stop times in " + sc.root +
-                           "stop_times.txt (first T2       A)";
-  EXPECT_TRUE(sc.h.said(said));
-  EXPECT_TRUE(std::any_of(sc.h.report.begin(), sc.h.report.end(),
-                          [&](const std::string& l) { return l.rfind(said, 0) == 0; }));
+// A stop_times file cut short at a line end leaves trips of the service day
+// with fewer than the two stop times every trip has: the run stops naming
+// the file, whether a trip lost all its stop times or all but one.
+TEST(StopTimes, TripsWithFewerThanTwoStopTimesEndTheRun) {
+  const std::vector<std::string> t1 = {"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"};
+  Scenario none({"T1,R1", "T2,R1", "T3,R1"}, kStops);
+  none.file("stop_times.txt", stop_times(t1));
+  EXPECT_EQ(none.load_error(), "***Error: 2 of 3 trips of the service day have fewer than two stop times in " +
+                                   none.root + "stop_times.txt (first T2       A): the file is cut short or belongs to another feed");
+  std::vector<std::string> one = t1;
+  one.push_back("T2,07:10:00,07:10:00,S1,1");
+  Scenario single({"T1,R1", "T2,R1"}, kStops);
+  single.file("stop_times.txt", stop_times(one));
+  EXPECT_NE(single.load_error().find("1 of 2 trips of the service day have fewer than two stop times"),
+            std::string::npos);
   Scenario whole({"T1,R1"}, kStops);
-  whole.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"}));
+  whole.file("stop_times.txt", stop_times(t1));
   whole.load();
-  EXPECT_FALSE(whole.h.said("have no stop times"));
+  EXPECT_FALSE(whole.h.said("fewer than two stop times"));
 }
 
 TEST(StopTimes, NextDayTimesAreRepaired) {

@@ -37,8 +37,9 @@ struct Project {
                "S3,Third,34.07,-118.23\r\n");
     write_file(feed + "/stop_times.txt",
                std::string("trip_id,arrival_time,departure_time,stop_id,stop_sequence\r\n") +
+                   // Without stop times in the period: the trip runs before it starts.
                    (stop_times ? "T1,07:40:00,07:40:00,S1,1\r\nT1,07:45:00,07:45:00,S2,2\r\nT1,07:50:00,07:50:00,S3,3\r\n"
-                               : ""));
+                               : "T1,03:40:00,03:40:00,S1,1\r\nT1,03:45:00,03:45:00,S2,2\r\nT1,03:50:00,03:50:00,S3,3\r\n"));
     std::string zones = zone_line("060370000001", 34.05, -118.25) + "\r\n";
     if (two_zones) zones += zone_line("060370000002", 34.07, -118.23) + "\r\n";
     write_file(root / "TZ_ZoneData.asc", zones);

@@ -3,6 +3,7 @@
 // success line with trips, stops or zones silently gone.
 #include <gtest/gtest.h>
 
+#include "common/control_line.h"
 #include "skims_harness.h"
 #include "tests/support/damage_table.h"
 
@@ -36,10 +37,13 @@ void write_project(const fs::path& dir) {
              zone_line(kZ1, 34.0 - kStep, kLon) + "\r\n" + zone_line(kZ2, 34.0625 + kStep, kLon) + "\r\n" +
                  zone_line(kZ3, 34.0, kLon + 2 * kStep) + "\r\n");
   // Names relative to the project, so that each copy reads its own files.
+  // Opened and closed as the menu writes it.
   write_file(d + "Scratch/Skednet01.ctl",
-             "SystemName=Skims\r\nGTFRootSuffix= \r\nGTFRoot=feed/\r\nGTFCalendarDay=20190305\r\n"
-             "TAZRoot=OutputData/TZ_\r\nOutputRoot=Skims/PK_TR_EXST_\r\nStartHR=07\r\nStartMIN=30\r\n"
-             "MaxTripMIN=180\r\nAccessTypeLow=1\r\nAccessTypeHigh=1\r\n");
+             std::string(common::kMenuControlHeading) +
+                 "\r\nSystemName=Skims\r\nGTFRootSuffix= \r\nGTFRoot=feed/\r\nGTFCalendarDay=20190305\r\n"
+                 "TAZRoot=OutputData/TZ_\r\nOutputRoot=Skims/PK_TR_EXST_\r\nStartHR=07\r\nStartMIN=30\r\n"
+                 "MaxTripMIN=180\r\nAccessTypeLow=1\r\nAccessTypeHigh=1\r\n" +
+                 std::string(common::kMenuControlEnd) + "\r\n");
 }
 
 dt::Outcome run(const fs::path& dir) {
@@ -54,7 +58,8 @@ TEST(SkednetDamage, EveryInputEveryKind) {
   dt::Program prog;
   prog.write_project = write_project;
   prog.run = run;
-  prog.outputs = {"Skims/PK_TR_EXST_WLKskim.bin", "Skims/PK_TR_EXST_SKIMstops.txt", "Skims/PK_TR_EXST_SKIMtrips.txt"};
+  prog.outputs = {"Skims/PK_TR_EXST_WLKskim.bin", "Skims/PK_TR_EXST_skimcount.txt", "Skims/PK_TR_EXST_SKIMstops.txt",
+                  "Skims/PK_TR_EXST_SKIMtrips.txt"};
   dt::Input control{"Scratch/Skednet01.ctl"};
   dt::Input zones{"OutputData/TZ_ZoneData.asc"};
   dt::Input routes{"feed/routes.txt"};
@@ -62,10 +67,8 @@ TEST(SkednetDamage, EveryInputEveryKind) {
   dt::Input calendar{"feed/calendar.txt"};
   dt::Input stops{"feed/stops.txt"};
   dt::Input stop_times{"feed/stop_times.txt"};
-  // Keys are read by name and each has a default: a control file cut at a
-  // line end reads as one that names fewer keys. The zone file has no count
-  // of its own nor a file that implies one.
-  control.not_checked = {Kind::cut_boundary};
+  // A control file cut at a line end has lost the menu's end line. The zone
+  // file has no count of its own nor a file that implies one.
   zones.not_checked = {Kind::cut_boundary};
   // NUL bytes in a feed file are read as blanks and told, the first one's
   // line named; where the blank breaks an id (the service id of trips.txt
@@ -74,9 +77,8 @@ TEST(SkednetDamage, EveryInputEveryKind) {
     in->expect[Kind::nul] = Expect::warn;
     in->warning[Kind::nul] = "NUL byte(s) in";
   }
-  // Trips that a file cut at a line end leaves without stop times are told.
-  stop_times.expect[Kind::cut_boundary] = Expect::warn;
-  stop_times.warning[Kind::cut_boundary] = "trips of the service day have no stop times in";
+  // A file cut at a line end leaves trips with fewer than two stop times:
+  // the default rule, an error naming the file.
   prog.inputs = {control, zones, routes, trips, calendar, stops, stop_times};
   EXPECT_GT(dt::run_table(prog, "skednet"), 0);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "common/listings/skim_counts.h"
 #include "tests/skimmerge/project_fixture.h"
 #include "tests/support/damage_table.h"
 
@@ -49,6 +50,14 @@ void write_project(const std::filesystem::path& dir) {
           "\r\n" + skimmerge_test::csv_skim_line(1, kZones[0], kZones[1], csv_times(2), {}) + "\r\n" +
           skimmerge_test::csv_skim_line(2, kZones[2], kZones[2], csv_times(3), {}) + "\r\n");
   skimmerge_test::write_file(p.skims("PK_BS_", "skim.csv"), kCsvHeader);
+  // The record counts the path builder writes beside each set.
+  namespace counts = common::listings::skim_counts;
+  const auto write_counts = [&](const std::string& set, const std::vector<counts::Entry>& entries) {
+    skimmerge_test::write_file(p.skims(set, std::string(counts::kSuffix)), counts::format(entries));
+  };
+  write_counts("PK_TR_", {{"WLKskim.bin", 3}, {"KNRskim.bin", 2}, {"PNRskim.bin", 1}});
+  write_counts("PK_FG_", {{"skim.csv", 3}});
+  write_counts("PK_BS_", {{"skim.csv", 0}});
   std::filesystem::copy(p.P, dir, std::filesystem::copy_options::recursive);
 }
 
@@ -109,13 +118,13 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   walk_dictionary.number_col = 1;
   walk_dictionary.number_width = 3;
   walk_dictionary.out_of_range = "999";
+  // Held against the record counts the path builder wrote beside the set:
+  // cut at a record end, or emptied, it holds fewer than they say.
   dt::Input walk{set + "WLKskim.bin", dt::Format::binary, 120};
-  // The path builder writes no count beside its skims: a set cut at a record
-  // boundary reads as a network with fewer paths.
-  walk.not_checked = {Kind::cut_boundary};
-  // Told, as an empty set is: the merge goes on.
-  walk.expect = {{Kind::empty, Expect::warn}};
-  walk.warning = {{Kind::empty, "walk skims of skim set PK_TR_ hold no records"}};
+  // A set without its counts is merged, and said to be unchecked.
+  dt::Input counts{set + "skimcount.txt"};
+  counts.expect = {{Kind::missing, Expect::warn}};
+  counts.warning = {{Kind::missing, "skim set PK_TR_ has no record counts"}};
   // A listing that cannot be read is skipped and the merge goes on; the
   // skims' stop and trip numbers tell a listing cut short.
   dt::Input stops{set + "SKIMstops.txt"};
@@ -133,8 +142,8 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   csv_set.number_line = 2;
   csv_set.number_col = 29;
   csv_set.number_width = 4;
-  csv_set.not_checked = {Kind::cut_boundary};
 
-  prog.inputs = {placeholder, table, blocks, equivalence, auto_skim, marker, walk_dictionary, walk, stops, trips, csv_set};
+  prog.inputs = {placeholder, table,  blocks, equivalence, auto_skim, marker, walk_dictionary,
+                 walk,        counts, stops, trips,      csv_set};
   EXPECT_GT(dt::run_table(prog, "losmerge"), 0);
 }

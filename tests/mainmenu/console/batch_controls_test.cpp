@@ -7,6 +7,7 @@
 
 #include "censusflow/control/control_file.h"
 #include "censusflow/control/namelist.h"
+#include "common/control_line.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "growth/control_file.h"
@@ -248,7 +249,11 @@ TEST(BatchControls, PathBuilderBlocksWeightsAndOverride) {
   const auto modes = key_lines(op, "ConstMode");
   ASSERT_EQ(modes.size(), 9u);
   EXPECT_EQ(modes[3].substr(0, 11), "ConstMode4=");  // off-peak: 4 before 3
-  EXPECT_EQ(op.back(), "WalkSpeed=2.5");
+  // The override comes last but for the end line that closes every file.
+  ASSERT_GE(op.size(), 3u);
+  EXPECT_EQ(op.front(), common::kMenuControlHeading);
+  EXPECT_EQ(op[op.size() - 2], "WalkSpeed=2.5");
+  EXPECT_EQ(op.back(), common::kMenuControlEnd);
   EXPECT_EQ(skednet_settings(op).WALKSPEED, 2.5f);
   const auto fg = tarvomenu::skednet_control_lines(m, 4, nullptr);
   EXPECT_TRUE(key_lines(fg, "ConstMode3=").empty());
