@@ -65,6 +65,9 @@ void run_phases(CenflowRun& run) {
   read_stations_and_nearest(run);
   load_clipped_flows(run);
   list_missing_zones(run);
+  // Lines that leave the area are seen only while clipping: a jump start
+  // reads back this program's own complete clipped files.
+  if (!jump) check_part3_homes(run);
 }
 
 void finish_run(CenflowRun& run) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "shape_fixtures.h"
 #include "tests/censusflow/project_fixture.h"
 #include "tests/support/damage_table.h"
 
@@ -17,9 +18,24 @@ using dt::Expect;
 using dt::Kind;
 using namespace fixture;
 
-// Two zones of two tracts, a station near each, flows both ways.
+// Two zones of two tracts, a station near each, flows both ways; the
+// station and district-zone shapefiles the zone tools wrote the station and
+// zone tables from.
 void write_project(const fs::path& dir) {
-  for (const char* sub : {"Inputs", "Logfiles", "OutputData", "Scratch", "Reports"}) fs::create_directories(dir / sub);
+  for (const char* sub : {"Inputs", "Logfiles", "OutputData", "Scratch", "Reports", "Districts"})
+    fs::create_directories(dir / sub);
+  // A polygon per zone line.
+  auto square = [](double x, double y) {
+    return shapefile_test::TestShape{5, {{{x, y}, {x, y + 0.1}, {x + 0.1, y + 0.1}, {x + 0.1, y}, {x, y}}}};
+  };
+  shapefile_test::write_shp((dir / "Districts/TR_DistrictZone").string(), 5,
+                            {square(-118.05, 33.95), square(-118.25, 34.15)});
+  shapefile_test::write_dbf((dir / "Districts/TR_DistrictZone").string(), {{"ST-CO-TAZ", 'C', 12, 0}},
+                            {{"060371011001"}, {"060371012001"}});
+  // The third point is no station (TARVOTYPE 0).
+  shapefile_test::write_shp((dir / "Inputs/Stations").string(), 1,
+                            {{1, {{{-118.0, 34.0}}}}, {1, {{{-118.2, 34.2}}}}, {1, {{{-118.1, 34.1}}}}});
+  shapefile_test::write_dbf((dir / "Inputs/Stations").string(), {{"TARVOTYPE", 'N', 4, 0}}, {{"1"}, {"1"}, {"0"}});
   write_lines(dir / "OutputData/TR_ZoneData.asc",
               {zone_line({6037, "101100", 1, 1.0, {1, 1, 1}, 34.0, -118.0, "1011001", "  ", 100, 50}),
                zone_line({6037, "101200", 1, 2.0, {1, 1, 1}, 34.2, -118.2, "1012001", "  ", 200, 80})});
@@ -28,7 +44,8 @@ void write_project(const fs::path& dir) {
   write_lines(dir / "Inputs/TR_District.asc",
               {district_line(6037, "1011001", ""), district_line(6037, "1012001", "")});
   write_lines(dir / "Inputs/p3.txt",
-              {part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})),
+              {part3_line(false, 6037, "101100", 6037, "101100", table_of({0, 15, 0, 0, 3, 0, 0, 0})),
+               part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})),
                part3_line(false, 6037, "101200", 6037, "101100", table_of({0, 30, 0, 0, 5, 0, 0, 0})),
                part3_line(false, 6037, "101200", 6037, "101200", table_of({0, 20, 0, 0, 2, 0, 0, 0}))});
   write_lines(dir / "Inputs/p1.txt",
@@ -42,8 +59,10 @@ void write_project(const fs::path& dir) {
 dt::Outcome run(const fs::path& dir) {
   // The shell's log and the run's own log both reach the planner.
   return dt::run_in(dir,
-                    "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() + "/' '" TARVO_PROGRAM_DIR
-                    "/CENFLOW' '" + dir.string() + "/'",
+                    "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() +
+                        "/' TARVOStationFile='" + (dir / "Inputs/Stations.shp").string() + "' TARVODistrictZone='" +
+                        (dir / "Districts/TR_DistrictZone.shp").string() + "' '" TARVO_PROGRAM_DIR "/CENFLOW' '" +
+                        dir.string() + "/'",
                     {"Reports/Cenflow.log", "Logfiles/cenflow.log"});
 }
 
@@ -84,8 +103,6 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   part3.number_line = 2;
   part3.number_col = 100;
   part3.number_width = 9;
-  // A station file cut at a line end is a shorter station list: nothing counts stations.
-  stations.not_checked = {Kind::cut_boundary};
   // A zone cut off the census tables or the district table is told, and the run goes on.
   districts.expect = {{Kind::cut_boundary, Expect::warn}};
   districts.warning = {{Kind::cut_boundary, "zones of the zone table have no line in the district table"}};
@@ -93,8 +110,6 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   part1.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 1 file(s)"}};
   part2.expect = {{Kind::cut_boundary, Expect::warn}};
   part2.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 2 file(s)"}};
-  // Part 3 lists only the pairs with flows: a pair cut off reads as a pair without.
-  part3.not_checked = {Kind::cut_boundary};
   prog.inputs = {control, zones, stations, districts, part1, part2, part3};
   EXPECT_GT(dt::run_table(prog, "cenflow"), 0);
 }

@@ -1,0 +1,39 @@
+#include "censusflow/files/menu_shapefiles.h"
+
+#include <cstdlib>
+
+#include "common/shapefile/zone_tool_helpers.h"
+#include "common/text.h"
+#include "platform/paths.h"
+
+namespace censusflow {
+
+namespace sf = common::shapefile;
+
+std::optional<ShapefileCount> count_menu_shapefile(
+    const char* variable, const std::function<bool(const sf::SHAPEREADER&, const std::string&)>& keep) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || common::trim(value).empty()) return std::nullopt;
+  std::string base = common::trim(value);
+  sf::STRIPDOTSHP(base);
+  base = platform::native_path(base);
+  try {
+    sf::SHAPEREADER reader(sf::shape_limits("CATCHMAP"));
+    reader.limits.strict_numbers = true;
+    reader.ISHAPEUNIT1 = 21;
+    reader.slot(1).SHAPEFILENAME = base;
+    sf::SHAPEOPEN(reader, 1);
+    ShapefileCount count{base + ".shp", reader.slot(1).SHAPEUNIT[2].path(), 0};
+    std::string rec;
+    for (std::int64_t r = 1; r <= reader.slot(1).SHAPENREC; ++r) {
+      if (keep) sf::GETDBFRECORD(reader, rec, 1, r);
+      if (!keep || keep(reader, rec)) ++count.records;
+    }
+    sf::SHAPECLOSE(reader, 1);
+    return count;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace censusflow

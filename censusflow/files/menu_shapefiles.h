@@ -1,0 +1,27 @@
+// The menu's shapefiles that imply how many lines a project table holds: the
+// census extraction counts their records to tell a table cut at a line end.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/shapefile/shapefile.h"
+
+namespace censusflow {
+
+struct ShapefileCount {
+  std::string path;  // the base name with ".shp"
+  std::string dbf;   // the dBASE file as found on disk
+  long records = 0;
+};
+
+// Records (deleted ones left out) of the shapefile that the environment
+// variable names, as the menu sets it, that `keep` accepts (every record when
+// empty). Nothing when the variable is unset or blank or the shapefile cannot
+// be read: that is the error of the tool that reads it as its input.
+std::optional<ShapefileCount> count_menu_shapefile(
+    const char* variable,
+    const std::function<bool(const common::shapefile::SHAPEREADER&, const std::string& record)>& keep = {});
+
+}  // namespace censusflow
