@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "censusflow/run/setup.h"
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/text.h"
 #include "platform/paths.h"
@@ -11,7 +12,9 @@ namespace censusflow {
 namespace sf = common::shapefile;
 
 std::optional<ShapefileCount> count_menu_shapefile(
-    const char* variable, const std::function<bool(const sf::SHAPEREADER&, const std::string&)>& keep) {
+    const ProjectFiles& files, const char* variable,
+    const std::function<bool(const sf::SHAPEREADER&, const std::string&)>& keep) {
+  if (!files.SCEN.empty()) return std::nullopt;
   const char* value = std::getenv(variable);
   if (value == nullptr || common::trim(value).empty()) return std::nullopt;
   std::string base = common::trim(value);

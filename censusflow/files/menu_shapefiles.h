@@ -10,6 +10,8 @@
 
 namespace censusflow {
 
+struct ProjectFiles;
+
 struct ShapefileCount {
   std::string path;  // the base name with ".shp"
   std::string dbf;   // the dBASE file as found on disk
@@ -19,9 +21,11 @@ struct ShapefileCount {
 // Records (deleted ones left out) of the shapefile that the environment
 // variable names, as the menu sets it, that `keep` accepts (every record when
 // empty). Nothing when the variable is unset or blank or the shapefile cannot
-// be read: that is the error of the tool that reads it as its input.
+// be read (that is the error of the tool that reads it as its input), or when
+// the run has a file prefix: the zone tools write no prefixed tables, so
+// those were made otherwise and need not match the shapefiles.
 std::optional<ShapefileCount> count_menu_shapefile(
-    const char* variable,
+    const ProjectFiles& files, const char* variable,
     const std::function<bool(const common::shapefile::SHAPEREADER&, const std::string& record)>& keep = {});
 
 }  // namespace censusflow

@@ -24,7 +24,7 @@ namespace sf = common::shapefile;
 // fewer is a table cut short; a shapefile changed since is only out of step.
 void check_station_count(CenflowRun& run, const std::string& file) {
   // The station-buffer tool keeps the records of TARVOTYPE 1 to 8, read in their low 16 bits.
-  const auto shapes = count_menu_shapefile("TARVOStationFile", [](const sf::SHAPEREADER& reader, const std::string& rec) {
+  const auto shapes = count_menu_shapefile(run.s.files, "TARVOStationFile", [](const sf::SHAPEREADER& reader, const std::string& rec) {
     const auto type = static_cast<std::int16_t>(
         static_cast<std::uint16_t>(sf::GETDBFFIELDI(reader, "TARVOTYPE", rec, 1) & 0xFFFF));
     return type >= 1 && type <= 8;

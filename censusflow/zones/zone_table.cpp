@@ -176,7 +176,7 @@ void read_zone_table(CenflowRun& run) {
   // written with it (TARVODistrictZone, set by the menu) holds one polygon
   // per zone line, and the planner edits only its attributes. Fewer lines
   // than polygons is a file cut short.
-  if (const auto shapes = count_menu_shapefile("TARVODistrictZone"); shapes && count < shapes->records) {
+  if (const auto shapes = count_menu_shapefile(s.files, "TARVODistrictZone"); shapes && count < shapes->records) {
     const std::string msg = "Error reading zone data file " + file + ": " + std::to_string(count) +
                             " zone lines where the district-zone shapefile " + shapes->path + " written with it has " +
                             std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";
