@@ -1,6 +1,8 @@
 #include "censusflow/files/menu_shapefiles.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "censusflow/run/setup.h"
 #include "common/shapefile/zone_tool_helpers.h"
@@ -37,6 +39,13 @@ std::optional<ShapefileCount> count_menu_shapefile(
   } catch (...) {
     return std::nullopt;
   }
+}
+
+bool written_after(const std::string& table, const ShapefileCount& shapes) {
+  std::error_code e1, e2;
+  const auto table_time = std::filesystem::last_write_time(platform::find_input(table), e1);
+  const auto shape_time = std::filesystem::last_write_time(shapes.dbf, e2);
+  return !e1 && !e2 && table_time >= shape_time;
 }
 
 }  // namespace censusflow

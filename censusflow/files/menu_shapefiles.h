@@ -28,4 +28,9 @@ std::optional<ShapefileCount> count_menu_shapefile(
     const ProjectFiles& files, const char* variable,
     const std::function<bool(const common::shapefile::SHAPEREADER&, const std::string& record)>& keep = {});
 
+// True when the table was written after the shapefile's dBASE file last
+// changed: the table then holds what the shapefile held. False when either
+// date cannot be read.
+bool written_after(const std::string& table, const ShapefileCount& shapes);
+
 }  // namespace censusflow

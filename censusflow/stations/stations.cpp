@@ -1,8 +1,5 @@
 #include "censusflow/stations/stations.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "censusflow/files/fileop.h"
 #include "censusflow/files/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
@@ -10,7 +7,6 @@
 #include "common/distance.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
-#include "platform/paths.h"
 
 namespace censusflow {
 
@@ -32,12 +28,9 @@ void check_station_count(CenflowRun& run, const std::string& file) {
   const long held = run.s.NSTATION();
   if (!shapes || shapes->records == held) return;
   const long expected = shapes->records;
-  std::error_code e1, e2;
-  const auto table_time = std::filesystem::last_write_time(platform::find_input(file), e1);
-  const auto shape_time = std::filesystem::last_write_time(shapes->dbf, e2);
   const std::string counts = " holds " + std::to_string(held) + " stations where the station shapefile " + shapes->path +
                              " has " + std::to_string(expected) + " with TARVOTYPE 1 to 8";
-  if (!e1 && !e2 && table_time >= shape_time && held < expected) {
+  if (held < expected && written_after(file, *shapes)) {
     const std::string msg = "Error reading station file " + file + ": it" + counts +
                             " and is newer than the shapefile, so it was cut short. Abnormal Stop!";
     run.log(msg);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "censusflow/files/fileop.h"
+#include "censusflow/files/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/text.h"
@@ -41,6 +42,18 @@ void read_district_table(CenflowRun& run) {
   require_ended_last_line(run, file, line_number);
   require_records(run, file, records, "district record");
   FILEOP(run, s.files.district, kInput, kClose, {kStderr, kLog});
+  // The district converter writes a line per polygon of the district-zone
+  // shapefile (TARVODistrictZone, set by the menu). A table written after the
+  // shapefile last changed with fewer lines was cut short; an older one is
+  // only out of step, as after the zones were rebuilt, and told below.
+  if (const auto shapes = count_menu_shapefile(s.files, "TARVODistrictZone");
+      shapes && records < shapes->records && written_after(file, *shapes)) {
+    const std::string msg = "Error reading district file " + file + ": " + std::to_string(records) +
+                            " district lines where the district-zone shapefile " + shapes->path + ", converted to it, has " +
+                            std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";
+    run.log(msg);
+    fatal_box(run, msg);
+  }
   // The district table has a line for every zone: a zone without one was cut
   // off with the end of the file, and its clone flag with it.
   const long unlisted = static_cast<long>(std::count(listed.begin(), listed.end(), false));

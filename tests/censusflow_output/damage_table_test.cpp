@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "shape_fixtures.h"
@@ -103,13 +104,35 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   part3.number_line = 2;
   part3.number_col = 100;
   part3.number_width = 9;
-  // A zone cut off the census tables or the district table is told, and the run goes on.
-  districts.expect = {{Kind::cut_boundary, Expect::warn}};
-  districts.warning = {{Kind::cut_boundary, "zones of the zone table have no line in the district table"}};
+  // A zone cut off the census Part 1 or Part 2 tables is told, and the run goes on.
   part1.expect = {{Kind::cut_boundary, Expect::warn}};
   part1.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 1 file(s)"}};
   part2.expect = {{Kind::cut_boundary, Expect::warn}};
   part2.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 2 file(s)"}};
   prog.inputs = {control, zones, stations, districts, part1, part2, part3};
   EXPECT_GT(dt::run_table(prog, "cenflow"), 0);
+}
+
+// A station or district table older than the shapefile it was written from
+// is out of step, not damaged: the planner has edited the shapefile since.
+// The run goes on and says so.
+TEST(CenflowDamage, TablesOlderThanTheirShapefilesAreOnlyOutOfStep) {
+  const fs::path dir = fs::temp_directory_path() / ("cenflow_out_of_step_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_project(dir);
+  write_lines(dir / "Inputs/TR_District.asc", {district_line(6037, "1011001", "")});
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir / "Inputs/TR_District.asc", an_hour_ago);
+  fs::last_write_time(dir / "OutputData/StationData.asc", an_hour_ago);
+  // A station added, and the zones' districts edited, since.
+  shapefile_test::write_dbf((dir / "Inputs/Stations").string(), {{"TARVOTYPE", 'N', 4, 0}}, {{"1"}, {"1"}, {"1"}});
+  shapefile_test::write_dbf((dir / "Districts/TR_DistrictZone").string(), {{"ST-CO-TAZ", 'C', 12, 0}},
+                            {{"060371011001"}, {"060371012001"}});
+  const dt::Outcome o = run(dir);
+  EXPECT_EQ(o.exit_code, 0) << o.anything;
+  EXPECT_TRUE(dt::contains(o.log, "holds 2 stations where the station shapefile")) << o.log;
+  EXPECT_TRUE(dt::contains(o.log, "run the station-buffer tool again")) << o.log;
+  EXPECT_TRUE(dt::contains(o.log, "1 of 2 zones of the zone table have no line in the district table")) << o.log;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
