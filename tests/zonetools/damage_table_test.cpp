@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/support/damage_table.h"
@@ -151,4 +152,31 @@ TEST(AreatabDamage, EveryInputEveryKind) {
   std::filesystem::remove_all(probe);
   ASSERT_GT(prog.inputs[2].number_col, 0);
   EXPECT_GT(dt::run_table(prog, "areatab"), 0);
+}
+
+// A district table older than the district-zone shapefile was not written
+// from it (the zones were rebuilt, or edited in the GIS, since): fewer lines
+// than the shapefile has zones is no damage, and what it holds is carried over.
+TEST(CatchmapDamage, ADistrictTableOlderThanItsShapefileIsCarriedOverAsItIs) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("catchmap_older_table_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  write_rerun(dir);
+  const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
+  const std::string bytes = dt::read_all(table);
+  dt::write_all(table, bytes.substr(0, bytes.find('\n') + 1));
+  std::filesystem::last_write_time(table, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log", "yes");
+  EXPECT_EQ(o.exit_code, 0) << o.anything;
+  const std::string dbf = dt::read_all(dir / "Districts/TR_DistrictZone.dbf");
+  const int column = dbf_column(dbf, "DISTRICT");
+  std::vector<std::string> districts;
+  for (std::uint32_t r = 0; r < dt::dbf_count(dbf); ++r)
+    districts.push_back(dbf.substr(static_cast<std::size_t>(dt::dbf_header_length(dbf)) +
+                                       r * static_cast<std::size_t>(dt::dbf_record_length(dbf)) +
+                                       static_cast<std::size_t>(column - 1),
+                                   3));
+  EXPECT_EQ(districts, (std::vector<std::string>{"  1", " 99", " 99"}));
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
