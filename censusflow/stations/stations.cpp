@@ -38,8 +38,7 @@ void check_station_count(CenflowRun& run, const std::string& file) {
   }
   const std::string msg = "WARNING: the station file " + file + counts +
                           ": run the station-buffer tool again to bring the station file up to date";
-  run.both(msg);
-  run.post(msg);
+  run.warn(msg);
 }
 
 }  // namespace

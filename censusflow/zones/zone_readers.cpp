@@ -60,8 +60,7 @@ void read_district_table(CenflowRun& run) {
   if (unlisted > 0) {
     const std::string msg = "WARNING: " + std::to_string(unlisted) + " of " + std::to_string(s.NZONE()) +
                             " zones of the zone table have no line in the district table " + file;
-    run.both(msg);
-    run.post(msg);
+    run.warn(msg);
   }
   run.both("");
   run.both("List of zones that are to be replaced by clones during growth factoring");
@@ -176,8 +175,7 @@ void check_part12_coverage(CenflowRun& run, int part) {
   const std::string msg = "WARNING: " + std::to_string(missing) + " of " + std::to_string(s.NZONE()) +
                           " zones (first " + first + ") have no record in the " + which + " file(s) " + files +
                           ": their " + (part == 1 ? "workers" : "employees") + " stay 0";
-  run.both(msg);
-  run.post(msg);
+  run.warn(msg);
 }
 
 }  // namespace censusflow

@@ -134,5 +134,13 @@ TEST(CenflowDamage, TablesOlderThanTheirShapefilesAreOnlyOutOfStep) {
   EXPECT_TRUE(dt::contains(o.log, "holds 2 stations where the station shapefile")) << o.log;
   EXPECT_TRUE(dt::contains(o.log, "run the station-buffer tool again")) << o.log;
   EXPECT_TRUE(dt::contains(o.log, "1 of 2 zones of the zone table have no line in the district table")) << o.log;
+  // Both are also the first thing the report says after its header.
+  const std::string report = dt::read_all(dir / "Reports/Cenflow.rpt");
+  const std::size_t body = report.find("GeographyType=");
+  ASSERT_NE(body, std::string::npos) << report;
+  const std::string head = report.substr(0, body);
+  EXPECT_TRUE(dt::contains(head, "Warnings (2), also in the log:")) << report;
+  EXPECT_TRUE(dt::contains(head, "run the station-buffer tool again")) << report;
+  EXPECT_TRUE(dt::contains(head, "have no line in the district table")) << report;
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }
