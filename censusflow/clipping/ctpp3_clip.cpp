@@ -134,6 +134,8 @@ void GETCTPP3(CenflowRun& run, int K) {
       if (++kept % 10000 == 0) run.post("+writing line number " + fmt_i(kept, 8));
       run.units.write_line(kClip, clip3_record(l, s.control.GEOGRAPHYTYPE, block_group));
     } else if (home) {
+      const std::string zone = common::pad(common::trim(block_group ? l.residence_zone : l.residence_zone.substr(0, 6)), 7);
+      s.HOMESLEAVING.insert(fmt_i(l.residence_county, 6) + " " + zone);
       sums.TRIPSOUTOFAREA += l.VAL[0][0];
       const int f = fipslist_position(s, l.residence_county, kMaxFipsList);
       for (int i = 1; i <= 4; ++i)

@@ -85,7 +85,10 @@ void GETCLIP(CenflowRun& run, MissingZones& missing) {
 
     const float total = VAL[0][0];
     if (!find_pieces(s, pcounty, pzone, prod)) too_many_pieces(run);
-    for (int p : prod) s.ZONE[p - 1].PRAWFLOW += total * s.ZONE[p - 1].PRODSHARE;
+    for (int p : prod) {
+      s.ZONE[p - 1].PRAWFLOW += total * s.ZONE[p - 1].PRODSHARE;
+      s.ZONE[p - 1].PART3HOME = true;
+    }
     if (!find_pieces(s, acounty, azone, attr)) too_many_pieces(run);
     for (int a : attr) s.ZONE[a - 1].ARAWFLOW += total * s.ZONE[a - 1].ATTRSHARE;
 
@@ -166,6 +169,31 @@ void load_clipped_flows(CenflowRun& run) {
     FILEOP(run, s.files.CLIP3FILE[i - 1], kInput, kClose, {kStderr, kLog});
   }
   STOPWATCH_SPLIT(run.stopwatch, "Read CTPP3");
+}
+
+void check_part3_homes(CenflowRun& run) {
+  SETUP& s = run.s;
+  // Part 3 holds every worker's flow from home to work, so a zone whose
+  // Part 1 records give it commuters is the home end of some Part 3 line,
+  // kept by the clipping or counted as leaving the area. Part 3 carries no
+  // count of its own: a zone without any such line tells a file cut short.
+  int commuting = 0, homeless = 0;
+  std::string first;
+  for (ZONERECORD& z : s.ZONE) {
+    if (!z.PART1SEEN || z.WORKERS[3] <= 0) continue;
+    ++commuting;
+    if (z.PART3HOME || s.HOMESLEAVING.count(missing_key(z.COUNTYFIPS, z.CTPPZONE))) continue;
+    if (homeless++ == 0) first = missing_key(z.COUNTYFIPS, common::rtrim(z.CTPPZONE));
+  }
+  if (homeless == 0) return;
+  std::string files;
+  for (int k = 1; k <= s.NUMCTPP3; ++k) files += (k > 1 ? ", " : "") + common::rtrim(s.control.CTPP3FILE[k - 1]);
+  const std::string msg = "Error reading CTPP Part 3 file(s) " + files + ": " + std::to_string(homeless) + " of " +
+                          std::to_string(commuting) + " zones with commuters in the CTPP Part 1 file(s) (first " +
+                          first + ") are the home of no flow line; a Part 3 file is cut short or belongs to "
+                          "other Part 1 files. Abnormal Stop!";
+  run.log(msg);
+  fatal_box(run, msg);
 }
 
 void list_missing_zones(CenflowRun& run) {

@@ -24,6 +24,9 @@ void GETCLIP(CenflowRun& run, MissingZones& missing);
 // The loading phase: empties the matrix, loads every clipped Part 3 file.
 void load_clipped_flows(CenflowRun& run);
 
+// Ends the run when a zone with commuters is the home end of no Part 3 line.
+void check_part3_homes(CenflowRun& run);
+
 // Writes the sorted list of missing zones with their county names to the log.
 void list_missing_zones(CenflowRun& run);
 

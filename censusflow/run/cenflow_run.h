@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "censusflow/files/file_units.h"
 #include "censusflow/run/setup.h"
@@ -37,6 +38,9 @@ struct CenflowRun {
   std::int32_t IOSTATUS = 0;
   std::string IOFILENAME;
   std::string IOMESSAGE;  // the system's text for the latest failure
+  // Warnings of a run that goes on with data missing: told where they arise
+  // and gathered again at the head of the report when the run completes.
+  std::vector<std::string> warnings;
 
   // Posts a progress text to the message list and the shell log.
   void post(std::string_view text) { common::WRITEMESSAGE(g, text); }
@@ -46,6 +50,11 @@ struct CenflowRun {
     units.write_line(kLog, text);
   }
   void log(std::string_view text) { units.write_line(kLog, text); }
+  void warn(std::string_view text) {
+    both(text);
+    post(text);
+    warnings.emplace_back(text);
+  }
   void report(std::string_view text) { units.write_line(kReport, text); }
 };
 

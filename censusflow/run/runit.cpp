@@ -1,5 +1,7 @@
 #include "censusflow/run/runit.h"
 
+#include <fstream>
+#include <iterator>
 #include <new>
 
 #include "censusflow/clipping/ctpp12_clip.h"
@@ -18,6 +20,7 @@
 #include "censusflow/zones/zone_readers.h"
 #include "censusflow/zones/zone_table.h"
 #include "common/text.h"
+#include "platform/files.h"
 
 namespace censusflow {
 
@@ -65,7 +68,42 @@ void run_phases(CenflowRun& run) {
   read_stations_and_nearest(run);
   load_clipped_flows(run);
   list_missing_zones(run);
+  // Lines that leave the area are seen only while clipping: a jump start
+  // reads back this program's own complete clipped files.
+  if (!jump) check_part3_homes(run);
 }
+
+namespace {
+
+// The report's header: an empty line, the banner, the start stamp, two empty lines.
+constexpr int kReportHeaderLines = 5;
+
+// The report is written as the run goes; a warning found on the way is
+// copied to its head, after the header, once the report is complete, so that
+// a planner opening it sees first what the run went on without.
+void put_warnings_at_report_head(const std::string& report, const std::vector<std::string>& warnings) {
+  if (warnings.empty() || report.empty()) return;
+  std::string text;
+  {
+    std::ifstream in(report, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::size_t at = 0;
+  for (int line = 0; line < kReportHeaderLines && at != std::string::npos; ++line) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return;
+  std::string block = "Warnings (" + std::to_string(warnings.size()) + "), also in the log:\r\n";
+  for (const std::string& w : warnings) block += w + "\r\n";
+  block += "\r\n";
+  platform::AtomicOutput out(report, true);
+  if (!out.is_open()) return;
+  out.stream() << text.substr(0, at) << block << text.substr(at);
+  out.commit();  // a failed rewrite leaves the report as written, the warnings in it where they arose
+}
+
+}  // namespace
 
 void finish_run(CenflowRun& run) {
   SETUP& s = run.s;
@@ -83,7 +121,9 @@ void finish_run(CenflowRun& run) {
     run.units.write_line(unit, end);
     run.units.write_line(unit, "");
   }
+  const std::string report = run.units.path(kReport);
   close_run_files(run);
+  put_warnings_at_report_head(report, run.warnings);
   run.g.RUNSTATUS = 0;
   // The end line is the last one posted: the menu takes it as the sign of success.
   run.post(start);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,7 @@ struct ZONERECORD {
   float PRODSHARE = 0, ATTRSHARE = 0;
   bool CLONEFLAG = false;
   bool PART1SEEN = false, PART2SEEN = false;  // a clipped Part 1 / Part 2 record reached the zone
+  bool PART3HOME = false;  // a Part 3 flow line has the zone's census zone as its home end
 };
 
 struct STATIONRECORD {
@@ -143,6 +145,9 @@ struct SETUP {
   FlowMatrix matrix;
   FlowSummaries sums;
   std::vector<std::string> MISSZ;  // 14-character keys of census zones not in the zone table
+  // Home census zones (14-character keys, as MISSZ) of the Part 3 lines whose
+  // work end lies outside the study area: the clipping keeps no line of them.
+  std::set<std::string> HOMESLEAVING;
 };
 
 }  // namespace censusflow

@@ -1,6 +1,7 @@
 #include "censusflow/stations/stations.h"
 
 #include "censusflow/files/fileop.h"
+#include "censusflow/files/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/distance.h"
@@ -8,6 +9,39 @@
 #include "common/text.h"
 
 namespace censusflow {
+
+namespace {
+
+namespace sf = common::shapefile;
+
+// The station table has no count of its own; the station shapefile it is
+// written from (TARVOStationFile, set by the menu) implies one. A table
+// written after the shapefile's last change holds exactly its stations, so
+// fewer is a table cut short; a shapefile changed since is only out of step.
+void check_station_count(CenflowRun& run, const std::string& file) {
+  // The station-buffer tool keeps the records of TARVOTYPE 1 to 8, read in their low 16 bits.
+  const auto shapes = count_menu_shapefile(run.s.files, "TARVOStationFile", [](const sf::SHAPEREADER& reader, const std::string& rec) {
+    const auto type = static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(sf::GETDBFFIELDI(reader, "TARVOTYPE", rec, 1) & 0xFFFF));
+    return type >= 1 && type <= 8;
+  });
+  const long held = run.s.NSTATION();
+  if (!shapes || shapes->records == held) return;
+  const long expected = shapes->records;
+  const std::string counts = " holds " + std::to_string(held) + " stations where the station shapefile " + shapes->path +
+                             " has " + std::to_string(expected) + " with TARVOTYPE 1 to 8";
+  if (held < expected && written_after(file, *shapes)) {
+    const std::string msg = "Error reading station file " + file + ": it" + counts +
+                            " and is newer than the shapefile, so it was cut short. Abnormal Stop!";
+    run.log(msg);
+    fatal_box(run, msg);
+  }
+  const std::string msg = "WARNING: the station file " + file + counts +
+                          ": run the station-buffer tool again to bring the station file up to date";
+  run.warn(msg);
+}
+
+}  // namespace
 
 void STATIONZONE(SETUP& s) {
   auto qualifies = [](const STATIONRECORD& st, int slot) {
@@ -79,6 +113,7 @@ void read_stations_and_nearest(CenflowRun& run) {
   require_ended_last_line(run, file, line_number);
   require_records(run, file, s.NSTATION(), "station");
   FILEOP(run, s.files.station, kInput, kClose, {kStderr, kLog});
+  check_station_count(run, file);
   int unlocated = 0;
   for (const STATIONRECORD& st : s.STATION)
     if (st.USEFLG > 0 && !common::has_location(st.YCOORD, st.XCOORD)) ++unlocated;

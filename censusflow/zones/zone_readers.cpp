@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "censusflow/files/fileop.h"
+#include "censusflow/files/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/text.h"
@@ -41,14 +42,25 @@ void read_district_table(CenflowRun& run) {
   require_ended_last_line(run, file, line_number);
   require_records(run, file, records, "district record");
   FILEOP(run, s.files.district, kInput, kClose, {kStderr, kLog});
+  // The district converter writes a line per polygon of the district-zone
+  // shapefile (TARVODistrictZone, set by the menu). A table written after the
+  // shapefile last changed with fewer lines was cut short; an older one is
+  // only out of step, as after the zones were rebuilt, and told below.
+  if (const auto shapes = count_menu_shapefile(s.files, "TARVODistrictZone");
+      shapes && records < shapes->records && written_after(file, *shapes)) {
+    const std::string msg = "Error reading district file " + file + ": " + std::to_string(records) +
+                            " district lines where the district-zone shapefile " + shapes->path + ", converted to it, has " +
+                            std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";
+    run.log(msg);
+    fatal_box(run, msg);
+  }
   // The district table has a line for every zone: a zone without one was cut
   // off with the end of the file, and its clone flag with it.
   const long unlisted = static_cast<long>(std::count(listed.begin(), listed.end(), false));
   if (unlisted > 0) {
     const std::string msg = "WARNING: " + std::to_string(unlisted) + " of " + std::to_string(s.NZONE()) +
                             " zones of the zone table have no line in the district table " + file;
-    run.both(msg);
-    run.post(msg);
+    run.warn(msg);
   }
   run.both("");
   run.both("List of zones that are to be replaced by clones during growth factoring");
@@ -163,8 +175,7 @@ void check_part12_coverage(CenflowRun& run, int part) {
   const std::string msg = "WARNING: " + std::to_string(missing) + " of " + std::to_string(s.NZONE()) +
                           " zones (first " + first + ") have no record in the " + which + " file(s) " + files +
                           ": their " + (part == 1 ? "workers" : "employees") + " stay 0";
-  run.both(msg);
-  run.post(msg);
+  run.warn(msg);
 }
 
 }  // namespace censusflow

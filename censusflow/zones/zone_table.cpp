@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "censusflow/files/fileop.h"
+#include "censusflow/files/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/fortran_format.h"
@@ -171,6 +172,17 @@ void read_zone_table(CenflowRun& run) {
   FILEOP(run, s.files.zone_data, kInput, kClose, {kStderr, kLog});
   run.both("Number of zone buffers read =" + fmt_i(count, 6));
   run.both("Number of zone buffers =" + fmt_i(s.NZONE(), 6));
+  // The zone data file has no count of its own; the district-zone shapefile
+  // written with it (TARVODistrictZone, set by the menu) holds one polygon
+  // per zone line, and the planner edits only its attributes. Fewer lines
+  // than polygons is a file cut short.
+  if (const auto shapes = count_menu_shapefile(s.files, "TARVODistrictZone"); shapes && count < shapes->records) {
+    const std::string msg = "Error reading zone data file " + file + ": " + std::to_string(count) +
+                            " zone lines where the district-zone shapefile " + shapes->path + " written with it has " +
+                            std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";
+    run.log(msg);
+    fatal_box(run, msg);
+  }
   build_zone_index(s);
 }
 

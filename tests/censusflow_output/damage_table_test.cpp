@@ -5,8 +5,10 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 
+#include "shape_fixtures.h"
 #include "tests/censusflow/project_fixture.h"
 #include "tests/support/damage_table.h"
 
@@ -17,9 +19,24 @@ using dt::Expect;
 using dt::Kind;
 using namespace fixture;
 
-// Two zones of two tracts, a station near each, flows both ways.
+// Two zones of two tracts, a station near each, flows both ways; the
+// station and district-zone shapefiles the zone tools wrote the station and
+// zone tables from.
 void write_project(const fs::path& dir) {
-  for (const char* sub : {"Inputs", "Logfiles", "OutputData", "Scratch", "Reports"}) fs::create_directories(dir / sub);
+  for (const char* sub : {"Inputs", "Logfiles", "OutputData", "Scratch", "Reports", "Districts"})
+    fs::create_directories(dir / sub);
+  // A polygon per zone line.
+  auto square = [](double x, double y) {
+    return shapefile_test::TestShape{5, {{{x, y}, {x, y + 0.1}, {x + 0.1, y + 0.1}, {x + 0.1, y}, {x, y}}}};
+  };
+  shapefile_test::write_shp((dir / "Districts/TR_DistrictZone").string(), 5,
+                            {square(-118.05, 33.95), square(-118.25, 34.15)});
+  shapefile_test::write_dbf((dir / "Districts/TR_DistrictZone").string(), {{"ST-CO-TAZ", 'C', 12, 0}},
+                            {{"060371011001"}, {"060371012001"}});
+  // The third point is no station (TARVOTYPE 0).
+  shapefile_test::write_shp((dir / "Inputs/Stations").string(), 1,
+                            {{1, {{{-118.0, 34.0}}}}, {1, {{{-118.2, 34.2}}}}, {1, {{{-118.1, 34.1}}}}});
+  shapefile_test::write_dbf((dir / "Inputs/Stations").string(), {{"TARVOTYPE", 'N', 4, 0}}, {{"1"}, {"1"}, {"0"}});
   write_lines(dir / "OutputData/TR_ZoneData.asc",
               {zone_line({6037, "101100", 1, 1.0, {1, 1, 1}, 34.0, -118.0, "1011001", "  ", 100, 50}),
                zone_line({6037, "101200", 1, 2.0, {1, 1, 1}, 34.2, -118.2, "1012001", "  ", 200, 80})});
@@ -28,7 +45,8 @@ void write_project(const fs::path& dir) {
   write_lines(dir / "Inputs/TR_District.asc",
               {district_line(6037, "1011001", ""), district_line(6037, "1012001", "")});
   write_lines(dir / "Inputs/p3.txt",
-              {part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})),
+              {part3_line(false, 6037, "101100", 6037, "101100", table_of({0, 15, 0, 0, 3, 0, 0, 0})),
+               part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})),
                part3_line(false, 6037, "101200", 6037, "101100", table_of({0, 30, 0, 0, 5, 0, 0, 0})),
                part3_line(false, 6037, "101200", 6037, "101200", table_of({0, 20, 0, 0, 2, 0, 0, 0}))});
   write_lines(dir / "Inputs/p1.txt",
@@ -42,8 +60,10 @@ void write_project(const fs::path& dir) {
 dt::Outcome run(const fs::path& dir) {
   // The shell's log and the run's own log both reach the planner.
   return dt::run_in(dir,
-                    "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() + "/' '" TARVO_PROGRAM_DIR
-                    "/CENFLOW' '" + dir.string() + "/'",
+                    "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() +
+                        "/' TARVOStationFile='" + (dir / "Inputs/Stations.shp").string() + "' TARVODistrictZone='" +
+                        (dir / "Districts/TR_DistrictZone.shp").string() + "' '" TARVO_PROGRAM_DIR "/CENFLOW' '" +
+                        dir.string() + "/'",
                     {"Reports/Cenflow.log", "Logfiles/cenflow.log"});
 }
 
@@ -84,17 +104,43 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   part3.number_line = 2;
   part3.number_col = 100;
   part3.number_width = 9;
-  // A station file cut at a line end is a shorter station list: nothing counts stations.
-  stations.not_checked = {Kind::cut_boundary};
-  // A zone cut off the census tables or the district table is told, and the run goes on.
-  districts.expect = {{Kind::cut_boundary, Expect::warn}};
-  districts.warning = {{Kind::cut_boundary, "zones of the zone table have no line in the district table"}};
+  // A zone cut off the census Part 1 or Part 2 tables is told, and the run goes on.
   part1.expect = {{Kind::cut_boundary, Expect::warn}};
   part1.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 1 file(s)"}};
   part2.expect = {{Kind::cut_boundary, Expect::warn}};
   part2.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 2 file(s)"}};
-  // Part 3 lists only the pairs with flows: a pair cut off reads as a pair without.
-  part3.not_checked = {Kind::cut_boundary};
   prog.inputs = {control, zones, stations, districts, part1, part2, part3};
   EXPECT_GT(dt::run_table(prog, "cenflow"), 0);
+}
+
+// A station or district table older than the shapefile it was written from
+// is out of step, not damaged: the planner has edited the shapefile since.
+// The run goes on and says so.
+TEST(CenflowDamage, TablesOlderThanTheirShapefilesAreOnlyOutOfStep) {
+  const fs::path dir = fs::temp_directory_path() / ("cenflow_out_of_step_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_project(dir);
+  write_lines(dir / "Inputs/TR_District.asc", {district_line(6037, "1011001", "")});
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(dir / "Inputs/TR_District.asc", an_hour_ago);
+  fs::last_write_time(dir / "OutputData/StationData.asc", an_hour_ago);
+  // A station added, and the zones' districts edited, since.
+  shapefile_test::write_dbf((dir / "Inputs/Stations").string(), {{"TARVOTYPE", 'N', 4, 0}}, {{"1"}, {"1"}, {"1"}});
+  shapefile_test::write_dbf((dir / "Districts/TR_DistrictZone").string(), {{"ST-CO-TAZ", 'C', 12, 0}},
+                            {{"060371011001"}, {"060371012001"}});
+  const dt::Outcome o = run(dir);
+  EXPECT_EQ(o.exit_code, 0) << o.anything;
+  EXPECT_TRUE(dt::contains(o.log, "holds 2 stations where the station shapefile")) << o.log;
+  EXPECT_TRUE(dt::contains(o.log, "run the station-buffer tool again")) << o.log;
+  EXPECT_TRUE(dt::contains(o.log, "1 of 2 zones of the zone table have no line in the district table")) << o.log;
+  // Both are also the first thing the report says after its header.
+  const std::string report = dt::read_all(dir / "Reports/Cenflow.rpt");
+  const std::size_t body = report.find("GeographyType=");
+  ASSERT_NE(body, std::string::npos) << report;
+  const std::string head = report.substr(0, body);
+  EXPECT_TRUE(dt::contains(head, "Warnings (2), also in the log:")) << report;
+  EXPECT_TRUE(dt::contains(head, "run the station-buffer tool again")) << report;
+  EXPECT_TRUE(dt::contains(head, "have no line in the district table")) << report;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

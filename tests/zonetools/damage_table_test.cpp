@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "tests/support/damage_table.h"
@@ -35,9 +36,10 @@ std::map<std::string, std::string> menu_env(const std::string& d) {
           {"TARVOStationOnly", "N"}};
 }
 
-dt::Outcome run_tool(const std::filesystem::path& dir, const std::string& program, const std::string& log) {
+dt::Outcome run_tool(const std::filesystem::path& dir, const std::string& program, const std::string& log,
+                     const std::string& answers = "") {
   const std::string d = dir.string() + "/";
-  std::string cmd = "env TARVO_UI=console";
+  std::string cmd = "env TARVO_UI=console TARVO_UI_ANSWERS='" + answers + "'";
   for (const auto& [k, v] : menu_env(d)) cmd += " " + k + "='" + v + "'";
   cmd += " \'" TARVO_PROGRAM_DIR "/" + program + "\' \' \'";
   return dt::run_in(dir, cmd, {std::filesystem::path("Logfiles") / log});
@@ -66,6 +68,27 @@ int dbf_column(const std::string& bytes, const std::string& field) {
   return 0;
 }
 
+// A project the zone tools have run on before, the planner having put the
+// three zones in districts 1 to 3 in the GIS and the district converter
+// having written them to its table: a new run carries them over into the
+// rebuilt district-zone shapefile.
+void write_rerun(const std::filesystem::path& dir) {
+  write_inputs(dir);
+  dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log");
+  ASSERT_EQ(o.exit_code, 0) << o.anything;
+  const std::filesystem::path dbf = dir / "Districts/TR_DistrictZone.dbf";
+  std::string bytes = dt::read_all(dbf);
+  const int column = dbf_column(bytes, "DISTRICT");
+  ASSERT_GT(column, 0);
+  ASSERT_EQ(dt::dbf_count(bytes), 3u);
+  for (int r = 0; r < 3; ++r)
+    bytes.replace(static_cast<std::size_t>(dt::dbf_header_length(bytes) + r * dt::dbf_record_length(bytes) + column - 1),
+                  3, "  " + std::to_string(r + 1));
+  dt::write_all(dbf, bytes);
+  o = run_tool(dir, "AREATAB", "Areatab.log");
+  ASSERT_EQ(o.exit_code, 0) << o.anything;
+}
+
 // The files of a shapefile: points (28-byte records) or rectangles (136).
 std::vector<dt::Input> shapefile_rows(const std::string& stem, int shape_bytes) {
   dt::Input shp{stem + ".shp", dt::Format::binary, shape_bytes};
@@ -80,9 +103,10 @@ std::vector<dt::Input> shapefile_rows(const std::string& stem, int shape_bytes) 
 
 TEST(CatchmapDamage, EveryInputEveryKind) {
   dt::Program prog;
-  prog.write_project = write_inputs;
-  prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "CATCHMAP", "Catchmap.log"); };
-  prog.outputs = {"OutputData/StationData.ASC", "OutputData/TR_ZoneData.ASC"};
+  prog.write_project = write_rerun;
+  // Yes: rebuild the zone outputs, as after moved stations.
+  prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "CATCHMAP", "Catchmap.log", "yes"); };
+  prog.outputs = {"OutputData/StationData.ASC", "OutputData/TR_ZoneData.ASC", "Districts/TR_DistrictZone.dbf"};
   std::vector<dt::Input> stations = shapefile_rows("Inputs/Stations", 28);
   stations[2].number_line = 2;  // the second station's TARVOTYPE
   stations[2].number_col = 2;
@@ -91,8 +115,19 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   tracts[2].number_line = 2;  // the second tract's POP2000
   tracts[2].number_col = 21;
   tracts[2].number_width = 10;
+  // The district converter's table of the last run, read for the planner's districts.
+  dt::Input districts{"Inputs/TR_District.ASC"};
+  districts.number_line = 2;  // the second zone's district
+  districts.number_col = 31;
+  districts.number_width = 3;
+  // Without a table, or with an empty one, the districts come from the last
+  // run's shapefile: the same ones. A district number that is not a number is
+  // told and read as 0.
+  districts.expect = {{Kind::missing, Expect::same}, {Kind::empty, Expect::same}, {Kind::bad_number, Expect::warn}};
+  districts.warning = {{Kind::bad_number, "is not an integer; read as 0"}};
   prog.inputs = stations;
   prog.inputs.insert(prog.inputs.end(), tracts.begin(), tracts.end());
+  prog.inputs.push_back(districts);
   EXPECT_GT(dt::run_table(prog, "catchmap"), 0);
 }
 
@@ -117,4 +152,31 @@ TEST(AreatabDamage, EveryInputEveryKind) {
   std::filesystem::remove_all(probe);
   ASSERT_GT(prog.inputs[2].number_col, 0);
   EXPECT_GT(dt::run_table(prog, "areatab"), 0);
+}
+
+// A district table older than the district-zone shapefile was not written
+// from it (the zones were rebuilt, or edited in the GIS, since): fewer lines
+// than the shapefile has zones is no damage, and what it holds is carried over.
+TEST(CatchmapDamage, ADistrictTableOlderThanItsShapefileIsCarriedOverAsItIs) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("catchmap_older_table_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  write_rerun(dir);
+  const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
+  const std::string bytes = dt::read_all(table);
+  dt::write_all(table, bytes.substr(0, bytes.find('\n') + 1));
+  std::filesystem::last_write_time(table, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log", "yes");
+  EXPECT_EQ(o.exit_code, 0) << o.anything;
+  const std::string dbf = dt::read_all(dir / "Districts/TR_DistrictZone.dbf");
+  const int column = dbf_column(dbf, "DISTRICT");
+  std::vector<std::string> districts;
+  for (std::uint32_t r = 0; r < dt::dbf_count(dbf); ++r)
+    districts.push_back(dbf.substr(static_cast<std::size_t>(dt::dbf_header_length(dbf)) +
+                                       r * static_cast<std::size_t>(dt::dbf_record_length(dbf)) +
+                                       static_cast<std::size_t>(column - 1),
+                                   3));
+  EXPECT_EQ(districts, (std::vector<std::string>{"  1", " 99", " 99"}));
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }

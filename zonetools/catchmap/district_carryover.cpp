@@ -1,9 +1,13 @@
 #include "zonetools/catchmap/district_carryover.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "common/fortran_format.h"
+#include "common/shapefile/shape_error.h"
+#include "common/shapefile/shapefile.h"
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/line_check.h"
 #include "common/text.h"
@@ -58,9 +62,12 @@ bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::
     row.DISTRECNAME = columns(line, 1, 18);
     const std::string number = columns(line, 31, 3);
     const auto district = common::read_i(number);
-    if (!district)
+    if (!district) {
       report << " Warning. District number >" << number << "< on line " << d.rows.size() + 1
              << " is not an integer; read as 0\n";
+      common::WRITEMESSAGE(g, "Warning. District number >" + number + "< on line " + std::to_string(line_no) +
+                                  " of " + path + " is not an integer; read as 0");
+    }
     row.DISTRECDIST = low16(district.value_or(0));
     row.DISTRECCLONE = columns(line, 84, 12);
     add_row(g, d, columns(line, 19, 12), std::move(row));
@@ -83,6 +90,38 @@ void read_earlier_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, PR
   sf::SHAPECLOSE(reader, 1);
 }
 
+// The District table holds one line per record of the district-zone
+// shapefile it was converted from, and carries no count of its own. A table
+// written after the shapefile's last change with fewer lines than the
+// shapefile has zones was cut short, and the zones cut off would silently
+// lose the planner's districts. A shapefile changed since the table (a
+// rebuild, an edit in the GIS) says nothing about the table.
+void check_table_against_shapefile(common::SHELLGLOBALS& g, const std::string& table, const std::string& base,
+                                   std::size_t rows) {
+  const std::string dbf = platform::find_input(base + ".dbf");
+  std::error_code e1, e2;
+  const auto table_time = std::filesystem::last_write_time(platform::find_input(table), e1);
+  const auto shape_time = std::filesystem::last_write_time(dbf, e2);
+  if (e1 || e2 || table_time < shape_time) return;
+  std::int32_t zones = 0;
+  try {
+    sf::SHAPEREADER reader(sf::shape_limits("CATCHMAP"));
+    reader.ISHAPEUNIT1 = 21;
+    reader.slot(1).SHAPEFILENAME = base;
+    sf::SHAPEOPEN(reader, 1);
+    zones = reader.slot(1).SHAPENREC;
+    sf::SHAPECLOSE(reader, 1);
+  } catch (const sf::ShapeError&) {
+    return;  // an earlier shapefile that cannot be read is about to be replaced
+  }
+  if (static_cast<std::int64_t>(rows) >= zones) return;
+  tool_error(g, " District table " + table + " holds " + std::to_string(rows) +
+                    " lines where the district-zone shapefile " + base + ".shp it was converted from has " +
+                    std::to_string(zones) +
+                    " zones: the table is cut short. Run the district converter again, or remove the table to "
+                    "carry the districts over from the shapefile");
+}
+
 }  // namespace
 
 void load_preexisting_districts(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const std::string& district_file,
@@ -103,8 +142,9 @@ void load_preexisting_districts(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader
   sf::STRIPDOTSHP(base);
   reader.slot(1).SHAPEFILENAME = base;
   report << " Attempting to read: " << base << ".shp\n";
-  if (!d.table_opened && platform::file_exists(platform::find_input(base + ".shp")))
-    read_earlier_shapefile(g, reader, d);
+  const bool earlier_shapes = platform::file_exists(platform::find_input(base + ".shp"));
+  if (d.table_opened && earlier_shapes) check_table_against_shapefile(g, table, base, d.rows.size());
+  if (!d.table_opened && earlier_shapes) read_earlier_shapefile(g, reader, d);
 
   const std::size_t n = d.rows.size();
   if (n == 0) {
