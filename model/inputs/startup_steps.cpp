@@ -87,9 +87,15 @@ struct FieldReaders {
 };
 
 // Stops served by fixed-guideway trips (any period) that no station of the
-// scenario names, each counted once per scenario.
-std::int64_t fg_stops_without_station(const MODELCOMMON& mc) {
-  std::int64_t n = 0;
+// scenario names, each counted once per scenario. The station file holds no
+// count of its own: a file cut at a line end shows here, so each scenario's
+// missing stops are named with its station file (the run goes on, as it does
+// for every stop that matches no station).
+void find_fg_stops_without_station(MODELCOMMON& mc) {
+  constexpr std::size_t kNamed = 12;  // stops named per scenario; the count says the rest
+  RunDrops& d = mc.drops;
+  d.fg_stops_without_station = 0;
+  d.fg_stops_detail.clear();
   for (int k = 1; k <= mc.control.NCITY; ++k) {
     std::set<std::string> named, missing;
     for (const StationRecord& r : mc.inputs.stations.city[static_cast<std::size_t>(k - 1)].stations)
@@ -98,9 +104,22 @@ std::int64_t fg_stops_without_station(const MODELCOMMON& mc) {
     for (int p = 1; p <= kPeriods; ++p)
       for (const GtfsStop& st : mc.inputs.trip_groups.at(k, p).gtfs_stops)
         if (st.used_fg && !named.count(common::trim(st.GTFSSTOPID))) missing.insert(common::trim(st.GTFSSTOPID));
-    n += static_cast<std::int64_t>(missing.size());
+    if (missing.empty()) continue;
+    d.fg_stops_without_station += static_cast<std::int64_t>(missing.size());
+    const std::string file =
+        std::filesystem::path(common::trim(mc.control.INPUTSTATIONFILENAME(sc(k)))).filename().string();
+    std::string text = "scenario " + std::to_string(k) + ": " + name_for_message(file, 60) + " names no station for " +
+                       std::to_string(missing.size()) + " stops that fixed-guideway trips serve:";
+    std::size_t n = 0;
+    for (const std::string& id : missing) {
+      if (n++ == kNamed) {
+        text += " ...";
+        break;
+      }
+      text += " " + id;
+    }
+    d.fg_stops_detail.push_back(text);
   }
-  return n;
 }
 
 // The scenarios' binary zone-to-zone tables are grown from one census table
@@ -217,7 +236,7 @@ void read_station_inputs(MODELCOMMON& mc) {
   s.table_header = [&mc] { TABLEHEADER(mc.files.RESULTSREPORT, mc.files.head, 1, 0, 1); };
   s.fields = &fields.sink;
   guarded(mc, [&] { read_station_files(names, s, mc.inputs.stations, sink_of(mc)); });
-  mc.drops.fg_stops_without_station = fg_stops_without_station(mc);
+  find_fg_stops_without_station(mc);
 }
 
 void read_survey_inputs(MODELCOMMON& mc) {

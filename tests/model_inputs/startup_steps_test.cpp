@@ -2,8 +2,11 @@
 // the survey tables, and the comma form of the station file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/inputs/startup_steps.h"
 #include "model/model_common.h"
+#include "model/run/run_drops.h"
 #include "model/run/model_error.h"
 #include "tests/model_inputs/fixture.h"
 
@@ -53,4 +56,23 @@ TEST(StartupSteps, InputErrorsEndTheRunWithTheirMessage) {
     EXPECT_EQ(e.message, "Input CTPPSkim file not found: " + (tmp / "missing.asc"));
     EXPECT_TRUE(e.boxed);
   }
+}
+
+TEST(StartupSteps, StopsOfFixedGuidewayTripsWithoutAStationAreNamedWithTheStationFile) {
+  TempFolder tmp;
+  MODELCOMMON mc;
+  mc.control.NCITY = 1;
+  mc.control.APPLICATIONTYPE = 2;
+  mc.control.INPUTSTATIONFILENAME(Scenario::Existing) = tmp / "stations.csv";
+  // The file lost the station of stop R2 (cut at a line end): stop R2 of a
+  // rail trip has no station; B7 is served by buses only, and needs none.
+  write_file(tmp / "stations.csv", {"1,R1,,,,First,FIR,1,N,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,G1,1"});
+  mc.inputs.trip_groups.at(1, 1).gtfs_stops = {{"R1", "", 0, 0, true}, {"R2", "", 0, 0, true}, {"B7", "", 0, 0, false}};
+  mc.inputs.trip_groups.at(1, 2).gtfs_stops = {{"R2", "", 0, 0, true}};
+  read_station_inputs(mc);
+  const std::vector<std::string> drops = drop_summary(mc);
+  const auto at = std::find(drops.begin(), drops.end(), "Input check: fixed-guideway stops not in the station file: 1");
+  ASSERT_NE(at, drops.end());
+  ASSERT_NE(at + 1, drops.end());
+  EXPECT_EQ(*(at + 1), "  scenario 1: stations.csv names no station for 1 stops that fixed-guideway trips serve: R2");
 }
