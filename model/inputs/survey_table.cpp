@@ -118,7 +118,9 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
     const std::string& name = s.names[static_cast<std::size_t>(city - 1)];
     sink.say("+Reading Survey Data from " + name);
     // Read whole and checked first: a damaged survey ends the run naming the
-    // file and line rather than calibrating against part of it.
+    // file and line rather than calibrating against part of it. A short line
+    // reads as blanks (zero trips), so a last line without its end is the
+    // only sign of a survey cut short: it is refused, as in a program's file.
     const auto in = read_input_lines(name);
     if (!in) throw InputError("Input survey file not found: " + name);
     const ScenarioZones& z = zones.city[static_cast<std::size_t>(city - 1)];
