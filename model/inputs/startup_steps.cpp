@@ -92,7 +92,9 @@ struct FieldReaders {
 // missing stops are named with its station file (the run goes on, as it does
 // for every stop that matches no station).
 void find_fg_stops_without_station(MODELCOMMON& mc) {
-  constexpr std::size_t kNamed = 12;  // stops named per scenario; the count says the rest
+  // The log keeps a message's first 113 characters: the stops go on lines of
+  // their own, the first of them named and the rest counted.
+  constexpr std::size_t kWidth = 90, kLines = 4;
   RunDrops& d = mc.drops;
   d.fg_stops_without_station = 0;
   d.fg_stops_detail.clear();
@@ -108,17 +110,22 @@ void find_fg_stops_without_station(MODELCOMMON& mc) {
     d.fg_stops_without_station += static_cast<std::int64_t>(missing.size());
     const std::string file =
         std::filesystem::path(common::trim(mc.control.INPUTSTATIONFILENAME(sc(k)))).filename().string();
-    std::string text = "scenario " + std::to_string(k) + ": " + name_for_message(file, 60) + " names no station for " +
-                       std::to_string(missing.size()) + " stops that fixed-guideway trips serve:";
-    std::size_t n = 0;
+    d.fg_stops_detail.push_back("scenario " + std::to_string(k) + ": " + name_for_message(file, 40) +
+                                " names no station for " + std::to_string(missing.size()) +
+                                " stops that fixed-guideway trips serve:");
+    std::string line = " ";
+    std::size_t lines = 0, listed = 0;
     for (const std::string& id : missing) {
-      if (n++ == kNamed) {
-        text += " ...";
-        break;
+      if (line.size() + 1 + id.size() > kWidth) {
+        d.fg_stops_detail.push_back(line);
+        line = " ";
+        if (++lines == kLines) break;
       }
-      text += " " + id;
+      line += " " + id;
+      ++listed;
     }
-    d.fg_stops_detail.push_back(text);
+    if (lines < kLines) d.fg_stops_detail.push_back(line);
+    else d.fg_stops_detail.back() += " and " + std::to_string(missing.size() - listed) + " more";
   }
 }
 
