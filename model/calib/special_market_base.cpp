@@ -13,6 +13,7 @@
 #include "common/fields.h"
 #include "common/text.h"
 #include "common/zonepair/special_market_record.h"
+#include "model/inputs/input_lines.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 #include "platform/env.h"
@@ -38,13 +39,21 @@ bool marked(const std::array<char, 12>& key) { return key[5] == '$'; }
 
 std::string key_text(const std::array<char, 12>& key) { return std::string(key.data(), key.size()); }
 
-// The special-market output stem a growth control file names ("" when none).
-std::string grown_file_of(const std::string& control_file) {
-  std::ifstream in(control_file);
+// The special-market output stem a growth control file names ("" when the
+// file does not open or names none). The file is read through the checked
+// reader, as the growth program reads it: a damaged one ends the run here,
+// named, instead of passing for one that names no output.
+std::string grown_file_of(MODELCOMMON& mc, const std::string& control_file) {
+  std::optional<std::vector<InputLine>> in;
+  try {
+    in = read_input_lines(control_file);
+  } catch (const InputError& e) {
+    model_error(mc, std::string("Growth control file: ") + e.what());
+  }
   if (!in) return {};
-  std::string line, stem;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string stem;
+  for (const InputLine& l : *in) {
+    const std::string& line = l.text;
     if (line.empty() || line[0] == '!' || line[0] == '*') continue;
     const std::size_t eq = line.find('=');
     if (eq == std::string::npos || eq == 0) continue;
@@ -69,7 +78,7 @@ std::string last_log_message(const std::string& log) {
 
 // One growth run on one control file, checked on its own.
 void run_growth(MODELCOMMON& mc, const std::string& program, const std::string& control_file) {
-  const std::string grown = grown_file_of(control_file);
+  const std::string grown = grown_file_of(mc, control_file);
   if (grown.empty())
     model_error(mc, "Growth control file " + control_file + " cannot be read or names no special-market output");
   const std::string log = platform::native_path(common::trim(platform::get_env("TARVOLogfileDirectory")) +
@@ -115,7 +124,7 @@ void check_growth_rerun_files(MODELCOMMON& mc) {
   const std::string stem = common::trim(mc.control.GROWCTLFILENAME);
   for (const char* n : {"2.ctl", "3.ctl"}) {
     const std::string control_file = platform::native_path(stem + n);
-    const std::string writes = grown_file_of(control_file);
+    const std::string writes = grown_file_of(mc, control_file);
     // A control file that cannot be read is reported by the re-run itself.
     if (writes.empty() || (!reads.empty() && same_file_name(writes, platform::native_path(reads)))) continue;
     model_error(mc, "The special-market growth re-run writes " + writes + " (SpecialMktsOutFilename of " +

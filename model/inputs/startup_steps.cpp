@@ -87,9 +87,17 @@ struct FieldReaders {
 };
 
 // Stops served by fixed-guideway trips (any period) that no station of the
-// scenario names, each counted once per scenario.
-std::int64_t fg_stops_without_station(const MODELCOMMON& mc) {
-  std::int64_t n = 0;
+// scenario names, each counted once per scenario. The station file holds no
+// count of its own: a file cut at a line end shows here, so each scenario's
+// missing stops are named with its station file (the run goes on, as it does
+// for every stop that matches no station).
+void find_fg_stops_without_station(MODELCOMMON& mc) {
+  // The log keeps a message's first 113 characters: the stops go on lines of
+  // their own, the first of them named and the rest counted.
+  constexpr std::size_t kWidth = 90, kLines = 4;
+  RunDrops& d = mc.drops;
+  d.fg_stops_without_station = 0;
+  d.fg_stops_detail.clear();
   for (int k = 1; k <= mc.control.NCITY; ++k) {
     std::set<std::string> named, missing;
     for (const StationRecord& r : mc.inputs.stations.city[static_cast<std::size_t>(k - 1)].stations)
@@ -98,9 +106,27 @@ std::int64_t fg_stops_without_station(const MODELCOMMON& mc) {
     for (int p = 1; p <= kPeriods; ++p)
       for (const GtfsStop& st : mc.inputs.trip_groups.at(k, p).gtfs_stops)
         if (st.used_fg && !named.count(common::trim(st.GTFSSTOPID))) missing.insert(common::trim(st.GTFSSTOPID));
-    n += static_cast<std::int64_t>(missing.size());
+    if (missing.empty()) continue;
+    d.fg_stops_without_station += static_cast<std::int64_t>(missing.size());
+    const std::string file =
+        std::filesystem::path(common::trim(mc.control.INPUTSTATIONFILENAME(sc(k)))).filename().string();
+    d.fg_stops_detail.push_back("scenario " + std::to_string(k) + ": " + name_for_message(file, 40) +
+                                " names no station for " + std::to_string(missing.size()) +
+                                " stops that fixed-guideway trips serve:");
+    std::string line = " ";
+    std::size_t lines = 0, listed = 0;
+    for (const std::string& id : missing) {
+      if (line.size() + 1 + id.size() > kWidth) {
+        d.fg_stops_detail.push_back(line);
+        line = " ";
+        if (++lines == kLines) break;
+      }
+      line += " " + id;
+      ++listed;
+    }
+    if (lines < kLines) d.fg_stops_detail.push_back(line);
+    else d.fg_stops_detail.back() += " and " + std::to_string(missing.size() - listed) + " more";
   }
-  return n;
 }
 
 // The scenarios' binary zone-to-zone tables are grown from one census table
@@ -217,7 +243,7 @@ void read_station_inputs(MODELCOMMON& mc) {
   s.table_header = [&mc] { TABLEHEADER(mc.files.RESULTSREPORT, mc.files.head, 1, 0, 1); };
   s.fields = &fields.sink;
   guarded(mc, [&] { read_station_files(names, s, mc.inputs.stations, sink_of(mc)); });
-  mc.drops.fg_stops_without_station = fg_stops_without_station(mc);
+  find_fg_stops_without_station(mc);
 }
 
 void read_survey_inputs(MODELCOMMON& mc) {

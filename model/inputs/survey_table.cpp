@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/inputs/columns.h"
-#include "platform/files.h"
+#include "model/inputs/input_lines.h"
 
 namespace tarvo::model {
 
@@ -117,13 +117,17 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
     if (s.flags[static_cast<std::size_t>(city - 1)] != 1) continue;
     const std::string& name = s.names[static_cast<std::size_t>(city - 1)];
     sink.say("+Reading Survey Data from " + name);
-    std::ifstream in = open_input(name);
+    // Read whole and checked first: a damaged survey ends the run naming the
+    // file and line rather than calibrating against part of it. A short line
+    // reads as blanks (zero trips), so a last line without its end is the
+    // only sign of a survey cut short: it is refused, as in a program's file.
+    const auto in = read_input_lines(name);
     if (!in) throw InputError("Input survey file not found: " + name);
     const ScenarioZones& z = zones.city[static_cast<std::size_t>(city - 1)];
     const ScenarioStations& sta = stations.city[static_cast<std::size_t>(city - 1)];
     const auto sc = static_cast<Scenario>(city);
-    std::string line;
-    while (platform::read_line(in, line)) {
+    for (const InputLine& l : *in) {
+      const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
       ++survey.lines_read[static_cast<std::size_t>(city - 1)];
       // Zones of the pair; an unknown zone counts as the "Other" district.

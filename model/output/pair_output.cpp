@@ -1,12 +1,12 @@
 #include "model/output/pair_output.h"
 
 #include <algorithm>
-#include <fstream>
 
 #include "common/fields.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/benefits/exchange_files.h"
+#include "model/inputs/input_lines.h"
 #include "model/inputs/special_markets.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
@@ -373,12 +373,14 @@ MpoZones mpo_zones(const std::string& equivalence_file, std::string_view p_zone,
   MpoZones z;
   z.p.assign(5, ' ');
   z.a.assign(5, ' ');
-  std::ifstream in(platform::find_input(equivalence_file), std::ios::binary);
-  if (opened) *opened = static_cast<bool>(in);
+  // The zone tools write this file: checked as every other text input, so a
+  // damaged one is named rather than read shifted (throws InputError).
+  const auto in = read_input_lines(equivalence_file);
+  if (opened) *opened = in.has_value();
   if (!in) return z;
   const std::string pk = common::trim(p_zone), ak = common::trim(a_zone);
-  std::string line;
-  while (platform::read_line(in, line)) {
+  for (const InputLine& l : *in) {
+    const std::string& line = l.text;
     std::string key = common::READFIELDC(1, line);
     if (!key.empty() && key.front() == '"') key.erase(0, 1);
     key = common::trim(key);
@@ -401,10 +403,18 @@ void check_auto_distance(MODELCOMMON& mc, int k, std::string_view p_zone, std::s
   const std::string equiv = common::trim(c.MPOEQUIV);
   if (!equiv.empty()) {
     bool opened = false;
-    z = mpo_zones(equiv, p_zone, a_zone, &opened);
-    if (!opened) {
-      const std::string text =
-          "Could not open MPO Equiv file for describing erroneous auto times and distances. Filename= " + equiv;
+    std::string text;
+    try {
+      z = mpo_zones(equiv, p_zone, a_zone, &opened);
+      if (!opened)
+        text = "Could not open MPO Equiv file for describing erroneous auto times and distances. Filename= " + equiv;
+    } catch (const InputError& e) {
+      // A damaged file only degrades the message, as one that does not open;
+      // the damage is named in the log as well as in the box.
+      text = e.what();
+      mc.message(text);
+    }
+    if (!text.empty()) {
       if (mc.shell) common::warning_box(*mc.shell, text, "Error");
       else mc.messages.push_back("Error box: " + text);
     }

@@ -34,6 +34,7 @@ std::vector<std::string> drop_summary(const MODELCOMMON& mc) {
   line("district-file zones without a population-employment record (their values 0)", no_popemp);
   line("survey zones not in the district file", static_cast<std::int64_t>(in.survey.BADSURVEYTAZ.size()));
   line("fixed-guideway stops not in the station file", d.fg_stops_without_station);
+  for (const std::string& m : d.fg_stops_detail) out.push_back("  " + m);
   line("GTFS stops not found in the station file", static_cast<std::int64_t>(in.survey.STATNOTFOUNDSTAT.size()));
   line("trip group and GTFS stop records beyond the table limits", in.trip_groups.lines_beyond);
   std::int64_t gaps = 0;

@@ -25,6 +25,9 @@ struct RunDrops {
   // station file names (the station file is the list of those stops; a file
   // cut short leaves some out).
   std::int64_t fg_stops_without_station = 0;
+  // Those stops by scenario, named with the station file that lacks them:
+  // what a station file cut at a line end lost, in the planner's terms.
+  std::vector<std::string> fg_stops_detail;
 
   void note_pairs_dropped(int scenario, std::int64_t n);
 };

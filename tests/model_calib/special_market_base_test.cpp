@@ -164,6 +164,25 @@ TEST(GrowthRerun, AGrowthControlFileThatWritesAnotherFileThanTheModelReadsIsRefu
   EXPECT_EQ(run_end([&] { check_growth_rerun_files(g.mc); }), "");
 }
 
+TEST(GrowthRerun, TheGrowthControlFileIsReadThroughTheCheckedLines) {
+  GrowthRun g;
+  const std::string ctl = g.dir / "GrowCtlS3.ctl";
+  const std::string out = "SpecialMktsOutFilename=" + (g.dir / "grown");
+  // A byte-order mark and CR CR LF line ends name the same output.
+  tarvo_test::write_file(ctl, "\xEF\xBB\xBF" + out + "\r\r\nSPECIALMKTSONLY=TRUE\r\r\n");
+  EXPECT_EQ(run_end([&] { check_growth_rerun_files(g.mc); }), "");
+  // Damage ends the run naming the file and line, not as a file naming no output.
+  const std::pair<std::string, std::string> damaged[] = {
+      {out + "\nSPECIALMKTSONLY=TR", "Input file cut short (line 2 has no line end): "},
+      {out + "\nSPECIAL" + std::string(1, '\0') + "MKTSONLY=TRUE\n", "Input file holds a NUL byte in line 2: "},
+      {"", "Input file has no records: "},
+  };
+  for (const auto& [bytes, error] : damaged) {
+    tarvo_test::write_file(ctl, bytes);
+    EXPECT_EQ(run_end([&] { check_growth_rerun_files(g.mc); }), "Growth control file: " + error + ctl);
+  }
+}
+
 TEST(GrowthRerun, ProgramIsYearscaleInTheKeysFolderOrBesideTheModelNeverThePath) {
   TempFolder d;
   write_stand_in(d / "a", d.path, d / "x");

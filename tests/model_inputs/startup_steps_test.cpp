@@ -2,8 +2,11 @@
 // the survey tables, and the comma form of the station file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/inputs/startup_steps.h"
 #include "model/model_common.h"
+#include "model/run/run_drops.h"
 #include "model/run/model_error.h"
 #include "tests/model_inputs/fixture.h"
 
@@ -53,4 +56,44 @@ TEST(StartupSteps, InputErrorsEndTheRunWithTheirMessage) {
     EXPECT_EQ(e.message, "Input CTPPSkim file not found: " + (tmp / "missing.asc"));
     EXPECT_TRUE(e.boxed);
   }
+}
+
+TEST(StartupSteps, StopsOfFixedGuidewayTripsWithoutAStationAreNamedWithTheStationFile) {
+  TempFolder tmp;
+  MODELCOMMON mc;
+  mc.control.NCITY = 1;
+  mc.control.APPLICATIONTYPE = 2;
+  mc.control.INPUTSTATIONFILENAME(Scenario::Existing) = tmp / "stations.csv";
+  // The file lost the station of stop R2 (cut at a line end): stop R2 of a
+  // rail trip has no station; B7 is served by buses only, and needs none.
+  write_file(tmp / "stations.csv", {"1,R1,,,,First,FIR,1,N,40,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,G1,1"});
+  mc.inputs.trip_groups.at(1, 1).gtfs_stops = {{"R1", "", 0, 0, true}, {"R2", "", 0, 0, true}, {"B7", "", 0, 0, false}};
+  mc.inputs.trip_groups.at(1, 2).gtfs_stops = {{"R2", "", 0, 0, true}};
+  read_station_inputs(mc);
+  const auto detail = [&mc] {
+    const std::vector<std::string> drops = drop_summary(mc);
+    const auto at = std::find_if(drops.begin(), drops.end(), [](const std::string& l) {
+      return l.rfind("Input check: fixed-guideway stops not in the station file: ", 0) == 0;
+    });
+    EXPECT_NE(at, drops.end());
+    std::vector<std::string> out;
+    for (auto i = at; i != drops.end() && (i == at || i->rfind("  ", 0) == 0); ++i) out.push_back(*i);
+    return out;
+  };
+  EXPECT_EQ(detail(), (std::vector<std::string>{
+                          "Input check: fixed-guideway stops not in the station file: 1",
+                          "  scenario 1: stations.csv names no station for 1 stops that fixed-guideway trips serve:",
+                          "    R2"}));
+  // Many stops: four lines of them, each within the log's message width, and the rest counted.
+  std::vector<GtfsStop> many;
+  for (int i = 0; i < 200; ++i) many.push_back({"RAIL" + std::to_string(1000 + i), "", 0, 0, true});
+  mc.inputs.trip_groups.at(1, 2).gtfs_stops = many;
+  read_station_inputs(mc);
+  const std::vector<std::string> lines = detail();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "Input check: fixed-guideway stops not in the station file: 201");
+  for (const std::string& l : lines) EXPECT_LE(l.size(), 113u) << l;
+  EXPECT_EQ(lines[2].substr(0, 18), "    R2 RAIL1000 RA");
+  EXPECT_NE(lines[5].find(" and "), std::string::npos);
+  EXPECT_EQ(lines[5].substr(lines[5].size() - 5), " more");
 }

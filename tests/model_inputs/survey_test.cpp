@@ -6,6 +6,7 @@
 #include "model/inputs/survey_table.h"
 #include "model/inputs/zone_inputs.h"
 #include "tests/model_inputs/fixture.h"
+#include "tests/support/test_files.h"
 
 using namespace tarvo::model;
 using namespace model_inputs_test;
@@ -110,4 +111,29 @@ TEST(SurveyTable, BandsOfTheOtherSummaryTypes) {
   write_file(f.s.names[0], {line});
   f.read();
   EXPECT_FLOAT_EQ(f.cell(1, 1, 1, 3), 6.0f);  // attraction class from columns 1994-2001
+}
+
+TEST(SurveyTable, ReadThroughTheCheckedLinesBomAndDoubledCrAlikeDamageNamed) {
+  const std::string a = survey_line("360610001000", "360610002000", 10, 2, 3);
+  const std::string b = survey_line("360610002000", "360610001000", 4, 0, 0);
+  // A byte-order mark and CR CR LF line ends give the same trips.
+  for (const std::string& bytes : {a + "\n" + b + "\n", "\xEF\xBB\xBF" + a + "\r\r\n" + b + "\r\r\n"}) {
+    SurveyFixture f;
+    tarvo_test::write_file(f.s.names[0], bytes);
+    f.read();
+    EXPECT_FLOAT_EQ(f.cell(1, 1, 2, 4), 10.0f);
+    EXPECT_FLOAT_EQ(f.cell(1, 1, 4, 2), 4.0f);
+  }
+  // Damage that would lose or shift trips ends the run naming the file and line.
+  const std::pair<std::string, std::string> damaged[] = {
+      {a + "\n" + b, "Input file cut short (line 2 has no line end): "},
+      {a + "\n" + b.substr(0, 30) + std::string(1, '\0') + b.substr(31) + "\n", "Input file holds a NUL byte in line 2: "},
+      {a + "\n" + b + std::string(1000, ' ') + "\n", "Input file line 2 is longer than 5000 characters: "},
+      {"", "Input file has no records: "},
+  };
+  for (const auto& [bytes, error] : damaged) {
+    SurveyFixture f;
+    tarvo_test::write_file(f.s.names[0], bytes);
+    EXPECT_EQ(input_error([&] { f.read(); }), error + f.s.names[0]);
+  }
 }

@@ -45,6 +45,18 @@ TEST(AutoDistance, LimitMessagesAndTheEquivalenceFile) {
                       "Error box: Could not open MPO Equiv file for describing erroneous auto times and distances. "
                       "Filename= " + mc.control.MPOEQUIV),
             mc.messages.end());
+  // A byte-order mark and CR CR LF line ends read as the clean file; a
+  // damaged file degrades the message as one that does not open, and its
+  // damage is named, with the line, in the log and the box.
+  mc.control.MPOEQUIV = run.tmp / "equiv.csv";
+  write_file(mc.control.MPOEQUIV, "\xEF\xBB\xBF" + p + ",1234567\r\r\n" + a + ",77\r\r\n");
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + " (MPO Zones 12345 and 77)" + tail);
+  mc.messages.clear();
+  write_file(mc.control.MPOEQUIV, p + ",1234567\n" + a + ",77");
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + tail);
+  const std::string damage = "Input file cut short (line 2 has no line end): " + mc.control.MPOEQUIV;
+  EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(), damage), mc.messages.end());
+  EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(), "Error box: " + damage), mc.messages.end());
 }
 
 TEST(UserBenefitRecords, OneRecordPerClassWithPersonTrips) {

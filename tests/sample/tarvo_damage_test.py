@@ -10,7 +10,12 @@ TARVO on the small sample project with that one file damaged:
                and writes the same results report as the intact project;
   warn(text)   the run goes on, as the rules for that input say, and the count
                line `text` (non-zero) reaches the log before the completion
-               line and the head of the results report;
+               line and the head of the results report (with a line naming
+               what was lost, where the cell gives one);
+  error_logged(text), error_boxed(text)
+               for a file read only on the way to an error that ends the run
+               anyway: the damage `text` is named in the log, or in an
+               "Error" box;
   NA           the kind does not apply to the file (a binary table has no
                lines, a text file no dBASE header).
 
@@ -30,6 +35,7 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -47,8 +53,22 @@ def error(text):
     return ("error", text)
 
 
-def warn(text):
-    return ("warn", text)
+def warn(text, detail=None):
+    """Goes on; `detail`, when given, is a line that names what was lost and
+    reaches the log and the report's head with the count."""
+    return ("warn", text, detail)
+
+
+def error_logged(text):
+    """The run ends (it would in any case: the file only describes the
+    error) and its log names the damage `text`."""
+    return ("error_logged", text)
+
+
+def error_boxed(text):
+    """The run ends with an "Error" box holding `text` (a message longer than
+    the log's line keeps its end only in the box)."""
+    return ("error_boxed", text)
 
 
 # ------------------------------------------------------------ damaging a file
@@ -240,7 +260,8 @@ INPUTS = {
                              "Non-numeric data in pop emp file")),
     "station file": ("InputStationFile", False, lambda d: edit_record(d, False, 267, b"      x1"),
                      lambda d: edit_record(d, False, 267, b"     300"),
-                     plain("Input station file not found", warn("fixed-guideway stops not in the station file"),
+                     plain("Input station file not found", warn("fixed-guideway stops not in the station file",
+                                                                "names no station for"),
                            "Non-numeric", error("Errors reading station file"))),
     "district shapefile (.shp)": ("InputDistrictShapeFile.shp", None, None, None, {
         "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA, "nul": NA, "bad_number": NA,
@@ -252,6 +273,83 @@ INPUTS = {
         # by the shapefile reader, longer or shorter: the map is not written.
         "dbf_longer": warn(MAP), "dbf_shorter": warn(MAP)}),
 }
+
+
+# Inputs the small sample does not read, or reads only on the way to an
+# error: the cell first makes the project read them.
+def add_to_first_scenario(ctl, line):
+    """The control file with `line` added to the first scenario's block."""
+    with open(ctl, "rb") as f:
+        lines = f.read().split(b"\n")
+    at = next(i for i, l in enumerate(lines) if l.upper().startswith(b"INPUTSTATIONFILE=")) + 1
+    lines.insert(at, line.encode() + (b"\r" if lines[0].endswith(b"\r") else b""))
+    with open(ctl, "wb") as f:
+        f.write(b"\n".join(lines))
+
+
+def with_survey(cell):
+    """An on-board survey of the first scenario: a line per zone pair of the
+    district file's first zones, trips at the first group's columns."""
+    with open(input_path(cell.ctl, "InputDistrictFile"), "rb") as f:
+        zones = [l[18:30] for l in f.read().split(b"\n") if len(l) >= 30][:12]
+    out = []
+    for i, p in enumerate(zones):
+        line = put_columns(b" " * 4400, 2, p)
+        line = put_columns(line, 14, zones[(i + 3) % len(zones)])
+        for n, v in enumerate((b"      10.0", b"       2.0", b"       1.0")):
+            line = put_columns(line, 506 + 10 * n, v)
+        out.append(line)
+    path = os.path.join(cell.dir, "Inputs", "Survey_Existing.txt")
+    with open(path, "wb") as f:
+        f.write(b"\n".join(out) + b"\n")
+    add_to_first_scenario(cell.ctl, "InputSurveyFile=" + path)
+
+
+def with_long_auto_distance(cell):
+    """A zone pair with trips whose auto distance is 5,000 miles: the run
+    ends at it, naming the MPO zones the agency equivalence file gives. The
+    pair's production zone is put first in that file, where a byte-order
+    mark would hide it."""
+    equiv = input_path(cell.ctl, "MPOEquiv")
+    lines = [l for l in cell.own(equiv).split(b"\n") if l.strip()]
+    keys = {l.split(b",")[0].strip(b'" \r'): i for i, l in enumerate(lines)}
+    path = input_path(cell.ctl, "InputCTPP&SkimFile.bin")
+    data = bytearray(cell.own(path))
+    for at in range(0, len(data), 1756):
+        p = bytes(data[at + 8:at + 20]).strip()
+        a = bytes(data[at + 24:at + 36]).strip()
+        if p in keys and a in keys and struct.unpack_from("<f", data, at + 164)[0] > 0:  # all-mode census trips
+            struct.pack_into("<ff", data, at + 168, 5000.0, 1.0)  # auto distance and time
+            break
+    else:
+        raise RuntimeError("no pair with trips of two equivalence zones")
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+    lines.insert(0, lines.pop(keys[p]))
+    with open(equiv, "wb") as f:
+        f.write(b"\n".join(lines) + b"\n")
+
+
+LIMIT = "auto distance found that exceeds limit of 1,000 miles"
+MPO_NAMED = "(MPO Zones "
+INPUTS.update({
+    "survey": ("InputSurveyFile", False, None, lambda d: edit_record(d, False, 2, b"999999999999"), {
+        "missing": error("Input survey file not found"), "empty": error(NONE), "cut_mid_line": error(CUT),
+        # A survey carries no count and nothing else names its pairs: a cut at
+        # a line end is not told (each line is a pair the planner observed).
+        "cut_at_line": NA, "bom": SAME, "nul": error(NUL),
+        # A trip group that does not convert is skipped by rule, unreported.
+        "bad_number": NA, "out_of_range": warn("survey zones not in the district file"),
+        "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA}, with_survey),
+    "agency equivalence": ("MPOEquiv", False, None, None, {
+        # The run ends at the long distance whatever the file holds; the file
+        # only names the MPO zones, and a damaged one is named in the log.
+        "missing": error_boxed("Could not open MPO Equiv file"), "empty": error_logged(NONE),
+        "cut_mid_line": error_logged(CUT),
+        "cut_at_line": error(LIMIT), "bom": error_boxed(MPO_NAMED), "nul": error_logged(NUL), "bad_number": NA,
+        "out_of_range": NA, "overlong_line": error_logged(LONG), "cr_cr_lf": error_boxed(MPO_NAMED), "dbf_longer": NA,
+        "dbf_shorter": NA}, with_long_auto_distance),
+})
 # The control values the issue names besides, as cells of their own.
 CONTROL_VALUES = [
     ("VOT=-5", control_value("VOT", "-5"), warn("control values replaced: 1")),
@@ -354,10 +452,16 @@ class Cell:
                 env[k] = v.replace(self.pristine + "/", self.dir + "/")
         env.update(TARVOLogfileDirectory=os.path.join(self.dir, "Logfiles") + "/", TARVO_UI="console",
                    TARVO_THREADS="1")
-        p = subprocess.run([tarvo, self.ctl, "run"], cwd=os.path.dirname(os.path.dirname(tarvo)), env=env,
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=timeout)
+        # The console shows the message boxes on the error stream.
+        with open(os.path.join(self.dir, "boxes.txt"), "wb") as boxes:
+            p = subprocess.run([tarvo, self.ctl, "run"], cwd=os.path.dirname(os.path.dirname(tarvo)), env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=boxes,
+                               timeout=timeout)
         return p.returncode
+
+    def boxes(self):
+        with open(os.path.join(self.dir, "boxes.txt"), "rb") as f:
+            return [l.decode("latin-1") for l in f.read().splitlines() if l.startswith(b"Error: ")]
 
     def messages(self):
         log = os.path.join(self.dir, "Logfiles", "TARVO.log")
@@ -376,9 +480,11 @@ def report_body(path, folder):
 
 
 # ------------------------------------------------------------------ a cell
-def run_cell(args, pristine, root, reference, name, kind, damage, where, expect):
+def run_cell(args, pristine, root, reference, name, kind, damage, where, expect, setup=None):
     cell = Cell(pristine, root, re.sub(r"[^A-Za-z0-9]+", "_", name + "_" + kind))
     try:
+        if setup:
+            setup(cell)
         path = input_path(cell.ctl, where)
         if kind == "missing":
             os.unlink(path)
@@ -391,10 +497,14 @@ def run_cell(args, pristine, root, reference, name, kind, damage, where, expect)
         last = msgs[-1] if msgs else "(no log)"
         done = any("TARVO successfully completed" in m for m in msgs)
         what, text = expect[0], expect[1] if len(expect) > 1 else None
-        if what == "error":
+        if what in ("error", "error_logged", "error_boxed"):
             if done or rc == 0:
                 return "completed (exit %d) where an error was due: %s" % (rc, text)
-            if text not in last:
+            if what == "error_boxed" and not any(text in b for b in cell.boxes()):
+                return "ended with %r, no error box holding %r" % (last, text)
+            if what == "error_logged" and not any(text in m for m in msgs):
+                return "ended with %r, the log not naming %r" % (last, text)
+            if what == "error" and text not in last:
                 return "ended with %r, not an error holding %r" % (last, text)
             return None
         if not done or rc != 0:
@@ -411,6 +521,9 @@ def run_cell(args, pristine, root, reference, name, kind, damage, where, expect)
         head = report_body(cell.report, cell.dir)[:40]
         if not any(text in l for l in head):
             return "the count %r is not at the head of the report" % text
+        detail = expect[2] if len(expect) > 2 else None
+        if detail and not (any(detail in m for m in msgs[:-1]) and any(detail in l for l in head)):
+            return "what was lost (%r) is not named in the log and at the head of the report" % detail
         return None
     finally:
         if not args.keep:
@@ -497,9 +610,22 @@ def main():
         reference = report_body(ref.report, ref.dir)
 
         cells = []
-        for name, (where, header, bad, oor, expect) in INPUTS.items():
+        references = {}
+        for name, (where, header, bad, oor, expect, *setup) in INPUTS.items():
             if args.only and args.only not in name:
                 continue
+            setup = setup[0] if setup else None
+            # An input the intact project does not read has its own intact run.
+            ref_of = reference
+            if setup and SAME in expect.values():
+                if setup not in references:
+                    rc = Cell(pristine, root, "reference_" + setup.__name__)
+                    setup(rc)
+                    if rc.run(args.tarvo) != 0:
+                        print("TARVO fails on the intact project %s:" % setup.__name__, rc.messages()[-1:])
+                        return 1
+                    references[setup] = report_body(rc.report, rc.dir)
+                ref_of = references[setup]
             for kind in KINDS:
                 e = expect[kind]
                 if e is NA:
@@ -515,14 +641,14 @@ def main():
                               "cut_at_line": lambda d: d[:(len(d) // 1756 // 2) * 1756]}[kind]
                 else:
                     damage = text_damage(kind, header, bad, oor)
-                cells.append((name, kind, damage, where, e))
+                cells.append((name, kind, damage, where, e, setup, ref_of))
         if not args.only or "control" in args.only:
             for label, damage, e in CONTROL_VALUES:
-                cells.append(("control file", label, damage, "control", e))
+                cells.append(("control file", label, damage, "control", e, None, reference))
 
         failures = []
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = {pool.submit(run_cell, args, pristine, root, reference, *c): c for c in cells}
+            futures = {pool.submit(run_cell, args, pristine, root, c[6], *c[:6]): c for c in cells}
             if not args.only:
                 futures[pool.submit(staged_outputs, args, pristine, root, reference)] = ("model outputs", "killed run")
             for f in concurrent.futures.as_completed(futures):
