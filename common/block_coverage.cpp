@@ -35,8 +35,8 @@ std::string block_coverage_warning(const BlockCoverage& c, const std::string& zo
   return "WARNING: " + std::to_string(c.without) + " of " + std::to_string(c.zones) + " zones of " + zones_of +
          " (first " + c.first + ") have no block count in the census-block file " + table + ", " +
          std::to_string(c.after_last) +
-         " of them after its last line: zones without blocks are normal, but a file cut short loses its last "
-         "zones. " + consequence;
+         " of them after the last zone it counts: zones without blocks are normal, but a file cut short loses "
+         "its last zones. " + consequence;
 }
 
 }  // namespace common

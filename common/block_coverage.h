@@ -12,7 +12,7 @@ namespace common {
 struct BlockCoverage {
   long zones = 0;        // distinct zones looked for
   long without = 0;      // of them, with no line that gives a count
-  long after_last = 0;   // of those, the ones whose key sorts after the table's last key
+  long after_last = 0;   // of those, the ones whose key sorts after the last counted key
   std::string first;     // the first zone without a count, in key order
 };
 
