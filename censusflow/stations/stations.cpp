@@ -1,11 +1,11 @@
 #include "censusflow/stations/stations.h"
 
 #include "censusflow/files/fileop.h"
-#include "censusflow/files/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/distance.h"
 #include "common/fortran_format.h"
+#include "common/shapefile/menu_shapefiles.h"
 #include "common/text.h"
 
 namespace censusflow {
@@ -19,8 +19,10 @@ namespace sf = common::shapefile;
 // written after the shapefile's last change holds exactly its stations, so
 // fewer is a table cut short; a shapefile changed since is only out of step.
 void check_station_count(CenflowRun& run, const std::string& file) {
+  // A prefixed run's tables are not the zone tools' and are not held to them.
+  if (!run.s.files.SCEN.empty()) return;
   // The station-buffer tool keeps the records of TARVOTYPE 1 to 8, read in their low 16 bits.
-  const auto shapes = count_menu_shapefile(run.s.files, "TARVOStationFile", [](const sf::SHAPEREADER& reader, const std::string& rec) {
+  const auto shapes = sf::count_menu_shapefile("TARVOStationFile", [](const sf::SHAPEREADER& reader, const std::string& rec) {
     const auto type = static_cast<std::int16_t>(
         static_cast<std::uint16_t>(sf::GETDBFFIELDI(reader, "TARVOTYPE", rec, 1) & 0xFFFF));
     return type >= 1 && type <= 8;
@@ -30,7 +32,7 @@ void check_station_count(CenflowRun& run, const std::string& file) {
   const long expected = shapes->records;
   const std::string counts = " holds " + std::to_string(held) + " stations where the station shapefile " + shapes->path +
                              " has " + std::to_string(expected) + " with TARVOTYPE 1 to 8";
-  if (held < expected && written_after(file, *shapes)) {
+  if (held < expected && sf::written_after(file, *shapes)) {
     const std::string msg = "Error reading station file " + file + ": it" + counts +
                             " and is newer than the shapefile, so it was cut short. Abnormal Stop!";
     run.log(msg);

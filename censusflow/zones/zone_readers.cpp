@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "censusflow/files/fileop.h"
-#include "censusflow/files/menu_shapefiles.h"
+#include "common/shapefile/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/text.h"
@@ -45,9 +45,11 @@ void read_district_table(CenflowRun& run) {
   // The district converter writes a line per polygon of the district-zone
   // shapefile (TARVODistrictZone, set by the menu). A table written after the
   // shapefile last changed with fewer lines was cut short; an older one is
-  // only out of step, as after the zones were rebuilt, and told below.
-  if (const auto shapes = count_menu_shapefile(s.files, "TARVODistrictZone");
-      shapes && records < shapes->records && written_after(file, *shapes)) {
+  // only out of step, as after the zones were rebuilt, and told below. A
+  // prefixed run's tables are not the zone tools' and are not held to it.
+  if (const auto shapes = s.files.SCEN.empty() ? common::shapefile::count_menu_shapefile("TARVODistrictZone")
+                                               : std::nullopt;
+      shapes && records < shapes->records && common::shapefile::written_after(file, *shapes)) {
     const std::string msg = "Error reading district file " + file + ": " + std::to_string(records) +
                             " district lines where the district-zone shapefile " + shapes->path + ", converted to it, has " +
                             std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";

@@ -7,7 +7,7 @@
 #include <numeric>
 
 #include "censusflow/files/fileop.h"
-#include "censusflow/files/menu_shapefiles.h"
+#include "common/shapefile/menu_shapefiles.h"
 #include "censusflow/run/cenflow_run.h"
 #include "censusflow/util/fixed_columns.h"
 #include "common/fortran_format.h"
@@ -175,8 +175,11 @@ void read_zone_table(CenflowRun& run) {
   // The zone data file has no count of its own; the district-zone shapefile
   // written with it (TARVODistrictZone, set by the menu) holds one polygon
   // per zone line, and the planner edits only its attributes. Fewer lines
-  // than polygons is a file cut short.
-  if (const auto shapes = count_menu_shapefile(s.files, "TARVODistrictZone"); shapes && count < shapes->records) {
+  // than polygons is a file cut short. A prefixed run's tables are not the
+  // zone tools' and are not held to it.
+  if (const auto shapes = s.files.SCEN.empty() ? common::shapefile::count_menu_shapefile("TARVODistrictZone")
+                                               : std::nullopt;
+      shapes && count < shapes->records) {
     const std::string msg = "Error reading zone data file " + file + ": " + std::to_string(count) +
                             " zone lines where the district-zone shapefile " + shapes->path + " written with it has " +
                             std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";

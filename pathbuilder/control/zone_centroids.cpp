@@ -1,11 +1,14 @@
 #include "pathbuilder/control/zone_centroids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/block_coverage.h"
 #include "common/fortran_format.h"
 #include "common/line_check.h"
+#include "common/shapefile/menu_shapefiles.h"
 #include "common/text.h"
 #include "common/csv/read_field.h"
 #include "pathbuilder/gtfs/feed_file.h"
@@ -41,10 +44,10 @@ void add_centroid(gtfs::GtfsIo& io, CentroidPhase& out, CENTROIDRECORD c) {
   out.CENTROID.push_back(std::move(c));
 }
 
-void read_zone_data(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::TextFile& file, CentroidPhase& out) {
-  io.to_report("Processing centroid file: " + file.path());
-  // The zone table the zone tools write holds no NUL and no overlong line:
-  // either is a damaged file, not a blank to read past.
+// The zone tables the zone tools write hold no NUL, no overlong line and no
+// line short of its last field: each is a damaged file, not a blank to read
+// past. `width` is the columns a whole line fills at least.
+void require_whole_lines(gtfs::GtfsIo& io, const gtfs::TextFile& file, std::size_t width) {
   if (file.first_nul_line() > 0)
     fatal(io, "***Error: " + common::line_message(file.path(), static_cast<long>(file.first_nul_line()), "NUL byte"));
   if (file.overlong_line() > 0)
@@ -53,13 +56,36 @@ void read_zone_data(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::TextFile
                                                       " characters"));
   for (std::size_t i = 0; i < file.line_count(); ++i) {
     const std::string_view line = file.line(i);
-    // A blank line (a last line end, say) is no zone.
-    if (common::rtrim_view(line).empty()) continue;
-    // The zone key starts in column 93, after the coordinates: a line that
-    // ends before it was cut.
-    if (line.size() < 93)
+    // A blank line (a last line end, say) holds nothing to lose.
+    if (!common::rtrim_view(line).empty() && line.size() < width)
       fatal(io, "***Error: " + common::line_message(file.path(), static_cast<long>(i + 1),
-                                                    common::short_line_fault(std::string(line), 93)));
+                                                    common::short_line_fault(std::string(line), width)));
+  }
+}
+
+// The zone data file has no count of its own; the district-zone shapefile
+// that CATCHMAP writes with it (TARVODistrictZone, set by the menu) holds one
+// polygon per zone line, and the planner edits only its attributes. Fewer
+// lines than polygons is a file cut short. Only the file the menu names
+// (TARVOZoneDataFile) is held to it: a test run's zone file, say, is not.
+void check_zone_count(gtfs::GtfsIo& io, const gtfs::TextFile& file, std::size_t zones) {
+  namespace sf = common::shapefile;
+  if (!sf::names_menu_table(file.path(), "TARVOZoneDataFile")) return;
+  const auto shapes = sf::count_menu_shapefile("TARVODistrictZone");
+  if (!shapes || static_cast<long>(zones) >= shapes->records) return;
+  fatal(io, "***Error: zone data file " + file.path() + ": " + std::to_string(zones) +
+                " zone lines where the district-zone shapefile " + shapes->path + " written with it has " +
+                std::to_string(shapes->records) + " zones: the file is cut short");
+}
+
+void read_zone_data(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::TextFile& file, CentroidPhase& out) {
+  io.to_report("Processing centroid file: " + file.path());
+  // The zone key starts in column 93, after the coordinates: a line that
+  // ends before it was cut.
+  require_whole_lines(io, file, 93);
+  for (std::size_t i = 0; i < file.line_count(); ++i) {
+    const std::string_view line = file.line(i);
+    if (common::rtrim_view(line).empty()) continue;
     CENTROIDRECORD c;
     if (!parse_zone_data_line(line, c))
       fatal(io, "***Error: Unreadable number in zone data file, line " + std::to_string(i + 1) + ": " +
@@ -67,6 +93,7 @@ void read_zone_data(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::TextFile
     c.time = static_cast<float>(s.PERIODSTART);
     add_centroid(io, out, std::move(c));
   }
+  check_zone_count(io, file, out.CENTROID.size());
 }
 
 bool read_clock(std::string_view text, float& minutes) {
@@ -127,14 +154,25 @@ void read_census_blocks(gtfs::GtfsIo& io, const RUNSETTINGS& s, CentroidPhase& o
   auto file = gtfs::TextFile::open(path);
   if (!file) return;  // optional
   io.to_report("Processing zone census block file: " + file->path());
+  // A key and its count fill 22 columns. Every zone system has zones with
+  // blocks, so a table without a line is one lost, not one to read past.
+  require_whole_lines(io, *file, 22);
+  if (std::all_of(file->lines().begin(), file->lines().end(),
+                  [](std::string_view l) { return common::rtrim_view(l).empty(); }))
+    fatal(io, "***Error: census-block file " + file->path() + " holds no zone lines");
   // Centroids by zone key, in table order: a line goes to the first one with an area.
   std::unordered_map<std::string, std::vector<std::size_t>> by_key;
-  for (std::size_t i = 0; i < out.CENTROID.size(); ++i) by_key[common::rtrim(out.CENTROID[i].zonekey)].push_back(i);
+  std::vector<std::string> zones, counted;
+  for (std::size_t i = 0; i < out.CENTROID.size(); ++i) {
+    by_key[common::rtrim(out.CENTROID[i].zonekey)].push_back(i);
+    zones.push_back(out.CENTROID[i].zonekey);
+  }
   for (const std::string_view line : file->lines()) {
     auto it = by_key.find(common::rtrim(cols(line, 1, 12)));
     if (it == by_key.end()) continue;
     float blocks = 0;
     if (!real_cols(line, 13, 22, blocks)) continue;
+    counted.push_back(it->first);
     for (std::size_t i : it->second) {
       auto& c = out.CENTROID[i];
       if (c.area <= 0.0f) continue;
@@ -143,6 +181,15 @@ void read_census_blocks(gtfs::GtfsIo& io, const RUNSETTINGS& s, CentroidPhase& o
       c.walkfactor = walk_factor(s, c.PEF);
       break;
     }
+  }
+  // Zones without blocks are normal, but so is their walk factor of 1.0 for
+  // a file cut short: the planner is told how many there are.
+  const std::string warning =
+      common::block_coverage_warning(common::block_coverage(std::move(zones), std::move(counted)),
+                                     "the zone data file", file->path(), "Their walk factor stays 1.0.");
+  if (!warning.empty()) {
+    io.message("***" + warning);
+    io.to_report("***" + warning);
   }
   using common::format_f;
   io.to_report("");

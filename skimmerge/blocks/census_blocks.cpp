@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "common/block_coverage.h"
 #include "common/fortran_format.h"
 #include "common/line_check.h"
 #include "common/text.h"
@@ -55,6 +56,16 @@ void load_census_blocks(LOSMERGE& run) {
   // No production zone looked up yet: the first record always looks up.
   b.last_production.clear();
   b.last_result = 0;
+}
+
+void warn_zones_without_blocks(LOSMERGE& run) {
+  // The table's records are keyed production zone first.
+  std::vector<std::string> zones;
+  for (const auto& e : run.index.entries) zones.emplace_back(e.key.data(), 12);
+  const std::string warning = common::block_coverage_warning(
+      common::block_coverage(std::move(zones), run.blocks.keys), "the zone-to-zone table",
+      common::rtrim(run.BLOCKFILENAME), "Their pairs keep the block counts the table holds.");
+  if (!warning.empty()) message(run, " " + warning);
 }
 
 void fill_block_fields(LOSMERGE& run, RecordImage& rec, std::int64_t block_start) {

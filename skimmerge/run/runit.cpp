@@ -101,6 +101,7 @@ void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
   message(run, " scenfilename>" + run.SCENFILENAME + "<");
   prepare_scenario_table(run);
   check_equivalence_covers_table(run);
+  warn_zones_without_blocks(run);
   prime_skim_streams(run, streams);
   TRANSITMERGEPASS(run, streams);
   warn_unnamed_stops_and_trips(run);

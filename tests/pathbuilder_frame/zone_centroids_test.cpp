@@ -99,7 +99,7 @@ TEST(ZoneCentroids, CensusBlocksGoToTheFirstZoneWithAnArea) {
   z.s.PEFFACTOR = {1.0f, 2.0f};
   z.run(zone_line("060370000001", 0, 34.0, -118.0) + "\r\n" + zone_line("060370000001", 2, 34.1, -118.1) + "\r\n" +
             zone_line("060370000002", 1, 34.2, -118.2) + "\r\n\r\n",
-        "060370000001        30\n060370000002  bad\n");
+        "060370000001        30\n060370000002       bad\n");
   ASSERT_EQ(z.out.CENTROID.size(), 3u);  // the trailing blank line is no zone
   EXPECT_EQ(z.out.CENTROID[0].blocks, 0.0f);
   EXPECT_EQ(z.out.CENTROID[1].PEF, 15.0f);

@@ -88,8 +88,9 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   blocks.number_col = 13;
   blocks.number_width = 10;
   // Zones without census blocks have no line, so a file cut at a line end
-  // reads as zones without blocks: nothing tells it.
-  blocks.not_checked = {Kind::cut_boundary};
+  // reads as zones without blocks: the run goes on and says how many.
+  blocks.expect = {{Kind::cut_boundary, Expect::warn}};
+  blocks.warning = {{Kind::cut_boundary, "2 of 3 zones of the zone-to-zone table"}};
 
   dt::Input equivalence{"OutputData/TZ_TARVO_PATH_Auto_Equiv.csv"};
   equivalence.number_line = 2;
