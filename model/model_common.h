@@ -39,6 +39,8 @@ struct RunFiles {
   TextFile RESULTSREPORT;  // unit 6: the results report
   TextFile UTILITIES;      // unit 7: the utilities file
   TextFile DETAIL;         // unit 10: the utility-detail file
+  // Every other file the run writes, put in place together when it completes.
+  platform::StagingSet staged;
   ReportHead head;
   std::string LABEL;       // application label of the run
   // Where section 1 shows the trip rates in force for HBW, HBO and NHB, to be
@@ -113,5 +115,9 @@ struct MODELCOMMON {
   // A plain line in the log.
   void log_line(std::string_view text);
 };
+
+// Where the run reads a file it may have written itself: while staged, under
+// its temporary name; otherwise looked up as an input.
+std::string staged_or_input(const MODELCOMMON& mc, const std::string& name);
 
 }  // namespace tarvo::model

@@ -56,7 +56,7 @@ TEST(Startup, OutputFilesOpenAndOldBinaryOutputsGo) {
   EXPECT_EQ(m[3], "Directory: " + s.dir.path() + "/");
 }
 
-TEST(Startup, OldBinaryOutputsAreDeleted) {
+TEST(Startup, OldBinaryOutputsStayUntilTheRunReplacesThem) {
   frame_test::FrameRun r;
   std::filesystem::create_directories(r.dir / "OutputData");
   tarvo_test::write_file(r.dir / "OutputData/RunHBWEXST.skr", "old");
@@ -71,8 +71,9 @@ TEST(Startup, OldBinaryOutputsAreDeleted) {
               open_run_files(r.mc);
             }),
             "");
-  EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunHBWEXST.skr"));
-  EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunTOTBLD-factors.bin"));
+  // A run that fails or is killed must leave them; the run reads only its own.
+  EXPECT_EQ(tarvo_test::read_file(r.dir / "OutputData/RunHBWEXST.skr"), "old");
+  EXPECT_EQ(tarvo_test::read_file(r.dir / "OutputData/RunTOTBLD-factors.bin"), "old");
   // A calibration set-up has no table of contents.
   r.mc.files.RESULTSREPORT.commit();
   EXPECT_TRUE(tarvo_test::read_lines(r.dir / "r.prn").empty());

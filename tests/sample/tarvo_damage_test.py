@@ -16,7 +16,9 @@ TARVO on the small sample project with that one file damaged:
 
 Never a success line with data silently gone. A last check kills a run part
 way and runs again: the killed run leaves the previous complete report, and
-the next run removes what it left.
+the next run removes what it left. Another kills a run while it writes its
+binary tables and ends one on a table cut short half-way: neither changes
+any previous output.
 
   tarvo_damage_test.py BUILD_DIR SOURCE_DIR [--jobs N] [--only FILE]
 
@@ -26,6 +28,7 @@ otherwise the small sample is generated and run up to the model first.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import os
 import re
 import shutil
@@ -457,6 +460,96 @@ def staged_outputs(args, pristine, root, reference):
     return None
 
 
+def model_outputs(cell, skip=()):
+    """Every file the model wrote in the cell (the cell's own files, not the
+    links to the pristine project), by its bytes."""
+    out = {}
+    for folder in ("Reports", "OutputData"):
+        d = os.path.join(cell.dir, folder)
+        for n in os.listdir(d):
+            p = os.path.join(d, n)
+            if os.path.islink(p) or not os.path.isfile(p) or p in skip:
+                continue
+            with open(p, "rb") as f:
+                out[os.path.join(folder, n)] = hashlib.sha1(f.read()).hexdigest()
+    return out
+
+
+def temporaries(cell):
+    return sorted(n for folder in ("Reports", "OutputData") for n in os.listdir(os.path.join(cell.dir, folder))
+                  if ".tmp-" in n)
+
+
+def staged_run_outputs(args, pristine, root):
+    """Every output of a model run is put in place only when the run completes:
+    a run killed while it writes its binary tables, and a run that ends on a
+    fatal input error half-way through, leave the previous run's outputs as
+    they were; the next run removes the killed run's temporary files."""
+    cell = Cell(pristine, root, "staged_outputs")
+    tables = [l.split("=", 1)[1].strip() for l in control_lines(cell.ctl)
+              if l.split("=", 1)[0].strip().upper() == "INPUTCTPP&SKIMFILE"]
+    build_table = os.path.splitext(tables[-1])[0] + ".bin"
+    intact = cell.own(build_table)
+    if cell.run(args.tarvo) != 0:
+        return "the intact run failed"
+    before = model_outputs(cell, (build_table,))
+
+    def start_and_wait_for_tables():
+        env = environment(pristine)
+        for k, v in list(env.items()):
+            if isinstance(v, str) and pristine + "/" in v:
+                env[k] = v.replace(pristine + "/", cell.dir + "/")
+        env.update(TARVOLogfileDirectory=os.path.join(cell.dir, "Logfiles") + "/", TARVO_UI="console",
+                   TARVO_THREADS="1")
+        p = subprocess.Popen([args.tarvo, cell.ctl, "run"], env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 600
+        data = os.path.join(cell.dir, "OutputData")
+        # The existing scenario's trip table well under way: the application pass.
+        while time.time() < deadline and p.poll() is None:
+            if any("EXST.skr.tmp-" in n and os.path.getsize(os.path.join(data, n)) > 378 * 200
+                   for n in os.listdir(data)):
+                return p
+            time.sleep(0.02)
+        return p
+
+    p = start_and_wait_for_tables()
+    if p.poll() is not None:
+        return "the run ended before its trip tables were written"
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    if model_outputs(cell, (build_table,)) != before:
+        return "a run killed while writing its tables changed the previous outputs"
+    if not temporaries(cell):
+        return "the killed run left no temporary files (the test did not kill it mid-write)"
+
+    # The build scenario's table is cut short once the run is under way: the
+    # run ends on that error when it reaches the build scenario.
+    p = start_and_wait_for_tables()
+    with open(build_table, "r+b") as f:
+        f.truncate(len(intact) - 900)
+    p.wait()
+    with open(build_table, "wb") as f:
+        f.write(intact)
+    last = (cell.messages() or ["(no log)"])[-1]
+    if p.returncode == 0 or "cut short" not in last:
+        return "the run on a table cut short mid-run ended with %r (exit %d)" % (last, p.returncode)
+    if model_outputs(cell, (build_table,)) != before:
+        return "a run that failed half-way changed the previous outputs"
+    if temporaries(cell):
+        return "the failed run left temporary files: %s" % temporaries(cell)[:3]
+
+    if cell.run(args.tarvo) != 0:
+        return "the run after the failed one failed"
+    if temporaries(cell):
+        return "the complete run left temporary files"
+    after = model_outputs(cell, (build_table,))
+    if sorted(after) != sorted(before):
+        return "the complete run wrote other files: %s" % sorted(set(after) ^ set(before))[:3]
+    shutil.rmtree(cell.dir, ignore_errors=True)
+    return None
+
+
 def snapshot(folder):
     out = {}
     for d, _, files in os.walk(folder):
@@ -525,6 +618,8 @@ def main():
             futures = {pool.submit(run_cell, args, pristine, root, reference, *c): c for c in cells}
             if not args.only:
                 futures[pool.submit(staged_outputs, args, pristine, root, reference)] = ("model outputs", "killed run")
+            if not args.only or args.only == "staged run":
+                futures[pool.submit(staged_run_outputs, args, pristine, root)] = ("model outputs", "staged run")
             for f in concurrent.futures.as_completed(futures):
                 c = futures[f]
                 try:
