@@ -75,10 +75,12 @@ void run_growth(MODELCOMMON& mc, const std::string& program, const std::string& 
     model_error(mc, "Growth control file " + control_file + " cannot be read or names no special-market output");
   const std::string log = platform::native_path(common::trim(platform::get_env("TARVOLogfileDirectory")) +
                                                 "yearscale.log");
-  // Nothing left from an earlier run may pass for this run's results.
+  // Nothing left from an earlier run may pass for this run's results. The
+  // earlier grown file stays until the growth program replaces it (a run
+  // that fails keeps it); only a file the program wrote counts.
+  struct stat before {};
+  const bool had = ::stat(grown.c_str(), &before) == 0;
   std::error_code ec;
-  fs::remove(grown, ec);
-  if (fs::exists(grown)) model_error(mc, "Unable to remove old grown special market file: " + grown);
   fs::remove(log, ec);
 
   const std::vector<std::string> argv{program, control_file};
@@ -92,7 +94,10 @@ void run_growth(MODELCOMMON& mc, const std::string& program, const std::string& 
                         control_file);
   if (last_log_message(log).rfind("Yearscale Successful", 0) != 0)
     model_error(mc, "Growth program " + program + " did not report success in " + log + " for " + control_file);
-  if (!fs::is_regular_file(grown))
+  struct stat after {};
+  const bool same = had && ::stat(grown.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
+                    after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+  if (!fs::is_regular_file(grown) || same)
     model_error(mc, "Growth program " + program + " did not write its special market file " + grown);
 }
 

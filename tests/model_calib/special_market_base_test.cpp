@@ -130,6 +130,7 @@ TEST(GrowthRerun, EachFailureOfTheGrowthProgramEndsTheRun) {
     EXPECT_NE(end.find(c.expect), std::string::npos) << c.mode << ": " << end;
     EXPECT_NE(end.find(g.bin + "/YEARSCALE"), std::string::npos) << end;
     EXPECT_EQ(tarvo_test::read_lines(g.bin + "/calls").size(), 1u) << c.mode;  // the second run never starts
+    EXPECT_TRUE(std::filesystem::exists(g.dir / "grown.bin")) << c.mode;  // a failed run keeps the earlier file
   }
 }
 

@@ -461,18 +461,23 @@ def staged_outputs(args, pristine, root, reference):
 
 
 def model_outputs(cell, skip=()):
-    """Every file the model wrote in the cell (the cell's own files, not the
-    links to the pristine project), by its bytes."""
+    """Every file the model put in place in the cell (the cell's own files,
+    not the links to the pristine project or temporary files), by its bytes."""
     out = {}
     for folder in ("Reports", "OutputData"):
         d = os.path.join(cell.dir, folder)
         for n in os.listdir(d):
             p = os.path.join(d, n)
-            if os.path.islink(p) or not os.path.isfile(p) or p in skip:
+            if os.path.islink(p) or not os.path.isfile(p) or p in skip or ".tmp-" in n:
                 continue
             with open(p, "rb") as f:
                 out[os.path.join(folder, n)] = hashlib.sha1(f.read()).hexdigest()
     return out
+
+
+def changed_outputs(before, after):
+    """The first few outputs that are new, gone or changed."""
+    return sorted(n for n in set(before) | set(after) if before.get(n) != after.get(n))[:5]
 
 
 def temporaries(cell):
@@ -518,8 +523,9 @@ def staged_run_outputs(args, pristine, root):
         return "the run ended before its trip tables were written"
     p.send_signal(signal.SIGKILL)
     p.wait()
-    if model_outputs(cell, (build_table,)) != before:
-        return "a run killed while writing its tables changed the previous outputs"
+    changed = changed_outputs(before, model_outputs(cell, (build_table,)))
+    if changed:
+        return "a run killed while writing its tables changed the previous outputs: %s" % changed
     if not temporaries(cell):
         return "the killed run left no temporary files (the test did not kill it mid-write)"
 
@@ -534,8 +540,9 @@ def staged_run_outputs(args, pristine, root):
     last = (cell.messages() or ["(no log)"])[-1]
     if p.returncode == 0 or "cut short" not in last:
         return "the run on a table cut short mid-run ended with %r (exit %d)" % (last, p.returncode)
-    if model_outputs(cell, (build_table,)) != before:
-        return "a run that failed half-way changed the previous outputs"
+    changed = changed_outputs(before, model_outputs(cell, (build_table,)))
+    if changed:
+        return "a run that failed half-way changed the previous outputs: %s" % changed
     if temporaries(cell):
         return "the failed run left temporary files: %s" % temporaries(cell)[:3]
 
