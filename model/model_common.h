@@ -36,11 +36,12 @@ namespace tarvo::model {
 
 // The run's text outputs on their fixed units, with the report numbering.
 struct RunFiles {
+  // Every file the run writes, put in place together when it completes
+  // (declared first: the files below hold places in it).
+  platform::StagingSet staged;
   TextFile RESULTSREPORT;  // unit 6: the results report
   TextFile UTILITIES;      // unit 7: the utilities file
   TextFile DETAIL;         // unit 10: the utility-detail file
-  // Every other file the run writes, put in place together when it completes.
-  platform::StagingSet staged;
   ReportHead head;
   std::string LABEL;       // application label of the run
   // Where section 1 shows the trip rates in force for HBW, HBO and NHB, to be

@@ -143,6 +143,19 @@ StagedFile* StagingSet::open(const std::string& final_path) {
   return f->open(final_path) ? f : nullptr;
 }
 
+void StagingSet::adopt(std::unique_ptr<StagedFile> file) {
+  const std::string name = file->final_path();
+  if (StagedFile* held = find(name))
+    for (auto it = files_.begin(); it != files_.end(); ++it)
+      if (it->get() == held) {
+        held->discard();
+        files_.erase(it);
+        break;
+      }
+  by_name_[name] = file.get();
+  files_.push_back(std::move(file));
+}
+
 std::string StagingSet::open_path(const std::string& final_path) {
   StagedFile* f = open(final_path);
   if (!f || !f->close()) return {};

@@ -80,6 +80,9 @@ class StagingSet {
   // Where this run's data for final_path is read before it is put in place:
   // the temporary name while staged, else final_path itself.
   std::string read_path(const std::string& final_path) const;
+  // Takes over a staged file written apart (closed), in place of what the
+  // set held for its name; it is put in place after every other file.
+  void adopt(std::unique_ptr<StagedFile> file);
   // Puts one staged file in place now, for a reader outside the run that
   // knows it by its final name only; false on any failure.
   bool commit(const std::string& final_path);

@@ -34,11 +34,11 @@ void close_outputs(MODELCOMMON& mc) {
   std::vector<std::string> head = {"INPUT CHECK: what this run left out of its forecast, by kind"};
   head.insert(head.end(), drops.begin(), drops.end());
   head.push_back(std::string(96, '-'));
+  if (!f.UTILITIES.finish()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
+  if (!f.DETAIL.finish()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
+  if (!f.RESULTSREPORT.finish(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
   if (const std::vector<std::string> failed = f.staged.commit_all(); !failed.empty())
     model_error(mc, "Unable to write output file: " + failed.front());
-  if (!f.UTILITIES.commit()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
-  if (!f.DETAIL.commit()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
-  if (!f.RESULTSREPORT.commit(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
 }
 
 }  // namespace

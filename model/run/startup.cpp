@@ -189,13 +189,13 @@ void open_run_files(MODELCOMMON& mc) {
   // Before this run's own temporary files exist.
   remove_killed_run_leftovers({c.OUTPUTDATA, c.OUTPUTPOPEMP, c.SPECIALMKTSSTEM, c.SPECIALMKTSBASEFILE2});
   const std::string report = common::trim(c.OUTPUTREPORT);
-  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), true))
+  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), &f.staged))
     model_error(mc, "Unable to open output report file: " + report);
   const std::string utilities = common::trim(c.OUTPUTUTILITIES);
-  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), true))
+  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), &f.staged))
     model_error(mc, "Unable to open output utilities file: " + utilities);
   const std::string detail = common::trim(c.OUTPUTDATA) + "UtilDetail.csv";
-  if (!f.DETAIL.open(platform::native_path(detail), true))
+  if (!f.DETAIL.open(platform::native_path(detail), &f.staged))
     model_error(mc, "Unable to open output utility details file: " + detail);
   f.DETAIL.line(kDetailHeader);
 
