@@ -201,11 +201,14 @@ std::vector<std::string> StagingSet::commit_all() {
       f->discard();
     }
   }
+  for (const std::string& r : removals_) ::unlink(r.c_str());
+  removals_.clear();
   return failed;
 }
 
 void StagingSet::discard_all() {
   for (const auto& f : files_) f->discard();
+  removals_.clear();
 }
 
 bool copy_into(const std::string& from, StagedFile& to) {

@@ -83,6 +83,9 @@ class StagingSet {
   // Takes over a staged file written apart (closed), in place of what the
   // set held for its name; it is put in place after every other file.
   void adopt(std::unique_ptr<StagedFile> file);
+  // A file of an earlier run to remove when the set is put in place (one
+  // the new outputs replace by leaving it out); kept when they are not.
+  void remove_on_commit(const std::string& path) { removals_.push_back(path); }
   // Puts one staged file in place now, for a reader outside the run that
   // knows it by its final name only; false on any failure.
   bool commit(const std::string& final_path);
@@ -98,6 +101,7 @@ class StagingSet {
  private:
   std::vector<std::unique_ptr<StagedFile>> files_;
   std::map<std::string, StagedFile*> by_name_;
+  std::vector<std::string> removals_;
 };
 
 // Appends the whole of the file `from` to the open staged file; false when

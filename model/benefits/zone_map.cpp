@@ -264,7 +264,8 @@ std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
     }
     if (!p.out->close()) return give_up("Could not write " + dst + p.ext);
   }
-  if (!has_prj) platform::delete_file(dst + ".prj");  // a stale projection would misplace the new map
+  // A stale projection would misplace the new map: it goes when the map is put in place.
+  if (!has_prj) in.staging->remove_on_commit(dst + ".prj");
   return "";
 }
 

@@ -185,6 +185,7 @@ TEST(ZoneMap, ASecondRunReplacesTheSetAndDropsAProjectionTheShapesNoLongerHave) 
   write_squares(run.dir / "dz", 3);
   tarvo_test::write_file(run.map(".prj"), "stale");
   QMVQUORIX(run.mc);
+  EXPECT_TRUE(fs::exists(run.map(".prj")));  // until the new map is put in place
   ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   EXPECT_FALSE(fs::exists(run.map(".prj")));
   EXPECT_EQ(fs::file_size(run.map(".dbf")), 513u + 3 * 187u);

@@ -100,15 +100,18 @@ TEST(StagingSet, CommitsEveryFileTogetherAndReadsStagedDataMeanwhile) {
 
 TEST(StagingSet, AFailedRunPutsNothingInPlaceAndRemovesItsTemporaries) {
   TempFolder dir;
-  const std::string a = dir / "a.bin", b = dir / "b.bin";
+  const std::string a = dir / "a.bin", b = dir / "b.bin", stale = dir / "a.prj";
   std::ofstream(a) << "old a";
+  std::ofstream(stale) << "old projection";
   {
     platform::StagingSet set;
     ASSERT_TRUE(platform::write_staged_text(set, a, "new a"));
     ASSERT_NE(set.open(b), nullptr);  // still being written when the run ends
+    set.remove_on_commit(stale);
   }
   EXPECT_EQ(slurp(a), "old a");
-  EXPECT_EQ(files_in(dir.path), 1u);
+  EXPECT_EQ(slurp(stale), "old projection");
+  EXPECT_EQ(files_in(dir.path), 2u);
 }
 
 TEST(StagingSet, OneFileCommittedEarlyForAnOutsideReaderAndKilledRunsLeftoversRemoved) {

@@ -508,13 +508,20 @@ def staged_run_outputs(args, pristine, root):
                    TARVO_THREADS="1")
         p = subprocess.Popen([args.tarvo, cell.ctl, "run"], env=env, stdin=subprocess.DEVNULL,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 600
+        started = time.time()
+        deadline = started + 600
         data = os.path.join(cell.dir, "OutputData")
-        # The existing scenario's trip table well under way: the application pass.
+        # The existing scenario's trip table well under way (under whatever
+        # name this run writes it): the application pass.
         while time.time() < deadline and p.poll() is None:
-            if any("EXST.skr.tmp-" in n and os.path.getsize(os.path.join(data, n)) > 378 * 200
-                   for n in os.listdir(data)):
-                return p
+            for n in os.listdir(data):
+                if "EXST.skr" in n:
+                    try:
+                        st = os.stat(os.path.join(data, n))
+                    except FileNotFoundError:
+                        continue
+                    if st.st_mtime >= started and st.st_size > 378 * 200:
+                        return p
             time.sleep(0.02)
         return p
 
