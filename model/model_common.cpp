@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/paths.h"
+
 namespace tarvo::model {
 
 std::string_view MODELCOMMON::CITYCODE(int slot) const {
@@ -21,6 +23,13 @@ void MODELCOMMON::message(std::string_view text) {
 
 void MODELCOMMON::log_line(std::string_view text) {
   if (shell) common::write_log_line(*shell, text);
+}
+
+std::string staged_or_input(const MODELCOMMON& mc, const std::string& name) {
+  const std::string native = platform::native_path(name);
+  if (const platform::StagedFile* f = mc.files.staged.find(native); f && !f->temp_path().empty())
+    return f->temp_path();
+  return platform::find_input(name);
 }
 
 }  // namespace tarvo::model

@@ -36,6 +36,9 @@ namespace tarvo::model {
 
 // The run's text outputs on their fixed units, with the report numbering.
 struct RunFiles {
+  // Every file the run writes, put in place together when it completes
+  // (declared first: the files below hold places in it).
+  platform::StagingSet staged;
   TextFile RESULTSREPORT;  // unit 6: the results report
   TextFile UTILITIES;      // unit 7: the utilities file
   TextFile DETAIL;         // unit 10: the utility-detail file
@@ -113,5 +116,9 @@ struct MODELCOMMON {
   // A plain line in the log.
   void log_line(std::string_view text);
 };
+
+// Where the run reads a file it may have written itself: while staged, under
+// its temporary name; otherwise looked up as an input.
+std::string staged_or_input(const MODELCOMMON& mc, const std::string& name);
 
 }  // namespace tarvo::model

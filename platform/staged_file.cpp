@@ -132,4 +132,105 @@ void StagedFile::discard() {
   }
 }
 
+StagedFile* StagingSet::open(const std::string& final_path) {
+  StagedFile* f = find(final_path);
+  if (!f) {
+    remove_staged_leftovers(final_path);
+    files_.push_back(std::make_unique<StagedFile>());
+    f = files_.back().get();
+    by_name_[final_path] = f;
+  }
+  return f->open(final_path) ? f : nullptr;
+}
+
+void StagingSet::adopt(std::unique_ptr<StagedFile> file) {
+  const std::string name = file->final_path();
+  if (StagedFile* held = find(name))
+    for (auto it = files_.begin(); it != files_.end(); ++it)
+      if (it->get() == held) {
+        held->discard();
+        files_.erase(it);
+        break;
+      }
+  by_name_[name] = file.get();
+  files_.push_back(std::move(file));
+}
+
+std::string StagingSet::open_path(const std::string& final_path) {
+  StagedFile* f = open(final_path);
+  if (!f || !f->close()) return {};
+  return f->temp_path();
+}
+
+StagedFile* StagingSet::find(const std::string& final_path) const {
+  const auto it = by_name_.find(final_path);
+  return it == by_name_.end() ? nullptr : it->second;
+}
+
+std::string StagingSet::read_path(const std::string& final_path) const {
+  const StagedFile* f = find(final_path);
+  return f && !f->temp_path().empty() ? f->temp_path() : final_path;
+}
+
+bool StagingSet::commit(const std::string& final_path) {
+  StagedFile* f = find(final_path);
+  if (!f || f->temp_path().empty()) return false;
+  if (f->commit()) return true;
+  f->discard();
+  return false;
+}
+
+std::vector<std::string> StagingSet::commit_all() {
+  std::vector<std::string> failed;
+  // A name a folder has taken cannot be replaced: found before the first
+  // rename, so that nothing is put in place.
+  for (const auto& f : files_) {
+    struct stat st {};
+    if (!f->temp_path().empty() && ::stat(f->final_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+      failed.push_back(f->final_path());
+  }
+  if (!failed.empty()) {
+    discard_all();
+    return failed;
+  }
+  for (const auto& f : files_) {
+    // A file committed early, or started and given up, has no temporary.
+    if (f->temp_path().empty()) continue;
+    if (!f->commit()) {
+      failed.push_back(f->final_path());
+      f->discard();
+    }
+  }
+  for (const std::string& r : removals_) ::unlink(r.c_str());
+  removals_.clear();
+  return failed;
+}
+
+void StagingSet::discard_all() {
+  for (const auto& f : files_) f->discard();
+  removals_.clear();
+}
+
+bool copy_into(const std::string& from, StagedFile& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in || !to.is_open()) {
+    if (in) std::fclose(in);
+    return false;
+  }
+  char buf[1 << 16];
+  bool ok = true;
+  for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+    ok = std::fwrite(buf, 1, n, to.get()) == n;
+  ok = ok && !std::ferror(in);
+  std::fclose(in);
+  return ok;
+}
+
+bool write_staged_text(StagingSet& set, const std::string& final_path, std::string_view text) {
+  StagedFile* f = set.open(final_path);
+  if (!f) return false;
+  const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), f->get()) == text.size();
+  return f->close() && written;
+}
+
 }  // namespace platform

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -53,5 +56,60 @@ class StagedFile {
   bool failed_ = false;
   bool sync_ = false;
 };
+
+// Every output of one run, staged together: each is written under its
+// temporary name and commit_all() puts them all in place once the run is
+// complete. Destroyed without that (an error, an exception), it puts none in
+// place and removes the temporary files, so the previous outputs stay whole.
+class StagingSet {
+ public:
+  StagingSet() = default;
+  StagingSet(const StagingSet&) = delete;
+  StagingSet& operator=(const StagingSet&) = delete;
+  ~StagingSet() { discard_all(); }
+
+  // A new, empty temporary file for final_path (what a killed run left
+  // beside it removed first). Staging the same name again starts it afresh.
+  // Null when the file cannot be created.
+  StagedFile* open(const std::string& final_path);
+  // As open(), for a writer that opens the file itself: the file is closed
+  // and its temporary name returned (empty when it cannot be created).
+  std::string open_path(const std::string& final_path);
+  // The staged file of final_path, null when this run has not staged it.
+  StagedFile* find(const std::string& final_path) const;
+  // Where this run's data for final_path is read before it is put in place:
+  // the temporary name while staged, else final_path itself.
+  std::string read_path(const std::string& final_path) const;
+  // Takes over a staged file written apart (closed), in place of what the
+  // set held for its name; it is put in place after every other file.
+  void adopt(std::unique_ptr<StagedFile> file);
+  // A file of an earlier run to remove when the set is put in place (one
+  // the new outputs replace by leaving it out); kept when they are not.
+  void remove_on_commit(const std::string& path) { removals_.push_back(path); }
+  // Puts one staged file in place now, for a reader outside the run that
+  // knows it by its final name only; false on any failure.
+  bool commit(const std::string& final_path);
+  // Puts every staged file in place, in the order first staged. Returns the
+  // names that could not be; their temporary files are removed. A name that
+  // a folder has taken is found before anything is put in place, and then
+  // nothing is.
+  std::vector<std::string> commit_all();
+  // Removes every temporary file; nothing is put in place.
+  void discard_all();
+  std::size_t size() const { return files_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<StagedFile>> files_;
+  std::map<std::string, StagedFile*> by_name_;
+  std::vector<std::string> removals_;
+};
+
+// Appends the whole of the file `from` to the open staged file; false when
+// it cannot be read or written.
+bool copy_into(const std::string& from, StagedFile& to);
+
+// Stages final_path in the set with `text` as its whole content (closed);
+// false when it cannot be created or written.
+bool write_staged_text(StagingSet& set, const std::string& final_path, std::string_view text);
 
 }  // namespace platform

@@ -72,7 +72,8 @@ std::string_view alternative(int scenario) {
 }
 
 [[noreturn]] void cannot_write(MODELCOMMON& mc, int scenario) {
-  mc.benefits.file.reset();
+  if (mc.benefits.file) mc.benefits.file->discard();
+  mc.benefits.file = nullptr;
   model_error(mc, "Unable to open output quorix file: " + std::string(CITYFILECODE(static_cast<Scenario>(scenario))));
 }
 
@@ -89,17 +90,14 @@ void begin_user_benefit_pass(MODELCOMMON& mc, int scenario, int purpose) {
 
   if (scenario == 1 && purpose == 1) {
     const std::string name = equivalence_file_name(stem);
-    std::FILE* f = std::fopen(platform::native_path(name).c_str(), "w");
-    if (!f) cannot_write(mc, scenario);
-    bool ok = true;
-    for (const std::string& line : equivalence_lines(mc.inputs.zones.city[0], ub.TAZINDEX2))
-      ok = ok && std::fputs(line.c_str(), f) >= 0 && std::fputc('\n', f) != EOF;
-    if (std::fclose(f) != 0 || !ok) cannot_write(mc, scenario);
+    std::string text;
+    for (const std::string& line : equivalence_lines(mc.inputs.zones.city[0], ub.TAZINDEX2)) text += line + "\n";
+    if (!platform::write_staged_text(mc.files.staged, platform::native_path(name), text)) cannot_write(mc, scenario);
   }
 
   ub.form = *form;
   ub.file_name = trip_file_name(stem, purpose, scenario, *form);
-  ub.file.reset(std::fopen(platform::native_path(ub.file_name).c_str(), "wb"));
+  ub.file = mc.files.staged.open(platform::native_path(ub.file_name));
   if (!ub.file) cannot_write(mc, scenario);
   UBHEADER& h = ub.header;
   h.NFILEZONE = static_cast<std::int32_t>(mc.inputs.zones.city[static_cast<std::size_t>(scenario - 1)].NTAZ());
@@ -110,7 +108,7 @@ void begin_user_benefit_pass(MODELCOMMON& mc, int scenario, int purpose) {
   h.CFILETOD = "Allday";
   h.CFILEALT = common::pad(alternative(scenario), 60);
   // The text head's count is written now and made the real one at the end.
-  if (!write_head(ub.file.get(), ub.form, h, 0)) cannot_write(mc, scenario);
+  if (!write_head(ub.file->get(), ub.form, h, 0)) cannot_write(mc, scenario);
   ub.writing = true;
 }
 
@@ -124,12 +122,13 @@ void end_user_benefit_pass(MODELCOMMON& mc, int scenario) {
     return std::tie(a.record.PZONE, a.record.AZONE, a.record.SEGNO, a.number) <
            std::tie(b.record.PZONE, b.record.AZONE, b.record.SEGNO, b.number);
   });
-  std::FILE* f = ub.file.get();
+  std::FILE* f = ub.file->get();
   bool ok = true;
   for (const Collected& c : ub.records) ok = ok && write_record(f, ub.form, c.record);
   if (ub.form == UBForm::Text) ok = ok && patch_text_info(f, ub.header, static_cast<std::int64_t>(ub.records.size()));
-  std::FILE* done = ub.file.release();
-  ok = (std::fclose(done) == 0) && ok;
+  // Complete: the benefit analysis reads it under its temporary name.
+  ok = ub.file->close() && ok;
+  ub.file = nullptr;
   ub.writing = false;
   ub.records.clear();
   ub.records.shrink_to_fit();

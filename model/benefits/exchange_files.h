@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/benefits/ub_trip_file.h"
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 
@@ -47,11 +48,8 @@ struct UserBenefitOutput {
   std::int64_t largest_count = 0;  // largest count of the earlier passes
   std::vector<Collected> records;
   std::vector<std::int32_t> TAZINDEX2;
-  // The trip file of the pass being written.
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file;
+  // The trip file of the pass being written (staged with the run's outputs).
+  platform::StagedFile* file = nullptr;
   std::string file_name;
   UBForm form = UBForm::Binary;
   UBHEADER header;

@@ -69,7 +69,7 @@ bool read_purpose(MODELCOMMON& mc, int p, UBForm form, const ZoneEquivalence& eq
   const std::string& stem = mc.control.OUTPUTDATA;
   const std::array<std::string, 2> names = {trip_file_name(stem, p, 2, form), trip_file_name(stem, p, 3, form)};
   std::array<BenefitTripFile::Open, 2> opened{};
-  for (std::size_t f = 0; f < 2; ++f) opened[f] = files[f].open(platform::find_input(names[f]), form);
+  for (std::size_t f = 0; f < 2; ++f) opened[f] = files[f].open(staged_or_input(mc, names[f]), form);
   bool usable = true;
   for (std::size_t f = 0; f < 2; ++f) {
     if (opened[f] == BenefitTripFile::Open::Ok) continue;
@@ -134,7 +134,7 @@ void QMVQUORIX(MODELCOMMON& mc) {
   }
   const std::string& stem = mc.control.OUTPUTDATA;
   const std::string eqv = equivalence_file_name(stem);
-  const EquivalenceRead read = read_zone_equivalence(platform::find_input(eqv));
+  const EquivalenceRead read = read_zone_equivalence(staged_or_input(mc, eqv));
   if (read.failure != EquivalenceFailure::None) {
     analysis_ends(mc, read.report_line(eqv), read.box_text());
     return;
@@ -160,6 +160,7 @@ void QMVQUORIX(MODELCOMMON& mc) {
   map.prefix = common::rtrim(stem);
   map.shapes = common::rtrim(mc.control.INPUTDISTRICTSHAPEFILENAME(Scenario::NoBuild));
   map.zones = &mc.inputs.zones.city[1];
+  map.staging = &mc.files.staged;
   std::copy(std::begin(mc.files.head.STARTDATE), std::end(mc.files.head.STARTDATE), std::begin(map.STARTDATE));
   if (const std::string e = write_zone_map(out, mc.files.head, map, sums); !e.empty()) {
     mc.drops.maps_not_written.push_back(e);

@@ -194,18 +194,6 @@ void write_class_table(TextFile& out, const BenefitClasses& p, const BenefitClas
 
 namespace {
 
-// A copy of a whole file into an output that replaces its target later.
-bool copy_into(const std::string& from, platform::AtomicOutput& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in || !to.is_open()) return false;
-  char buf[1 << 16];
-  while (in) {
-    in.read(buf, sizeof buf);
-    if (in.gcount() > 0) to.stream().write(buf, in.gcount());
-  }
-  return in.eof() && !in.bad() && to.stream().good();
-}
-
 // The number of shapes in the district-zone set, read through the shapefile
 // reader so that a broken set is refused here rather than copied.
 std::string shape_count(const std::string& shapes, std::int64_t& count) {
@@ -240,8 +228,8 @@ std::string shape_count(const std::string& shapes, std::int64_t& count) {
   return "";
 }
 
-// Writes the new set beside the old one and renames it into place; on any
-// failure nothing of the new set is left.
+// Stages the new set with the run's other outputs, to be put in place when
+// the run completes; on any failure nothing of the new set is left.
 std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
   const std::string src = platform::native_path(in.shapes);
   const std::string dst = platform::native_path(in.prefix + "ZONEMAP");
@@ -250,34 +238,34 @@ std::string replace_map(const ZoneMapInputs& in, const std::string& dbf) {
 
   struct MapFile {
     std::string ext, from;
-    std::unique_ptr<platform::AtomicOutput> out;
+    platform::StagedFile* out;
   };
   std::vector<MapFile> files;
   files.push_back({".shp", platform::find_input(src + ".shp"), nullptr});
   files.push_back({".shx", platform::find_input(src + ".shx"), nullptr});
   files.push_back({".dbf", "", nullptr});
   if (has_prj) files.push_back({".prj", prj, nullptr});
+  // A set written in part is given up whole: a mixed map is worse than the earlier one.
+  const auto give_up = [&](std::string message) {
+    for (MapFile& p : files)
+      if (p.out) p.out->discard();
+    return message;
+  };
   for (MapFile& p : files) {
-    p.out = std::make_unique<platform::AtomicOutput>(dst + p.ext, true);
-    if (!p.out->is_open())
-      return (p.ext == ".dbf" ? "Could not create dbf portion of output shape file: " : "Could not create ") + dst +
-             p.ext;
+    p.out = in.staging->open(dst + p.ext);
+    if (!p.out)
+      return give_up((p.ext == ".dbf" ? "Could not create dbf portion of output shape file: " : "Could not create ") +
+                     dst + p.ext);
     if (p.ext == ".dbf") {
-      p.out->stream().write(dbf.data(), static_cast<std::streamsize>(dbf.size()));
-      if (!p.out->stream().good()) return "Could not write " + dst + p.ext;
-    } else if (!copy_into(p.from, *p.out)) {
-      return "Could not copy " + p.from + " to " + dst + p.ext;
+      if (!dbf.empty() && std::fwrite(dbf.data(), 1, dbf.size(), p.out->get()) != dbf.size())
+        return give_up("Could not write " + dst + p.ext);
+    } else if (!platform::copy_into(p.from, *p.out)) {
+      return give_up("Could not copy " + p.from + " to " + dst + p.ext);
     }
+    if (!p.out->close()) return give_up("Could not write " + dst + p.ext);
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!files[i].out->commit()) {
-      // Files already renamed would pair with the earlier map's others:
-      // no map is better than a mixed one.
-      for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) platform::delete_file(dst + ext);
-      return "Could not write " + dst + files[i].ext;
-    }
-  }
-  if (!has_prj) platform::delete_file(dst + ".prj");  // a stale projection would misplace the new map
+  // A stale projection would misplace the new map: it goes when the map is put in place.
+  if (!has_prj) in.staging->remove_on_commit(dst + ".prj");
   return "";
 }
 

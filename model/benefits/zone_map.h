@@ -5,6 +5,8 @@
 // table in the results report.
 #pragma once
 
+#include "platform/staged_file.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -40,6 +42,8 @@ struct ZoneMapInputs {
   std::string shapes;  // the no-build district-zone shapefile without extension
   const ScenarioZones* zones = nullptr;  // the no-build zones, in zone input order
   int STARTDATE[3] = {1, 1, 2000};       // month, day, year
+  // The run's staged outputs, which the map files join.
+  platform::StagingSet* staging = nullptr;
 };
 
 // The dBASE table of the map: a 513-byte header of 15 fields and one

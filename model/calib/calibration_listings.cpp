@@ -93,8 +93,10 @@ void write_density_detail(MODELCOMMON& mc) {
   out.line(" Maximum work transit share used for PNR computations" + format_f(t.max_share, 6, 3));
 
   const std::string name = platform::native_path(common::trim(mc.control.OUTPUTDATA) + "DensityDetail.csv");
+  // Staged with the run's other outputs: written under its temporary name.
   TextFile csv;
-  if (!csv.open(name)) model_error(mc, "Unable to open density detail output file: " + name);
+  const std::string temp = mc.files.staged.open_path(name);
+  if (temp.empty() || !csv.open(temp)) model_error(mc, "Unable to open density detail output file: " + name);
   csv.line("Sequence,Zone,TrnTrips,TotTrips,TrnShare,AttrRDensity,Area,CTPPempl,CTPPEmpDen,MPOemployCTPPyr,MPOemployCurYr");
   if (!mc.inputs.zones.city.empty()) {
     const ScenarioZones& z = mc.inputs.zones.city[0];

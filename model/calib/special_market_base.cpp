@@ -17,6 +17,7 @@
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -83,10 +84,12 @@ void run_growth(MODELCOMMON& mc, const std::string& program, const std::string& 
     model_error(mc, "Growth control file " + control_file + " cannot be read or names no special-market output");
   const std::string log = platform::native_path(common::trim(platform::get_env("TARVOLogfileDirectory")) +
                                                 "yearscale.log");
-  // Nothing left from an earlier run may pass for this run's results.
+  // Nothing left from an earlier run may pass for this run's results. The
+  // earlier grown file stays until the growth program replaces it (a run
+  // that fails keeps it); only a file the program wrote counts.
+  struct stat before {};
+  const bool had = ::stat(grown.c_str(), &before) == 0;
   std::error_code ec;
-  fs::remove(grown, ec);
-  if (fs::exists(grown)) model_error(mc, "Unable to remove old grown special market file: " + grown);
   fs::remove(log, ec);
 
   const std::vector<std::string> argv{program, control_file};
@@ -100,7 +103,10 @@ void run_growth(MODELCOMMON& mc, const std::string& program, const std::string& 
                         control_file);
   if (last_log_message(log).rfind("Yearscale Successful", 0) != 0)
     model_error(mc, "Growth program " + program + " did not report success in " + log + " for " + control_file);
-  if (!fs::is_regular_file(grown))
+  struct stat after {};
+  const bool same = had && ::stat(grown.c_str(), &after) == 0 && after.st_ino == before.st_ino &&
+                    after.st_mtim.tv_sec == before.st_mtim.tv_sec && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+  if (!fs::is_regular_file(grown) || same)
     model_error(mc, "Growth program " + program + " did not write its special market file " + grown);
 }
 
@@ -108,6 +114,14 @@ bool rerun_due(const MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
   return base_files_named(mc) && !common::trim(c.GROWCTLFILENAME).empty() &&
          !common::trim(c.GROWEXEFILENAME).empty() && c.RUNYEAROPTION != 1;
+}
+
+// A whole copy of `from`, staged under the name `to`.
+bool copy_staged(platform::StagingSet& staging, const std::string& from, const std::string& to) {
+  platform::StagedFile* out = platform::file_exists(from) ? staging.open(to) : nullptr;
+  if (!out) return false;
+  const bool copied = platform::copy_into(from, *out);
+  return out->close() && copied;
 }
 
 bool same_file_name(const std::string& a, const std::string& b) {
@@ -154,17 +168,25 @@ void copy_special_market_base_files(MODELCOMMON& mc) {
     const std::string to = stem_name(mc.control.SPECIALMKTSBASEFILE2, suffix);
     std::error_code ec;
     if (fs::equivalent(from, to, ec)) continue;  // the same file: nothing to copy
-    ec.clear();
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec || fs::file_size(to, ec) != fs::file_size(from, ec))
+    // The copy is staged with the run's outputs: the existing scenario
+    // completes it under its temporary name.
+    if (!copy_staged(mc.files.staged, from, to))
       model_error(mc, "Unable to copy special market base file " + from + " to " + to);
+  }
+}
+
+void commit_special_market_base_files(MODELCOMMON& mc) {
+  for (const char* suffix : {".bin", ".dcb", "FieldStatus.txt"}) {
+    const std::string name = stem_name(mc.control.SPECIALMKTSBASEFILE2, suffix);
+    if (mc.files.staged.find(name) && !mc.files.staged.commit(name))
+      model_error(mc, "Unable to write output base special market file: " + name);
   }
 }
 
 void open_special_market_base_file(MODELCOMMON& mc, SpecialMarketBaseFile& base) {
   base.close();
   base.name = stem_name(mc.control.SPECIALMKTSBASEFILE2, ".bin");
-  base.f = std::fopen(base.name.c_str(), "r+b");
+  base.f = std::fopen(mc.files.staged.read_path(base.name).c_str(), "r+b");
   if (!base.f) model_error(mc, "Unable to open output base special market bin file: " + base.name);
 }
 
@@ -232,6 +254,8 @@ void rerun_special_market_growth(MODELCOMMON& mc, SpecialMarketBaseFile& base) {
   if (!base.close()) model_error(mc, "Unable to write output base special market file: " + base.name);
   if (!rerun_due(mc)) return;
   check_growth_rerun_files(mc);
+  // The growth program reads the completed base file by its own name.
+  commit_special_market_base_files(mc);
 
   std::vector<std::string> tried;
   const std::string program = growth_program(c.GROWEXEFILENAME, own_program_folder(), &tried);

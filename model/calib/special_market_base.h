@@ -36,6 +36,10 @@ bool base_files_named(const MODELCOMMON& mc);
 // onto the second's, replacing them; a copy that fails ends the run naming it.
 void copy_special_market_base_files(MODELCOMMON& mc);
 
+// Puts the staged copies of the second base file in place now, for the
+// growth program that reads them by name.
+void commit_special_market_base_files(MODELCOMMON& mc);
+
 // Application pass, existing scenario: opens the second base file for update.
 void open_special_market_base_file(MODELCOMMON& mc, SpecialMarketBaseFile& base);
 

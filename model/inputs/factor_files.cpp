@@ -48,20 +48,30 @@ void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECOR
   for (std::size_t i = 0; i < r.flag.size(); ++i) r.flag[i] = common::get_i8(b, 459 + i);
 }
 
-bool FactorFile::open_write(const std::string& path) {
+bool FactorFile::open_write(platform::StagingSet& staging, const std::string& path) {
   f_.reset();
   path_ = platform::native_path(path);
-  return staged_.open(path_);
+  staged_ = staging.open(path_);
+  return staged_ != nullptr;
 }
 
 bool FactorFile::open_read(const std::string& path) {
+  staged_ = nullptr;
   path_ = platform::find_input(path);
   f_.reset(platform::file_exists(path_) ? std::fopen(path_.c_str(), "rb") : nullptr);
   return f_ != nullptr;
 }
 
+bool FactorFile::open_staged_read(const platform::StagingSet& staging, const std::string& path) {
+  staged_ = nullptr;
+  path_ = platform::native_path(path);
+  const platform::StagedFile* s = staging.find(path_);
+  f_.reset(s && !s->is_open() && !s->temp_path().empty() ? std::fopen(s->temp_path().c_str(), "rb") : nullptr);
+  return f_ != nullptr;
+}
+
 bool FactorFile::write(std::span<const unsigned char, kFactorRecordLength> record) {
-  std::FILE* f = staged_.is_open() ? staged_.get() : f_.get();
+  std::FILE* f = staged_ && staged_->is_open() ? staged_->get() : f_.get();
   return f && std::fwrite(record.data(), 1, record.size(), f) == record.size();
 }
 
@@ -81,17 +91,21 @@ bool FactorFile::read_at(std::int64_t n, std::span<unsigned char, kFactorRecordL
 }
 
 bool FactorFile::close() {
-  if (staged_.is_open()) return staged_.commit();
+  if (staged_) {
+    platform::StagedFile* s = staged_;
+    staged_ = nullptr;
+    return s->close();
+  }
   if (!f_) return true;
   const bool ok = std::fclose(f_.release()) == 0;
   return ok;
 }
 
-bool close_trip_file(std::unique_ptr<std::FILE, void (*)(std::FILE*)>& f) {
+bool close_trip_file(platform::StagedFile*& f) {
   if (!f) return true;
-  std::FILE* raw = f.release();
-  const bool ok = std::ferror(raw) == 0;
-  return std::fclose(raw) == 0 && ok;
+  platform::StagedFile* s = f;
+  f = nullptr;
+  return s->close();
 }
 
 void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
@@ -100,20 +114,23 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
   if (common::trim(s.OUTPUTDATA).empty()) return;
   if (s.data_dictionary) s.data_dictionary(tag);
   if (s.factor_dictionary) s.factor_dictionary(tag);
+  platform::StagingSet& staging = *s.staging;
   const std::string trips = data_file_name(s.OUTPUTDATA, s.purpose_code, tag);
-  f.trips.reset(std::fopen(platform::native_path(trips).c_str(), "wb"));
+  f.trips = staging.open(platform::native_path(trips));
   f.trips_name = trips;
   if (!f.trips) throw InputError("Unable to open output data file: " + trips);
   settle();
-  if (!f.factors.open_write(factor_file_name(s.OUTPUTDATA, s.purpose_code, tag)))
+  if (!f.factors.open_write(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, tag)))
     throw InputError("Unable to open output factor file: " + std::string(tag));
-  if (s.scenario >= 2 && !f.existing.open_read(factor_file_name(s.OUTPUTDATA, s.purpose_code, "EXST")))
+  // The earlier scenarios' factor files of this run: an earlier run's are never read.
+  if (s.scenario >= 2 &&
+      !f.existing.open_staged_read(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, "EXST")))
     throw InputError("Unable to open output factor file: EXST");
   if (s.scenario == 3) {
-    if (!f.nobuild.open_read(factor_file_name(s.OUTPUTDATA, s.purpose_code, "NOBL")))
+    if (!f.nobuild.open_staged_read(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, "NOBL")))
       throw InputError("Unable to open output factor file: NOBL");
     const std::string project = data_file_name(s.OUTPUTDATA, s.purpose_code, "PROJ");
-    f.project.reset(std::fopen(platform::native_path(project).c_str(), "wb"));
+    f.project = staging.open(platform::native_path(project));
     f.project_name = project;
     if (!f.project) throw InputError("Unable to open output data file: " + project);
   }

@@ -44,14 +44,17 @@ constexpr int factor_value_index(int path, int acc, int own, int period, int end
 void pack(const FACTORSRECORD& r, std::span<unsigned char, kFactorRecordLength> out);
 void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECORD& r);
 
-// A binary file of fixed 567-byte factor records. A written file is made
-// under a temporary name and put in place by close(), so a later scenario
-// never reads a factor file cut short.
+// A binary file of fixed 567-byte factor records. A written file is staged
+// with the run's other outputs and put in place when the run completes; the
+// later scenarios read it under its temporary name, so they read only what
+// this run wrote, and never a factor file cut short.
 class FactorFile {
  public:
-  bool open_write(const std::string& path);
+  bool open_write(platform::StagingSet& staging, const std::string& path);
   bool open_read(const std::string& path);
-  bool is_open() const { return f_ != nullptr || staged_.is_open(); }
+  // A factor file this run wrote (closed), read where it is staged.
+  bool open_staged_read(const platform::StagingSet& staging, const std::string& path);
+  bool is_open() const { return f_ != nullptr || (staged_ && staged_->is_open()); }
   bool write(std::span<const unsigned char, kFactorRecordLength> record);
   // False at the end of the file; a record cut short is an error (InputError).
   bool read(std::span<unsigned char, kFactorRecordLength> record);
@@ -67,14 +70,15 @@ class FactorFile {
     }
   };
   std::unique_ptr<std::FILE, Closer> f_;
-  platform::StagedFile staged_;
+  platform::StagedFile* staged_ = nullptr;  // owned by the run's staging set
   std::string path_;
 };
 
-// The files of one scenario-and-purpose pass.
+// The files of one scenario-and-purpose pass. The written ones belong to the
+// run's staging set.
 struct PassOutputFiles {
-  std::unique_ptr<std::FILE, void (*)(std::FILE*)> trips{nullptr, [](std::FILE* f) { if (f) std::fclose(f); }};    // unit 8
-  std::unique_ptr<std::FILE, void (*)(std::FILE*)> project{nullptr, [](std::FILE* f) { if (f) std::fclose(f); }};  // unit 9
+  platform::StagedFile* trips = nullptr;    // unit 8
+  platform::StagedFile* project = nullptr;  // unit 9
   FactorFile factors;   // unit 33, written
   FactorFile existing;  // unit 31, read in scenarios 2 and 3
   FactorFile nobuild;   // unit 32, read in scenario 3
@@ -82,6 +86,7 @@ struct PassOutputFiles {
 };
 
 struct PassFileSettings {
+  platform::StagingSet* staging = nullptr;  // the run's outputs
   std::string OUTPUTDATA;   // the output data stem
   int scenario = 1;
   std::string_view purpose_code;  // OUTPURPNAME(p)
@@ -96,7 +101,8 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f);
 // factor files closed (the project file stays open). InputError when the
 // written factor file could not be completed.
 void close_pass_files(PassOutputFiles& f, bool output_pass);
-// Closes a trip file of the pass; false when a write or the close failed.
-bool close_trip_file(std::unique_ptr<std::FILE, void (*)(std::FILE*)>& f);
+// Closes a trip file of the pass (it stays staged); false when a write or
+// the close failed.
+bool close_trip_file(platform::StagedFile*& f);
 
 }  // namespace tarvo::model

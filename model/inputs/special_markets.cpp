@@ -79,17 +79,21 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
     // A file that ends inside a record was cut short: its last pair would be lost.
     if (platform::file_status(path).size % static_cast<std::int64_t>(common::zonepair::kSpecMktRecordLength) != 0)
       throw InputError(" input special market .bin file is cut short: " + common::trim(name), InputEnd::ProgramEnd);
-    std::array<File, 3> shares;
+    // The mode-share files are staged with the run's outputs; the passes
+    // read them under their temporary names.
+    std::array<std::FILE*, 3> shares{};
+    std::array<platform::StagedFile*, 3> staged{};
     if (k == 1) {
       for (int p = 1; p <= 3; ++p) {
         const std::string dct = platform::native_path(mode_share_dictionary_name(out.stem, p));
-        if (!common::write_table_dictionary(dct, mode_share_dictionary(p)))
+        if (!platform::write_staged_text(*s.staging, dct, common::format_table_dictionary(mode_share_dictionary(p))))
           throw InputError(" special market MS .dcb file not created: " + mode_share_dictionary_name(out.stem, p),
                            InputEnd::ProgramEnd);
       }
       for (int p = 1; p <= 3; ++p) {
         const std::string bin = platform::native_path(mode_share_name(out.stem, p));
-        shares[static_cast<std::size_t>(p - 1)].reset(std::fopen(bin.c_str(), "wb"));
+        staged[static_cast<std::size_t>(p - 1)] = s.staging->open(bin);
+        shares[static_cast<std::size_t>(p - 1)] = staged[static_cast<std::size_t>(p - 1)] ? staged[static_cast<std::size_t>(p - 1)]->get() : nullptr;
         if (!shares[static_cast<std::size_t>(p - 1)])
           throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::ProgramEnd);
       }
@@ -111,15 +115,14 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
         common::put_text(rec, 0, 12, std::string_view(r.P_ZONE.data(), 12));
         common::put_text(rec, 12, 12, std::string_view(r.A_ZONE.data(), 12));
         for (int v = 0; v < 6; ++v) common::put_f32(rec, 24 + 4 * static_cast<std::size_t>(v), 0.0f);
-        for (auto& f : shares)
-          if (std::fwrite(rec.data(), 1, rec.size(), f.get()) != rec.size())
+        for (std::FILE* f : shares)
+          if (std::fwrite(rec.data(), 1, rec.size(), f) != rec.size())
             throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, 1), InputEnd::ProgramEnd);
       }
     }
     if (k == 1) {
       for (int p = 1; p <= 3; ++p) {
-        std::FILE* f = shares[static_cast<std::size_t>(p - 1)].release();
-        if (std::fclose(f) != 0)
+        if (!staged[static_cast<std::size_t>(p - 1)]->close())
           throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::ProgramEnd);
       }
     }

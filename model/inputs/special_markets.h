@@ -4,6 +4,8 @@
 // rewrite, and the special-market block of report section 1.
 #pragma once
 
+#include "platform/staged_file.h"
+
 #include <array>
 #include <string>
 
@@ -18,6 +20,7 @@ struct SpecialMarketSettings {
   std::array<std::string, kMaxScenarios> file_names;  // ".bin" names; (2), (3) may be blank
   std::string stem;         // SPECIALMKTSFILENAME1 without ".bin"
   std::string calibration_year_name, application_year_name;  // YEARNAME(1), YEARNAME(2)
+  platform::StagingSet* staging = nullptr;  // the run's outputs: the mode-share files join them
 };
 
 // The mode-share file of purpose p (1..3) and its dictionary.

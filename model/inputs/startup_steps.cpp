@@ -181,6 +181,7 @@ void setup_special_market_inputs(MODELCOMMON& mc) {
   s.stem = c.SPECIALMKTSSTEM;
   s.calibration_year_name = c.YEARNAME(1);
   s.application_year_name = c.YEARNAME(2);
+  s.staging = &mc.files.staged;
   guarded(mc, [&] { setup_special_markets(s, mc.inputs.special_markets, c.NCALDISTCONST, sink_of(mc)); });
 }
 

@@ -4,6 +4,7 @@
 #include "model/model_common.h"
 #include "model/output/trip_records.h"
 #include "model/run/model_error.h"
+#include "platform/paths.h"
 
 namespace tarvo::model {
 
@@ -60,8 +61,10 @@ std::string factor_out_dictionary_name(const std::string& stem, Purpose p, std::
 
 namespace {
 
+// Staged with the run's other outputs.
 void write_dictionary(MODELCOMMON& mc, const std::string& name, const common::TableDictionary& d) {
-  if (!common::write_table_dictionary(name, d)) model_error(mc, "Unable to open output data dictionary file: " + name);
+  if (!write_staged_text(mc.files.staged, platform::native_path(name), common::format_table_dictionary(d)))
+    model_error(mc, "Unable to open output data dictionary file: " + name);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/inputs/factor_files.h"
+#include "platform/staged_file.h"
 #include "model/types.h"
 
 namespace tarvo::model {
@@ -41,7 +42,9 @@ struct OutputTables {
   // ---- files of the purpose pass -------------------------------------------
   PassOutputFiles files;
   bool writing = false;      // the output pass writes its records
-  // The mode-share file of the district-calibration step (special markets).
+  // The mode-share file of the district-calibration step (special markets),
+  // owned by the run's staging set.
+  platform::StagedFile* modeshare_file = nullptr;
   std::FILE* modeshare = nullptr;
   std::string modeshare_name;
   bool modeshare_failed = false;
@@ -52,9 +55,6 @@ struct OutputTables {
   OutputTables() = default;
   OutputTables(const OutputTables&) = delete;
   OutputTables& operator=(const OutputTables&) = delete;
-  ~OutputTables() {
-    if (modeshare) std::fclose(modeshare);
-  }
 };
 
 // Sizes the project tables (district axis 1..districts) and the pair arrays.

@@ -231,6 +231,7 @@ void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
   o.writing = false;
   if (output_pass(mc)) {
     PassFileSettings s;
+    s.staging = &mc.files.staged;
     s.OUTPUTDATA = mc.control.OUTPUTDATA;
     s.scenario = k;
     s.purpose_code = OUTPURPNAME(static_cast<Purpose>(PURP));
@@ -253,7 +254,9 @@ void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
   if (special_on && k == 1 && mc.calib.ITER == 1) {
     o.modeshare_name = step_mode_share_name(mc.inputs.special_markets.stem, PURP, mc.calib.STEP);
     o.modeshare_failed = false;
-    o.modeshare = std::fopen(platform::native_path(o.modeshare_name).c_str(), "w+b");
+    // Staged with the run's other outputs; read back below for the next step.
+    o.modeshare_file = mc.files.staged.open(platform::native_path(o.modeshare_name));
+    o.modeshare = o.modeshare_file ? o.modeshare_file->get() : nullptr;
     if (!o.modeshare)
       end_program_with_boxes(mc, {" special market MS .bin file not found: " + mode_share_name(mc.inputs.special_markets.stem, PURP)}, true);
   }
@@ -270,21 +273,24 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
   o.writing = false;
   if (!o.modeshare) return;
   std::FILE* f = o.modeshare;
+  platform::StagedFile* written = o.modeshare_file;
   o.modeshare = nullptr;
+  o.modeshare_file = nullptr;
   bool ok = !o.modeshare_failed && std::fflush(f) == 0;
   if (ok && mc.calib.STEP < mc.control.NCALDISTCONST) {
-    // The step's mode shares become the next step's input: copied whole over
-    // the purpose's mode-share file, put in place only once complete.
+    // The step's mode shares become the next step's input: copied whole into
+    // a new staging of the purpose's mode-share file, which the next step
+    // reads under its temporary name.
     std::rewind(f);
-    platform::StagedFile out;
     const std::string target = platform::native_path(mode_share_name(mc.inputs.special_markets.stem, PURP));
-    ok = out.open(target);
+    platform::StagedFile* out = mc.files.staged.open(target);
+    ok = out != nullptr;
     MODESHARERECORD r;
     bool partial = false;
-    while (ok && read_record(f, r, &partial)) ok = write_record(out.get(), r);
-    ok = ok && !partial && out.commit();
+    while (ok && read_record(f, r, &partial)) ok = write_record(out->get(), r);
+    ok = ok && !partial && out->close();
   }
-  ok = std::fclose(f) == 0 && ok;
+  ok = written->close() && ok;
   if (!ok) write_failed(mc, o.modeshare_name);
 }
 
@@ -350,10 +356,10 @@ void finish_pair(MODELCOMMON& mc, int k, int PURP) {
     r.head = trip_record_head(mc.CITYCODE(k), key_view(m.record.P_ZONE), key_view(m.record.A_ZONE), m.PDIST, m.ADIST,
                               m.AUTODIST);
     fill_trip_record(mc, mc.loads.DATAOUT, r);
-    if (!write_trip(o.files.trips.get(), r)) write_failed(mc, o.files.trips_name);
+    if (!write_trip(o.files.trips->get(), r)) write_failed(mc, o.files.trips_name);
     if (k == 3 && o.files.project) {
       fill_trip_record(mc, o.DATAOUTP, r);
-      if (!write_trip(o.files.project.get(), r)) write_failed(mc, o.files.project_name);
+      if (!write_trip(o.files.project->get(), r)) write_failed(mc, o.files.project_name);
     }
     write_factor_record(mc, k);
   }

@@ -27,9 +27,17 @@ std::string table_name(const MODELCOMMON& mc, Purpose p, std::string_view code) 
   return common::trim(mc.control.OUTPUTDATA) + std::string(OUTPURPNAME(p)) + std::string(code) + ".asc";
 }
 
-// Opens a scratch file for reading when this run wrote it.
+// Opens a scratch file for reading when this run wrote it (it is still staged).
 bool open_scratch(MODELCOMMON& mc, TripFile& f, const std::string& name) {
-  return mc.outputs.scratch_written.count(name) != 0 && f.open_read(name);
+  return mc.outputs.scratch_written.count(name) != 0 &&
+         f.open_read(mc.files.staged.read_path(platform::native_path(name)));
+}
+
+// A table of the run, staged with its other outputs.
+platform::StagedFile& stage_table(MODELCOMMON& mc, const std::string& name, const std::string& open_failure) {
+  platform::StagedFile* out = mc.files.staged.open(platform::native_path(name));
+  if (!out) model_error(mc, open_failure);
+  return *out;
 }
 
 // Reads the next record; a record cut short ends the run.
@@ -45,8 +53,9 @@ bool same_pair(const TRIPRECORD& a, const TRIPRECORD& b) {
   return std::equal(a.head.begin() + 4, a.head.end(), b.head.begin() + 4);
 }
 
-void commit_table(MODELCOMMON& mc, platform::StagedFile& out, const std::string& name) {
-  if (!out.commit()) model_error(mc, "Unable to write output data file: " + name);
+// The table is complete; it is put in place with the run's other outputs.
+void close_table(MODELCOMMON& mc, platform::StagedFile& out, const std::string& name) {
+  if (!out.close()) model_error(mc, "Unable to write output data file: " + name);
 }
 
 }  // namespace
@@ -112,7 +121,8 @@ void write_total_purpose_files(MODELCOMMON& mc) {
     MAKEDATAOUTDCT(mc, Purpose::All, code);
     const std::string name = scratch_name(mc, Purpose::All, code);
     TripFile out;
-    if (!out.create(name)) model_error(mc, "Unable to open output data file: " + name);
+    const std::string temp = mc.files.staged.open_path(platform::native_path(name));
+    if (temp.empty() || !out.create(temp)) model_error(mc, "Unable to open output data file: " + name);
     mc.outputs.scratch_written.insert(name);
     std::array<bool, 3> good{};
     for (std::size_t p = 0; p < 3; ++p) good[p] = in[p].is_open();
@@ -217,8 +227,9 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
       const std::string code = gain ? "GAIN" : "LOSS";
       MAKEDATAOUTDCT(mc, p, code);
       const std::string name = table_name(mc, p, code);
-      platform::StagedFile out;
-      if (!out.open(platform::native_path(name))) end_program_with_boxes(mc, {"Unable to open unit 8 " + name}, true);
+      platform::StagedFile* staged = mc.files.staged.open(platform::native_path(name));
+      if (!staged) end_program_with_boxes(mc, {"Unable to open unit 8 " + name}, true);
+      platform::StagedFile& out = *staged;
       const std::array<std::string, 2> files = gain ? std::array<std::string, 2>{"NOBL", "BLD-"}
                                                     : std::array<std::string, 2>{"BLD-", "NOBL"};
       std::array<TripFile, 2> in;
@@ -268,7 +279,7 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
         if (!out.write_line(table_line(values.head_text(), v.data(), static_cast<int>(v.size()), gain_loss_decimals(persons))))
           break;
       }
-      commit_table(mc, out, name);
+      close_table(mc, out, name);
     }
   }
 }
@@ -290,9 +301,8 @@ void condense_output_files(MODELCOMMON& mc) {
         continue;
       }
       const std::string name = table_name(mc, p, code);
-      platform::StagedFile out;
-      if (!out.open(platform::native_path(name)))
-        model_error(mc, "Unable to open output data file: " + name.substr(0, std::min<std::size_t>(name.size(), 75)));
+      platform::StagedFile& out = stage_table(
+          mc, name, "Unable to open output data file: " + name.substr(0, std::min<std::size_t>(name.size(), 75)));
       const std::string label = common::pad("+Condensing Output File " + std::string(OUTPURPNAME(p)) + "-" + code + ", record ", 41);
       TRIPRECORD r;
       std::int64_t count = 0;
@@ -306,7 +316,7 @@ void condense_output_files(MODELCOMMON& mc) {
         if (!out.write_line(table_line(r.head_text(), v.data(), static_cast<int>(v.size()), condensed_decimals(total))))
           break;
       }
-      commit_table(mc, out, name);
+      close_table(mc, out, name);
     }
   }
 }

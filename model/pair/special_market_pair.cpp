@@ -110,7 +110,8 @@ void open_special_market_files(MODELCOMMON& mc, int k, int PURP, SpecialMarketFi
   f.spec = std::fopen(f.spec_name.c_str(), "rb");
   if (!f.spec) fatal(mc, " input special market .bin file not found: " + f.spec_name);
   f.ms_name = mode_share_name(s.stem, PURP);
-  f.ms = std::fopen(f.ms_name.c_str(), "rb");
+  // This run's mode shares, still staged.
+  f.ms = std::fopen(staged_or_input(mc, f.ms_name).c_str(), "rb");
   if (!f.ms) fatal(mc, " special market MS .bin file not found: " + f.ms_name);
 }
 

@@ -9,6 +9,8 @@
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 namespace report {
@@ -112,16 +114,18 @@ void write_popemp_output(MODELCOMMON& mc) {
   // Without an output name the run writes no zone table, only the summary.
   const bool files = !stem.empty();
   const std::string dct = stem + ".dct", asc = stem + ".asc";
+  // Both files are staged with the run's other outputs.
   if (files) {
-    platform::AtomicOutput out(dct, true);
-    if (!out.is_open()) model_error(mc, "Error opening output pop emp dct file " + dct);
-    out.stream() << popemp_dictionary_text(popemp_dictionary(yearname));
-    if (!out.commit()) model_error(mc, "Unable to write output pop emp dct file " + dct);
+    platform::StagedFile* out = mc.files.staged.open(platform::native_path(dct));
+    if (!out) model_error(mc, "Error opening output pop emp dct file " + dct);
+    const std::string text = popemp_dictionary_text(popemp_dictionary(yearname));
+    const bool written = std::fwrite(text.data(), 1, text.size(), out->get()) == text.size();
+    if (!out->close() || !written) model_error(mc, "Unable to write output pop emp dct file " + dct);
   }
-  std::optional<platform::AtomicOutput> out;
+  platform::StagedFile* out = nullptr;
   if (files) {
-    out.emplace(asc, true);
-    if (!out->is_open()) model_error(mc, "Error opening output pop emp asc file " + asc);
+    out = mc.files.staged.open(platform::native_path(asc));
+    if (!out) model_error(mc, "Error opening output pop emp asc file " + asc);
   }
 
   PopEmpSums sums;
@@ -183,9 +187,9 @@ void write_popemp_output(MODELCOMMON& mc) {
       rec.population[static_cast<std::size_t>(k)] = pe[0];
       rec.employment[static_cast<std::size_t>(k)] = pe[1];
     }
-    if (out) out->stream() << popemp_record(rec) << "\r\n";
+    if (out) out->write_line(popemp_record(rec));
   }
-  if (out && !out->commit()) model_error(mc, "Unable to write output pop emp asc file " + asc);
+  if (out && !out->close()) model_error(mc, "Unable to write output pop emp asc file " + asc);
 
   PopEmpReport rep;
   rep.ncity = c.NCITY;

@@ -1,18 +1,16 @@
 #include "model/report/text_file.h"
 
+#include <memory>
+
 namespace tarvo::model {
 
-bool TextFile::open(const std::string& path, bool staged) {
+bool TextFile::open(const std::string& path, platform::StagingSet* staging) {
   close();
-  stage_.discard();
   failed_ = false;
   path_ = path;
-  if (staged) {
-    platform::remove_staged_leftovers(path);
-    file_ = stage_.open(path) ? stage_.get() : nullptr;
-  } else {
-    file_ = std::fopen(path.c_str(), "wb");
-  }
+  set_ = staging;
+  stage_ = staging ? staging->open(path) : nullptr;
+  file_ = stage_ ? stage_->get() : staging ? nullptr : std::fopen(path.c_str(), "wb");
   return file_ != nullptr;
 }
 
@@ -47,8 +45,8 @@ void TextFile::overwrite(long at, std::string_view text) {
 
 bool TextFile::close() {
   if (!file_) return !failed_;
-  if (file_ == stage_.get()) {
-    if (!stage_.close()) failed_ = true;
+  if (stage_ && file_ == stage_->get()) {
+    if (!stage_->close()) failed_ = true;
   } else if (std::fclose(file_) != 0) {
     failed_ = true;
   }
@@ -56,28 +54,29 @@ bool TextFile::close() {
   return !failed_;
 }
 
-bool TextFile::commit(const std::vector<std::string>& head) {
-  if (!close() || stage_.temp_path().empty()) return false;
-  if (head.empty()) return stage_.commit();
-  // The head goes before the body: the whole file is written again.
-  platform::StagedFile whole;
-  std::FILE* body = stage_.reopen_for_reading();
-  if (!body || !whole.open(path_)) {
+bool TextFile::finish(const std::vector<std::string>& head) {
+  if (!close() || !stage_ || stage_->temp_path().empty()) return false;
+  if (head.empty()) return true;
+  // Written again whole, the head first, and handed to the set in place of the body.
+  auto whole = std::make_unique<platform::StagedFile>();
+  std::FILE* body = std::fopen(stage_->temp_path().c_str(), "rb");
+  if (!body || !whole->open(path_)) {
     if (body) std::fclose(body);
     return false;
   }
   const std::string_view end = crlf ? "\r\n" : "\n";
   bool ok = true;
   for (const std::string& l : head)
-    ok = ok && std::fwrite(l.data(), 1, l.size(), whole.get()) == l.size() &&
-         std::fwrite(end.data(), 1, end.size(), whole.get()) == end.size();
+    ok = ok && std::fwrite(l.data(), 1, l.size(), whole->get()) == l.size() &&
+         std::fwrite(end.data(), 1, end.size(), whole->get()) == end.size();
   char buf[1 << 16];
   for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, body)) > 0;)
-    ok = std::fwrite(buf, 1, n, whole.get()) == n;
+    ok = std::fwrite(buf, 1, n, whole->get()) == n;
   ok = ok && !std::ferror(body);
   std::fclose(body);
-  if (!ok || !whole.commit()) return false;
-  stage_.discard();
+  if (!ok || !whole->close()) return false;
+  set_->adopt(std::move(whole));
+  stage_ = nullptr;
   return true;
 }
 

@@ -1,9 +1,10 @@
 // A text output of the run (results report, utilities file, utility-detail
 // file): lines appended in run order, with every write failure remembered so
 // that a report cut short is never passed off as complete. A staged file is
-// written under a temporary name beside its own and put in place by commit()
-// once the run is complete: a run that fails or is killed leaves the previous
-// file, and the next run removes what a killed one left.
+// written under a temporary name beside its own as one of the run's staged
+// outputs, and put in place with them once the run is complete: a run that
+// fails or is killed leaves the previous file, and the next run removes what
+// a killed one left.
 #pragma once
 
 #include <cstdio>
@@ -23,8 +24,8 @@ class TextFile {
   ~TextFile() { close(); }
 
   // Creates (or replaces) the file; false when it cannot be created. With
-  // `staged` the lines go to a temporary file until commit().
-  bool open(const std::string& path, bool staged = false);
+  // `staging` the file is staged in that set, and put in place with it.
+  bool open(const std::string& path, platform::StagingSet* staging = nullptr);
   bool is_open() const { return file_ != nullptr; }
   const std::string& path() const { return path_; }
   // Writes the text and a line end ("\r\n" when crlf is set).
@@ -40,9 +41,10 @@ class TextFile {
   // False when any write or the close failed. A staged file stays under its
   // temporary name.
   bool close();
-  // A staged file: closes it and puts it in place under its own name, with
-  // `head` lines before everything written; false on any failure.
-  bool commit(const std::vector<std::string>& head = {});
+  // A staged file is complete: closed; with `head` lines, written again with
+  // them before everything else, to go in place last of the set's files.
+  // False on any failure.
+  bool finish(const std::vector<std::string>& head = {});
   bool failed() const { return failed_; }
   bool crlf = false;
 
@@ -50,7 +52,8 @@ class TextFile {
   std::FILE* file_ = nullptr;
   std::string path_;
   bool failed_ = false;
-  platform::StagedFile stage_;
+  platform::StagingSet* set_ = nullptr;
+  platform::StagedFile* stage_ = nullptr;  // owned by set_
 };
 
 }  // namespace tarvo::model

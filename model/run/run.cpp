@@ -24,8 +24,9 @@ void warn_unknown_keys(MODELCOMMON& mc) {
 }
 
 // The run is complete: what it left out goes to the log and to the head of
-// the results report, and the text outputs, written under temporary names,
-// are put in place together.
+// the results report, and every output, written under a temporary name, is
+// put in place, the results report last. A run that ends before this puts
+// none in place.
 void close_outputs(MODELCOMMON& mc) {
   RunFiles& f = mc.files;
   const std::vector<std::string> drops = drop_summary(mc);
@@ -33,9 +34,11 @@ void close_outputs(MODELCOMMON& mc) {
   std::vector<std::string> head = {"INPUT CHECK: what this run left out of its forecast, by kind"};
   head.insert(head.end(), drops.begin(), drops.end());
   head.push_back(std::string(96, '-'));
-  if (!f.UTILITIES.commit()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
-  if (!f.DETAIL.commit()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
-  if (!f.RESULTSREPORT.commit(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
+  if (!f.UTILITIES.finish()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
+  if (!f.DETAIL.finish()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
+  if (!f.RESULTSREPORT.finish(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
+  if (const std::vector<std::string> failed = f.staged.commit_all(); !failed.empty())
+    model_error(mc, "Unable to write output file: " + failed.front());
 }
 
 }  // namespace

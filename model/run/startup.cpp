@@ -118,7 +118,8 @@ void section15(Contents& toc, int ncity) {
 }
 
 // The temporary files a killed run left beside the outputs named from each
-// stem (the report, utilities and detail files remove theirs when opened).
+// stem (every output also removes its own when it is staged, but a killed
+// run may have staged files this run does not write).
 // Only names the staging schemes make from an output's own name go.
 void remove_killed_run_leftovers(const std::vector<std::string>& stems) {
   for (const std::string& s : stems) {
@@ -186,29 +187,20 @@ void open_run_files(MODELCOMMON& mc) {
   f.head.SYSTEMNAME = c.SYSTEMNAME;
 
   // Before this run's own temporary files exist.
-  remove_killed_run_leftovers({c.OUTPUTDATA, c.OUTPUTPOPEMP});
+  remove_killed_run_leftovers({c.OUTPUTDATA, c.OUTPUTPOPEMP, c.SPECIALMKTSSTEM, c.SPECIALMKTSBASEFILE2});
   const std::string report = common::trim(c.OUTPUTREPORT);
-  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), true))
+  if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), &f.staged))
     model_error(mc, "Unable to open output report file: " + report);
   const std::string utilities = common::trim(c.OUTPUTUTILITIES);
-  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), true))
+  if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), &f.staged))
     model_error(mc, "Unable to open output utilities file: " + utilities);
   const std::string detail = common::trim(c.OUTPUTDATA) + "UtilDetail.csv";
-  if (!f.DETAIL.open(platform::native_path(detail), true))
+  if (!f.DETAIL.open(platform::native_path(detail), &f.staged))
     model_error(mc, "Unable to open output utility details file: " + detail);
   f.DETAIL.line(kDetailHeader);
 
-  // Binary outputs of an earlier run must not be taken for this run's.
-  for (Purpose p : each(Purpose::HBW, Purpose::All)) {
-    for (Scenario s : each(Scenario::Existing, Scenario::Build)) {
-      for (const std::string& name : {data_file_name(c.OUTPUTDATA, OUTPURPNAME(p), CITYFILECODE(s)),
-                                      factor_file_name(c.OUTPUTDATA, OUTPURPNAME(p), CITYFILECODE(s))}) {
-        const std::string path = platform::native_path(name);
-        if (platform::file_exists(path) && !platform::delete_file(path))
-          f.RESULTSREPORT.line("Binary output file already exists and was **NOT** deleted:" + name);
-      }
-    }
-  }
+  // The binary outputs of an earlier run stay in place until this run
+  // replaces them at its end: the run reads only the ones it wrote itself.
   if (c.APPLICATIONTYPE == 0) write_table_of_contents(mc);
 }
 

@@ -233,6 +233,7 @@ TEST(UserBenefits, MissingOrUnusableFilesEndOnlyTheAnalysis) {
   for (const Case& c : cases) {
     TwoDistricts run;
     run.write_all();
+    ASSERT_TRUE(run.mc.files.staged.commit_all().empty());  // an earlier run's complete files, spoilt
     c.spoil(run);
     run.mc.control.INPUTDISTRICTSHAPEFILENAME(Scenario::NoBuild) = run.dir / "dz";
     write_squares(run.dir / "dz", 3);
@@ -291,6 +292,7 @@ TEST(UserBenefits, TripFilesThatDisagreeEndOnlyTheAnalysisAfterTheirLine) {
 TEST(UserBenefits, ARecordCutShortEndsTheProgram) {
   TwoDistricts run;
   run.write_all();
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   const std::string name = run.stem() + "HBWBLD-Quorix.bin";
   fs::resize_file(name, fs::file_size(name) - 10);
   EXPECT_THROW(benefits::QMVQUORIX(run.mc), ModelRunEnded);
@@ -302,6 +304,7 @@ TEST(UserBenefits, ARecordCutShortEndsTheProgram) {
 TEST(UserBenefits, AnUnsupportedVersionTagIsReportedAndTheFileReadAfterIt) {
   TwoDistricts run;
   run.write_all();
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   const std::string name = run.stem() + "NHBNOBLQuorix.bin";
   tarvo_test::write_file(name, "v009" + slurp(name));
   benefits::QMVQUORIX(run.mc);

@@ -40,6 +40,7 @@ TEST(RunEnd, AMissingEquivalenceFileLeavesARunThatStillCompletes) {
   tarvo_test::ScriptedUi ui("", "");
   ShellRun run;
   run.write_pair(1, {walk(1, 2, 1, 5, 0.5f)}, {walk(1, 2, 1, 5, 0.5f)});
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());  // an earlier run's files, the equivalence file lost
   fs::remove(run.stem() + "Quorix.eqv");
   user_benefit_section(run.mc);
   EXPECT_TRUE(end_of_run(run.mc, ""));

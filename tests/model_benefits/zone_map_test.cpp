@@ -96,6 +96,9 @@ TEST(ZoneMap, TheTableHasOneRecordPerZoneBesideCopiesOfTheShapes) {
       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
   tarvo_test::write_file(run.dir / "dz.prj", prj);
   QMVQUORIX(run.mc);
+  // The map waits with the run's other outputs for the run's end.
+  EXPECT_FALSE(fs::exists(run.map(".shp")));
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   const std::string report = run.report();
 
   EXPECT_EQ(slurp(run.map(".shp")), slurp(run.dir / "dz.shp"));
@@ -148,29 +151,22 @@ TEST(ZoneMap, AMapThatCannotBeMadeLeavesNoNewPieceAndTheRunGoesOn) {
   struct Case {
     const char* what;
     int shapes;
-    bool dbf_is_folder;  // the table's name is taken: the set fails at its last rename
     std::string line;
   };
   const std::vector<Case> cases = {
-      {"shapes and zones differ", 2, false,
+      {"shapes and zones differ", 2,
        "USER BENEFIT ERROR--Zone map not written: the district-zone shapefile @dz.shp holds 2 shapes and the "
        "no-build district file 3 zones"},
-      {"no shapefile", 0, false,
+      {"no shapefile", 0,
        "USER BENEFIT ERROR--Zone map not written: the district-zone shapefile cannot be used: "},
-      {"the table cannot replace its name", 3, true,
-       "USER BENEFIT ERROR--Zone map not written: Could not write @run_ZONEMAP.dbf"},
   };
   for (const Case& c : cases) {
     MapRun run;
     if (c.shapes > 0) write_squares(run.dir / "dz", c.shapes);
-    // An earlier run's map stays whole when the new set is refused before
-    // it replaces anything; a set that fails half-way leaves no map at all.
+    // An earlier run's map stays whole when the new set is refused.
     for (const char* ext : {".shp", ".shx", ".dbf"}) tarvo_test::write_file(run.map(ext), "earlier");
-    if (c.dbf_is_folder) {
-      fs::remove(run.map(".dbf"));
-      fs::create_directory(run.map(".dbf"));
-    }
     QMVQUORIX(run.mc);
+    ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
     const std::string report = run.report();
     std::string line = c.line;
     if (const auto at = line.find('@'); at != std::string::npos) line.replace(at, 1, run.dir.path() + "/");
@@ -178,12 +174,9 @@ TEST(ZoneMap, AMapThatCannotBeMadeLeavesNoNewPieceAndTheRunGoesOn) {
     EXPECT_EQ(report.find("Definition of User Benefit Classes"), std::string::npos) << c.what;
     ASSERT_FALSE(run.mc.messages.empty());
     EXPECT_EQ(run.mc.messages.back().rfind("USER BENEFIT ERROR--Zone map not written", 0), 0u) << c.what;
-    for (const char* ext : {".shp", ".shx"}) {
-      if (c.dbf_is_folder) EXPECT_FALSE(fs::exists(run.map(ext))) << c.what << ext;
-      else EXPECT_EQ(slurp(run.map(ext)), "earlier") << c.what << ext;
-    }
+    for (const char* ext : {".shp", ".shx", ".dbf"}) EXPECT_EQ(slurp(run.map(ext)), "earlier") << c.what << ext;
     for (const auto& e : fs::directory_iterator(run.dir.path()))
-      EXPECT_EQ(e.path().filename().string().find(".run_ZONEMAP"), std::string::npos) << c.what << e.path();
+      EXPECT_EQ(e.path().filename().string().find("ZONEMAP.shp.tmp-"), std::string::npos) << c.what << e.path();
   }
 }
 
@@ -192,6 +185,8 @@ TEST(ZoneMap, ASecondRunReplacesTheSetAndDropsAProjectionTheShapesNoLongerHave) 
   write_squares(run.dir / "dz", 3);
   tarvo_test::write_file(run.map(".prj"), "stale");
   QMVQUORIX(run.mc);
+  EXPECT_TRUE(fs::exists(run.map(".prj")));  // until the new map is put in place
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   EXPECT_FALSE(fs::exists(run.map(".prj")));
   EXPECT_EQ(fs::file_size(run.map(".dbf")), 513u + 3 * 187u);
 

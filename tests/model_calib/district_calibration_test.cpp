@@ -244,7 +244,7 @@ TEST(DistrictCalibrationRun, FactorsAtEveryTableEndStatisticsOnceAndSideUpdatesB
   end_of_table_pass(f.mc, Scenario::Existing, Purpose::HBW, 3);  // the last step applies, it does not update
   EXPECT_EQ(st.toggle, 0);
   write_district_calibration_reports(f.mc, Scenario::Existing, Purpose::HBW);
-  EXPECT_EQ(tarvo_test::read_lines(f.dir / "run_DensityDetail.csv").size(), 1u);
+  EXPECT_EQ(tarvo_test::read_lines(f.mc.files.staged.read_path(f.dir / "run_DensityDetail.csv")).size(), 1u);
 
   const auto lines = f.report();
   auto count = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l); };

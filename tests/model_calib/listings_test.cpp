@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/text.h"
 #include "model/calib/calibration_listings.h"
@@ -70,6 +71,9 @@ TEST(DensityDetail, OneLinePerZoneOnceAndAnUnwritableFileEndsTheRun) {
   t.max_density = 1234.5f;
   t.max_share = 0.25f;
   EXPECT_EQ(run_end([&] { write_density_detail(f.mc); }), "");
+  // Staged with the run's outputs until the run completes.
+  EXPECT_FALSE(std::filesystem::exists(f.dir / "out_DensityDetail.csv"));
+  ASSERT_TRUE(f.mc.files.staged.commit_all().empty());
   const auto csv = tarvo_test::read_lines(f.dir / "out_DensityDetail.csv");
   ASSERT_EQ(csv.size(), 3u);
   EXPECT_EQ(csv[0], "Sequence,Zone,TrnTrips,TotTrips,TrnShare,AttrRDensity,Area,CTPPempl,CTPPEmpDen,MPOemployCTPPyr,MPOemployCurYr");
@@ -85,5 +89,5 @@ TEST(DensityDetail, OneLinePerZoneOnceAndAnUnwritableFileEndsTheRun) {
   CalibFixture h;
   h.mc.control.OUTPUTDATA = h.dir / "none_";
   write_density_detail(h.mc);
-  EXPECT_EQ(tarvo_test::read_lines(h.dir / "none_DensityDetail.csv").size(), 1u);  // zones none: the header alone
+  EXPECT_EQ(tarvo_test::read_lines(h.mc.files.staged.read_path(h.dir / "none_DensityDetail.csv")).size(), 1u);  // zones none: the header alone
 }

@@ -130,6 +130,7 @@ TEST(GrowthRerun, EachFailureOfTheGrowthProgramEndsTheRun) {
     EXPECT_NE(end.find(c.expect), std::string::npos) << c.mode << ": " << end;
     EXPECT_NE(end.find(g.bin + "/YEARSCALE"), std::string::npos) << end;
     EXPECT_EQ(tarvo_test::read_lines(g.bin + "/calls").size(), 1u) << c.mode;  // the second run never starts
+    EXPECT_TRUE(std::filesystem::exists(g.dir / "grown.bin")) << c.mode;  // a failed run keeps the earlier file
   }
 }
 
@@ -210,6 +211,10 @@ TEST(SpecialMarketBase, CopyReplacesTheSecondBaseFileAndAMissingSourceEndsTheRun
     tarvo_test::write_file(f.dir / (std::string("b2") + s), "old");
   }
   EXPECT_EQ(run_end([&] { copy_special_market_base_files(f.mc); }), "");
+  // The copy is staged: the earlier file stands until the growth re-run needs it.
+  EXPECT_EQ(tarvo_test::read_file(f.dir / "b2.dcb"), "old");
+  EXPECT_EQ(tarvo_test::read_file(f.mc.files.staged.read_path(f.dir / "b2.bin")), "new.bin");
+  commit_special_market_base_files(f.mc);
   EXPECT_EQ(tarvo_test::read_file(f.dir / "b2.dcb"), "new.dcb");
   EXPECT_EQ(tarvo_test::read_file(f.dir / "b2FieldStatus.txt"), "newFieldStatus.txt");
   std::filesystem::remove(f.dir / "b1.dcb");

@@ -34,8 +34,9 @@ struct Started : frame_test::FrameRun {
               "");
   }
   std::vector<std::string> report() {
-    mc.files.RESULTSREPORT.commit();
-    return tarvo_test::read_lines(dir / "Reports/run.prn");
+    // Still staged: the run puts it in place when it completes.
+    mc.files.RESULTSREPORT.close();
+    return tarvo_test::read_lines(mc.files.staged.read_path(dir / "Reports/run.prn"));
   }
 };
 
@@ -45,8 +46,8 @@ TEST(Startup, OutputFilesOpenAndOldBinaryOutputsGo) {
   const auto report = s.report();
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[4], "TABLE OF CONTENTS");
-  s.mc.files.DETAIL.commit();
-  const auto detail = tarvo_test::read_lines(s.dir / "OutputData/RunUtilDetail.csv");
+  s.mc.files.DETAIL.close();
+  const auto detail = tarvo_test::read_lines(s.mc.files.staged.read_path(s.dir / "OutputData/RunUtilDetail.csv"));
   ASSERT_EQ(detail.size(), 1u);
   EXPECT_EQ(std::count(detail[0].begin(), detail[0].end(), ','), 26);
   const auto m = s.messages();
@@ -56,7 +57,7 @@ TEST(Startup, OutputFilesOpenAndOldBinaryOutputsGo) {
   EXPECT_EQ(m[3], "Directory: " + s.dir.path() + "/");
 }
 
-TEST(Startup, OldBinaryOutputsAreDeleted) {
+TEST(Startup, OldBinaryOutputsStayUntilTheRunReplacesThem) {
   frame_test::FrameRun r;
   std::filesystem::create_directories(r.dir / "OutputData");
   tarvo_test::write_file(r.dir / "OutputData/RunHBWEXST.skr", "old");
@@ -71,11 +72,12 @@ TEST(Startup, OldBinaryOutputsAreDeleted) {
               open_run_files(r.mc);
             }),
             "");
-  EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunHBWEXST.skr"));
-  EXPECT_FALSE(std::filesystem::exists(r.dir / "OutputData/RunTOTBLD-factors.bin"));
+  // A run that fails or is killed must leave them; the run reads only its own.
+  EXPECT_EQ(tarvo_test::read_file(r.dir / "OutputData/RunHBWEXST.skr"), "old");
+  EXPECT_EQ(tarvo_test::read_file(r.dir / "OutputData/RunTOTBLD-factors.bin"), "old");
   // A calibration set-up has no table of contents.
-  r.mc.files.RESULTSREPORT.commit();
-  EXPECT_TRUE(tarvo_test::read_lines(r.dir / "r.prn").empty());
+  r.mc.files.RESULTSREPORT.close();
+  EXPECT_TRUE(tarvo_test::read_lines(r.mc.files.staged.read_path(r.dir / "r.prn")).empty());
   EXPECT_EQ(r.mc.files.LABEL, "HBW Model Calibration");
 }
 
@@ -134,8 +136,8 @@ TEST(Section1, SettingsAsReadAndTheBuiltInValues) {
   EXPECT_TRUE(has_line(l, "Station group calibration OFF (option 1)"));
   EXPECT_TRUE(has_line(l, "  FROBNICATE"));
   EXPECT_TRUE(has_line(l, "Scenario   1 Name: A") || has_line(l, "Scenario   1 Name: Y2020 EXISTING"));
-  s.mc.files.UTILITIES.commit();
-  const auto u = tarvo_test::read_lines(s.dir / "Reports/util.prn");
+  s.mc.files.UTILITIES.close();
+  const auto u = tarvo_test::read_lines(s.mc.files.staged.read_path(s.dir / "Reports/util.prn"));
   ASSERT_GE(u.size(), 10u);
   EXPECT_EQ(u[0], "Program TARVO - KVO Corvane Software");
   EXPECT_EQ(u[7], "Run:    Sample");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <limits>
 
@@ -154,10 +155,15 @@ TEST(SpecialMarkets, CountsSumsModeShareFilesAndCalibrationSteps) {
   s.stem = tmp / "sm";
   s.calibration_year_name = "2020";
   s.application_year_name = "2045";
+  platform::StagingSet staged;
+  s.staging = &staged;
   SpecialMarketInputs out;
   Captured cap;
   int steps = 9;
   setup_special_markets(s, out, steps, cap.sink());
+  // The mode-share files wait, staged, for the end of the run.
+  EXPECT_FALSE(std::filesystem::exists(mode_share_name(s.stem, 2)));
+  EXPECT_TRUE(staged.commit_all().empty());
   EXPECT_EQ(out.NSPECRECORDS[0], 2);
   EXPECT_EQ(out.NSPECRECORDS[1], 2);  // no horizon file: the calibration-year file again
   EXPECT_FLOAT_EQ(static_cast<float>(out.SPECIALMARKETSSUM[0][0][0]), 3.0f);  // only both keys marked count
@@ -274,7 +280,9 @@ TEST(WorkArrays, CollapsingTheCollectedKeysKeepsTheirTripsWithThem) {
 TEST(FactorFiles, NamesOpeningOrderAndRecords) {
   TempFolder tmp;
   PassOutputFiles f;
+  platform::StagingSet staged;
   PassFileSettings s;
+  s.staging = &staged;
   s.OUTPUTDATA = tmp / "run";
   s.purpose_code = "HBW";
   std::vector<std::string> dictionaries;
@@ -290,7 +298,8 @@ TEST(FactorFiles, NamesOpeningOrderAndRecords) {
   s.scenario = 3;
   EXPECT_EQ(input_error([&] { open_pass_files(s, f); }), "Unable to open output factor file: NOBL");
   EXPECT_EQ(dictionaries, (std::vector<std::string>{"EXST", "PROJ", "BLD-"}));
-  // The record reads back whole, by number.
+  // The record reads back whole, by number, once the run put it in place.
+  EXPECT_TRUE(staged.commit_all().empty());
   FactorFile in;
   ASSERT_TRUE(in.open_read(tmp / "runHBWEXSTfactors.bin"));
   FactorRecordBytes back{};

@@ -195,6 +195,9 @@ TEST(BenefitFiles, ApplicationPassWritesSortedRecordsAndTheRealCount) {
     mc.benefits.add(1, 2, 3, v);
     mc.benefits.add(1, 2, 1, v);
     end_user_benefit_pass(mc, 1);
+    // Staged with the run's outputs until the run completes.
+    EXPECT_FALSE(std::filesystem::exists(dir / "run_Quorix.eqv"));
+    ASSERT_TRUE(mc.files.staged.commit_all().empty());
     EXPECT_TRUE(std::filesystem::exists(dir / "run_Quorix.eqv"));
 
     if (form == 3) {

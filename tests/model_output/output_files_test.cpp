@@ -77,21 +77,25 @@ TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
   for (int k = 1; k <= 3; ++k)
     for (int p = 1; p <= 3; ++p) run_purpose(run, k, p);
 
-  // Scratch and factor files hold every pair, empty ones included.
-  EXPECT_EQ(std::filesystem::file_size(run.out("HBWEXST.skr")), 2u * 378u);
-  EXPECT_EQ(std::filesystem::file_size(run.out("NHBBLD-.skr")), 2u * 378u);
-  EXPECT_EQ(std::filesystem::file_size(run.out("HBOPROJ.skr")), 2u * 378u);
-  EXPECT_EQ(std::filesystem::file_size(run.out("HBWNOBLfactors.bin")), 2u * 567u);
-  const std::string fb = bytes_of(run.out("HBWEXSTfactors.bin"));
+  // Scratch and factor files hold every pair, empty ones included. They
+  // are staged: the run reads them under their temporary names.
+  const auto staged = [&](const std::string& name) { return run.mc.files.staged.read_path(run.out(name)); };
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBWEXST.skr")));
+  EXPECT_EQ(std::filesystem::file_size(staged("HBWEXST.skr")), 2u * 378u);
+  EXPECT_EQ(std::filesystem::file_size(staged("NHBBLD-.skr")), 2u * 378u);
+  EXPECT_EQ(std::filesystem::file_size(staged("HBOPROJ.skr")), 2u * 378u);
+  EXPECT_EQ(std::filesystem::file_size(staged("HBWNOBLfactors.bin")), 2u * 567u);
+  const std::string fb = bytes_of(staged("HBWEXSTfactors.bin"));
   EXPECT_EQ(fb.substr(0, 27), "BAS" + kP + kA);
   EXPECT_EQ(fb.substr(27, 4), std::string("\x00\x00\x20\x40", 4));  // 2.5
-  EXPECT_EQ(bytes_of(run.out("HBOBLD-factors.bin")).substr(0, 3), "BLD");
+  EXPECT_EQ(bytes_of(staged("HBOBLD-factors.bin")).substr(0, 3), "BLD");
 
   // Project trips by district pair: the build scenario's walk trips of each purpose.
   EXPECT_FLOAT_EQ(run.mc.outputs.MODELTRIPDATAP(Purpose::HBO, Path::FGO, Access::Walk, Own::Zero, District{1}, District{2}), 8.0f);
   EXPECT_FLOAT_EQ(run.mc.outputs.MODELTOTSUMP(Purpose::NHB, Path::FGO, Access::Walk, Own::Zero), 9.0f);
 
   write_summary_outputs(run.mc);
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
 
   // The existing scenario's HBW table: the empty pair is left out.
   auto rows = table(run, "HBWEXST");
@@ -188,6 +192,7 @@ TEST(OutputFiles, CondensingSkipsScratchFilesNeverWrittenAndChecksItsWrites) {
   EXPECT_FALSE(std::filesystem::exists(run.out("HBWEXST.asc")));
   run.mc.outputs.scratch_written.insert(run.out("HBWEXST.skr"));
   condense_output_files(run.mc);
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   const auto lines = text_lines(run.out("HBWEXST.asc"));
   ASSERT_EQ(lines.size(), 3u);  // the pair with no person trips is left out
   EXPECT_EQ(lines[0].size(), 882u);
@@ -199,11 +204,12 @@ TEST(OutputFiles, CondensingSkipsScratchFilesNeverWrittenAndChecksItsWrites) {
   EXPECT_FALSE(std::filesystem::exists(run.out("HBWNOBL.asc")));
   EXPECT_FALSE(std::filesystem::exists(run.out("HBWNOBL.skr")));
 
-  // A table that cannot be put in place ends the run, naming it.
+  // A table that cannot be put in place is named when the run puts its outputs in place.
   std::filesystem::remove(run.out("HBWEXST.asc"));
   std::filesystem::create_directory(run.out("HBWEXST.asc"));
   std::filesystem::create_directory(run.out("HBWEXST.asc/keep"));
-  EXPECT_EQ(run_end([&] { condense_output_files(run.mc); }), "Unable to write output data file: " + run.out("HBWEXST.asc"));
+  EXPECT_EQ(run_end([&] { condense_output_files(run.mc); }), "");
+  EXPECT_EQ(run.mc.files.staged.commit_all(), std::vector<std::string>{run.out("HBWEXST.asc")});
 }
 
 TEST(OutputFiles, LineDecimalsAndChangeClasses) {

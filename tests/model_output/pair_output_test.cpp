@@ -118,10 +118,12 @@ TEST(ModeShares, FirstPassWritesSpecialPairsAndAStepBeforeTheLastHandsThemOn) {
   run.pair("060010000102", "06001$000101");  // special, not modelled
   finish_unmodelled_pair(mc, 1, 1);
   end_pair_outputs(mc, 1, 1);
-  // The step's file and, the step being before the last, the purpose's file.
+  // The step's file and, the step being before the last, the purpose's
+  // file, staged for the next step: the earlier file stands meanwhile.
+  EXPECT_EQ(tarvo_test::read_file(mode_share_name(mc.inputs.special_markets.stem, 1)), "old");
   for (const std::string& name :
        {step_mode_share_name(mc.inputs.special_markets.stem, 1, 1), mode_share_name(mc.inputs.special_markets.stem, 1)}) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    std::FILE* f = std::fopen(staged_or_input(mc, name).c_str(), "rb");
     ASSERT_NE(f, nullptr) << name;
     MODESHARERECORD r;
     bool partial = false;

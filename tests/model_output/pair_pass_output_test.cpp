@@ -29,6 +29,7 @@ TEST(OutputPass, FactorRecordsForEveryTableRecordTripRecordsForModelledPairs) {
   }
   run.write_binary(recs);
   ASSERT_EQ(run.read(), "");
+  ASSERT_TRUE(mc.files.staged.commit_all().empty());
   EXPECT_EQ(std::filesystem::file_size(run.dir / "outHBWEXSTfactors.bin"), 4u * 567u);
   TripFile skr;
   ASSERT_TRUE(skr.open_read(run.dir / "outHBWEXST.skr"));

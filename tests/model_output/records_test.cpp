@@ -166,6 +166,7 @@ TEST(Dictionaries, WrittenUnderTheOutputNamesAndReplaced) {
   }
   MAKEFACTOUTDCB(run.mc, Purpose::HBW, "NOBL");
   MAKEDATAOUTDCT(run.mc, Purpose::All, "PROJ");
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   const auto f = common::read_table_dictionary(name);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->record_length, 567);

@@ -18,7 +18,7 @@ int entries(const std::string& folder) {
 
 }  // namespace
 
-TEST(StagedTextFile, PutInPlaceOnlyWhenCommittedWithItsHeadFirst) {
+TEST(StagedTextFile, PutInPlaceOnlyWithTheRunsOtherOutputsWithItsHeadFirst) {
   tarvo_test::TempDir dir("tarvo_text");
   const std::string report = dir / "run.prn";
   tarvo_test::write_file(report, "previous\n");
@@ -26,28 +26,30 @@ TEST(StagedTextFile, PutInPlaceOnlyWhenCommittedWithItsHeadFirst) {
   tarvo_test::write_file(dir / "run.prn.tmp-Ab12Cd", "partial");
   tarvo_test::write_file(dir / "other.prn.tmp-Ab12Cd", "not ours");
   {
+    platform::StagingSet set;
     TextFile out;
-    ASSERT_TRUE(out.open(report, true));
+    ASSERT_TRUE(out.open(report, &set));
     EXPECT_FALSE(std::filesystem::exists(dir / "run.prn.tmp-Ab12Cd"));
     EXPECT_TRUE(std::filesystem::exists(dir / "other.prn.tmp-Ab12Cd"));
     out.line("body");
-    ASSERT_TRUE(out.close());
+    ASSERT_TRUE(out.finish({"head"}));
     EXPECT_EQ(tarvo_test::read_file(report), "previous\n");
-  }  // never committed: the previous file stays, the temporary goes
+  }  // never committed: the previous file stays, the temporaries go
   EXPECT_EQ(tarvo_test::read_file(report), "previous\n");
   EXPECT_EQ(entries(dir.path()), 2);
 
-  TextFile out;
-  ASSERT_TRUE(out.open(report, true));
+  platform::StagingSet set;
+  TextFile out, other;
+  ASSERT_TRUE(out.open(report, &set));
+  ASSERT_TRUE(other.open(dir / "util.prn", &set));
   out.line("body 1");
   out.line("body 2");
-  ASSERT_TRUE(out.commit({"head"}));
+  other.line("alone");
+  ASSERT_TRUE(out.finish({"head"}));
+  ASSERT_TRUE(other.finish());
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_TRUE(set.commit_all().empty());
   EXPECT_EQ(tarvo_test::read_file(report), "head\nbody 1\nbody 2\n");
-  EXPECT_EQ(entries(dir.path()), 2);
-
-  TextFile plain;
-  ASSERT_TRUE(plain.open(report, true));
-  plain.line("alone");
-  ASSERT_TRUE(plain.commit());
-  EXPECT_EQ(tarvo_test::read_file(report), "alone\n");
+  EXPECT_EQ(tarvo_test::read_file(dir / "util.prn"), "alone\n");
+  EXPECT_EQ(entries(dir.path()), 3);
 }

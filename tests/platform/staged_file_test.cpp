@@ -73,4 +73,77 @@ TEST(StagedFile, MissingFolderFailsToOpen) {
   EXPECT_FALSE(f.commit());
 }
 
+// A run's outputs: all put in place together, or none.
+TEST(StagingSet, CommitsEveryFileTogetherAndReadsStagedDataMeanwhile) {
+  TempFolder dir;
+  const std::string a = dir / "a.bin", b = dir / "b.dct";
+  std::ofstream(a) << "old a";
+  platform::StagingSet set;
+  platform::StagedFile* fa = set.open(a);
+  ASSERT_NE(fa, nullptr);
+  std::fputs("new a", fa->get());
+  ASSERT_TRUE(fa->close());
+  ASSERT_TRUE(platform::write_staged_text(set, b, "new b"));
+  // Until the end the old files stand; the run reads its own data by the staged name.
+  EXPECT_EQ(slurp(a), "old a");
+  EXPECT_FALSE(std::filesystem::exists(b));
+  EXPECT_EQ(slurp(set.read_path(a)), "new a");
+  EXPECT_EQ(set.read_path(dir / "c.txt"), dir / "c.txt");
+  // Staging a name again starts it afresh.
+  ASSERT_TRUE(platform::write_staged_text(set, b, "newer b"));
+  EXPECT_EQ(set.size(), 2u);
+  EXPECT_TRUE(set.commit_all().empty());
+  EXPECT_EQ(slurp(a), "new a");
+  EXPECT_EQ(slurp(b), "newer b");
+  EXPECT_EQ(files_in(dir.path), 2u);
+}
+
+TEST(StagingSet, AFailedRunPutsNothingInPlaceAndRemovesItsTemporaries) {
+  TempFolder dir;
+  const std::string a = dir / "a.bin", b = dir / "b.bin", stale = dir / "a.prj";
+  std::ofstream(a) << "old a";
+  std::ofstream(stale) << "old projection";
+  {
+    platform::StagingSet set;
+    ASSERT_TRUE(platform::write_staged_text(set, a, "new a"));
+    ASSERT_NE(set.open(b), nullptr);  // still being written when the run ends
+    set.remove_on_commit(stale);
+  }
+  EXPECT_EQ(slurp(a), "old a");
+  EXPECT_EQ(slurp(stale), "old projection");
+  EXPECT_EQ(files_in(dir.path), 2u);
+}
+
+TEST(StagingSet, OneFileCommittedEarlyForAnOutsideReaderAndKilledRunsLeftoversRemoved) {
+  TempFolder dir;
+  const std::string a = dir / "base.bin", b = dir / "b.bin";
+  // What a killed run left: both staging schemes' temporary names.
+  std::ofstream(a + ".tmp-Ab12Cd") << "killed";
+  std::ofstream(dir / ".base.bin.Zx98Yw") << "killed";
+  std::ofstream(dir / "base.bin.tmp-notours") << "planner's";
+  platform::StagingSet set;
+  ASSERT_TRUE(platform::write_staged_text(set, a, "complete"));
+  ASSERT_TRUE(platform::write_staged_text(set, b, "later"));
+  EXPECT_EQ(files_in(dir.path), 3u);  // the two staged files and the planner's file
+  ASSERT_TRUE(set.commit(a));
+  EXPECT_EQ(slurp(a), "complete");
+  EXPECT_EQ(set.read_path(a), a);
+  // The run fails after that: the rest is not put in place.
+  set.discard_all();
+  EXPECT_EQ(slurp(a), "complete");
+  EXPECT_FALSE(std::filesystem::exists(b));
+  EXPECT_EQ(files_in(dir.path), 2u);
+}
+
+TEST(StagingSet, ANameAFolderHasTakenIsReportedAndNothingGoesInPlace) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir / "taken");
+  platform::StagingSet set;
+  ASSERT_TRUE(platform::write_staged_text(set, dir / "b.bin", "b"));
+  ASSERT_TRUE(platform::write_staged_text(set, dir / "taken", "x"));
+  EXPECT_EQ(set.commit_all(), std::vector<std::string>{dir / "taken"});
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.bin"));
+  EXPECT_EQ(files_in(dir.path), 1u);
+}
+
 }  // namespace

@@ -21,7 +21,9 @@ TARVO on the small sample project with that one file damaged:
 
 Never a success line with data silently gone. A last check kills a run part
 way and runs again: the killed run leaves the previous complete report, and
-the next run removes what it left.
+the next run removes what it left. Another kills a run while it writes its
+binary tables and ends one on a table cut short half-way: neither changes
+any previous output.
 
   tarvo_damage_test.py BUILD_DIR SOURCE_DIR [--jobs N] [--only FILE]
 
@@ -31,6 +33,7 @@ otherwise the small sample is generated and run up to the model first.
 """
 import argparse
 import concurrent.futures
+import hashlib
 import os
 import re
 import shutil
@@ -570,6 +573,110 @@ def staged_outputs(args, pristine, root, reference):
     return None
 
 
+def model_outputs(cell, skip=()):
+    """Every file the model put in place in the cell (the cell's own files,
+    not the links to the pristine project or temporary files), by its bytes."""
+    out = {}
+    for folder in ("Reports", "OutputData"):
+        d = os.path.join(cell.dir, folder)
+        for n in os.listdir(d):
+            p = os.path.join(d, n)
+            if os.path.islink(p) or not os.path.isfile(p) or p in skip or ".tmp-" in n:
+                continue
+            with open(p, "rb") as f:
+                out[os.path.join(folder, n)] = hashlib.sha1(f.read()).hexdigest()
+    return out
+
+
+def changed_outputs(before, after):
+    """The first few outputs that are new, gone or changed."""
+    return sorted(n for n in set(before) | set(after) if before.get(n) != after.get(n))[:5]
+
+
+def temporaries(cell):
+    return sorted(n for folder in ("Reports", "OutputData") for n in os.listdir(os.path.join(cell.dir, folder))
+                  if ".tmp-" in n)
+
+
+def staged_run_outputs(args, pristine, root):
+    """Every output of a model run is put in place only when the run completes:
+    a run killed while it writes its binary tables, and a run that ends on a
+    fatal input error half-way through, leave the previous run's outputs as
+    they were; the next run removes the killed run's temporary files."""
+    cell = Cell(pristine, root, "staged_outputs")
+    tables = [l.split("=", 1)[1].strip() for l in control_lines(cell.ctl)
+              if l.split("=", 1)[0].strip().upper() == "INPUTCTPP&SKIMFILE"]
+    build_table = os.path.splitext(tables[-1])[0] + ".bin"
+    intact = cell.own(build_table)
+    if cell.run(args.tarvo) != 0:
+        return "the intact run failed"
+    before = model_outputs(cell, (build_table,))
+
+    def start_and_wait_for_tables():
+        env = environment(pristine)
+        for k, v in list(env.items()):
+            if isinstance(v, str) and pristine + "/" in v:
+                env[k] = v.replace(pristine + "/", cell.dir + "/")
+        env.update(TARVOLogfileDirectory=os.path.join(cell.dir, "Logfiles") + "/", TARVO_UI="console",
+                   TARVO_THREADS="1")
+        p = subprocess.Popen([args.tarvo, cell.ctl, "run"], env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started = time.time()
+        deadline = started + 600
+        data = os.path.join(cell.dir, "OutputData")
+        # The existing scenario's trip table well under way (under whatever
+        # name this run writes it): the application pass.
+        while time.time() < deadline and p.poll() is None:
+            for n in os.listdir(data):
+                if "EXST.skr" in n:
+                    try:
+                        st = os.stat(os.path.join(data, n))
+                    except FileNotFoundError:
+                        continue
+                    if st.st_mtime >= started and st.st_size > 378 * 200:
+                        return p
+            time.sleep(0.02)
+        return p
+
+    p = start_and_wait_for_tables()
+    if p.poll() is not None:
+        return "the run ended before its trip tables were written"
+    p.send_signal(signal.SIGKILL)
+    p.wait()
+    changed = changed_outputs(before, model_outputs(cell, (build_table,)))
+    if changed:
+        return "a run killed while writing its tables changed the previous outputs: %s" % changed
+    if not temporaries(cell):
+        return "the killed run left no temporary files (the test did not kill it mid-write)"
+
+    # The build scenario's table is cut short once the run is under way: the
+    # run ends on that error when it reaches the build scenario.
+    p = start_and_wait_for_tables()
+    with open(build_table, "r+b") as f:
+        f.truncate(len(intact) - 900)
+    p.wait()
+    with open(build_table, "wb") as f:
+        f.write(intact)
+    last = (cell.messages() or ["(no log)"])[-1]
+    if p.returncode == 0 or "cut short" not in last:
+        return "the run on a table cut short mid-run ended with %r (exit %d)" % (last, p.returncode)
+    changed = changed_outputs(before, model_outputs(cell, (build_table,)))
+    if changed:
+        return "a run that failed half-way changed the previous outputs: %s" % changed
+    if temporaries(cell):
+        return "the failed run left temporary files: %s" % temporaries(cell)[:3]
+
+    if cell.run(args.tarvo) != 0:
+        return "the run after the failed one failed"
+    if temporaries(cell):
+        return "the complete run left temporary files"
+    after = model_outputs(cell, (build_table,))
+    if sorted(after) != sorted(before):
+        return "the complete run wrote other files: %s" % sorted(set(after) ^ set(before))[:3]
+    shutil.rmtree(cell.dir, ignore_errors=True)
+    return None
+
+
 def snapshot(folder):
     out = {}
     for d, _, files in os.walk(folder):
@@ -651,6 +758,8 @@ def main():
             futures = {pool.submit(run_cell, args, pristine, root, c[6], *c[:6]): c for c in cells}
             if not args.only:
                 futures[pool.submit(staged_outputs, args, pristine, root, reference)] = ("model outputs", "killed run")
+            if not args.only or args.only == "staged run":
+                futures[pool.submit(staged_run_outputs, args, pristine, root)] = ("model outputs", "staged run")
             for f in concurrent.futures.as_completed(futures):
                 c = futures[f]
                 try:
