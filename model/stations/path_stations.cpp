@@ -437,7 +437,7 @@ namespace {
 // The values a pair's later steps read, copied out and back by the
 // threaded pass: both sides name them alike.
 template <class From, class To>
-void copy_values(const From& from, To& to) {
+void copy_values(const From& from, To& to, bool group_factors) {
   // The stop identifiers are not kept: they are the station look-up's own
   // scratch, set afresh by every find_path_stations before it reads them and
   // read by no later step (copying 72 strings was a tenth of the main thread).
@@ -456,16 +456,22 @@ void copy_values(const From& from, To& to) {
   to.B2_ = from.B2_;
   to.G4GKEY = from.G4GKEY;
   to.PROJECTFLAG_ = from.PROJECTFLAG_;
-  to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
-  to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;
+  if (group_factors) {
+    to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
+    to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;
+  }
   to.GLOBALFACT = from.GLOBALFACT;
   to.globalfact_scenario = from.globalfact_scenario;
 }
 
 }  // namespace
 
-void save_values(const PathStations& from, PathStationsValues& to) { copy_values(from, to); }
+void save_values(const PathStations& from, PathStationsValues& to, bool group_factors) {
+  copy_values(from, to, group_factors);
+}
 
-void restore_values(const PathStationsValues& from, PathStations& to) { copy_values(from, to); }
+void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors) {
+  copy_values(from, to, group_factors);
+}
 
 }  // namespace tarvo::model

@@ -204,8 +204,10 @@ struct PathStationsValues {
   std::array<float, 3> GLOBALFACT{};
   int globalfact_scenario = 1;
 };
-void save_values(const PathStations& from, PathStationsValues& to);
-void restore_values(const PathStationsValues& from, PathStations& to);
+// group_factors false: the station-group factors and flags are left out,
+// for a pass in which they keep their values of the start of every record.
+void save_values(const PathStations& from, PathStationsValues& to, bool group_factors = true);
+void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors = true);
 
 // Lists an unmatched stop once: under the first scenario that met it.
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);
