@@ -443,17 +443,11 @@ void copy_values(const From& from, To& to, bool group_factors) {
   // read by no later step (copying 72 strings was a tenth of the main thread).
   to.IJSTOPGN_ = from.IJSTOPGN_;
   to.IJSTOPN_ = from.IJSTOPN_;
-  to.IJSTOPN1_ = from.IJSTOPN1_;
-  to.IJSTOPGN1_ = from.IJSTOPGN1_;
   to.IJTRIP_ = from.IJTRIP_;
   to.IJMODE_ = from.IJMODE_;
   to.IJLIST_ = from.IJLIST_;
   to.STATIONSUSED_ = from.STATIONSUSED_;
   to.STATIONGROUPSUSED_ = from.STATIONGROUPSUSED_;
-  to.M1_ = from.M1_;
-  to.B1_ = from.B1_;
-  to.M2_ = from.M2_;
-  to.B2_ = from.B2_;
   to.G4GKEY = from.G4GKEY;
   to.PROJECTFLAG_ = from.PROJECTFLAG_;
   if (group_factors) {

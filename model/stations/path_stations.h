@@ -189,14 +189,16 @@ void prepare_station_lookup(MODELCOMMON& mc);
 
 // The per-segment and per-pair values, as later steps of a pair read them
 // (copied out when the next pairs are prepared before those steps run).
+// (The copies IJSTOPN1 and IJSTOPGN1 and the group trips M1 .. B2 are not
+// kept: only the preparation of the segment reads them, right after
+// find_path_stations sets them.)
 struct PathStationsValues {
-  std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{}, IJSTOPN1_{}, IJSTOPGN1_{};
+  std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{};
   std::array<std::int32_t, 36> IJTRIP_{};
   std::array<std::int8_t, 36> IJMODE_{};
   std::array<std::int8_t, 9> IJLIST_{};
   std::array<std::int32_t, 160> STATIONSUSED_{};
   std::array<std::int16_t, 160> STATIONGROUPSUSED_{};
-  std::array<double, 9> M1_{}, B1_{}, M2_{}, B2_{};
   summaries::G4GKEYRECORD G4GKEY{};
   std::array<std::int8_t, 144> PROJECTFLAG_{};
   std::array<float, 324> STATIONGROUPFACTOR_{};
