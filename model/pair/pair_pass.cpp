@@ -131,9 +131,31 @@ struct PairView {
 
 // The pair values a view keeps, copied out of the market and back: both
 // sides name them alike.
+// The fields copied one by one below are all the record holds.
+static_assert(sizeof(zp::ZONE2ZONERECORD) ==
+              sizeof(zp::ZONE2ZONERECORD::CITY_CODE) + sizeof(zp::ZONE2ZONERECORD::P_ZONE) +
+                  sizeof(zp::ZONE2ZONERECORD::P_DISTRICT) + sizeof(zp::ZONE2ZONERECORD::A_ZONE) +
+                  sizeof(zp::ZONE2ZONERECORD::A_DISTRICT) + sizeof(zp::ZONE2ZONERECORD::INFLOAT1) +
+                  sizeof(zp::ZONE2ZONERECORD::ININTEGER1) + sizeof(zp::ZONE2ZONERECORD::YEAR) +
+                  sizeof(zp::ZONE2ZONERECORD::ININTEGER2) + sizeof(zp::ZONE2ZONERECORD::STOPID));
+
 template <class From, class To>
-void copy_pair_values(const From& from, To& to) {
-  to.record = from.record;
+void copy_pair_values(const From& from, To& to, bool text_form) {
+  // A binary table's records carry no stop identifiers: they stay as they
+  // are through the whole table, so only a text table's are copied.
+  if (text_form) {
+    to.record = from.record;
+  } else {
+    to.record.CITY_CODE = from.record.CITY_CODE;
+    to.record.P_ZONE = from.record.P_ZONE;
+    to.record.P_DISTRICT = from.record.P_DISTRICT;
+    to.record.A_ZONE = from.record.A_ZONE;
+    to.record.A_DISTRICT = from.record.A_DISTRICT;
+    to.record.INFLOAT1 = from.record.INFLOAT1;
+    to.record.ININTEGER1 = from.record.ININTEGER1;
+    to.record.YEAR = from.record.YEAR;
+    to.record.ININTEGER2 = from.record.ININTEGER2;
+  }
   to.path_lists = from.path_lists;
   to.p_record = from.p_record;
   to.a_record = from.a_record;
@@ -158,14 +180,19 @@ void copy_pair_values(const From& from, To& to) {
   to.dropped = from.dropped;
 }
 
+// The station-group factors change only in the application pass (from the
+// factors of the calibration and of the earlier scenarios); in the passes
+// before it every record starts them afresh and keeps them so.
+bool group_factors_vary(const MODELCOMMON& mc) { return mc.calib.ITER == mc.calib.NITER + 1; }
+
 void save_view(const MODELCOMMON& mc, PairView& v) {
-  copy_pair_values(mc.market, v);
-  save_values(mc.stations, v.stations);
+  copy_pair_values(mc.market, v, mc.market.text_form);
+  save_values(mc.stations, v.stations, group_factors_vary(mc));
 }
 
 void restore_view(const PairView& v, MODELCOMMON& mc) {
-  copy_pair_values(v, mc.market);
-  restore_values(v.stations, mc.stations);
+  copy_pair_values(v, mc.market, mc.market.text_form);
+  restore_values(v.stations, mc.stations, group_factors_vary(mc));
 }
 
 // One segment of a block: its job, and what the computation made of it.

@@ -1,6 +1,7 @@
 #include "model/stations/path_stations.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
@@ -15,8 +16,16 @@ namespace tarvo::model {
 namespace zp = common::zonepair;
 namespace sm = summaries;
 
+namespace {
+PathStations::StopId blank_stop_id() {
+  PathStations::StopId id;
+  id.fill(' ');
+  return id;
+}
+}  // namespace
+
 PathStations::PathStations() {
-  IJSTOP_.fill(std::string(kStopIdLength, ' '));
+  IJSTOP_.fill(blank_stop_id());
   STATIONGROUPFACTOR_.fill(1.0f);
   IJMODE_.fill(-1);
   for (int path = 1; path <= 3; ++path)
@@ -39,15 +48,22 @@ void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id) {
   auto& seen = mc.stations.unmatched_seen;
   // The survey reading fills the same list: take up what it added.
   if (seen.size() != list.size()) seen = {list.begin(), list.end()};
-  std::string key = "0" + common::pad(stop_id, kStopIdLength);
+  // The scenario digit and the padded identifier, built on the stack: most
+  // calls find a stop already listed.
+  std::array<char, kStopIdLength + 1> buf;
+  const std::size_t n = std::min(stop_id.size(), kStopIdLength);
+  std::copy_n(stop_id.data(), n, buf.data() + 1);
+  std::fill(buf.begin() + 1 + static_cast<std::ptrdiff_t>(n), buf.end(), ' ');
+  const std::string_view key(buf.data(), buf.size());
   for (int c = 1; c <= CITY; ++c) {
-    key[0] = static_cast<char>('0' + c);
-    if (seen.find(std::string_view(key)) != seen.end()) return;
+    buf[0] = static_cast<char>('0' + c);
+    if (seen.find(key) != seen.end()) return;
   }
   if (list.size() >= kMaxUnmatchedStops) return;  // full: further stops go unlisted
-  key[0] = static_cast<char>('0' + CITY);
-  list.insert(std::lower_bound(list.begin(), list.end(), key), key);
-  seen.insert(std::move(key));
+  buf[0] = static_cast<char>('0' + CITY);
+  std::string entry(key);
+  list.insert(std::lower_bound(list.begin(), list.end(), entry), entry);
+  seen.insert(std::move(entry));
 }
 
 namespace {
@@ -78,6 +94,13 @@ int route_group(const MODELCOMMON& mc, int CITY, int period, int set, std::int32
 
 void project_flags(PathStations& ps, const zp::ZONE2ZONERECORD& rec, int PURP, int own, int period);
 
+// An identifier cut or padded with blanks to its 25 characters.
+void set_stop_id(PathStations::StopId& id, std::string_view from) {
+  const std::size_t n = std::min(from.size(), id.size());
+  std::copy_n(from.data(), n, id.data());
+  std::fill(id.begin() + static_cast<std::ptrdiff_t>(n), id.end(), ' ');
+}
+
 void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec, int CITY, int PURP, int own,
               int period, bool text_form) {
   if (!text_form) project_flags(ps, rec, PURP, own, period);
@@ -89,14 +112,13 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
       const int lset = ps.IJLIST(path, acc);
       for (int leg = 1; leg <= kLegs; ++leg)
         for (int end = 1; end <= 2; ++end) {
-          std::string& id = ps.IJSTOP(path, acc, leg, end);
+          PathStations::StopId& id = ps.IJSTOP_[PathStations::stop_ix(path, acc, leg, end)];
           if (text_form) {
             // The text table carries identifiers of the TRN and FG sets only.
             const int f = stop_number_index(set, period, acc, leg, end);
             if (f < zp::kStopIdCount) {
               const auto& field = rec.STOPID[static_cast<std::size_t>(f)];
-              id.assign(field.data(), field.size());
-              id.resize(kStopIdLength, ' ');
+              set_stop_id(id, std::string_view(field.data(), field.size()));
             }
           } else {
             const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
@@ -106,9 +128,7 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
               if (!lists.stop_in_list(s))
                 model_error(mc, "Stop " + std::to_string(s) + " of the zone-to-zone table is not in the stop list: " +
                                     lists.stop_list_file);
-              const std::string_view sid = lists.stop_id(list_field(lset, period), s);
-              id.assign(sid.substr(0, std::min(sid.size(), kStopIdLength)));
-              id.resize(kStopIdLength, ' ');
+              set_stop_id(id, lists.stop_id(list_field(lset, period), s));
               ps.IJSTOPGN(path, acc, leg, end) = s;
             }
             if (end == 1) {
@@ -123,10 +143,11 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
               }
             }
           }
-          if (common::trim(id).empty()) continue;
-          const std::int32_t station = station_of_stop(mc, id);
+          const std::string_view sid = common::rtrim_view(std::string_view(id.data(), id.size()));
+          if (sid.empty()) continue;
+          const std::int32_t station = station_of_stop(mc, sid);
           if (station > 0) ps.IJSTOPN(path, acc, leg, end) = station;
-          else note_unmatched_stop(mc, CITY, id);
+          else note_unmatched_stop(mc, CITY, sid);
         }
     }
   }
@@ -316,7 +337,7 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   // 1. Clear the segment.
   ps.IJSTOPN_.fill(0);
   ps.IJSTOPGN_.fill(0);
-  ps.IJSTOP_.fill(std::string(kStopIdLength, ' '));
+  ps.IJSTOP_.fill(blank_stop_id());
   ps.IJTRIP_.fill(0);
   ps.IJMODE_.fill(-1);
   for (int path = 1; path <= kPaths; ++path)
@@ -416,35 +437,35 @@ namespace {
 // The values a pair's later steps read, copied out and back by the
 // threaded pass: both sides name them alike.
 template <class From, class To>
-void copy_values(const From& from, To& to) {
+void copy_values(const From& from, To& to, bool group_factors) {
   // The stop identifiers are not kept: they are the station look-up's own
   // scratch, set afresh by every find_path_stations before it reads them and
   // read by no later step (copying 72 strings was a tenth of the main thread).
   to.IJSTOPGN_ = from.IJSTOPGN_;
   to.IJSTOPN_ = from.IJSTOPN_;
-  to.IJSTOPN1_ = from.IJSTOPN1_;
-  to.IJSTOPGN1_ = from.IJSTOPGN1_;
   to.IJTRIP_ = from.IJTRIP_;
   to.IJMODE_ = from.IJMODE_;
   to.IJLIST_ = from.IJLIST_;
   to.STATIONSUSED_ = from.STATIONSUSED_;
   to.STATIONGROUPSUSED_ = from.STATIONGROUPSUSED_;
-  to.M1_ = from.M1_;
-  to.B1_ = from.B1_;
-  to.M2_ = from.M2_;
-  to.B2_ = from.B2_;
   to.G4GKEY = from.G4GKEY;
   to.PROJECTFLAG_ = from.PROJECTFLAG_;
-  to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
-  to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;
+  if (group_factors) {
+    to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
+    to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;
+  }
   to.GLOBALFACT = from.GLOBALFACT;
   to.globalfact_scenario = from.globalfact_scenario;
 }
 
 }  // namespace
 
-void save_values(const PathStations& from, PathStationsValues& to) { copy_values(from, to); }
+void save_values(const PathStations& from, PathStationsValues& to, bool group_factors) {
+  copy_values(from, to, group_factors);
+}
 
-void restore_values(const PathStationsValues& from, PathStations& to) { copy_values(from, to); }
+void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors) {
+  copy_values(from, to, group_factors);
+}
 
 }  // namespace tarvo::model

@@ -37,7 +37,10 @@ inline constexpr std::size_t kMaxUnmatchedStops = 50000;
 struct PathStations {
   // ---- per segment, cleared at the start of every worked period ----
   // (path 1..3, access 1..3, leg 1..4, end 1 boarding / 2 alighting)
-  std::array<std::string, 72> IJSTOP_;       // 25-character identifiers, blank = none
+  // 25-character identifiers, blank = none (fixed arrays: cleared and
+  // copied for every segment without a string each).
+  using StopId = std::array<char, kStopIdLength>;
+  std::array<StopId, 72> IJSTOP_;
   std::array<std::int32_t, 72> IJSTOPGN_{};  // stop number in the stop list, 0 = none
   std::array<std::int32_t, 72> IJSTOPN_{};   // station, 0 = the stop is no station
   std::array<std::int32_t, 72> IJSTOPN1_{}, IJSTOPGN1_{};
@@ -91,7 +94,7 @@ struct PathStations {
     bool text_form = false;
     std::array<std::int32_t, common::zonepair::kIntCount> ININTEGER1{};
     std::array<std::array<char, common::zonepair::kStopIdWidth>, common::zonepair::kStopIdCount> STOPID{};
-    std::array<std::string, 72> IJSTOP;
+    std::array<StopId, 72> IJSTOP;
     std::array<std::int32_t, 72> IJSTOPGN{}, IJSTOPN{};
     std::array<std::int32_t, 36> IJTRIP{};
     std::array<std::int8_t, 36> IJMODE{};
@@ -105,8 +108,10 @@ struct PathStations {
 
   PathStations();
 
-  std::string& IJSTOP(int path, int acc, int leg, int end) { return IJSTOP_[stop_ix(path, acc, leg, end)]; }
-  const std::string& IJSTOP(int path, int acc, int leg, int end) const { return IJSTOP_[stop_ix(path, acc, leg, end)]; }
+  std::string_view IJSTOP(int path, int acc, int leg, int end) const {
+    const StopId& id = IJSTOP_[stop_ix(path, acc, leg, end)];
+    return {id.data(), id.size()};
+  }
   std::int32_t& IJSTOPGN(int path, int acc, int leg, int end) { return IJSTOPGN_[stop_ix(path, acc, leg, end)]; }
   std::int32_t& IJSTOPN(int path, int acc, int leg, int end) { return IJSTOPN_[stop_ix(path, acc, leg, end)]; }
   std::int32_t& IJSTOPN1(int path, int acc, int leg, int end) { return IJSTOPN1_[stop_ix(path, acc, leg, end)]; }
@@ -184,14 +189,16 @@ void prepare_station_lookup(MODELCOMMON& mc);
 
 // The per-segment and per-pair values, as later steps of a pair read them
 // (copied out when the next pairs are prepared before those steps run).
+// (The copies IJSTOPN1 and IJSTOPGN1 and the group trips M1 .. B2 are not
+// kept: only the preparation of the segment reads them, right after
+// find_path_stations sets them.)
 struct PathStationsValues {
-  std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{}, IJSTOPN1_{}, IJSTOPGN1_{};
+  std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{};
   std::array<std::int32_t, 36> IJTRIP_{};
   std::array<std::int8_t, 36> IJMODE_{};
   std::array<std::int8_t, 9> IJLIST_{};
   std::array<std::int32_t, 160> STATIONSUSED_{};
   std::array<std::int16_t, 160> STATIONGROUPSUSED_{};
-  std::array<double, 9> M1_{}, B1_{}, M2_{}, B2_{};
   summaries::G4GKEYRECORD G4GKEY{};
   std::array<std::int8_t, 144> PROJECTFLAG_{};
   std::array<float, 324> STATIONGROUPFACTOR_{};
@@ -199,8 +206,10 @@ struct PathStationsValues {
   std::array<float, 3> GLOBALFACT{};
   int globalfact_scenario = 1;
 };
-void save_values(const PathStations& from, PathStationsValues& to);
-void restore_values(const PathStationsValues& from, PathStations& to);
+// group_factors false: the station-group factors and flags are left out,
+// for a pass in which they keep their values of the start of every record.
+void save_values(const PathStations& from, PathStationsValues& to, bool group_factors = true);
+void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors = true);
 
 // Lists an unmatched stop once: under the first scenario that met it.
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);
