@@ -125,15 +125,21 @@ std::string format_i(std::int64_t value, int w, int m) {
   return fit((neg ? "-" : "") + d, w);
 }
 
-std::string format_f(double value, int w, int d) {
-  if (d < 0) d = 0;
-  if (!std::isfinite(value)) return fit(special(value), w);
-  char buf[512];
-  const int n = fixed_text(value, d, buf, sizeof buf - 1);
-  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1)
-    return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
-  // Edited in place: the text is built once (every table and skim line
-  // passes through here).
+namespace {
+
+// Fw.d of a finite value: its text without the blanks before it, inside
+// buf; an empty view when it does not fit in w > 0 columns or cannot be
+// printed.
+std::string_view edit_f(double value, int w, int d, char (&buf)[512]) {
+  int n = 0;
+  if (value == 0.0 && d <= 10) {
+    // Zeros fill most skim and table lines: "0", "0.0", "0.00", ...
+    std::memcpy(buf, "0.0000000000", static_cast<std::size_t>(d > 0 ? d + 2 : 1));
+    n = d > 0 ? d + 2 : 1;
+  } else {
+    n = fixed_text(value, d, buf, sizeof buf - 1);
+  }
+  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1) return {};
   char* s = buf;
   auto len = static_cast<std::size_t>(n);
   // Fw.0 still writes its decimal point ("12.").
@@ -151,12 +157,49 @@ std::string format_f(double value, int w, int d) {
       std::memmove(s + z, s + z + 1, len - z - 1);
       --len;
     }
+    if (len > width) return {};
   }
-  if (w <= 0) return std::string(s, len);
-  if (len > width) return std::string(width, '*');
-  std::string out(width, ' ');
-  std::memcpy(out.data() + (width - len), s, len);
-  return out;
+  return {s, len};
+}
+
+// The text right-aligned in w > 0 columns, or w asterisks when it is longer.
+void fit_to(char* out, std::string_view text, int w) {
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() > width) {
+    std::memset(out, '*', width);
+    return;
+  }
+  std::memset(out, ' ', width - text.size());
+  std::memcpy(out + (width - text.size()), text.data(), text.size());
+}
+
+}  // namespace
+
+std::string format_f(double value, int w, int d) {
+  if (d < 0) d = 0;
+  if (w > 0) {
+    std::string out(static_cast<std::size_t>(w), ' ');
+    format_f_to(out.data(), value, w, d);
+    return out;
+  }
+  if (!std::isfinite(value)) return special(value);
+  char buf[512];
+  const std::string_view s = edit_f(value, w, d, buf);
+  return s.empty() ? "*" : std::string(s);
+}
+
+void format_f_to(char* out, double value, int w, int d) {
+  if (d < 0) d = 0;
+  if (!std::isfinite(value)) {
+    fit_to(out, special(value), w);
+    return;
+  }
+  // Edited in place, without a string: every table and skim line passes
+  // through here.
+  char buf[512];
+  const std::string_view s = edit_f(value, w, d, buf);
+  if (s.empty()) std::memset(out, '*', static_cast<std::size_t>(w));
+  else fit_to(out, s, w);
 }
 
 std::string format_e(double value, int w, int d) {

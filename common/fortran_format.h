@@ -18,6 +18,9 @@ std::string format_i(std::int64_t value, int w, int m = 0);
 // zero prints without a minus sign; Fw.0 ends in the decimal point ("  12.").
 // w = 0: as wide as needed.
 std::string format_f(double value, int w, int d);
+// Fw.d for w > 0 written into out[0, w) without allocating: the same text
+// as format_f.
+void format_f_to(char* out, double value, int w, int d);
 // For checks only: every Fw.d printed by the C library's long printing, as
 // before the integer fast path (the same text, more slowly).
 void use_plain_fixed_edit(bool plain);

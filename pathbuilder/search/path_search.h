@@ -225,6 +225,11 @@ void wrap_up(RunState& r, SearchContext& c);
 // after commas dropped outside quoted text; returns the line without its
 // trailing blanks.
 std::string CONDENSESKIMOUT(const std::string& line);
+// Appends one unquoted field of such a line, past column 29, as
+// CONDENSESKIMOUT leaves it: for a field holding no comma or quote in a line
+// whose earlier quotes are closed, the compaction depends on that field
+// alone, so a line can be written compacted field by field.
+void append_condensed_field(std::string& line, std::string_view field);
 
 // The clock now as the run's time lines show it: I2,3(':',I2.2) of hours,
 // minutes, seconds and hundredths.

@@ -24,6 +24,10 @@ SKIMRECORD make_skim_record(const RunState& r, int k, std::int64_t izone, std::i
 // The formatted CSV line before compaction. Fails through the run's error
 // exit when the stop-pair index is inconsistent.
 std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t jzone, const SkimElement& e);
+// The same line as CONDENSESKIMOUT(skim_csv_line(...)) leaves it, written
+// straight into `out` in its compacted form.
+void compact_skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t jzone, const SkimElement& e,
+                           std::string& out);
 
 // Replaces the characters that would break a CSV column ('"' and ',') by '?'.
 std::string csv_safe(std::string text);
