@@ -72,6 +72,15 @@ int fixed_text(double v, int d, char* buf, std::size_t size) {
                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
   const double a = std::fabs(v);
   if (d <= 10 && !plain_fixed_edit.load(std::memory_order_relaxed)) {
+    if (a == 0.0) {
+      // Zeros fill most skim and table lines: "0", "0.00", "-0.000000", ...
+      const int sign = std::signbit(v) ? 1 : 0;
+      const int t = sign + (d > 0 ? d + 2 : 1);
+      if (static_cast<std::size_t>(t) >= size) return -1;
+      std::memcpy(buf, "-0.0000000000" + 1 - sign, static_cast<std::size_t>(t));
+      buf[t] = '\0';
+      return t;
+    }
     // a = m * 2^-s exactly, from the value's bits.
     const auto bits = std::bit_cast<std::uint64_t>(a);
     const auto biased = static_cast<int>(bits >> 52);
@@ -131,14 +140,7 @@ namespace {
 // buf; an empty view when it does not fit in w > 0 columns or cannot be
 // printed.
 std::string_view edit_f(double value, int w, int d, char (&buf)[512]) {
-  int n = 0;
-  if (value == 0.0 && d <= 10) {
-    // Zeros fill most skim and table lines: "0", "0.0", "0.00", ...
-    std::memcpy(buf, "0.0000000000", static_cast<std::size_t>(d > 0 ? d + 2 : 1));
-    n = d > 0 ? d + 2 : 1;
-  } else {
-    n = fixed_text(value, d, buf, sizeof buf - 1);
-  }
+  const int n = fixed_text(value, d, buf, sizeof buf - 1);
   if (n < 0 || n >= static_cast<int>(sizeof buf) - 1) return {};
   char* s = buf;
   auto len = static_cast<std::size_t>(n);
