@@ -148,7 +148,7 @@ TEST(SkimRecords, CompactWriterGivesTheCondensedLine) {
   // Texts that end in a zero pattern, start with blanks, hold separators or
   // are empty; a zone key or mode with a comma or quote is left to the
   // compaction of the whole line.
-  const std::string texts[] = {"Route 0.00", "Line  0.000000", "   padded", "A,B\"C", "", " 0.00", "X"};
+  const std::string texts[] = {"Route 0.00", "Line  0.000000", "0.000000", "   padded", "A,B\"C", "", " 0.00", "0.00", "X"};
   for (const std::string& text : texts) {
     BasicTree u;
     trace_search(u.r, u.c);
