@@ -63,10 +63,65 @@ std::pair<int, int> pair_counts(RunState& r, int leg, std::int64_t board, std::i
   return {s2s.window_count(pos), r.settings.PROCFULLDAY ? s2s.day_count(pos) : 0};
 }
 
+struct Point {
+  float lat = 0.0f, lon = 0.0f;
+};
+
+Point point_of(const RunState& r, std::int64_t n) {
+  const auto* st = stop_of(r, n);
+  return st ? Point{st->stop_lat, st->stop_lon} : Point{};
+}
+
+// A number as the compaction leaves its field.
+void append_compact_number(std::string& out, double v, int w, int d) {
+  // Half the numbers of a line are zeros; with a blank before them the
+  // compaction shortens "0.00" and "0.000000" to "0.".
+  if (v == 0.0 && (d == 2 || d == 6) && w > d + 2) {
+    out += "0.";
+    return;
+  }
+  char buf[16];
+  common::format_f_to(buf, v, w, d);
+  append_condensed_field(out, std::string_view(buf, static_cast<std::size_t>(w)));
+}
+
+// What a line needs of a point, remembered per thread by its coordinates: a
+// part measures from and prints the same zones and stops over and over, and
+// their trigonometry and printing were much of a line's time.
+struct PointFacts {
+  common::PointTrig trig;
+  std::string text;  // "lat,lon," compacted
+};
+
+// Valid until the next call on this thread.
+const PointFacts& point_facts(const Point& p) {
+  struct Slot {
+    bool used = false;
+    std::uint64_t key = 0;
+    PointFacts facts;
+  };
+  thread_local std::array<Slot, 1024> cache;
+  const std::uint64_t key =
+      (std::uint64_t{std::bit_cast<std::uint32_t>(p.lat)} << 32) | std::bit_cast<std::uint32_t>(p.lon);
+  Slot& slot = cache[(key * 0x9E3779B97F4A7C15ull) >> 54];
+  if (!slot.used || slot.key != key) {
+    slot.used = true;
+    slot.key = key;
+    slot.facts.trig = common::point_trig(p.lat, p.lon);
+    slot.facts.text.clear();
+    append_compact_number(slot.facts.text, p.lat, 11, 6);
+    slot.facts.text += ',';
+    append_compact_number(slot.facts.text, p.lon, 11, 6);
+    slot.facts.text += ',';
+  }
+  return slot.facts;
+}
+
 // A skim line goes to a sink piece by piece: `head` for the first 29
 // columns (access type and zone keys), `field` for the text of one field
-// outside quotes, `number` for an Fw.d field, `quoted` for the text between
-// a pair of quotes and `text` for the separators.
+// outside quotes, `number` for an Fw.d field, `point` for a latitude and
+// longitude (F11.6) with their commas, `quoted` for the text between a pair
+// of quotes and `text` for the separators.
 
 // The line as edited, before compaction.
 struct EditedLine {
@@ -76,6 +131,12 @@ struct EditedLine {
   void field(std::string_view s) { out += s; }
   void quoted(std::string_view s) { out += s; }
   void number(double v, int w, int d) { out += fmt_f(v, w, d); }
+  void point(const Point& p) {
+    out += fmt_f(p.lat, 11, 6);
+    out += ',';
+    out += fmt_f(p.lon, 11, 6);
+    out += ',';
+  }
 };
 
 // The line compacted as it is written, field by field, without building the
@@ -102,11 +163,8 @@ struct CompactLine {
     fits = fits && s.find('"') == std::string_view::npos;
     out += s;
   }
-  void number(double v, int w, int d) {
-    char buf[16];
-    common::format_f_to(buf, v, w, d);
-    append_condensed_field(out, std::string_view(buf, static_cast<std::size_t>(w)));
-  }
+  void number(double v, int w, int d) { append_compact_number(out, v, w, d); }
+  void point(const Point& p) { out += point_facts(p).text; }
 };
 
 template <class Line>
@@ -154,31 +212,6 @@ void put_zone_key(char* out, const RunState& r, std::int64_t centroid) {
   const auto* st = stop_of(r, centroid);
   const std::string_view name = st ? std::string_view(st->stop_name) : std::string_view();
   for (std::size_t c = 0; c < 12; ++c) out[c] = 7 + c < name.size() ? name[7 + c] : ' ';
-}
-
-struct Point {
-  float lat = 0.0f, lon = 0.0f;
-};
-
-Point point_of(const RunState& r, std::int64_t n) {
-  const auto* st = stop_of(r, n);
-  return st ? Point{st->stop_lat, st->stop_lon} : Point{};
-}
-
-// The point's sines and cosines, remembered per thread by its coordinates:
-// a part measures from the same zones and stops over and over, and the
-// trigonometry was most of the distances' time.
-common::PointTrig trig_of(const Point& p) {
-  struct Slot {
-    bool used = false;
-    std::uint64_t key = 0;
-    common::PointTrig trig;
-  };
-  thread_local std::array<Slot, 1024> cache;
-  const std::uint64_t key = (std::uint64_t{std::bit_cast<std::uint32_t>(p.lat)} << 32) | std::bit_cast<std::uint32_t>(p.lon);
-  Slot& slot = cache[(key * 0x9E3779B97F4A7C15ull) >> 54];
-  if (!slot.used || slot.key != key) slot = {true, key, common::point_trig(p.lat, p.lon)};
-  return slot.trig;
 }
 
 }  // namespace
@@ -268,30 +301,27 @@ void put_skim_line(Line& line, RunState& r, int k, std::int64_t izone, std::int6
 
   // Coordinates and distances in travel order: the trip's origin zone first.
   const Point from = point_of(r, izone), to = point_of(r, jzone);
-  const common::PointTrig from_trig = trig_of(from);
+  const common::PointTrig from_trig = point_facts(from).trig;
   double path = 0.0;
   common::PointTrig last = from_trig;
-  add(from.lat, 11, 6);
-  add(from.lon, 11, 6);
+  line.point(from);
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::int64_t n : {e.board_stop[i], e.alight_stop[i]}) {
       const bool present = e.ride_trip[i] > 0 && n > 0;
       const Point p = present ? point_of(r, n) : Point{};
-      add(p.lat, 11, 6);
-      add(p.lon, 11, 6);
+      line.point(p);
       if (present && n != jzone) {
-        const common::PointTrig next = trig_of(p);
+        const common::PointTrig next = point_facts(p).trig;
         path += common::LL2D(last, next);
         last = next;
       }
     }
   }
-  const common::PointTrig to_trig = trig_of(to);
+  const common::PointTrig to_trig = point_facts(to).trig;
   path += common::LL2D(last, to_trig);
   const double od = common::LL2D(from_trig, to_trig);
   const double circ = od > 0.0 ? path / od : -99.0;
-  add(to.lat, 11, 6);
-  add(to.lon, 11, 6);
+  line.point(to);
   add(od, 6, 2);
   add(path, 6, 2);
   add(circ, 6, 2);
