@@ -146,6 +146,13 @@ class PathPrint {
   std::vector<std::vector<std::string>> slots_;
 };
 
+// Compacted texts of comma-separated skim lines that depend on one trip (its
+// route type, route and trip fields) or one stop (its code) alone, by
+// number, each with the comma after it; empty until first written.
+struct SkimLineTexts {
+  std::vector<std::string> trip, stop;
+};
+
 // Everything the search phase of one run holds.
 struct SearchContext {
   // The search under way.
@@ -165,6 +172,7 @@ struct SearchContext {
 
   SkimTable skims;
   PathPrint pathprint;
+  SkimLineTexts skim_texts;  // this thread's own
   // The final link of each destination (index j - 1) and result type
   // (index k - 1) of the latest search; -1 for none.
   std::vector<std::array<std::int64_t, 5>> chosen;

@@ -117,11 +117,30 @@ const PointFacts& point_facts(const Point& p) {
   return slot.facts;
 }
 
+// A ride's route type, route and trip, each with its comma.
+template <class Line>
+void put_trip(Line& line, const RunState& r, const gtfs::TripRecord& tr) {
+  line.field(common::format_i(tr.route_type, 2, 2));
+  line.text(",");
+  line.field(csv_safe(route_text(r, tr)));
+  line.text(",");
+  line.field(csv_safe(common::trim(gtfs::orig_name(r.tables, tr.trip_code))));
+  line.text(",");
+}
+
+// A stop's code and its comma.
+template <class Line>
+void put_stop_code(Line& line, const RunState& r, std::int64_t n) {
+  line.field(stop_code_text(r, n));
+  line.text(",");
+}
+
 // A skim line goes to a sink piece by piece: `head` for the first 29
 // columns (access type and zone keys), `field` for the text of one field
 // outside quotes, `number` for an Fw.d field, `point` for a latitude and
-// longitude (F11.6) with their commas, `quoted` for the text between a pair
-// of quotes and `text` for the separators.
+// longitude (F11.6) with their commas, `trip` and `stop_code` for the fields
+// of a ride's trip and of a stop, `quoted` for the text between a pair of
+// quotes and `text` for the separators.
 
 // The line as edited, before compaction.
 struct EditedLine {
@@ -137,6 +156,8 @@ struct EditedLine {
     out += fmt_f(p.lon, 11, 6);
     out += ',';
   }
+  void trip(const RunState& r, std::int64_t, const gtfs::TripRecord& tr) { put_trip(*this, r, tr); }
+  void stop_code(const RunState& r, std::int64_t n) { put_stop_code(*this, r, n); }
 };
 
 // The line compacted as it is written, field by field, without building the
@@ -146,6 +167,7 @@ struct EditedLine {
 // `fits` tells whether that held.
 struct CompactLine {
   std::string& out;
+  SkimLineTexts* texts = nullptr;  // kept trip and stop texts, if any
   bool fits = true;
   static bool plain(std::string_view s) {
     return std::none_of(s.begin(), s.end(), [](char ch) { return ch == ',' || ch == '"'; });
@@ -165,6 +187,29 @@ struct CompactLine {
   }
   void number(double v, int w, int d) { append_compact_number(out, v, w, d); }
   void point(const Point& p) { out += point_facts(p).text; }
+  void trip(const RunState& r, std::int64_t n, const gtfs::TripRecord& tr) {
+    remembered(texts ? &texts->trip : nullptr, n, [&] { put_trip(*this, r, tr); });
+  }
+  void stop_code(const RunState& r, std::int64_t n) {
+    remembered(texts ? &texts->stop : nullptr, n, [&] { put_stop_code(*this, r, n); });
+  }
+  // Appends what `write` writes; for number n, from the run's earlier lines
+  // once it has been written.
+  template <class Write>
+  void remembered(std::vector<std::string>* kept, std::int64_t n, Write write) {
+    std::string* slot = nullptr;
+    if (kept && n >= 1) {
+      if (kept->size() < static_cast<std::size_t>(n)) kept->resize(static_cast<std::size_t>(n));
+      slot = &(*kept)[static_cast<std::size_t>(n - 1)];
+      if (!slot->empty()) {
+        out += *slot;
+        return;
+      }
+    }
+    const std::size_t from = out.size();
+    write();
+    if (slot && fits) slot->assign(out, from);
+  }
 };
 
 template <class Line>
@@ -180,17 +225,10 @@ void put_leg(Line& line, RunState& r, int leg, const SkimElement& e) {
   } else {
     board = e.board_stop[i];
     alight = e.alight_stop[i];
-    line.field(common::format_i(tr->route_type, 2, 2));
-    line.text(",");
-    line.field(csv_safe(route_text(r, *tr)));
-    line.text(",");
-    line.field(csv_safe(common::trim(gtfs::orig_name(r.tables, tr->trip_code))));
-    line.text(",");
+    line.trip(r, trip, *tr);
   }
-  line.field(stop_code_text(r, board));
-  line.text(",");
-  line.field(stop_code_text(r, alight));
-  line.text(",");
+  line.stop_code(r, board);
+  line.stop_code(r, alight);
   // Seven columns in every case, so that readers by position stay aligned.
   if (board > 0 && alight > 0) {
     const auto [window, day] = pair_counts(r, leg, board, alight);
@@ -340,9 +378,10 @@ std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t j
 }
 
 void compact_skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t jzone, const SkimElement& e,
-                           std::string& out) {
+                           std::string& out, SkimLineTexts* texts) {
   out.clear();
   CompactLine line{out};
+  line.texts = texts;
   put_skim_line(line, r, k, izone, jzone, e);
   // A comma or quote inside a field: the compaction of the whole line decides.
   if (!line.fits) out = CONDENSESKIMOUT(skim_csv_line(r, k, izone, jzone, e));
@@ -376,7 +415,7 @@ void write_origin_skims(RunState& r, SearchContext& c) {
       if (!(e.in_vehicle > 0.0f)) continue;
       const std::int64_t izone = c.arrival_based ? j : o, jzone = c.arrival_based ? o : j;
       if (s.SKIMFORMAT == 1) {
-        compact_skim_csv_line(r, k, izone, jzone, e, record);
+        compact_skim_csv_line(r, k, izone, jzone, e, record, &c.skim_texts);
       } else {
         const SkimBytes bytes = pack_skim_record(make_skim_record(r, k, izone, jzone, e));
         record.assign(reinterpret_cast<const char*>(bytes.data()),

@@ -115,9 +115,10 @@ TEST(SkimRecords, CompactWriterGivesTheCondensedLine) {
                            -1e7f,   1000.0f,  -1000.0f, 123.4567895f, std::nanf(""), inf, -inf};
   BasicTree t;
   trace_search(t.r, t.c);
+  SkimLineTexts kept;  // trip and stop texts from the earlier lines
   const auto same = [&](const SkimElement& e, const std::string& what) {
     std::string fast = "left over";
-    compact_skim_csv_line(t.r, 1, 1, 3, e, fast);
+    compact_skim_csv_line(t.r, 1, 1, 3, e, fast, &kept);
     EXPECT_EQ(fast, CONDENSESKIMOUT(skim_csv_line(t.r, 1, 1, 3, e))) << what;
   };
   const SkimElement base = t.c.skims.at(1, 1, 3);  // two rides
@@ -159,9 +160,12 @@ TEST(SkimRecords, CompactWriterGivesTheCondensedLine) {
     u.r.tables.STOP[2].stop_name = "Zone - " + text;
     SkimElement e = u.c.skims.at(1, 1, 3);
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), e.modes.size()), e.modes.begin());
-    std::string fast;
-    compact_skim_csv_line(u.r, 1, 1, 3, e, fast);
-    EXPECT_EQ(fast, CONDENSESKIMOUT(skim_csv_line(u.r, 1, 1, 3, e))) << "[" << text << "]";
+    SkimLineTexts texts;
+    for (int line = 1; line <= 2; ++line) {  // the second from the kept texts
+      std::string fast;
+      compact_skim_csv_line(u.r, 1, 1, 3, e, fast, &texts);
+      EXPECT_EQ(fast, CONDENSESKIMOUT(skim_csv_line(u.r, 1, 1, 3, e))) << "[" << text << "] line " << line;
+    }
   }
 }
 
