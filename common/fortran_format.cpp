@@ -124,7 +124,35 @@ int fixed_text(double v, int d, char* buf, std::size_t size) {
 
 void use_plain_fixed_edit(bool plain) { plain_fixed_edit.store(plain, std::memory_order_relaxed); }
 
+void format_i_to(char* out, std::int64_t value, int w, int m) {
+  const auto width = static_cast<std::size_t>(w);
+  const bool neg = value < 0;
+  // Magnitude without overflow for the most negative value.
+  auto mag = neg ? static_cast<std::uint64_t>(-(value + 1)) + 1u : static_cast<std::uint64_t>(value);
+  char buf[20];
+  std::size_t n = 0;
+  do {
+    buf[sizeof buf - 1 - n++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag);
+  const std::size_t digits = std::max(n, static_cast<std::size_t>(std::max(m, 0)));
+  const std::size_t len = digits + (neg ? 1 : 0);
+  if (len > width) {
+    std::memset(out, '*', width);
+    return;
+  }
+  std::memset(out, ' ', width - len);
+  if (neg) out[width - len] = '-';
+  std::memset(out + (width - digits), '0', digits - n);
+  std::memcpy(out + (width - n), buf + sizeof buf - n, n);
+}
+
 std::string format_i(std::int64_t value, int w, int m) {
+  if (w > 0) {
+    std::string out(static_cast<std::size_t>(w), ' ');
+    format_i_to(out.data(), value, w, m);
+    return out;
+  }
   const bool neg = value < 0;
   // Magnitude without overflow for the most negative value.
   const auto mag = neg ? static_cast<std::uint64_t>(-(value + 1)) + 1u : static_cast<std::uint64_t>(value);

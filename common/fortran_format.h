@@ -13,6 +13,8 @@ namespace common {
 
 // Iw.m: right-aligned in w columns, at least m digits (leading zeros).
 std::string format_i(std::int64_t value, int w, int m = 0);
+// Iw.m for w > 0 written into out[0, w) without allocating.
+void format_i_to(char* out, std::int64_t value, int w, int m = 0);
 // Fw.d: fixed point with d decimals, right-aligned; the leading zero of a
 // value below 1 is dropped when only that makes it fit; a value rounding to
 // zero prints without a minus sign; Fw.0 ends in the decimal point ("  12.").

@@ -147,10 +147,11 @@ class PathPrint {
 };
 
 // Compacted texts of comma-separated skim lines that depend on one trip (its
-// route type, route and trip fields) or one stop (its code) alone, by
-// number, each with the comma after it; empty until first written.
+// route type, route and trip fields, each with its comma) or one stop (its
+// code and comma; its quoted name) alone, by number; empty until first
+// written.
 struct SkimLineTexts {
-  std::vector<std::string> trip, stop;
+  std::vector<std::string> trip, stop, station;
 };
 
 // Everything the search phase of one run holds.

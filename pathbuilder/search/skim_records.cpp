@@ -63,6 +63,11 @@ std::pair<int, int> pair_counts(RunState& r, int leg, std::int64_t board, std::i
   return {s2s.window_count(pos), r.settings.PROCFULLDAY ? s2s.day_count(pos) : 0};
 }
 
+std::string station_name(const RunState& r, std::int64_t n) {
+  const auto* st = stop_of(r, n);
+  return csv_safe(fmt_a(st && n > 0 ? st->stop_name : std::string(), 20));
+}
+
 struct Point {
   float lat = 0.0f, lon = 0.0f;
 };
@@ -70,6 +75,11 @@ struct Point {
 Point point_of(const RunState& r, std::int64_t n) {
   const auto* st = stop_of(r, n);
   return st ? Point{st->stop_lat, st->stop_lon} : Point{};
+}
+
+// The point's coordinates' bits, as a key of the per-thread caches below.
+std::uint64_t key_of(const Point& p) {
+  return (std::uint64_t{std::bit_cast<std::uint32_t>(p.lat)} << 32) | std::bit_cast<std::uint32_t>(p.lon);
 }
 
 // A number as the compaction leaves its field.
@@ -101,8 +111,7 @@ const PointFacts& point_facts(const Point& p) {
     PointFacts facts;
   };
   thread_local std::array<Slot, 1024> cache;
-  const std::uint64_t key =
-      (std::uint64_t{std::bit_cast<std::uint32_t>(p.lat)} << 32) | std::bit_cast<std::uint32_t>(p.lon);
+  const std::uint64_t key = key_of(p);
   Slot& slot = cache[(key * 0x9E3779B97F4A7C15ull) >> 54];
   if (!slot.used || slot.key != key) {
     slot.used = true;
@@ -117,10 +126,36 @@ const PointFacts& point_facts(const Point& p) {
   return slot.facts;
 }
 
+// Miles between two points, remembered per thread: the lines of a part
+// measure the same stop pairs and zone pairs again and again.
+double miles(const Point& a, const Point& b) {
+  struct Slot {
+    bool used = false;
+    std::uint64_t a = 0, b = 0;
+    double miles = 0.0;
+  };
+  thread_local std::array<Slot, 4096> cache;
+  const std::uint64_t ka = key_of(a), kb = key_of(b);
+  Slot& slot = cache[((ka * 0x9E3779B97F4A7C15ull) ^ (kb * 0xC2B2AE3D27D4EB4Full)) >> 52];
+  if (!slot.used || slot.a != ka || slot.b != kb) {
+    const common::PointTrig from = point_facts(a).trig;
+    slot = {true, ka, kb, common::LL2D(from, point_facts(b).trig)};
+  }
+  return slot.miles;
+}
+
+// A station's name between quotes.
+template <class Line>
+void put_station(Line& line, const RunState& r, std::int64_t n) {
+  line.text("\"");
+  line.quoted(station_name(r, n));
+  line.text("\"");
+}
+
 // A ride's route type, route and trip, each with its comma.
 template <class Line>
 void put_trip(Line& line, const RunState& r, const gtfs::TripRecord& tr) {
-  line.field(common::format_i(tr.route_type, 2, 2));
+  line.integer(tr.route_type, 2, 2);
   line.text(",");
   line.field(csv_safe(route_text(r, tr)));
   line.text(",");
@@ -137,10 +172,11 @@ void put_stop_code(Line& line, const RunState& r, std::int64_t n) {
 
 // A skim line goes to a sink piece by piece: `head` for the first 29
 // columns (access type and zone keys), `field` for the text of one field
-// outside quotes, `number` for an Fw.d field, `point` for a latitude and
-// longitude (F11.6) with their commas, `trip` and `stop_code` for the fields
-// of a ride's trip and of a stop, `quoted` for the text between a pair of
-// quotes and `text` for the separators.
+// outside quotes, `number` and `integer` for Fw.d and Iw.m fields, `point`
+// for a latitude and longitude (F11.6) with their commas, `trip`,
+// `stop_code` and `station` for the fields of a ride's trip, a stop's code
+// and a quoted station name, `quoted` for the text between a pair of quotes
+// and `text` for the separators.
 
 // The line as edited, before compaction.
 struct EditedLine {
@@ -150,6 +186,7 @@ struct EditedLine {
   void field(std::string_view s) { out += s; }
   void quoted(std::string_view s) { out += s; }
   void number(double v, int w, int d) { out += fmt_f(v, w, d); }
+  void integer(std::int64_t v, int w, int m = 0) { out += common::format_i(v, w, m); }
   void point(const Point& p) {
     out += fmt_f(p.lat, 11, 6);
     out += ',';
@@ -158,6 +195,7 @@ struct EditedLine {
   }
   void trip(const RunState& r, std::int64_t, const gtfs::TripRecord& tr) { put_trip(*this, r, tr); }
   void stop_code(const RunState& r, std::int64_t n) { put_stop_code(*this, r, n); }
+  void station(const RunState& r, std::int64_t n) { put_station(*this, r, n); }
 };
 
 // The line compacted as it is written, field by field, without building the
@@ -186,12 +224,20 @@ struct CompactLine {
     out += s;
   }
   void number(double v, int w, int d) { append_compact_number(out, v, w, d); }
+  void integer(std::int64_t v, int w, int m = 0) {
+    char buf[24];
+    common::format_i_to(buf, v, w, m);
+    append_condensed_field(out, std::string_view(buf, static_cast<std::size_t>(w)));
+  }
   void point(const Point& p) { out += point_facts(p).text; }
   void trip(const RunState& r, std::int64_t n, const gtfs::TripRecord& tr) {
     remembered(texts ? &texts->trip : nullptr, n, [&] { put_trip(*this, r, tr); });
   }
   void stop_code(const RunState& r, std::int64_t n) {
     remembered(texts ? &texts->stop : nullptr, n, [&] { put_stop_code(*this, r, n); });
+  }
+  void station(const RunState& r, std::int64_t n) {
+    remembered(texts ? &texts->station : nullptr, n, [&] { put_station(*this, r, n); });
   }
   // Appends what `write` writes; for number n, from the run's earlier lines
   // once it has been written.
@@ -232,24 +278,21 @@ void put_leg(Line& line, RunState& r, int leg, const SkimElement& e) {
   // Seven columns in every case, so that readers by position stay aligned.
   if (board > 0 && alight > 0) {
     const auto [window, day] = pair_counts(r, leg, board, alight);
-    line.field(fmt_i(window, 3));
+    line.integer(window, 3);
     line.text(",");
-    line.field(fmt_i(day, 3));
+    line.integer(day, 3);
   } else {
     line.text(",");
   }
-}
-
-std::string station_name(const RunState& r, std::int64_t n) {
-  const auto* st = stop_of(r, n);
-  return csv_safe(fmt_a(st && n > 0 ? st->stop_name : std::string(), 20));
 }
 
 // Characters 8-19 of the centroid's stop name, blank-padded.
 void put_zone_key(char* out, const RunState& r, std::int64_t centroid) {
   const auto* st = stop_of(r, centroid);
   const std::string_view name = st ? std::string_view(st->stop_name) : std::string_view();
-  for (std::size_t c = 0; c < 12; ++c) out[c] = 7 + c < name.size() ? name[7 + c] : ' ';
+  const std::size_t have = name.size() > 7 ? std::min<std::size_t>(name.size() - 7, 12) : 0;
+  if (have > 0) std::memcpy(out, name.data() + 7, have);
+  std::memset(out + have, ' ', 12 - have);
 }
 
 }  // namespace
@@ -326,22 +369,21 @@ void put_skim_line(Line& line, RunState& r, int k, std::int64_t izone, std::int6
   };
   for (float v : {e.access, e.transfer_walk, e.egress, e.first_wait, e.transfer_wait, e.in_vehicle}) add(v, 8, 2);
   for (float v : e.in_vehicle_by_type) add(v, 8, 2);
-  line.field(fmt_i(e.boardings, 2));
+  line.integer(e.boardings, 2);
   line.text(",");
   add(e.early_departure, 8, 2);
   line.field(common::format_a(common::rtrim_view(std::string_view(e.modes.data(), e.modes.size())), 20));
   for (int leg = 1; leg <= 5; ++leg) put_leg(line, r, leg, e);
-  line.text(",\"");
-  line.quoted(station_name(r, e.board_stop[4]));
-  line.text("\",\"");
-  line.quoted(station_name(r, e.alight_stop[4]));
-  line.text("\",");
+  line.text(",");
+  line.station(r, e.board_stop[4]);
+  line.text(",");
+  line.station(r, e.alight_stop[4]);
+  line.text(",");
 
   // Coordinates and distances in travel order: the trip's origin zone first.
   const Point from = point_of(r, izone), to = point_of(r, jzone);
-  const common::PointTrig from_trig = point_facts(from).trig;
   double path = 0.0;
-  common::PointTrig last = from_trig;
+  Point last = from;
   line.point(from);
   for (std::size_t i = 0; i < 4; ++i) {
     for (std::int64_t n : {e.board_stop[i], e.alight_stop[i]}) {
@@ -349,15 +391,13 @@ void put_skim_line(Line& line, RunState& r, int k, std::int64_t izone, std::int6
       const Point p = present ? point_of(r, n) : Point{};
       line.point(p);
       if (present && n != jzone) {
-        const common::PointTrig next = point_facts(p).trig;
-        path += common::LL2D(last, next);
-        last = next;
+        path += miles(last, p);
+        last = p;
       }
     }
   }
-  const common::PointTrig to_trig = point_facts(to).trig;
-  path += common::LL2D(last, to_trig);
-  const double od = common::LL2D(from_trig, to_trig);
+  path += miles(last, to);
+  const double od = miles(from, to);
   const double circ = od > 0.0 ? path / od : -99.0;
   line.point(to);
   add(od, 6, 2);
