@@ -24,8 +24,8 @@
 //
 // The second argument is the number of search threads of the part
 // (TARVO_THREADS): 1, or 0 for one per processor. The third is 1 for
-// comma-separated skims (CSVSkim=TRUE; about 470 bytes a zone pair, 180 MB
-// at side:25 and 2.9 GB at side:50), 0 for binary ones. est_18_parts_min is the
+// comma-separated skims (CSVSkim=TRUE; about 410 bytes a line, 320 MB at
+// side:25 and several GB at side:50), 0 for binary ones. est_18_parts_min is the
 // time of 18 such parts on this machine: one after another when each uses
 // every processor, else six at once as the menu starts them (at most one
 // per processor).
