@@ -1,5 +1,5 @@
 // Usage: build SKEDNET and this target (-DTARVO_BENCH=ON), then run
-//   <build>/TARVOCOMPONENTS/pathbuilder_search_bench [--benchmark_filter=side:25/]
+//   <build>/TARVOCOMPONENTS/pathbuilder_search_bench [--benchmark_filter=side:25/.*/csv:0]
 // (side:50: 2,500 zones and about 540,000 stop times; side:25: 625 zones; side:12: 144 zones
 // for a quick profile).
 //
@@ -23,7 +23,9 @@
 // complete (1 when the log ends "Skednet Successful").
 //
 // The second argument is the number of search threads of the part
-// (TARVO_THREADS): 1, or 0 for one per processor. est_18_parts_min is the
+// (TARVO_THREADS): 1, or 0 for one per processor. The third is 1 for
+// comma-separated skims (CSVSkim=TRUE; about 410 bytes a line, 320 MB at
+// side:25 and several GB at side:50), 0 for binary ones. est_18_parts_min is the
 // time of 18 such parts on this machine: one after another when each uses
 // every processor, else six at once as the menu starts them (at most one
 // per processor).
@@ -246,12 +248,15 @@ void BM_SkednetPart(benchmark::State& state) {
   const int processors = std::max(1, static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN)));
   const int threads = state.range(1) >= 1 ? static_cast<int>(state.range(1)) : processors;
   const Generated g = generate(per_side);
-  const std::string control = g.dir + "part.ctl", network_only = g.dir + "network.ctl";
-  {
-    std::ifstream in(control, std::ios::binary);
-    std::ofstream out(network_only, std::ios::binary);
-    out << in.rdbuf() << "ExportOnly=TRUE\r\n";
-  }
+  const bool csv = state.range(2) != 0;
+  const std::string control = g.dir + (csv ? "part_csv.ctl" : "part.ctl"), network_only = g.dir + "network.ctl";
+  const auto part_with = [&](const std::string& path, const char* line) {
+    std::ifstream in(g.dir + "part.ctl", std::ios::binary);
+    std::ofstream out(path, std::ios::binary);
+    out << in.rdbuf() << line;
+  };
+  part_with(network_only, "ExportOnly=TRUE\r\n");
+  if (csv) part_with(control, "CSVSkim=TRUE\r\n");
   // Departure-based runs search access types 1-3, arrival-based runs only 1
   // (of the 1-3 the part asks for); seven samples.
   const long searches = g.zones * 1 * 7;
@@ -293,8 +298,8 @@ void BM_SkednetPart(benchmark::State& state) {
   fs::remove_all(complete ? g.dir : g.dir + "Skims", ec);
 }
 BENCHMARK(BM_SkednetPart)
-    ->ArgNames({"side", "threads"})
-    ->ArgsProduct({{12, 25, 50}, {1, 0}})
+    ->ArgNames({"side", "threads", "csv"})
+    ->ArgsProduct({{12, 25, 50}, {1, 0}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

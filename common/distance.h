@@ -24,4 +24,14 @@ bool has_location(float lat, float lon);
 double LL2D(float lat1, float lon1, float lat2, float lon2,
             double radius_miles = kShellEarthRadiusMiles);
 
+// A point with the sines and cosines of its latitude and longitude, for
+// measuring from the same points many times: LL2D of two such points is
+// LL2D of their coordinates, bit for bit.
+struct PointTrig {
+  float lat = 0.0f, lon = 0.0f;
+  double sin_lat = 0.0, cos_lat = 1.0, sin_lon = 0.0, cos_lon = 1.0;
+};
+PointTrig point_trig(float lat, float lon);
+double LL2D(const PointTrig& p1, const PointTrig& p2, double radius_miles = kShellEarthRadiusMiles);
+
 }  // namespace common

@@ -72,6 +72,15 @@ int fixed_text(double v, int d, char* buf, std::size_t size) {
                                              10000000ull, 100000000ull, 1000000000ull, 10000000000ull};
   const double a = std::fabs(v);
   if (d <= 10 && !plain_fixed_edit.load(std::memory_order_relaxed)) {
+    if (a == 0.0) {
+      // Zeros fill most skim and table lines: "0", "0.00", "-0.000000", ...
+      const int sign = std::signbit(v) ? 1 : 0;
+      const int t = sign + (d > 0 ? d + 2 : 1);
+      if (static_cast<std::size_t>(t) >= size) return -1;
+      std::memcpy(buf, "-0.0000000000" + 1 - sign, static_cast<std::size_t>(t));
+      buf[t] = '\0';
+      return t;
+    }
     // a = m * 2^-s exactly, from the value's bits.
     const auto bits = std::bit_cast<std::uint64_t>(a);
     const auto biased = static_cast<int>(bits >> 52);
@@ -115,7 +124,35 @@ int fixed_text(double v, int d, char* buf, std::size_t size) {
 
 void use_plain_fixed_edit(bool plain) { plain_fixed_edit.store(plain, std::memory_order_relaxed); }
 
+void format_i_to(char* out, std::int64_t value, int w, int m) {
+  const auto width = static_cast<std::size_t>(w);
+  const bool neg = value < 0;
+  // Magnitude without overflow for the most negative value.
+  auto mag = neg ? static_cast<std::uint64_t>(-(value + 1)) + 1u : static_cast<std::uint64_t>(value);
+  char buf[20];
+  std::size_t n = 0;
+  do {
+    buf[sizeof buf - 1 - n++] = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag);
+  const std::size_t digits = std::max(n, static_cast<std::size_t>(std::max(m, 0)));
+  const std::size_t len = digits + (neg ? 1 : 0);
+  if (len > width) {
+    std::memset(out, '*', width);
+    return;
+  }
+  std::memset(out, ' ', width - len);
+  if (neg) out[width - len] = '-';
+  std::memset(out + (width - digits), '0', digits - n);
+  std::memcpy(out + (width - n), buf + sizeof buf - n, n);
+}
+
 std::string format_i(std::int64_t value, int w, int m) {
+  if (w > 0) {
+    std::string out(static_cast<std::size_t>(w), ' ');
+    format_i_to(out.data(), value, w, m);
+    return out;
+  }
   const bool neg = value < 0;
   // Magnitude without overflow for the most negative value.
   const auto mag = neg ? static_cast<std::uint64_t>(-(value + 1)) + 1u : static_cast<std::uint64_t>(value);
@@ -125,15 +162,14 @@ std::string format_i(std::int64_t value, int w, int m) {
   return fit((neg ? "-" : "") + d, w);
 }
 
-std::string format_f(double value, int w, int d) {
-  if (d < 0) d = 0;
-  if (!std::isfinite(value)) return fit(special(value), w);
-  char buf[512];
+namespace {
+
+// Fw.d of a finite value: its text without the blanks before it, inside
+// buf; an empty view when it does not fit in w > 0 columns or cannot be
+// printed.
+std::string_view edit_f(double value, int w, int d, char (&buf)[512]) {
   const int n = fixed_text(value, d, buf, sizeof buf - 1);
-  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1)
-    return w > 0 ? std::string(static_cast<std::size_t>(w), '*') : "*";
-  // Edited in place: the text is built once (every table and skim line
-  // passes through here).
+  if (n < 0 || n >= static_cast<int>(sizeof buf) - 1) return {};
   char* s = buf;
   auto len = static_cast<std::size_t>(n);
   // Fw.0 still writes its decimal point ("12.").
@@ -151,12 +187,49 @@ std::string format_f(double value, int w, int d) {
       std::memmove(s + z, s + z + 1, len - z - 1);
       --len;
     }
+    if (len > width) return {};
   }
-  if (w <= 0) return std::string(s, len);
-  if (len > width) return std::string(width, '*');
-  std::string out(width, ' ');
-  std::memcpy(out.data() + (width - len), s, len);
-  return out;
+  return {s, len};
+}
+
+// The text right-aligned in w > 0 columns, or w asterisks when it is longer.
+void fit_to(char* out, std::string_view text, int w) {
+  const auto width = static_cast<std::size_t>(w);
+  if (text.size() > width) {
+    std::memset(out, '*', width);
+    return;
+  }
+  std::memset(out, ' ', width - text.size());
+  std::memcpy(out + (width - text.size()), text.data(), text.size());
+}
+
+}  // namespace
+
+std::string format_f(double value, int w, int d) {
+  if (d < 0) d = 0;
+  if (w > 0) {
+    std::string out(static_cast<std::size_t>(w), ' ');
+    format_f_to(out.data(), value, w, d);
+    return out;
+  }
+  if (!std::isfinite(value)) return special(value);
+  char buf[512];
+  const std::string_view s = edit_f(value, w, d, buf);
+  return s.empty() ? "*" : std::string(s);
+}
+
+void format_f_to(char* out, double value, int w, int d) {
+  if (d < 0) d = 0;
+  if (!std::isfinite(value)) {
+    fit_to(out, special(value), w);
+    return;
+  }
+  // Edited in place, without a string: every table and skim line passes
+  // through here.
+  char buf[512];
+  const std::string_view s = edit_f(value, w, d, buf);
+  if (s.empty()) std::memset(out, '*', static_cast<std::size_t>(w));
+  else fit_to(out, s, w);
 }
 
 std::string format_e(double value, int w, int d) {

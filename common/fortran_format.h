@@ -13,11 +13,16 @@ namespace common {
 
 // Iw.m: right-aligned in w columns, at least m digits (leading zeros).
 std::string format_i(std::int64_t value, int w, int m = 0);
+// Iw.m for w > 0 written into out[0, w) without allocating.
+void format_i_to(char* out, std::int64_t value, int w, int m = 0);
 // Fw.d: fixed point with d decimals, right-aligned; the leading zero of a
 // value below 1 is dropped when only that makes it fit; a value rounding to
 // zero prints without a minus sign; Fw.0 ends in the decimal point ("  12.").
 // w = 0: as wide as needed.
 std::string format_f(double value, int w, int d);
+// Fw.d for w > 0 written into out[0, w) without allocating: the same text
+// as format_f.
+void format_f_to(char* out, double value, int w, int d);
 // For checks only: every Fw.d printed by the C library's long printing, as
 // before the integer fast path (the same text, more slowly).
 void use_plain_fixed_edit(bool plain);

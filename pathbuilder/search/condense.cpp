@@ -71,4 +71,22 @@ std::string CONDENSESKIMOUT(const std::string& input) {
   return out;
 }
 
+void append_condensed_field(std::string& line, std::string_view field) {
+  // The zero at the field's end is shortened as try_end does (to a text of
+  // the same length), then the blanks after the comma are dropped.
+  std::string_view zero;
+  if (field.size() >= 9 && field.ends_with("0.000000") && field[field.size() - 9] == ' ')
+    zero = "      0.";
+  else if (field.ends_with(" 0.00"))
+    zero = "   0.";
+  const std::string_view head = field.substr(0, field.size() - zero.size());
+  const std::size_t first = head.find_first_not_of(' ');
+  if (first != std::string_view::npos) {
+    line += head.substr(first);
+    line += zero;
+  } else if (!zero.empty()) {
+    line += "0.";
+  }
+}
+
 }  // namespace pathbuilder::search

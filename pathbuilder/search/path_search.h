@@ -146,6 +146,14 @@ class PathPrint {
   std::vector<std::vector<std::string>> slots_;
 };
 
+// Compacted texts of comma-separated skim lines that depend on one trip (its
+// route type, route and trip fields, each with its comma) or one stop (its
+// code and comma; its quoted name) alone, by number; empty until first
+// written.
+struct SkimLineTexts {
+  std::vector<std::string> trip, stop, station;
+};
+
 // Everything the search phase of one run holds.
 struct SearchContext {
   // The search under way.
@@ -165,6 +173,7 @@ struct SearchContext {
 
   SkimTable skims;
   PathPrint pathprint;
+  SkimLineTexts skim_texts;  // this thread's own
   // The final link of each destination (index j - 1) and result type
   // (index k - 1) of the latest search; -1 for none.
   std::vector<std::array<std::int64_t, 5>> chosen;
@@ -225,6 +234,11 @@ void wrap_up(RunState& r, SearchContext& c);
 // after commas dropped outside quoted text; returns the line without its
 // trailing blanks.
 std::string CONDENSESKIMOUT(const std::string& line);
+// Appends one unquoted field of such a line, past column 29, as
+// CONDENSESKIMOUT leaves it: for a field holding no comma or quote in a line
+// whose earlier quotes are closed, the compaction depends on that field
+// alone, so a line can be written compacted field by field.
+void append_condensed_field(std::string& line, std::string_view field);
 
 // The clock now as the run's time lines show it: I2,3(':',I2.2) of hours,
 // minutes, seconds and hundredths.

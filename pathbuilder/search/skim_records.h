@@ -24,6 +24,11 @@ SKIMRECORD make_skim_record(const RunState& r, int k, std::int64_t izone, std::i
 // The formatted CSV line before compaction. Fails through the run's error
 // exit when the stop-pair index is inconsistent.
 std::string skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t jzone, const SkimElement& e);
+// The same line as CONDENSESKIMOUT(skim_csv_line(...)) leaves it, written
+// straight into `out` in its compacted form; `texts`, when given, keeps the
+// texts of trips and stops for later lines of the run.
+void compact_skim_csv_line(RunState& r, int k, std::int64_t izone, std::int64_t jzone, const SkimElement& e,
+                           std::string& out, SkimLineTexts* texts = nullptr);
 
 // Replaces the characters that would break a CSV column ('"' and ',') by '?'.
 std::string csv_safe(std::string text);

@@ -2,7 +2,10 @@
 // at its byte positions, the compacted CSV line and the written files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -101,6 +104,69 @@ TEST(SkimRecords, CsvLineOfOneRideAfterCompaction) {
   EXPECT_EQ(columns(two), columns(skim_csv_header()));
   EXPECT_NE(two.find(",MB HR,03,R1       A,T1       A,S1 Main? A,S2 MarketA,0,0,01,R2       A,T2       A,"),
             std::string::npos);
+}
+
+// The line written compacted field by field against the edited line
+// compacted afterwards, over awkward numbers and texts.
+TEST(SkimRecords, CompactWriterGivesTheCondensedLine) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float awkward[] = {0.0f,    -0.0f,    0.004f,   -0.004f, 0.125f,  -0.125f, 2.375f,   -99.875f, 10.0f,
+                           100.0f,  0.5f,     1e-7f,    -1e-7f,  40.0000005f, 99999.99f, -9999.99f, 1e7f,
+                           -1e7f,   1000.0f,  -1000.0f, 123.4567895f, std::nanf(""), inf, -inf};
+  BasicTree t;
+  trace_search(t.r, t.c);
+  SkimLineTexts kept;  // trip and stop texts from the earlier lines
+  const auto same = [&](const SkimElement& e, const std::string& what) {
+    std::string fast = "left over";
+    compact_skim_csv_line(t.r, 1, 1, 3, e, fast, &kept);
+    EXPECT_EQ(fast, CONDENSESKIMOUT(skim_csv_line(t.r, 1, 1, 3, e))) << what;
+  };
+  const SkimElement base = t.c.skims.at(1, 1, 3);  // two rides
+  same(base, "as traced");
+  for (const float v : awkward) {
+    SkimElement e = base;
+    for (float* f : {&e.access, &e.transfer_walk, &e.egress, &e.first_wait, &e.transfer_wait, &e.in_vehicle,
+                     &e.early_departure, &e.fare})
+      *f = v;
+    e.in_vehicle_by_type.fill(v);
+    same(e, "times " + std::to_string(v));
+    // Coordinates of a stop and of the destination zone (distances and the
+    // detour factor follow from them).
+    auto& stop = t.r.tables.STOP[static_cast<std::size_t>(t.s2 - 1)];
+    auto& zone = t.r.tables.STOP[2];
+    const gtfs::StopRecord stop_was = stop, zone_was = zone;
+    stop.stop_lat = v;
+    zone.stop_lon = -v;
+    same(base, "coordinates " + std::to_string(v));
+    stop = stop_was;
+    zone = zone_was;
+  }
+  for (const std::int16_t boardings : {std::int16_t{-10}, std::int16_t{-1}, std::int16_t{0}, std::int16_t{99}, std::int16_t{100}}) {
+    SkimElement e = base;
+    e.boardings = boardings;
+    same(e, "boardings " + std::to_string(boardings));
+  }
+  // Texts that end in a zero pattern, start with blanks, hold separators or
+  // are empty; a zone key or mode with a comma or quote is left to the
+  // compaction of the whole line.
+  const std::string texts[] = {"Route 0.00", "Line  0.000000", "0.000000", "   padded", "A,B\"C", "", " 0.00", "0.00", "X"};
+  for (const std::string& text : texts) {
+    BasicTree u;
+    trace_search(u.r, u.c);
+    u.r.tables.ROUTE[0].short_name = text;
+    u.r.tables.TRIP[1].trip_code = common::format_text(text, 10);
+    u.r.tables.STOP[static_cast<std::size_t>(u.s1 - 1)].stop_id = common::format_text(text, 10);
+    u.r.tables.STOP[static_cast<std::size_t>(u.s3 - 1)].stop_name = text;
+    u.r.tables.STOP[2].stop_name = "Zone - " + text;
+    SkimElement e = u.c.skims.at(1, 1, 3);
+    std::copy_n(text.begin(), std::min<std::size_t>(text.size(), e.modes.size()), e.modes.begin());
+    SkimLineTexts texts;
+    for (int line = 1; line <= 2; ++line) {  // the second from the kept texts
+      std::string fast;
+      compact_skim_csv_line(u.r, 1, 1, 3, e, fast, &texts);
+      EXPECT_EQ(fast, CONDENSESKIMOUT(skim_csv_line(u.r, 1, 1, 3, e))) << "[" << text << "] line " << line;
+    }
+  }
 }
 
 TEST(SkimRecords, LegCountsComeFromTheStopPairIndex) {
