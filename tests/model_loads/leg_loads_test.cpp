@@ -3,6 +3,7 @@
 // project trips, station-group flows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 
 #include "common/fortran_format.h"
@@ -302,6 +303,36 @@ TEST(GroupFlows, GroupMatrixAndDistrictTablesByDirection) {
   EXPECT_EQ((*t.MODELG2G_DA)(1, 1, 1, 1, 1, 2), 0.0f);
   EXPECT_NEAR(t.SURVEYG2TOTAL(1, 2), half, 1e-4);  // boardings at station 3 (the return)
   EXPECT_EQ(t.SURVEYG2TOTAL(1, 1), 0.0f);
+}
+
+// What the calibration after a pass reads (the regional factor from the
+// boardings, the group factors from the group matrix and its district
+// tables, the goals of the uncounted groups) holds one application of the
+// purpose, however many district-calibration steps applied it before.
+TEST(GroupFlows, WhatTheCalibrationReadsHoldsTheLastStepOnly) {
+  const auto run = [](int steps) {
+    auto r = std::make_unique<LoadRun>(1, true);
+    r->mc.control.NCALDISTCONST = steps;
+    r->leg(1, 1, 1, 1, 1, 3);  // group 1 to group 2
+    r->mc.choice.RBOARDS(Path::FGO, Access::Walk) = 1;
+    only_cells(*r, {{1, 1}});
+    r->mc.inputs.stations.city[0].SURVEYSTOTAL[2] = -1.0f;  // station 3 uncounted
+    for (int step = 1; step <= steps; ++step) {
+      r->mc.calib.STEP = step;
+      EXPECT_EQ(r->load(), "");
+    }
+    return r;
+  };
+  const auto once = run(1), stepped = run(9);
+  const LoadTables &a = once->mc.loads, &b = stepped->mc.loads;
+  ASSERT_GT(a.TOTALBOARDS(S), 0.0);
+  EXPECT_NEAR(b.TOTALBOARDS(S), a.TOTALBOARDS(S), 1e-4);
+  EXPECT_NEAR(b.TOTALLINKEDTRIPS(S), a.TOTALLINKEDTRIPS(S), 1e-4);
+  EXPECT_NEAR(b.SUMMODELBYROUTEGRPMODE(S, 3), a.SUMMODELBYROUTEGRPMODE(S, 3), 1e-4);
+  EXPECT_NEAR(b.MODELG2G(1, 1, 1, 2), a.MODELG2G(1, 1, 1, 2), 1e-4);
+  EXPECT_NEAR((*b.MODELG2G_DP)(1, 1, 1, 1, 1, 1), (*a.MODELG2G_DP)(1, 1, 1, 1, 1, 1), 1e-4);
+  EXPECT_NEAR((*b.MODELG2G_DAT)(1, 1, 1, 1, 2), (*a.MODELG2G_DAT)(1, 1, 1, 1, 2), 1e-4);
+  EXPECT_NEAR(b.SURVEYG2TOTAL(1, 2), a.SURVEYG2TOTAL(1, 2), 1e-4);
 }
 
 TEST(GroupFlows, OnlyTheFirstTwoMismatchesOfTheRunAreReported) {
