@@ -87,7 +87,9 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
   const quad half = 0.5;
 
   R[2] = unfactored_cell_trips(c, sc, path, acc);
-  if (acc == Access::PNR && R[2] > 0 && c.districts) {
+  // The district transit and PNR tables are report tables: they count the
+  // purpose's last district-calibration step only, as the boardings do.
+  if (c.last_step && acc == Access::PNR && R[2] > 0 && c.districts) {
     add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path));
     add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
   }
@@ -107,7 +109,7 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
   t.cell = CellFactors{F1, F2, c.G};
   const wide D = widen(R[0] + R[1]), R3 = widen(R[2]), change = widen(R[0] + R[1] - R[2]);
 
-  if (c.districts) {
+  if (c.last_step && c.districts) {
     const std::pair<Purpose, Own> cells[4] = {
         {c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}};
     for (const auto& [p, o] : cells) {

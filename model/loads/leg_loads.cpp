@@ -65,24 +65,31 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
   LoadTables& t = x.t;
   const Scenario s = x.c.s;
   const Route r{static_cast<std::int16_t>(L.route)};
-  add_to(t.MODELBYROUTE(s, x.acc, r), X);
-  add_to(t.SUMMODELBYROUTE(s, x.acc), X);
+  // The loads count once per pass, as the scenario's boardings do: the
+  // earlier district-calibration steps of the purpose are trial
+  // applications (the transfer's previous route is followed all the same).
+  const bool counted = x.c.last_step;
+  const auto add = [counted](auto& cell, wide v) {
+    if (counted) add_to(cell, v);
+  };
+  add(t.MODELBYROUTE(s, x.acc, r), X);
+  add(t.SUMMODELBYROUTE(s, x.acc), X);
   if (L.leg == 1) {
-    add_to(t.MODELBYROUTE2(s, x.ia, r), X);
-    add_to(t.SUMMODELBYROUTE2(s, x.ia), X);
+    add(t.MODELBYROUTE2(s, x.ia, r), X);
+    add(t.SUMMODELBYROUTE2(s, x.ia), X);
     previous_route = L.route;
   } else {
-    add_to(t.MODELBYROUTE2(s, 4, r), X);
-    add_to(t.SUMMODELBYROUTE2(s, 4), X);
+    add(t.MODELBYROUTE2(s, 4, r), X);
+    add(t.SUMMODELBYROUTE2(s, 4), X);
     if (previous_route >= 1 && previous_route <= t.sizes.routes)
-      add_to(t.RTE2RTETRIPS(s, Route{static_cast<std::int16_t>(previous_route)}, r), X);
+      add(t.RTE2RTETRIPS(s, Route{static_cast<std::int16_t>(previous_route)}, r), X);
     // Both directions of a leg transfer from the same route.
     if (d == 2) previous_route = L.route;
   }
-  add_to(t.MODELBYROUTE(s, Access::All, r), X);
-  add_to(t.SUMMODELBYROUTE(s, Access::All), X);
-  add_to(t.MODELBYROUTE2(s, 5, r), X);
-  add_to(t.SUMMODELBYROUTE2(s, 5), X);
+  add(t.MODELBYROUTE(s, Access::All, r), X);
+  add(t.SUMMODELBYROUTE(s, Access::All), X);
+  add(t.MODELBYROUTE2(s, 5, r), X);
+  add(t.SUMMODELBYROUTE2(s, 5), X);
 
   // Half of the leg at the boarding station's group, half at the alighting one's.
   const wide half = X / 2;
@@ -93,14 +100,12 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
     const int g = group_of(x, n);
     if (g >= 1 && g <= t.sizes.route_groups) {
       const StationGroup G{static_cast<std::int16_t>(g)};
-      add_to(t.MODELBYROUTEGRP(s, x.acc, r, G), half);
-      add_to(t.SUMMODELBYROUTEGRP(s, x.acc, G), half);
-      add_to(t.MODELBYROUTEGRP(s, Access::All, r, G), half);
-      add_to(t.SUMMODELBYROUTEGRP(s, Access::All, G), half);
+      add(t.MODELBYROUTEGRP(s, x.acc, r, G), half);
+      add(t.SUMMODELBYROUTEGRP(s, x.acc, G), half);
+      add(t.MODELBYROUTEGRP(s, Access::All, r, G), half);
+      add(t.SUMMODELBYROUTEGRP(s, Access::All, G), half);
     }
-    // Counted once per pass, as the scenario's boardings are: the earlier
-    // district-calibration steps of the purpose are trial applications.
-    if (x.c.last_step && mode >= 0 && mode <= kMaxTripMode) add_to(t.SUMMODELBYROUTEGRPMODE(s, mode), half);
+    if (mode >= 0 && mode <= kMaxTripMode) add(t.SUMMODELBYROUTEGRPMODE(s, mode), half);
   }
 }
 
@@ -322,9 +327,12 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   WorkArrays& w = mc.inputs.work;
   // Station-to-station tables: slot NSEQN is "no station", NSEQN + 1 the margins.
   const int M = x.nseqn + 1;
-  const bool s2s = !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
-  const bool s2sp = x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
-  const bool stops = c.final_pass && sc.RTRIPS[2] > 0;
+  // Like the route loads, the stop, station and project loads count the
+  // purpose's last district-calibration step only.
+  const bool counted = c.last_step;
+  const bool s2s = counted && !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
+  const bool s2sp = counted && x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
+  const bool stops = counted && c.final_pass && sc.RTRIPS[2] > 0;
   std::array<int, 2> nostation{1, 1};
   int previous_route = 0;
 
@@ -349,7 +357,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
       if (O >= 1 && D >= 1 &&
           project_station_pair(station(x, O).STATIONEXISTING_OR_NEW, station(x, D).STATIONEXISTING_OR_NEW))
         x.PROJECTFLAG = 1;
-      if (x.build && x.PROJECTFLAG == 1 && L.route >= 1) {
+      if (counted && x.build && x.PROJECTFLAG == 1 && L.route >= 1) {
         const Route r{static_cast<std::int16_t>(L.route)};
         const int first = leg == 1 ? ia : 4;
         add_to(t.PROJECTBYROUTE2(first, r), X);
@@ -371,7 +379,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
             },
             so, sd, M, M, X12);
 
-      if (O >= 1) {
+      if (counted && O >= 1) {
         // Arrival at the station: 0 walk, 1 KNR, 2 PNR on the first leg; 3 a transfer.
         const Station on{O};
         const Access F{static_cast<std::int16_t>(leg == 1 ? ia - 1 : 3)};
@@ -401,7 +409,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
       if (O >= 1 && D >= 1) group_flows(x, L, d, O, D);
     }
   }
-  if (x.PROJECTFLAG == 1) add_to(t.PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
+  if (counted && x.PROJECTFLAG == 1) add_to(t.PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
 }
 
 }  // namespace tarvo::model

@@ -116,9 +116,11 @@ void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice
       add_to(to(c.s, p, o, c.P, c.A), wpt);
     }
   };
-  add_all(t.MODELAUTO, t.MODELWALK, t.MODELTRANSIT, t.MODELTOTAL, t.MODELUNKNOWN);
+  // Report tables: the purpose's last district-calibration step only, as
+  // the boardings (the earlier steps are trial applications).
+  if (c.last_step) add_all(t.MODELAUTO, t.MODELWALK, t.MODELTRANSIT, t.MODELTOTAL, t.MODELUNKNOWN);
   if (!c.key_pair) return;
-  add_all(t.MODELAUTOKYZ, t.MODELWALKKYZ, t.MODELTRANSITKYZ, t.MODELTOTALKYZ, t.MODELUNKNOWNKYZ);
+  if (c.last_step) add_all(t.MODELAUTOKYZ, t.MODELWALKKYZ, t.MODELTRANSITKYZ, t.MODELTOTALKYZ, t.MODELUNKNOWNKYZ);
 
   // Key-zone logsums: work trips in the peak, the others off-peak.
   if (!((c.PURP == 1 && c.period == 1) || (c.PURP != 1 && c.period == 2))) return;

@@ -14,6 +14,7 @@ namespace model_loads_test {
 namespace {
 
 const Scenario S = Scenario::Existing;
+const Scenario SB = Scenario::Build;
 
 // Only the cells named keep a transit share.
 void only_cells(LoadRun& r, std::initializer_list<std::pair<int, int>> cells) {
@@ -333,6 +334,67 @@ TEST(GroupFlows, WhatTheCalibrationReadsHoldsTheLastStepOnly) {
   EXPECT_NEAR((*b.MODELG2G_DP)(1, 1, 1, 1, 1, 1), (*a.MODELG2G_DP)(1, 1, 1, 1, 1, 1), 1e-4);
   EXPECT_NEAR((*b.MODELG2G_DAT)(1, 1, 1, 1, 2), (*a.MODELG2G_DAT)(1, 1, 1, 1, 2), 1e-4);
   EXPECT_NEAR(b.SURVEYG2TOTAL(1, 2), a.SURVEYG2TOTAL(1, 2), 1e-4);
+}
+
+// The loads the report prints count the purpose's last district-calibration
+// step only: a calibration whose first pass is also its final one printed
+// route, stop and station loads nine times the modelled trips.
+TEST(RouteLoads, ReportedLoadsHoldTheLastCalibrationStepOnly) {
+  const auto run = [](int steps) {
+    auto r = std::make_unique<LoadRun>(3);
+    r->mc.control.NCALDISTCONST = steps;
+    r->mc.calib.LASTFLAG = 1;
+    r->leg(1, 1, 1, 1, 1, 3, 10,
+           11);                        // new station 1 to station 3: project trips
+    r->leg(1, 3, 1, 1, 1, 3, 10, 11);  // the same by PNR
+    only_cells(*r, {{1, 1}, {1, 3}});
+    for (int step = 1; step <= steps; ++step) {
+      r->mc.calib.STEP = step;
+      EXPECT_EQ(r->load(3), "");
+    }
+    return r;
+  };
+  const auto once = run(1), stepped = run(9);
+  using Read = double (*)(const MODELCOMMON&);
+  const std::pair<const char*, Read> tables[] = {
+      {"routes", [](const MODELCOMMON& m) { return double(m.loads.SUMMODELBYROUTE(SB, Access::All)); }},
+      {"route groups",
+       [](const MODELCOMMON& m) { return double(m.loads.SUMMODELBYROUTEGRP(SB, Access::All, StationGroup{1})); }},
+      {"project routes", [](const MODELCOMMON& m) { return double(m.loads.SUMPROJECTBYROUTE2(5)); }},
+      {"stops", [](const MODELCOMMON& m) { return double(m.loads.TGRPSTOPSONS(SB, 1, Period::Peak)); }},
+      {"stations",
+       [](const MODELCOMMON& m) {
+         return double(m.loads.MODELMOA(1, SB, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, Station{1}));
+       }},
+      {"project trips",
+       [](const MODELCOMMON& m) {
+         return double(m.loads.PROJECTTRIPS(SB, Purpose::HBW, Path::FGO, Access::PNR, Own::Zero));
+       }},
+      {"station to station",
+       [](const MODELCOMMON& m) {
+         return double(m.inputs.work.MODELS2SPA(SB, Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, StationSeq(5),
+                                                StationSeq(5)));
+       }},
+      {"project station to station",
+       [](const MODELCOMMON& m) {
+         return double(
+             m.inputs.work.MODELS2SPPA(Purpose::HBW, Path::FGO, Access::Walk, Own::Zero, StationSeq(5), StationSeq(5)));
+       }},
+      {"district transit",
+       [](const MODELCOMMON& m) {
+         return double(m.loads.MODELTRANSIT3(SB, Purpose::All, Own::All, District{1}, District{2}));
+       }},
+      {"district split",
+       [](const MODELCOMMON& m) {
+         return double(m.loads.MODELTOTAL(SB, Purpose::All, Own::All, District{1}, District{2}));
+       }},
+      {"PNR adjustment",
+       [](const MODELCOMMON& m) { return double(m.loads.AVERAGEPNRADJ(2, SB, Path::FGO, District{1}, District{2})); }},
+  };
+  for (const auto& [name, read] : tables) {
+    EXPECT_GT(read(once->mc), 0.0) << name;
+    EXPECT_NEAR(read(stepped->mc), read(once->mc), 1e-4) << name;
+  }
 }
 
 TEST(GroupFlows, OnlyTheFirstTwoMismatchesOfTheRunAreReported) {
