@@ -27,9 +27,8 @@ void MODELCOMMON::log_line(std::string_view text) {
 
 std::string staged_or_input(const MODELCOMMON& mc, const std::string& name) {
   const std::string native = platform::native_path(name);
-  if (const platform::StagedFile* f = mc.files.staged.find(native); f && !f->temp_path().empty())
-    return f->temp_path();
-  return platform::find_input(name);
+  std::string staged = mc.files.staged.read_path(native);
+  return staged != native ? staged : platform::find_input(name);
 }
 
 }  // namespace tarvo::model

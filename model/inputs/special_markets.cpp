@@ -81,8 +81,7 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
       throw InputError(" input special market .bin file is cut short: " + common::trim(name), InputEnd::ProgramEnd);
     // The mode-share files are staged with the run's outputs; the passes
     // read them under their temporary names.
-    std::array<std::FILE*, 3> shares{};
-    std::array<platform::StagedFile*, 3> staged{};
+    std::array<platform::StagedFile*, 3> shares{};
     if (k == 1) {
       for (int p = 1; p <= 3; ++p) {
         const std::string dct = platform::native_path(mode_share_dictionary_name(out.stem, p));
@@ -92,8 +91,7 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
       }
       for (int p = 1; p <= 3; ++p) {
         const std::string bin = platform::native_path(mode_share_name(out.stem, p));
-        staged[static_cast<std::size_t>(p - 1)] = s.staging->open(bin);
-        shares[static_cast<std::size_t>(p - 1)] = staged[static_cast<std::size_t>(p - 1)] ? staged[static_cast<std::size_t>(p - 1)]->get() : nullptr;
+        shares[static_cast<std::size_t>(p - 1)] = s.staging->open(bin);
         if (!shares[static_cast<std::size_t>(p - 1)])
           throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::ProgramEnd);
       }
@@ -115,14 +113,14 @@ void setup_special_markets(const SpecialMarketSettings& s, SpecialMarketInputs& 
         common::put_text(rec, 0, 12, std::string_view(r.P_ZONE.data(), 12));
         common::put_text(rec, 12, 12, std::string_view(r.A_ZONE.data(), 12));
         for (int v = 0; v < 6; ++v) common::put_f32(rec, 24 + 4 * static_cast<std::size_t>(v), 0.0f);
-        for (std::FILE* f : shares)
-          if (std::fwrite(rec.data(), 1, rec.size(), f) != rec.size())
+        for (platform::StagedFile* f : shares)
+          if (std::fwrite(rec.data(), 1, rec.size(), f->get()) != rec.size())
             throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, 1), InputEnd::ProgramEnd);
       }
     }
     if (k == 1) {
       for (int p = 1; p <= 3; ++p) {
-        if (!staged[static_cast<std::size_t>(p - 1)]->close())
+        if (!shares[static_cast<std::size_t>(p - 1)]->close())
           throw InputError(" special market MS .bin file not found: " + mode_share_name(out.stem, p), InputEnd::ProgramEnd);
       }
     }

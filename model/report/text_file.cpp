@@ -59,21 +59,13 @@ bool TextFile::finish(const std::vector<std::string>& head) {
   if (head.empty()) return true;
   // Written again whole, the head first, and handed to the set in place of the body.
   auto whole = std::make_unique<platform::StagedFile>();
-  std::FILE* body = std::fopen(stage_->temp_path().c_str(), "rb");
-  if (!body || !whole->open(path_)) {
-    if (body) std::fclose(body);
-    return false;
-  }
+  if (!whole->open(path_)) return false;
   const std::string_view end = crlf ? "\r\n" : "\n";
   bool ok = true;
   for (const std::string& l : head)
     ok = ok && std::fwrite(l.data(), 1, l.size(), whole->get()) == l.size() &&
          std::fwrite(end.data(), 1, end.size(), whole->get()) == end.size();
-  char buf[1 << 16];
-  for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, body)) > 0;)
-    ok = std::fwrite(buf, 1, n, whole->get()) == n;
-  ok = ok && !std::ferror(body);
-  std::fclose(body);
+  ok = ok && platform::copy_into(stage_->temp_path(), *whole);
   if (!ok || !whole->close()) return false;
   set_->adopt(std::move(whole));
   stage_ = nullptr;
