@@ -76,8 +76,8 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
   return factored_trips > cap ? cap / factored_trips : quad{1};
 }
 
-bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc, float distP,
-                float distA, quad limit) {
+bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
+                const DirectionFactors& f, quad limit) {
   auto& R = sc.RTRIPS;
   auto& N = sc.RTRIPSNOADJUST;
   R = {};
@@ -96,7 +96,6 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
   N[2] = c.PT * sc.PCTTRAN2(path, acc);
 
   // Direction trips and the factors of the calibration type.
-  const DirectionFactors f = direction_factors(mc, c, sc, path, acc, distP, distA);
   const float F1 = f.F1, F2 = f.F2;
   if (!f.factored) {
     R[0] = R[1] = half * R[2];

@@ -68,12 +68,11 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
 
 // Cell trips of (path, access): RTRIPS and RTRIPSNOADJUST in sc, the
 // cell's factors in mc.loads.cell, the district transit tables, the pair
-// summary and the scenario totals. distP and distA are the cell's district
-// calibration factors of the two ends; limit (factored_trip_limit) scales
-// the factored directions. False when the cell has no transit (nothing
-// further to load).
-bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc, float distP,
-                float distA, quad limit = 1);
+// summary and the scenario totals. f is the cell's direction_factors;
+// limit (factored_trip_limit) scales the factored directions. False when the
+// cell has no transit (nothing further to load).
+bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
+                const DirectionFactors& f, quad limit = 1);
 
 // District trip tables, key-zone copies, person-miles and home-based attractions.
 void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
