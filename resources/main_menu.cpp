@@ -311,8 +311,8 @@ const DialogTemplate& forecast_years_dialog() {
       return ControlTemplate{id, ControlKind::ComboBox, "", x, y, 110, 120, true, true, {"vscroll"}};
     };
     // The year column stands right of the longest caption, "10-Year Forecast".
-    auto year = [](int id, int, int y) {
-      return ControlTemplate{id, ControlKind::Edit, "", 70, y, 36, 12, true, true, {"number"}};
+    auto year = [](int id, int x, int y) {
+      return ControlTemplate{id, ControlKind::Edit, "", x, y, 36, 12, true, true, {"number"}};
     };
     d.controls = {
         {1, ControlKind::DefPushButton, "OK", 300, 278, 50, 14, true, true, {}},
@@ -327,19 +327,19 @@ const DialogTemplate& forecast_years_dialog() {
         combo(1100, 110, 48),
         combo(1101, 250, 48),
         label(-1, "Current Year***", 10, 68, 58),
-        year(1010, 60, 66),
+        year(1010, 70, 66),
         combo(1103, 110, 66),
         combo(1104, 250, 66),
         label(-1, "Opening Year", 10, 86, 58),
-        year(1011, 60, 84),
+        year(1011, 70, 84),
         combo(1106, 110, 84),
         combo(1107, 250, 84),
         label(-1, "10-Year Forecast", 10, 104, 58),
-        year(1012, 60, 102),
+        year(1012, 70, 102),
         combo(1109, 110, 102),
         combo(1110, 250, 102),
         label(-1, "20-Year Forecast", 10, 122, 58),
-        year(1013, 60, 120),
+        year(1013, 70, 120),
         combo(1112, 110, 120),
         combo(1113, 250, 120),
         frame(-1, "Growth Factor Geography", 10, 142, 180, 28),

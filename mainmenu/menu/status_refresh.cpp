@@ -44,6 +44,10 @@ std::string parameter_file_problem(std::string_view path) {
   bool accepted = false;
   // The first line that the editor never writes: the usual cause of a shifted layout.
   std::string foreign;
+  // A layout that does not reach the factor line, with that first foreign line.
+  auto shifted = [&](const std::string& what) {
+    return what + (foreign.empty() ? std::string() : "; " + foreign) + "; save the file in the editor to mend it";
+  };
   int n = 0;
   for (n = 1; platform::read_line(in, raw); ++n) {
     const std::string line = cut(raw, 5000);
@@ -71,15 +75,14 @@ std::string parameter_file_problem(std::string_view path) {
     }
     if (n == 560) {
       if (!begins("FGFACTOR") && !begins("FGTYPE0FACTOR"))
-        return "line 560 is \"" + common::rtrim(cut(line, 30)) + "\" where the editor writes FGTYPE0FACTOR" +
-               (foreign.empty() ? std::string() : "; " + foreign) + "; save the file in the editor to mend it";
+        return shifted("line 560 is \"" + common::rtrim(cut(line, 30)) + "\" where the editor writes FGTYPE0FACTOR");
       accepted = true;
       break;
     }
   }
   if (!accepted)
-    return "the file ends at line " + std::to_string(n - 1) + ", before line 560 where the editor writes FGTYPE0FACTOR" +
-           (foreign.empty() ? std::string() : "; " + foreign) + "; save the file in the editor to mend it";
+    return shifted("the file ends at line " + std::to_string(n - 1) +
+                   ", before line 560 where the editor writes FGTYPE0FACTOR");
   static const char* const scenario[3] = {"Existing", "No-Build", "Build"};
   for (int s = 0; s < 3; ++s) {
     bool any = false;

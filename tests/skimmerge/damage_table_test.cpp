@@ -15,19 +15,11 @@ namespace {
 namespace dt = tarvo_test::damage;
 using dt::Expect;
 using dt::Kind;
+using skimmerge_test::csv_times;
+using skimmerge_test::kCsvHeader;
 using skimmerge_test::kZones;
 using skimmerge_test::native;
 using skimmerge_test::Project;
-
-const std::string kCsvHeader =
-    "AccessType,TAZ_i,TAZ_j,access_time,xfer_walk,egress_walk,wait_1,wait_xfer,ivtt,ivttTRAM,ivttMETRO,"
-    "ivttRAIL,ivttBUS,ivttFERRY,ivttCABLECAR,ivttGONDOLA,ivttFUNICULAR,ivttOTHER,n_board,early_time,modes\r\n";
-
-std::array<double, 16> csv_times(double base) {
-  std::array<double, 16> c{};
-  for (std::size_t i = 0; i < 16; ++i) c[i] = base + static_cast<double>(i);
-  return c;
-}
 
 // Peak TR set native, peak FG comma-separated, the other sets empty or absent;
 // the no-build scenario's table beside the merged one.

@@ -31,6 +31,18 @@ inline std::string pad(std::string s, std::size_t n) {
 using tarvo_test::read_file;
 using tarvo_test::write_file;
 
+// The header line of a comma-separated skim file.
+inline const std::string kCsvHeader =
+    "AccessType,TAZ_i,TAZ_j,access_time,xfer_walk,egress_walk,wait_1,wait_xfer,ivtt,ivttTRAM,ivttMETRO,"
+    "ivttRAIL,ivttBUS,ivttFERRY,ivttCABLECAR,ivttGONDOLA,ivttFUNICULAR,ivttOTHER,n_board,early_time,modes\r\n";
+
+// Sixteen times/boardings counting up from base.
+inline std::array<double, 16> csv_times(double base) {
+  std::array<double, 16> c{};
+  for (std::size_t i = 0; i < 16; ++i) c[i] = base + static_cast<double>(i);
+  return c;
+}
+
 // One comma-separated skim line: access, zones, 16 times/boardings, legs.
 struct CsvLeg {
   int type = -1;

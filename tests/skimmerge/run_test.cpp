@@ -19,22 +19,14 @@ namespace {
 
 using common::zonepair::fi::skim;
 using skimmerge_test::csv_skim_line;
+using skimmerge_test::csv_times;
+using skimmerge_test::kCsvHeader;
 using skimmerge_test::kZones;
 using skimmerge_test::native;
 using skimmerge_test::pad;
 using skimmerge_test::Project;
 using skimmerge_test::read_file;
 using skimmerge_test::write_file;
-
-const std::string kCsvHeader =
-    "AccessType,TAZ_i,TAZ_j,access_time,xfer_walk,egress_walk,wait_1,wait_xfer,ivtt,ivttTRAM,ivttMETRO,"
-    "ivttRAIL,ivttBUS,ivttFERRY,ivttCABLECAR,ivttGONDOLA,ivttFUNICULAR,ivttOTHER,n_board,early_time,modes\r\n";
-
-std::array<double, 16> csv_times(double base) {
-  std::array<double, 16> c{};
-  for (std::size_t i = 0; i < 16; ++i) c[i] = base + static_cast<double>(i);
-  return c;
-}
 
 // A project whose peak TR set is native, peak FG and BS comma-separated,
 // off-peak sets absent.

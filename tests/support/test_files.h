@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,17 @@ inline std::vector<std::string> read_lines(const std::string& path, int* crlf = 
   }
   return lines;
 }
+
+#ifdef TARVO_SOURCE_DIR
+// Writes the sample project's parameter file as its generator does; false
+// when python3 is not there to write it.
+inline bool write_sample_parameter_file(const std::string& ctl) {
+  const std::string make = "python3 -c \"import sys; sys.path.insert(0, '" + std::string(TARVO_SOURCE_DIR) +
+                           "/examples/sample'); import parameters; parameters.write_parameter_file('" + ctl +
+                           "')\"";
+  return std::system(make.c_str()) == 0;
+}
+#endif
 
 // The same, expecting every line to end in CR LF.
 inline std::vector<std::string> read_crlf_lines(const std::string& path) {

@@ -17,30 +17,11 @@ namespace dt = tarvo_test::damage;
 using dt::Expect;
 using dt::Kind;
 
-// The menu's environment for a project folder.
-std::map<std::string, std::string> menu_env(const std::string& d) {
-  return {{"TARVOLogfileDirectory", d + "Logfiles/"},
-          {"TARVOReportDirectory", d + "Reports/"},
-          {"TARVOStationFile", d + "Inputs/Stations.shp"},
-          {"TARVOZoneFile1", d + "Inputs/Tracts.shp"},
-          {"TARVOZoneFile2", ""},
-          {"TARVOZoneFile3", ""},
-          {"TARVOGeographyType", "TR"},
-          {"TARVOStateID1", "06"},
-          {"TARVOStateID2", "0"},
-          {"TARVOStateID3", "0"},
-          {"TARVOZoneDataFile", d + "OutputData/TR_ZoneData.asc"},
-          {"TARVOStationDataFile", d + "OutputData/StationData.asc"},
-          {"TARVODistrictZone", d + "Districts/TR_DistrictZone.shp"},
-          {"TARVODistrictFile", d + "Inputs/TR_District.asc"},
-          {"TARVOStationOnly", "N"}};
-}
-
 dt::Outcome run_tool(const std::filesystem::path& dir, const std::string& program, const std::string& log,
                      const std::string& answers = "") {
   const std::string d = dir.string() + "/";
   std::string cmd = "env TARVO_UI=console TARVO_UI_ANSWERS='" + answers + "'";
-  for (const auto& [k, v] : menu_env(d)) cmd += " " + k + "='" + v + "'";
+  for (const auto& [k, v] : zonetools_test::menu_env(d)) cmd += " " + k + "='" + v + "'";
   cmd += " \'" TARVO_PROGRAM_DIR "/" + program + "\' \' \'";
   return dt::run_in(dir, cmd, {std::filesystem::path("Logfiles") / log});
 }

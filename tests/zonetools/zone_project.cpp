@@ -81,26 +81,28 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::map<std::string, std::string> menu_env(const std::string& d) {
+  return {{"TARVOLogfileDirectory", d + "Logfiles/"},
+          {"TARVOReportDirectory", d + "Reports/"},
+          {"TARVOStationFile", d + "Inputs/Stations.shp"},
+          {"TARVOZoneFile1", d + "Inputs/Tracts.shp"},
+          {"TARVOZoneFile2", ""},
+          {"TARVOZoneFile3", ""},
+          {"TARVOGeographyType", "TR"},
+          {"TARVOStateID1", "06"},
+          {"TARVOStateID2", "0"},
+          {"TARVOStateID3", "0"},
+          {"TARVOZoneDataFile", d + "OutputData/TR_ZoneData.asc"},
+          {"TARVOStationDataFile", d + "OutputData/StationData.asc"},
+          {"TARVODistrictZone", d + "Districts/TR_DistrictZone.shp"},
+          {"TARVODistrictFile", d + "Inputs/TR_District.asc"},
+          {"TARVOStationOnly", "N"}};
+}
+
 ZoneProject::ZoneProject() {
   for (const char* f : {"Inputs", "Logfiles", "Reports", "OutputData", "Districts"})
     std::filesystem::create_directories(path(f));
-  env = {
-      {"TARVOLogfileDirectory", path("Logfiles/")},
-      {"TARVOReportDirectory", path("Reports/")},
-      {"TARVOStationFile", path("Inputs/Stations.shp")},
-      {"TARVOZoneFile1", path("Inputs/Tracts.shp")},
-      {"TARVOZoneFile2", ""},
-      {"TARVOZoneFile3", ""},
-      {"TARVOGeographyType", "TR"},
-      {"TARVOStateID1", "06"},
-      {"TARVOStateID2", "0"},
-      {"TARVOStateID3", "0"},
-      {"TARVOZoneDataFile", path("OutputData/TR_ZoneData.asc")},
-      {"TARVOStationDataFile", path("OutputData/StationData.asc")},
-      {"TARVODistrictZone", path("Districts/TR_DistrictZone.shp")},
-      {"TARVODistrictFile", path("Inputs/TR_District.asc")},
-      {"TARVOStationOnly", "N"},
-  };
+  env = menu_env(path(""));
   write_stations(path("Inputs/Stations"), default_stations());
 }
 

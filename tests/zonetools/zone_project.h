@@ -39,6 +39,9 @@ void write_tracts(const std::string& stem, const std::vector<TractRow>& rows);
 std::vector<std::string> read_lines(const std::string& path);
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
+// The environment the menu sets for the programs, for a project folder d
+// (with its trailing '/').
+std::map<std::string, std::string> menu_env(const std::string& d);
 
 class ZoneProject {
  public:

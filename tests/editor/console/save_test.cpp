@@ -50,10 +50,7 @@ std::vector<std::string> files_in(const std::string& folder) {
 // python3 is not there to write it.
 std::string sample_parameter_file(const TempFolder& dir) {
   const std::string ctl = dir / "sample.ctl";
-  const std::string make = "python3 -c \"import sys; sys.path.insert(0, '" + std::string(TARVO_SOURCE_DIR) +
-                           "/examples/sample'); import parameters; parameters.write_parameter_file('" + ctl +
-                           "')\"";
-  if (std::system(make.c_str()) != 0) return {};
+  if (!tarvo_test::write_sample_parameter_file(ctl)) return {};
   return read_file(ctl);
 }
 

@@ -13,6 +13,7 @@
 #include "../../platform_qt/qt_fixture.h"
 #include "editor/pad/editor.h"
 #include "resources/parm_editor.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -33,10 +34,7 @@ TEST(EditorMainPage, ShowsTheSampleParameterFileAndSavesAPicture) {
   qt_test::backend();
   qt_test::TempFolder dir;
   const std::string ctl = dir / "SampleMetro.ctl";
-  const std::string make = "python3 -c \"import sys; sys.path.insert(0, '" + std::string(TARVO_SOURCE_DIR) +
-                           "/examples/sample'); import parameters; parameters.write_parameter_file('" + ctl +
-                           "')\"";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "python3 cannot write the sample's parameter file";
+  if (!tarvo_test::write_sample_parameter_file(ctl)) GTEST_SKIP() << "python3 cannot write the sample's parameter file";
   ::setenv("TARVOLogfileDirectory", (dir.path + "/").c_str(), 1);
   parmpad::PARMPADGLOBALS e;
   ASSERT_EQ(parmpad::start_up(e, ctl), -1);

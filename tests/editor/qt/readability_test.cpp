@@ -11,6 +11,7 @@
 #include "../../platform_qt/readability.h"
 #include "editor/pad/editor.h"
 #include "resources/parm_editor.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ TEST(EditorReadability, ThePagesAndDialogsShowTheirTextsWholeAndTheirChoicesFrom
   ASSERT_EQ(folder.size(), 120u);
   std::filesystem::create_directories(folder);
   const std::string ctl = folder + "SampleMetro.ctl";
-  const std::string make = "python3 -c \"import sys; sys.path.insert(0, '" + std::string(TARVO_SOURCE_DIR) +
-                           "/examples/sample'); import parameters; parameters.write_parameter_file('" + ctl +
-                           "')\"";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "python3 cannot write the sample's parameter file";
+  if (!tarvo_test::write_sample_parameter_file(ctl)) GTEST_SKIP() << "python3 cannot write the sample's parameter file";
   {  // the longest entries of the choice lists
     std::ofstream more(ctl, std::ios::app | std::ios::binary);
     more << "GROUPCALIBTYPE=12\r\nStateCode(2)=DC\r\nMPOCODE=6161\r\n";
