@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/byte_order.h"
 
 namespace common {
@@ -66,5 +69,11 @@ std::string pad_utf8(std::string_view s, std::size_t width) {
 }
 
 bool same_text(std::string_view a, std::string_view b) { return platform::compare_padded(a, b) == 0; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 }  // namespace common

@@ -18,5 +18,7 @@ std::string pad(std::string_view s, std::size_t width);
 std::string pad_utf8(std::string_view s, std::size_t width);
 // Equal when equal after blank padding to the same length.
 bool same_text(std::string_view a, std::string_view b);
+// Equal but for the case of ASCII letters; blanks count.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 }  // namespace common

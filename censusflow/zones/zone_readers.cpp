@@ -33,11 +33,13 @@ void read_district_table(CenflowRun& run) {
     ++records;
     const int county = column_int(run, {file, line_number}, line, 19, 23);
     const std::string zone = column_text(line, 24, 30);
-    for (std::size_t i = 0; i < s.ZONE.size(); ++i)
-      if (s.ZONE[i].COUNTYFIPS == county && s.ZONE[i].ZONEID == zone) listed[i] = true;
-    if (!is_clone_value(column_text(line, 84, 95))) continue;
-    for (ZONERECORD& z : s.ZONE)
-      if (z.COUNTYFIPS == county && z.ZONEID == zone) z.CLONEFLAG = true;
+    const bool clone = is_clone_value(column_text(line, 84, 95));
+    for (std::size_t i = 0; i < s.ZONE.size(); ++i) {
+      ZONERECORD& z = s.ZONE[i];
+      if (z.COUNTYFIPS != county || z.ZONEID != zone) continue;
+      listed[i] = true;
+      if (clone) z.CLONEFLAG = true;
+    }
   }
   require_ended_last_line(run, file, line_number);
   require_records(run, file, records, "district record");

@@ -1,23 +1,11 @@
 #include "common/listings/skim_counts.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "common/line_check.h"
 #include "common/text.h"
 
 namespace common::listings::skim_counts {
-
-namespace {
-
-bool same_nocase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-}  // namespace
 
 std::string format(const std::vector<Entry>& entries) {
   std::string text = std::string(kHeading) + "\n";
@@ -27,7 +15,7 @@ std::string format(const std::vector<Entry>& entries) {
 
 std::optional<std::int64_t> Counts::find(std::string_view file) const {
   for (const Entry& e : entries)
-    if (same_nocase(e.file, file)) return e.records;
+    if (equal_ignoring_case(e.file, file)) return e.records;
   return std::nullopt;
 }
 

@@ -1,9 +1,8 @@
 #include "common/parmfile/code_tables.h"
 
-#include <cctype>
-
 #include "common/parmfile/parameter_set.h"
 #include "common/parmfile/text_fields.h"
+#include "common/text.h"
 
 namespace parmfile {
 
@@ -71,16 +70,9 @@ std::string look_up_code(const std::vector<std::string>& table, std::size_t code
   // Letter case does not count: a code typed "tr" is the tract entry, not
   // an undefined one that the editor would save as another code.
   const std::string_view wanted = trim_right(value);
-  auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-        return false;
-    return true;
-  };
   for (const std::string& entry : table) {
     const std::string_view code = trim_right(std::string_view(entry).substr(0, code_length));
-    if (same(code, wanted)) return entry;
+    if (common::equal_ignoring_case(code, wanted)) return entry;
   }
   return fit(kNotDefined, width);
 }

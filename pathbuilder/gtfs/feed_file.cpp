@@ -6,11 +6,11 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
-
-#include "common/line_check.h"
 #include <sstream>
 
 #include "common/csv/field_text.h"
+#include "common/line_check.h"
+#include "common/text.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 
 namespace pathbuilder::gtfs {
@@ -27,15 +27,6 @@ bool read_whole(const std::string& path, std::string& out) {
   return static_cast<bool>(in.read(out.data(), size)) || size == 0;
 }
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // The same name in another case, in the same folder; empty when none.
 std::string find_any_case(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -45,7 +36,7 @@ std::string find_any_case(const std::string& path) {
   if (!d) return {};
   std::string found;
   while (dirent* e = readdir(d)) {
-    if (iequal(e->d_name, name)) {
+    if (common::equal_ignoring_case(e->d_name, name)) {
       found = slash == std::string::npos ? std::string(e->d_name)
                                          : path.substr(0, slash + 1) + e->d_name;
       break;
