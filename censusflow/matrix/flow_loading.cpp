@@ -192,7 +192,6 @@ void check_part3_homes(CenflowRun& run) {
                           std::to_string(commuting) + " zones with commuters in the CTPP Part 1 file(s) (first " +
                           first + ") are the home of no flow line; a Part 3 file is cut short or belongs to "
                           "other Part 1 files. Abnormal Stop!";
-  run.log(msg);
   fatal_box(run, msg);
 }
 

@@ -145,7 +145,6 @@ void RUNIT(common::SHELLGLOBALS& g) {
     finish_run(run);
   } catch (const DamagedLine& d) {
     const std::string msg = "Error reading " + d.message + ". Abnormal Stop!";
-    if (run.units.is_open(kLog)) run.log(msg);
     fatal_box(run, msg);
   } catch (const std::bad_alloc&) {
     error_box(run, "Unable to allocate memory for CTPP matrix processing, Contact KVO for assistance",

@@ -35,7 +35,6 @@ void check_station_count(CenflowRun& run, const std::string& file) {
   if (held < expected && sf::written_after(file, *shapes)) {
     const std::string msg = "Error reading station file " + file + ": it" + counts +
                             " and is newer than the shapefile, so it was cut short. Abnormal Stop!";
-    run.log(msg);
     fatal_box(run, msg);
   }
   const std::string msg = "WARNING: the station file " + file + counts +
@@ -92,7 +91,6 @@ void read_stations_and_nearest(CenflowRun& run) {
     if (s.NSTATION() == kMaxStations) {
       const std::string msg = "Error! Too many stations in " + file + " (Limit=" +
                               std::to_string(kMaxStations) + "). Program abnormal stop.";
-      run.log(msg);
       fatal_box(run, msg);
     }
     const LinePlace at{file, line_number};

@@ -30,14 +30,12 @@ void require_ended_last_line(CenflowRun& run, const std::string& file, long line
   if (line_number == 0 || !run.units.last_line_unended(kInput)) return;
   const std::string msg = "Error reading " + file + ": line " + std::to_string(line_number) +
                           " has no line end: the file is cut short. Abnormal Stop!";
-  if (run.units.is_open(kLog)) run.log(msg);
   fatal_box(run, msg);
 }
 
 void require_records(CenflowRun& run, const std::string& file, long records, const std::string& what) {
   if (records > 0) return;
   const std::string msg = "Error reading " + file + ": it holds no " + what + ". Abnormal Stop!";
-  if (run.units.is_open(kLog)) run.log(msg);
   fatal_box(run, msg);
 }
 
@@ -46,14 +44,12 @@ void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view 
   const std::string msg = "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +
                           " is " + std::to_string(line.size()) + " characters long; its layout needs " +
                           std::to_string(needed) + ". Abnormal Stop!";
-  if (run.units.is_open(kLog)) run.log(msg);
   fatal_box(run, msg);
 }
 
 void conversion_error(CenflowRun& run, const LinePlace& at, int first, int last,
                       std::string_view text) {
   const std::string msg = conversion_error_text(at, first, last, text);
-  if (run.units.is_open(kLog)) run.log(msg);
   fatal_box(run, msg);
 }
 

@@ -55,7 +55,6 @@ void read_district_table(CenflowRun& run) {
     const std::string msg = "Error reading district file " + file + ": " + std::to_string(records) +
                             " district lines where the district-zone shapefile " + shapes->path + ", converted to it, has " +
                             std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";
-    run.log(msg);
     fatal_box(run, msg);
   }
   // The district table has a line for every zone: a zone without one was cut
@@ -173,7 +172,6 @@ void check_part12_coverage(CenflowRun& run, int part) {
   if (missing == s.NZONE()) {
     const std::string msg = "Error reading " + which + " file(s) " + files + ": no record for any of the " +
                             std::to_string(s.NZONE()) + " zones of the zone table. Abnormal Stop!";
-    run.log(msg);
     fatal_box(run, msg);
   }
   const std::string msg = "WARNING: " + std::to_string(missing) + " of " + std::to_string(s.NZONE()) +

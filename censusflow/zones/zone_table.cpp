@@ -183,7 +183,6 @@ void read_zone_table(CenflowRun& run) {
     const std::string msg = "Error reading zone data file " + file + ": " + std::to_string(count) +
                             " zone lines where the district-zone shapefile " + shapes->path + " written with it has " +
                             std::to_string(shapes->records) + " zones: the file is cut short. Abnormal Stop!";
-    run.log(msg);
     fatal_box(run, msg);
   }
   build_zone_index(s);
