@@ -326,9 +326,10 @@ inline int run_table(const Program& prog, const std::string& tag) {
           // The message is at the log's end (logs list the files they open).
           const std::string tail = last_lines(o.log, kTailLines);
           EXPECT_TRUE(contains_nocase(tail, base)) << where << ": the log's end does not name the file\n" << tail;
-          if (has_place(kind))
+          if (has_place(kind)) {
             EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
                 << where << ": the log's end names no line or record\n" << tail;
+          }
           break;
         }
         case Expect::warn: {
