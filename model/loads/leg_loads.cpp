@@ -35,7 +35,7 @@ struct Leg {
 struct CellLegs {
   MODELCOMMON& mc;
   const SegmentContext& c;
-  const SegmentChoice& sc;
+  const CellAmounts& a;
   Path path;
   Access acc;
   int ip, ia;
@@ -145,7 +145,7 @@ void stop_loads(CellLegs& x, const Leg& L) {
   // The cell's trips of both directions, as the route and station loads
   // carry them: in the final pass they hold the regional and group
   // factors, which the unfactored cell trips do not.
-  const wide Y = widen(x.sc.RTRIPS[0] + x.sc.RTRIPS[1]) * UNLFACTOR;
+  const wide Y = x.a.D * UNLFACTOR;
   const Period per{static_cast<std::int16_t>(c.period)};
   const std::int32_t group = sch.group_of_trip(L.trip);
   for (int end = 1; end <= 2; ++end) {
@@ -232,7 +232,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
       x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group)
     group_mismatch(x, L, d, O, D);
 
-  const wide Rd = widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)]);
+  const wide Rd = x.a.Rd[static_cast<std::size_t>(d - 1)];
   const int ng = t.MODELG2G.groups();
   const bool groups_ok = gO >= 1 && gD >= 1 && gO <= ng && gD <= ng;
   if (groups_ok && c.last_step) {
@@ -255,9 +255,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
     const int hi = x.st.HIIGRP + 1, hj = x.st.HIJGRP + 1;
     const int lim = t.TRIPFACTORRESULTG2G.hi(1);
     if (gO > lim || gD > lim || hi > lim || hj > lim) return;
-    const wide V[2] = {Rd * UNLFACTOR, widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)] -
-                                             x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) *
-                                           UNLFACTOR};
+    const wide V[2] = {Rd * UNLFACTOR, x.a.adjusted[static_cast<std::size_t>(d - 1)]};
     const bool project = x.PROJECTFLAG == 1;
     for (int k = 1; k <= 2; ++k) {
       const wide v = V[k - 1];
@@ -271,7 +269,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
 }
 
 // Group-for-group trips of the cell under the segment's key (once per cell).
-void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, int ip, int ia) {
+void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, int ip, int ia) {
   WorkArrays& w = mc.inputs.work;
   if (!w.g4g_allocated)
     end_program_with_boxes(
@@ -289,20 +287,20 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   if (w.G4GTRIPS.size() < need) w.G4GTRIPS.resize(need, 0.0f);
   // G4GTRIPS(v 1..2, path 1..5, access 1..4, key): v fastest.
   add_to(w.G4GTRIPS[static_cast<std::size_t>(i - 1) * kPerKey + static_cast<std::size_t>((ia - 1) * 10 + (ip - 1) * 2)],
-         widen(sc.RTRIPS[0] + sc.RTRIPS[1]));
+         a.D);
 }
 
 }  // namespace
 
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
   LoadTables& t = mc.loads;
   PathStations& ps = mc.stations;
   const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
   const int ip = number(path), ia = number(acc);
-  const float boards = sc.RBOARDS(path, acc);
+  const float boards = a.RBOARDS;
   CellLegs x{mc,
              c,
-             sc,
+             a,
              path,
              acc,
              ip,
@@ -315,10 +313,10 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
              static_cast<int>(std::lround(boards)),
              c.k == 3,
              ps.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
-  const wide R1 = widen(sc.RTRIPS[0]), R2 = widen(sc.RTRIPS[1]);
-  const wide X12 = widen(sc.RTRIPS[0] + sc.RTRIPS[1]) * UNLFACTOR;
+  const wide R1 = a.Rd[0], R2 = a.Rd[1];
+  const wide X12 = a.D * UNLFACTOR;
 
-  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, sc, ip, ia);
+  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, a, ip, ia);
 
   // The leg's route, from the trip list columns of the set the path was built
   // in (the set it was copied from after a substitution).
@@ -332,7 +330,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   const bool counted = c.last_step;
   const bool s2s = counted && !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
   const bool s2sp = counted && x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
-  const bool stops = counted && c.final_pass && sc.RTRIPS[2] > 0;
+  const bool stops = counted && c.final_pass && a.positive;
   std::array<int, 2> nostation{1, 1};
   int previous_route = 0;
 
