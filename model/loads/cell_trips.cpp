@@ -182,8 +182,7 @@ void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc,
   if (c.last_step && D > 0) {
     if (a.no_boards)
       end_program_with_boxes(mc,
-                             {"Missing nboard when real trips estimated: " + zone_key(mc.market.record.P_ZONE) +
-                              " to " + zone_key(mc.market.record.A_ZONE)},
+                             {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)},
                              true);
     add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);

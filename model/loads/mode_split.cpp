@@ -25,10 +25,9 @@ std::array<std::pair<Purpose, Own>, 4> index_pairs(const SegmentContext& c) {
 
 std::string f(double v, int w, int d) { return common::format_f(v, w, d); }
 
-bool special_market_pair(MODELCOMMON& mc) {
-  PairMarket& m = mc.market;
-  const std::string& T = m.special_type(mc.control.SPECIALMKTSTYPE);
-  const bool pm = m.record.P_ZONE[5] == '$', am = m.record.A_ZONE[5] == '$';
+bool special_market_pair(MODELCOMMON& mc, const SegmentContext& c) {
+  const std::string& T = mc.market.special_type(mc.control.SPECIALMKTSTYPE);
+  const bool pm = (*c.P_ZONE)[5] == '$', am = (*c.A_ZONE)[5] == '$';
   return (T == "SPECIAL" && (pm || am)) || (T == "TYPE2 SPEC" && pm && am);
 }
 
@@ -79,6 +78,9 @@ LoadPair load_pair(const MODELCOMMON& mc) {
   p.group_factor = mc.stations.STATIONGROUPFACTOR_.data();
   p.group_flag = mc.stations.STATIONGROUPFLAG_.data();
   p.debug_pair = is_debug_pair(mc);
+  p.P_ZONE = &m.record.P_ZONE;
+  p.A_ZONE = &m.record.A_ZONE;
+  p.records = m.records;
   return p;
 }
 
@@ -115,6 +117,10 @@ SegmentContext segment_context(const LoadPass& pass, const LoadPair& m, int k, i
   c.PT = m.PT;
   c.PTMARKET = m.PTMARKET;
   c.debug = PURP == 1 && m.debug_pair;
+  c.P_ZONE = m.P_ZONE;
+  c.A_ZONE = m.A_ZONE;
+  c.records = m.records;
+  c.stations = m.stations;
   return c;
 }
 
@@ -217,7 +223,7 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
     add_to(out2, v);
   } else {
     add_to(out, f.F2 * PT);
-    add_to(out2, special_market_pair(mc) ? PT : f.F2 * PT);
+    add_to(out2, special_market_pair(mc, c) ? PT : f.F2 * PT);
     if (c.debug) {
       using common::format_i;
       trace_line(mc, "Debug-SPEC Debug special markets 84" + format_i(mc.calib.ITER, 5) + format_i(c.PURP, 5) +

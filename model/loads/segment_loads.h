@@ -17,6 +17,7 @@ namespace tarvo::model {
 
 struct SegmentChoice;
 struct GroupCalibrationState;
+struct PathStationsValues;
 
 // Everything a segment's loadings read besides the tables: the segment's
 // indices and what the pass, the pair and the run settings make of them.
@@ -38,6 +39,12 @@ struct SegmentContext {
   float PT = 0.0f;          // person trips of the segment
   float PTMARKET = 0.0f;    // the same before any calibration factor of the scenario
   bool debug = false;       // the debug pair, purpose 1: traced to the report
+  // The pair's zones, the records read so far, and the path stations the
+  // legs are loaded from (nullptr: mc.stations).
+  const std::array<char, 12>* P_ZONE = nullptr;
+  const std::array<char, 12>* A_ZONE = nullptr;
+  std::int64_t records = 0;
+  PathStationsValues* stations = nullptr;
 };
 
 // What the loadings read of the run and of the pass under way: fixed while
@@ -67,6 +74,10 @@ struct LoadPair {
   const float* group_factor = nullptr;
   const std::int8_t* group_flag = nullptr;
   bool debug_pair = false;  // the control file's debug pair
+  const std::array<char, 12>* P_ZONE = nullptr;
+  const std::array<char, 12>* A_ZONE = nullptr;
+  std::int64_t records = 0;
+  PathStationsValues* stations = nullptr;  // nullptr: mc.stations
 };
 // mc's current pair.
 LoadPair load_pair(const MODELCOMMON& mc);

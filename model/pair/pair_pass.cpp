@@ -206,7 +206,7 @@ struct SegmentWork {
 
 // The pair as a segment's loadings read it, from the view the segment's
 // steps restore.
-LoadPair load_pair(const PairView& v, bool group_factors, bool debug_pair) {
+LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
   LoadPair p;
   p.PDIST = v.PDIST;
   p.ADIST = v.ADIST;
@@ -222,6 +222,10 @@ LoadPair load_pair(const PairView& v, bool group_factors, bool debug_pair) {
     p.group_flag = v.stations.STATIONGROUPFLAG_.data();
   }
   p.debug_pair = debug_pair;
+  p.P_ZONE = &v.record.P_ZONE;
+  p.A_ZONE = &v.record.A_ZONE;
+  p.records = v.records;
+  p.stations = &v.stations;
   return p;
 }
 
@@ -239,6 +243,9 @@ struct PairBlock {
   // whether a segment not computed followed it.
   std::int64_t last_choice = -1;
   bool not_computed_after = false;
+  // The view the steps read now, until it is restored into the market and
+  // stations: only steps other than a segment's read them there.
+  std::int64_t view_pending = -1;
   PairBlock() {
     // Room for a block of pairs of three segments each; more grows the vectors.
     views.reserve(4 * kBlockRecords);
@@ -252,6 +259,12 @@ struct PairBlock {
     nviews = nsegs = 0;
     last_choice = -1;
     not_computed_after = false;
+    view_pending = -1;
+  }
+  void restore_pending(MODELCOMMON& mc) {
+    if (view_pending < 0) return;
+    restore_view(views[static_cast<std::size_t>(view_pending)], mc);
+    view_pending = -1;
   }
   void choice_into(SegmentChoice& out) const {
     if (last_choice < 0) return;
@@ -311,6 +324,7 @@ class PairSteps {
 
   // One held step in its turn.
   static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b) {
+    if (b && reads_market(st.kind)) b->restore_pending(mc);
     switch (st.kind) {
       case HeldStep::Message: mc.message(st.text[0]); break;
       case HeldStep::Trace: trace_line(mc, st.text[0]); break;
@@ -320,7 +334,7 @@ class PairSteps {
       case HeldStep::BeginPair:
         begin_pair_loads(mc);
         break;
-      case HeldStep::View: restore_view(b->views[static_cast<std::size_t>(st.n)], mc); break;
+      case HeldStep::View: b->view_pending = st.n; break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
         // The block's own choice and amounts: nothing after the segment
@@ -347,6 +361,22 @@ class PairSteps {
   }
 
  private:
+  // Whether a held step reads the pair's market or stations in mc: a
+  // segment reads its view itself.
+  static bool reads_market(HeldStep::Kind kind) {
+    switch (kind) {
+      case HeldStep::Message:
+      case HeldStep::Trace:
+      case HeldStep::ReportLine:
+      case HeldStep::BeginPair:
+      case HeldStep::View:
+      case HeldStep::Segment:
+      case HeldStep::NotComputed:
+        return false;
+      default:
+        return true;
+    }
+  }
   void hold_or_run(HeldStep::Kind kind) {
     HeldStep st{kind};
     if (b_) b_->steps.push_back(std::move(st));
@@ -558,7 +588,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           [&](std::size_t i, int w) {
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             // Each segment with the view its held steps restore before it.
-            const PairView* v = nullptr;
+            PairView* v = nullptr;
             for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j) {
               const HeldStep& st = b.steps[j];
               if (st.kind == HeldStep::View) v = &b.views[static_cast<std::size_t>(st.n)];
@@ -577,6 +607,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               PairSteps::run(mc, k, PURP, b.steps[j], &b);
           });
       b.choice_into(mc.choice);
+      b.restore_pending(mc);
     }
   }
   in.close();
