@@ -29,11 +29,6 @@ std::string zone_key(const std::array<char, 12>& k) { return std::string(k.data(
 
 }  // namespace
 
-DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path,
-                                   Access acc, float distP, float distA) {
-  return direction_factors(mc.control.APPLICATIONTYPE, load_pair(mc), c, sc, path, acc, distP, distA);
-}
-
 DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, const SegmentContext& c,
                                    const SegmentChoice& sc, Path path, Access acc, float distP, float distA) {
   DirectionFactors f;
@@ -79,13 +74,6 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
   const quad persons = static_cast<quad>(c.PT) * std::min(quad{1}, static_cast<quad>(c.G));
   const quad cap = persons * std::max(static_cast<quad>(PCTCAP(c.OWN)), sc.PCTTRANSIT);
   return factored_trips > cap ? cap / factored_trips : quad{1};
-}
-
-bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
-                const DirectionFactors& f, quad limit) {
-  const CellAmounts a = cell_amounts(mc.control.APPLICATIONTYPE, c, sc, path, acc, f, limit, mc.market.AUTODIST);
-  add_cell_trips(mc, c, sc, path, acc, a);
-  return a.transit;
 }
 
 CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,

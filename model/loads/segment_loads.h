@@ -147,8 +147,8 @@ struct DirectionFactors {
   float F1 = 1.0f, F2 = 1.0f;
   bool factored = false;
 };
-DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path,
-                                   Access acc, float distP, float distA);
+// The pair's station-group flags and factors, or the district factors
+// distP and distA of its two ends, by type.
 DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, const SegmentContext& c,
                                    const SegmentChoice& sc, Path path, Access acc, float distP, float distA);
 
@@ -160,15 +160,12 @@ quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Pat
 // below 1) times the nest's share cap: 1 when they are within it.
 quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad factored_trips);
 
-// Cell trips of (path, access): RTRIPS and RTRIPSNOADJUST in sc, the
-// cell's factors in mc.loads.cell, the district transit tables, the pair
-// summary and the scenario totals. f is the cell's direction_factors;
-// limit (factored_trip_limit) scales the factored directions. False when the
-// cell has no transit (nothing further to load).
-bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
-                const DirectionFactors& f, quad limit = 1);
-// The same in two halves: the amounts (any thread; AUTODIST the pair's),
-// then their addition.
+// Cell trips of (path, access) in two halves. The amounts (any thread): f
+// is the cell's direction_factors, limit (factored_trip_limit) scales the
+// factored directions, AUTODIST is the pair's. Their addition: RTRIPS and
+// RTRIPSNOADJUST in sc, the cell's factors in mc.loads.cell, the district
+// transit tables, the pair summary and the scenario totals (nothing when the
+// segment has no transit).
 CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
                          const DirectionFactors& f, quad limit, float AUTODIST);
 void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,

@@ -204,8 +204,8 @@ struct SegmentWork {
   SegmentAmounts a;
 };
 
-// The pair as a segment's loadings read it, from the view the segment's
-// steps restore.
+// The pair as a segment's loadings read it: the view held for the segment
+// (its loadings read the view, not the market and stations).
 LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
   LoadPair p;
   p.PDIST = v.PDIST;
@@ -587,7 +587,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           n,
           [&](std::size_t i, int w) {
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
-            // Each segment with the view its held steps restore before it.
+            // Each segment with the view held just before it.
             PairView* v = nullptr;
             for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j) {
               const HeldStep& st = b.steps[j];
