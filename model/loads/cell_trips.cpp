@@ -77,7 +77,7 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
 }
 
 CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
-                         const DirectionFactors& f, quad limit, float AUTODIST) {
+                         const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored) {
   CellAmounts a;
   if (!(sc.UTILACCESSTOTAL > 0)) return a;
   a.transit = true;
@@ -85,7 +85,7 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
   auto& N = a.N;
   const quad half = 0.5;
 
-  R[2] = unfactored_cell_trips(c, sc, path, acc);
+  R[2] = unfactored;
   // The district transit and PNR tables are report tables: they count the
   // purpose's last district-calibration step only, as the boardings do.
   if (c.last_step && acc == Access::PNR && R[2] > 0 && c.districts) {

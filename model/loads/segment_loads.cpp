@@ -22,6 +22,7 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
   // factors are summed over all its cells, to hold them within its person
   // trips, before the first cell is loaded.
   std::array<DirectionFactors, 9> factors;
+  std::array<quad, 9> unfactored;
   quad factored = 0;
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
@@ -29,14 +30,14 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
       const float distA = district_factor(gs.DISTGFACTORA, c.PURP, number(path), number(acc), c.OWN, pair.ADIST);
       DirectionFactors& f = factors[cell(path, acc)];
       f = direction_factors(pass.APPLICATIONTYPE, pair, c, sc, path, acc, distP, distA);
-      const quad trips = unfactored_cell_trips(c, sc, path, acc);
+      const quad trips = unfactored[cell(path, acc)] = unfactored_cell_trips(c, sc, path, acc);
       factored += f.factored ? trips * c.G * (static_cast<quad>(f.F1) + f.F2) * quad{0.5} : trips;
     }
   const quad limit = factored_trip_limit(c, sc, factored);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR))
-      a.cells[cell(path, acc)] =
-          cell_amounts(pass.APPLICATIONTYPE, c, sc, path, acc, factors[cell(path, acc)], limit, pair.AUTODIST);
+      a.cells[cell(path, acc)] = cell_amounts(pass.APPLICATIONTYPE, c, sc, path, acc, factors[cell(path, acc)], limit,
+                                              pair.AUTODIST, unfactored[cell(path, acc)]);
 }
 
 void load_segment(MODELCOMMON& mc, SegmentChoice& sc, const SegmentAmounts& a) {

@@ -162,12 +162,13 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
 
 // Cell trips of (path, access) in two halves. The amounts (any thread): f
 // is the cell's direction_factors, limit (factored_trip_limit) scales the
-// factored directions, AUTODIST is the pair's. Their addition: RTRIPS and
+// factored directions, AUTODIST is the pair's, unfactored the cell's
+// unfactored_cell_trips. Their addition: RTRIPS and
 // RTRIPSNOADJUST in sc, the cell's factors in mc.loads.cell, the district
 // transit tables, the pair summary and the scenario totals (nothing when the
 // segment has no transit).
 CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
-                         const DirectionFactors& f, quad limit, float AUTODIST);
+                         const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored);
 void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
                     const CellAmounts& a);
 
