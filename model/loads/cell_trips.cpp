@@ -121,10 +121,12 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
   const float access_miles =
       acc == Access::Walk ? 0.0f : sc.ORIGACC(path, acc) / 60.0f * AVGACCSPEED[number(acc) - 1];
   const float M = AUTODIST - access_miles;
-  a.DM = a.D * M;
+  if (c.districts) a.DM = a.D * M;
+  // Only the build scenario's final pass loads what the adjustment changed.
+  const bool adjusted = c.k == 3 && APPLICATIONTYPE == 0 && c.final_pass;
   for (std::size_t d = 0; d < 2; ++d) {
     a.Rd[d] = widen(R[d]);
-    a.adjusted[d] = widen(R[d] - N[d]) * UNLFACTOR;
+    if (adjusted) a.adjusted[d] = widen(R[d] - N[d]) * UNLFACTOR;
   }
   a.positive = R[2] > 0;
   return a;

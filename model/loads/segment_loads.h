@@ -99,9 +99,9 @@ struct CellAmounts {
   float RBOARDS = 0.0f;            // boardings of the cell's path
   wide boards = 0;                 // D x the boardings
   bool no_boards = false;          // factored trips without boardings (ends the run)
-  wide DM = 0;                     // D x the auto miles the trips stand for
+  wide DM = 0;                     // D x the auto miles the trips stand for (districts known)
   std::array<wide, 2> Rd{};        // each direction
-  std::array<wide, 2> adjusted{};  // each direction less its unadjusted trips
+  std::array<wide, 2> adjusted{};  // each direction less its unadjusted trips (build, final pass)
   bool positive = false;           // R[2] > 0
 };
 
