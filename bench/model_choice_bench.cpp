@@ -197,7 +197,7 @@ void BM_ModeChoicePassThreads(benchmark::State& state) {
           [&](std::size_t i) {
             for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
               apply_segment(mc, segs[j].job, segs[j].s, segs[j].d);
-              shares += static_cast<double>(mc.choice.PCTTRANSIT);
+              shares += static_cast<double>(segs[j].s.PCTTRANSIT);
             }
           });
     }

@@ -370,8 +370,6 @@ void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentCh
 
 void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d) {
   ChoiceResults& ch = mc.choice;
-  SegmentChoice& out = ch;
-  if (&out != &s) out = s;
   const int k = job.k, PURP = job.PURP, OWN = job.OWN;
   const bool debug = job.debug;
   if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, ch.K, job.nt, s, job.PT);

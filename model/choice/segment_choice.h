@@ -10,8 +10,7 @@
 // everything the computation reads into a job; `compute_segment` forms the
 // utilities, splits and shares from the job and the run's settings alone,
 // touching no table and writing no file; `apply_segment` (back in record
-// order) puts the results into mc.choice and adds what the segment leaves in
-// the run's tables, reports and traces.
+// order) adds what the segment leaves in the run's tables, reports and traces.
 #pragma once
 
 #include <array>
@@ -79,8 +78,8 @@ struct SegmentDetail {
 bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job);
 // The utilities, splits and nest of the job into s (any thread).
 void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentChoice& s, SegmentDetail& d);
-// s into mc.choice (unless it is mc.choice) and the segment's notes, lines
-// and records; a failed alternative ends the run with its message here,
+// The segment's notes, lines and records from s (mc.choice itself in a
+// one-thread run; the later steps read s, not a copy in mc.choice); a failed alternative ends the run with its message here,
 // after the alternatives before it, as the one-thread order has it.
 void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d);
 

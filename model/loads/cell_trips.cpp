@@ -14,6 +14,7 @@
 #include "model/market/program_end.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
+#include "model/stations/path_stations.h"
 
 namespace tarvo::model {
 
@@ -28,11 +29,11 @@ std::string zone_key(const std::array<char, 12>& k) { return std::string(k.data(
 
 }  // namespace
 
-DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path,
-                                   Access acc, float distP, float distA) {
+DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, const SegmentContext& c,
+                                   const SegmentChoice& sc, Path path, Access acc, float distP, float distA) {
   DirectionFactors f;
   const int type = c.t;
-  if (mc.control.APPLICATIONTYPE != 0 || (!c.final_pass && type != 7 && type != 8) || type >= 10) return f;
+  if (APPLICATIONTYPE != 0 || (!c.final_pass && type != 7 && type != 8) || type >= 10) return f;
   f.factored = true;
   const float p2 = sc.PCTTRAN2(path, acc), p4 = sc.PCTTRAN4(path, acc);
   const FactorBounds b = factor_bounds(type);
@@ -42,10 +43,9 @@ DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, con
       // positive ratio there is nothing to take out and the factor is 1.
       const float ratio = p4 / p2;
       for (int e = 1; e <= 2; ++e) {
-        if (mc.stations.STATIONGROUPFLAG(e, c.k, number(path), number(acc), c.OWN, c.period) != 1) continue;
-        const float v =
-            ratio > 0.0f ? mc.stations.STATIONGROUPFACTOR(e, c.k, number(path), number(acc), c.OWN, c.period) / ratio
-                         : 1.0f;
+        const std::size_t i = PathStations::factor_ix(e, c.k, number(path), number(acc), c.OWN, c.period);
+        if (!pair.group_flag || pair.group_flag[i] != 1) continue;
+        const float v = ratio > 0.0f ? pair.group_factor[i] / ratio : 1.0f;
         (e == 1 ? f.F1 : f.F2) = v;
       }
     }
@@ -76,22 +76,21 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
   return factored_trips > cap ? cap / factored_trips : quad{1};
 }
 
-bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
-                const DirectionFactors& f, quad limit) {
-  auto& R = sc.RTRIPS;
-  auto& N = sc.RTRIPSNOADJUST;
-  R = {};
-  N = {};
-  if (!(sc.UTILACCESSTOTAL > 0)) return false;
-  LoadTables& t = mc.loads;
+CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
+                         const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored) {
+  CellAmounts a;
+  if (!(sc.UTILACCESSTOTAL > 0)) return a;
+  a.transit = true;
+  auto& R = a.R;
+  auto& N = a.N;
   const quad half = 0.5;
 
-  R[2] = unfactored_cell_trips(c, sc, path, acc);
+  R[2] = unfactored;
   // The district transit and PNR tables are report tables: they count the
   // purpose's last district-calibration step only, as the boardings do.
   if (c.last_step && acc == Access::PNR && R[2] > 0 && c.districts) {
-    add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path));
-    add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
+    a.pnr_adjust = true;
+    a.pnr_adj = static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path);
   }
   N[2] = c.PT * sc.PCTTRAN2(path, acc);
 
@@ -99,14 +98,52 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
   const float F1 = f.F1, F2 = f.F2;
   if (!f.factored) {
     R[0] = R[1] = half * R[2];
-    if (mc.control.APPLICATIONTYPE == 0 && c.final_pass) N[0] = N[1] = half * N[2] * c.G;
+    if (APPLICATIONTYPE == 0 && c.final_pass) N[0] = N[1] = half * N[2] * c.G;
   } else {
     R[0] = half * R[2] * c.G * F1 * limit;
     R[1] = half * R[2] * c.G * F2 * limit;
     N[0] = N[1] = half * N[2] * c.G;
   }
-  t.cell = CellFactors{F1, F2, c.G};
-  const wide D = widen(R[0] + R[1]), R3 = widen(R[2]), change = widen(R[0] + R[1] - R[2]);
+  a.f = CellFactors{F1, F2, c.G};
+  a.D = widen(R[0] + R[1]);
+  a.R3 = widen(R[2]);
+  a.change = widen(R[0] + R[1] - R[2]);
+  a.RBOARDS = sc.RBOARDS(path, acc);
+  if (c.last_step && a.D > 0) {
+    a.no_boards = a.RBOARDS == 0.0f;
+    a.boards = a.D * (static_cast<wide>(a.RBOARDS) * UNLFACTOR);
+  }
+  a.loaded = !(R[0] + R[1] == 0 && R[2] == 0);
+  if (!a.loaded) return a;
+  // Auto person-miles the transit trips stand for: the pair's auto
+  // distance less the miles driven to the station (negative when the
+  // drive is the longer, and used as it is).
+  const float access_miles =
+      acc == Access::Walk ? 0.0f : sc.ORIGACC(path, acc) / 60.0f * AVGACCSPEED[number(acc) - 1];
+  const float M = AUTODIST - access_miles;
+  if (c.districts) a.DM = a.D * M;
+  // Only the build scenario's final pass loads what the adjustment changed.
+  const bool adjusted = c.k == 3 && APPLICATIONTYPE == 0 && c.final_pass;
+  for (std::size_t d = 0; d < 2; ++d) {
+    a.Rd[d] = widen(R[d]);
+    if (adjusted) a.adjusted[d] = widen(R[d] - N[d]) * UNLFACTOR;
+  }
+  a.positive = R[2] > 0;
+  return a;
+}
+
+void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
+                    const CellAmounts& a) {
+  sc.RTRIPS = a.R;
+  sc.RTRIPSNOADJUST = a.N;
+  if (!a.transit) return;
+  LoadTables& t = mc.loads;
+  if (a.pnr_adjust) {
+    add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), a.pnr_adj);
+    add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
+  }
+  t.cell = a.f;
+  const wide D = a.D, R3 = a.R3, change = a.change;
 
   if (c.last_step && c.districts) {
     const std::pair<Purpose, Own> cells[4] = {
@@ -125,30 +162,26 @@ bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Pat
   // The pair's summary: path 4 sums the three paths, path 5 the two
   // fixed-guideway ones.
   const bool fg = path == Path::FGO || path == Path::FGB;
-  for (Access a : {acc, Access::All})
+  for (Access x : {acc, Access::All})
     for (Own o : {c.o, Own::All}) {
-      add_to(t.DATAOUT(a, o, path), D);
-      add_to(t.DATAOUT(a, o, Path::AllTransit), D);
-      if (fg) add_to(t.DATAOUT(a, o, Path::AllFG), D);
+      add_to(t.DATAOUT(x, o, path), D);
+      add_to(t.DATAOUT(x, o, Path::AllTransit), D);
+      if (fg) add_to(t.DATAOUT(x, o, Path::AllFG), D);
     }
 
   if (c.last_step && D > 0) {
-    const float boards = sc.RBOARDS(path, acc);
-    if (boards == 0.0f)
+    if (a.no_boards)
       end_program_with_boxes(mc,
-                             {"Missing nboard when real trips estimated: " + zone_key(mc.market.record.P_ZONE) +
-                              " to " + zone_key(mc.market.record.A_ZONE)},
+                             {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)},
                              true);
-    add_to(t.TOTALBOARDS(c.s), D * (static_cast<wide>(boards) * UNLFACTOR));
+    add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
   }
-  return true;
 }
 
-void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
   LoadTables& t = mc.loads;
-  const auto& R = sc.RTRIPS;
-  const wide D = widen(R[0] + R[1]);
+  const wide D = a.D;
   if (c.districts) {
     add_to(t.MODELTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), D);
     add_to(t.MODELROWSUM(c.s, c.p, path, acc, c.o, c.P), D);
@@ -160,22 +193,16 @@ void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const Segmen
       add_to(t.MODELCOLSUMKYZ(c.s, c.p, path, acc, c.o, c.A), D);
       add_to(t.MODELTOTSUMKYZ(c.s, c.p, path, acc, c.o), D);
     }
-    // Auto person-miles the transit trips stand for: the pair's auto
-    // distance less the miles driven to the station (negative when the
-    // drive is the longer, and used as it is).
-    const float access_miles =
-        acc == Access::Walk ? 0.0f : sc.ORIGACC(path, acc) / 60.0f * AVGACCSPEED[number(acc) - 1];
-    const float M = mc.market.AUTODIST - access_miles;
-    const wide DM = D * M;
+    const wide DM = a.DM;
     add_to(t.PMTTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), DM);
     add_to(t.PMTROWSUM(c.s, c.p, path, acc, c.o, c.P), DM);
     add_to(t.PMTCOLSUM(c.s, c.p, path, acc, c.o, c.A), DM);
     add_to(t.PMTTOTSUM(c.s, c.p, path, acc, c.o), DM);
   }
-  const std::int32_t az = mc.market.a_record;
+  const std::int32_t az = c.a_record;
   if (az >= 1 && az <= t.sizes.zones && (c.PURP == 1 || c.PURP == 2) && c.last_step) {
-    add_to(t.TAZHBATTRACTIONS(Zone{az}, c.s, c.o), widen(R[2]));
-    add_to(t.TAZSUMHBATTRACTIONS(c.s, c.o), widen(R[2]));
+    add_to(t.TAZHBATTRACTIONS(Zone{az}, c.s, c.o), a.R3);
+    add_to(t.TAZSUMHBATTRACTIONS(c.s, c.o), a.R3);
   }
 }
 

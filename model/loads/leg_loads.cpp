@@ -31,16 +31,60 @@ struct Leg {
   int route = 0;          // route position, 0: none
 };
 
+// The pair's path stations as the legs read them: the live ones of a
+// one-thread pass or the view the threaded pass holds, laid out alike.
+class LegStations {
+ public:
+  template <class Stations>
+  explicit LegStations(Stations& ps)
+      : IJSTOPGN_(ps.IJSTOPGN_.data()),
+        IJSTOPN_(ps.IJSTOPN_.data()),
+        IJTRIP_(ps.IJTRIP_.data()),
+        STATIONSUSED_(ps.STATIONSUSED_.data()),
+        IJMODE_(ps.IJMODE_.data()),
+        IJLIST_(ps.IJLIST_.data()),
+        STATIONGROUPSUSED_(ps.STATIONGROUPSUSED_.data()),
+        PROJECTFLAG_(ps.PROJECTFLAG_.data()),
+        G4GKEY(ps.G4GKEY) {}
+  std::int32_t IJSTOPGN(int path, int acc, int leg, int end) const {
+    return IJSTOPGN_[PathStations::stop_ix(path, acc, leg, end)];
+  }
+  std::int32_t IJSTOPN(int path, int acc, int leg, int end) const {
+    return IJSTOPN_[PathStations::stop_ix(path, acc, leg, end)];
+  }
+  std::int32_t IJTRIP(int path, int acc, int leg) const { return IJTRIP_[PathStations::leg_ix(path, acc, leg)]; }
+  std::int8_t IJMODE(int path, int acc, int leg) const { return IJMODE_[PathStations::leg_ix(path, acc, leg)]; }
+  int IJLIST(int path, int acc) const { return IJLIST_[PathStations::cell(path, acc)]; }
+  std::int32_t STATIONSUSED(int end, int path, int acc, int leg) const {
+    return STATIONSUSED_[PathStations::used_ix(end, path, acc, leg)];
+  }
+  std::int16_t STATIONGROUPSUSED(int end, int path, int acc, int leg) const {
+    return STATIONGROUPSUSED_[PathStations::used_ix(end, path, acc, leg)];
+  }
+  std::int8_t& PROJECTFLAG(int purp, int path, int acc, int own) {
+    return PROJECTFLAG_[static_cast<std::size_t>(((purp - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (own - 1))];
+  }
+
+ private:
+  const std::int32_t *IJSTOPGN_, *IJSTOPN_, *IJTRIP_, *STATIONSUSED_;
+  const std::int8_t *IJMODE_, *IJLIST_;
+  const std::int16_t* STATIONGROUPSUSED_;
+  std::int8_t* PROJECTFLAG_;
+
+ public:
+  const summaries::G4GKEYRECORD& G4GKEY;
+};
+
 // What every leg of the cell shares.
 struct CellLegs {
   MODELCOMMON& mc;
   const SegmentContext& c;
-  const SegmentChoice& sc;
+  const CellAmounts& a;
   Path path;
   Access acc;
   int ip, ia;
   LoadTables& t;
-  PathStations& ps;
+  LegStations& ps;
   const ScenarioStations& st;
   int nstation;
   int nseqn;
@@ -115,7 +159,7 @@ void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std:
   if (list.size() >= kMaxStopExceptions) return;
   using common::format_i;
   const SegmentContext& c = x.c;
-  list.push_back({format_i(x.mc.market.records, 8) + format_i(c.k, 2) + format_i(c.PURP, 2) + format_i(c.period, 2) +
+  list.push_back({format_i(x.c.records, 8) + format_i(c.k, 2) + format_i(c.PURP, 2) + format_i(c.period, 2) +
                  format_i(x.ip, 2) + format_i(x.ia, 2) + format_i(L.leg, 2) + format_i(end, 2) + format_i(L.trip, 7) +
                  format_i(group, 7) + format_i(stop, 7) + format_i(loc, 7) +
                  common::format_f(static_cast<double>(riders), 10, 2),
@@ -145,7 +189,7 @@ void stop_loads(CellLegs& x, const Leg& L) {
   // The cell's trips of both directions, as the route and station loads
   // carry them: in the final pass they hold the regional and group
   // factors, which the unfactored cell trips do not.
-  const wide Y = widen(x.sc.RTRIPS[0] + x.sc.RTRIPS[1]) * UNLFACTOR;
+  const wide Y = x.a.D * UNLFACTOR;
   const Period per{static_cast<std::int16_t>(c.period)};
   const std::int32_t group = sch.group_of_trip(L.trip);
   for (int end = 1; end <= 2; ++end) {
@@ -208,7 +252,7 @@ void group_mismatch(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32
   const int gO = group_of(x, O), gD = group_of(x, D);
   const int used1 = x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg), used2 = x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg);
   std::string line = d == 1 ? " mis-matched group for " : " mis-matched group for";
-  line += format_i(x.mc.market.records, 6);
+  line += format_i(x.c.records, 6);
   for (int v : {x.ip, x.ia, L.leg, d, used1, gO, used2, gD}) line += format_i(v, 5);
   x.mc.message(line);
   x.mc.message(" ");
@@ -232,7 +276,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
       x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group)
     group_mismatch(x, L, d, O, D);
 
-  const wide Rd = widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)]);
+  const wide Rd = x.a.Rd[static_cast<std::size_t>(d - 1)];
   const int ng = t.MODELG2G.groups();
   const bool groups_ok = gO >= 1 && gD >= 1 && gO <= ng && gD <= ng;
   if (groups_ok && c.last_step) {
@@ -255,9 +299,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
     const int hi = x.st.HIIGRP + 1, hj = x.st.HIJGRP + 1;
     const int lim = t.TRIPFACTORRESULTG2G.hi(1);
     if (gO > lim || gD > lim || hi > lim || hj > lim) return;
-    const wide V[2] = {Rd * UNLFACTOR, widen(x.sc.RTRIPS[static_cast<std::size_t>(d - 1)] -
-                                             x.sc.RTRIPSNOADJUST[static_cast<std::size_t>(d - 1)]) *
-                                           UNLFACTOR};
+    const wide V[2] = {Rd * UNLFACTOR, x.a.adjusted[static_cast<std::size_t>(d - 1)]};
     const bool project = x.PROJECTFLAG == 1;
     for (int k = 1; k <= 2; ++k) {
       const wide v = V[k - 1];
@@ -271,7 +313,8 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
 }
 
 // Group-for-group trips of the cell under the segment's key (once per cell).
-void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, int ip, int ia) {
+void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, const LegStations& ps, int ip,
+               int ia) {
   WorkArrays& w = mc.inputs.work;
   if (!w.g4g_allocated)
     end_program_with_boxes(
@@ -281,7 +324,7 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   // is the one appended last; the collapse at the end of the scan keeps the
   // trips with it.
   const std::int64_t i =
-      g4g_key_scan(mc) ? w.G4GKEY.NG4GKEY : summaries::find_g4g_key(w.G4GKEY, mc.stations.G4GKEY);
+      g4g_key_scan(mc) ? w.G4GKEY.NG4GKEY : summaries::find_g4g_key(w.G4GKEY, ps.G4GKEY);
   if (i < 1) return;
   constexpr std::size_t kPerKey = 2 * 5 * 4;
   // The trip records follow the keys in use; they grow once the keys are known.
@@ -289,20 +332,20 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   if (w.G4GTRIPS.size() < need) w.G4GTRIPS.resize(need, 0.0f);
   // G4GTRIPS(v 1..2, path 1..5, access 1..4, key): v fastest.
   add_to(w.G4GTRIPS[static_cast<std::size_t>(i - 1) * kPerKey + static_cast<std::size_t>((ia - 1) * 10 + (ip - 1) * 2)],
-         widen(sc.RTRIPS[0] + sc.RTRIPS[1]));
+         a.D);
 }
 
 }  // namespace
 
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
   LoadTables& t = mc.loads;
-  PathStations& ps = mc.stations;
+  LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(mc.stations);
   const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
   const int ip = number(path), ia = number(acc);
-  const float boards = sc.RBOARDS(path, acc);
+  const float boards = a.RBOARDS;
   CellLegs x{mc,
              c,
-             sc,
+             a,
              path,
              acc,
              ip,
@@ -315,10 +358,10 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
              static_cast<int>(std::lround(boards)),
              c.k == 3,
              ps.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
-  const wide R1 = widen(sc.RTRIPS[0]), R2 = widen(sc.RTRIPS[1]);
-  const wide X12 = widen(sc.RTRIPS[0] + sc.RTRIPS[1]) * UNLFACTOR;
+  const wide R1 = a.Rd[0], R2 = a.Rd[1];
+  const wide X12 = a.D * UNLFACTOR;
 
-  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, sc, ip, ia);
+  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, a, ps, ip, ia);
 
   // The leg's route, from the trip list columns of the set the path was built
   // in (the set it was copied from after a substitution).
@@ -332,7 +375,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc
   const bool counted = c.last_step;
   const bool s2s = counted && !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
   const bool s2sp = counted && x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
-  const bool stops = counted && c.final_pass && sc.RTRIPS[2] > 0;
+  const bool stops = counted && c.final_pass && a.positive;
   std::array<int, 2> nostation{1, 1};
   int previous_route = 0;
 

@@ -25,10 +25,9 @@ std::array<std::pair<Purpose, Own>, 4> index_pairs(const SegmentContext& c) {
 
 std::string f(double v, int w, int d) { return common::format_f(v, w, d); }
 
-bool special_market_pair(MODELCOMMON& mc) {
-  PairMarket& m = mc.market;
-  const std::string& T = m.special_type(mc.control.SPECIALMKTSTYPE);
-  const bool pm = m.record.P_ZONE[5] == '$', am = m.record.A_ZONE[5] == '$';
+bool special_market_pair(MODELCOMMON& mc, const SegmentContext& c) {
+  const std::string& T = mc.market.special_type(mc.control.SPECIALMKTSTYPE);
+  const bool pm = (*c.P_ZONE)[5] == '$', am = (*c.A_ZONE)[5] == '$';
   return (T == "SPECIAL" && (pm || am)) || (T == "TYPE2 SPEC" && pm && am);
 }
 
@@ -48,7 +47,48 @@ FactorBounds factor_bounds(int type) {
   }
 }
 
+LoadPass load_pass(const MODELCOMMON& mc) {
+  LoadPass p;
+  p.districts = mc.loads.sizes.districts;
+  p.final_pass = mc.calib.LASTFLAG == 1;
+  p.calib_pass = mc.calib.ITER < mc.calib.NITER + 1;
+  p.last_step = mc.calib.STEP >= mc.control.NCALDISTCONST;
+  p.t = mc.control.G4GTYPE;
+  p.APPLICATIONTYPE = mc.control.APPLICATIONTYPE;
+  p.key_zone = &mc.choice.key_zone;
+  p.key_scenario = mc.choice.key_scenario;
+  p.group = &mc.calib.group;
+  p.IVTTCOEFFICIENT = mc.control.IVTTCOEFFICIENT;
+  p.NESTCOEFFTRANSIT = mc.control.NESTCOEFFTRANSIT;
+  return p;
+}
+
+LoadPair load_pair(const MODELCOMMON& mc) {
+  const PairMarket& m = mc.market;
+  LoadPair p;
+  p.PDIST = m.PDIST;
+  p.ADIST = m.ADIST;
+  p.p_record = m.p_record;
+  p.a_record = m.a_record;
+  p.PT = m.PT;
+  p.PTMARKET = m.PTMARKET;
+  p.AUTODIST = m.AUTODIST;
+  p.AUTOTIME = m.AUTOTIME;
+  p.GLOBALFACT = mc.stations.GLOBALFACT;
+  p.group_factor = mc.stations.STATIONGROUPFACTOR_.data();
+  p.group_flag = mc.stations.STATIONGROUPFLAG_.data();
+  p.debug_pair = is_debug_pair(mc);
+  p.P_ZONE = &m.record.P_ZONE;
+  p.A_ZONE = &m.record.A_ZONE;
+  p.records = m.records;
+  return p;
+}
+
 SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
+  return segment_context(load_pass(mc), load_pair(mc), k, PURP, OWN, period);
+}
+
+SegmentContext segment_context(const LoadPass& pass, const LoadPair& m, int k, int PURP, int OWN, int period) {
   SegmentContext c;
   c.k = k;
   c.PURP = PURP;
@@ -57,27 +97,37 @@ SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int pe
   c.s = Scenario{static_cast<std::int16_t>(k)};
   c.p = Purpose{static_cast<std::int16_t>(PURP)};
   c.o = Own{static_cast<std::int16_t>(OWN)};
-  const PairMarket& m = mc.market;
-  const int nd = mc.loads.sizes.districts;
+  const int nd = pass.districts;
   c.districts = m.PDIST >= 1 && m.PDIST <= nd && m.ADIST >= 1 && m.ADIST <= nd;
   c.P = District{std::max<std::int16_t>(m.PDIST, 1)};
   c.A = District{std::max<std::int16_t>(m.ADIST, 1)};
-  c.key_pair = key_zone_pair(mc, k);
-  c.final_pass = mc.calib.LASTFLAG == 1;
-  c.calib_pass = mc.calib.ITER < mc.calib.NITER + 1;
-  c.last_step = mc.calib.STEP >= mc.control.NCALDISTCONST;
-  c.t = mc.control.G4GTYPE;
-  c.kglobal = mc.control.APPLICATIONTYPE == 0 ? 1 : std::clamp(k, 1, kMaxScenarios);
-  c.G = mc.stations.GLOBALFACT[static_cast<std::size_t>(c.kglobal - 1)];
+  c.a_record = m.a_record;
+  // Both zones their districts' key zones, as the mode choice finds them.
+  const auto key = [&](std::int32_t r) {
+    const std::vector<std::int8_t>& z = *pass.key_zone;
+    return r >= 1 && static_cast<std::size_t>(r) <= z.size() && z[static_cast<std::size_t>(r - 1)] == 1;
+  };
+  c.key_pair = pass.key_scenario == k && key(m.p_record) && key(m.a_record);
+  c.final_pass = pass.final_pass;
+  c.calib_pass = pass.calib_pass;
+  c.last_step = pass.last_step;
+  c.t = pass.t;
+  c.kglobal = pass.APPLICATIONTYPE == 0 ? 1 : std::clamp(k, 1, kMaxScenarios);
+  c.G = m.GLOBALFACT[static_cast<std::size_t>(c.kglobal - 1)];
   c.PT = m.PT;
   c.PTMARKET = m.PTMARKET;
-  c.debug = PURP == 1 && is_debug_pair(mc);
+  c.debug = PURP == 1 && m.debug_pair;
+  c.P_ZONE = m.P_ZONE;
+  c.A_ZONE = m.A_ZONE;
+  c.records = m.records;
+  c.stations = m.stations;
   return c;
 }
 
-void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc) {
-  if (!c.districts) return;
-  LoadTables& t = mc.loads;
+SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentContext& c,
+                           const SegmentChoice& sc) {
+  SplitAmounts s;
+  if (!c.districts) return s;
   const quad PT = c.PT;
   const quad X = sc.EXPNONTRANSIT, A = sc.EXPAUTO, W = sc.EXPWALK, AW = sc.EXPAUTOWALK, T = sc.EXPTRANSIT;
   const bool transit = sc.UTILACCESSTOTAL != 0;
@@ -93,17 +143,43 @@ void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice
     const quad ratio = A / AW;
     autos = ratio * PT;
     walks = W / AW * PT;
-    if (ratio > 1 && mc.files.RESULTSREPORT.is_open())
-      mc.files.RESULTSREPORT.line(
-          " auto ms error ratio/ transit util=0:" + common::format_f(static_cast<double>(A), 20, 6) +
-          common::format_f(static_cast<double>(AW), 20, 6) + common::format_f(static_cast<double>(ratio), 20, 6));
+    if (ratio > 1) {
+      s.ratio_line = true;
+      s.A = static_cast<double>(A);
+      s.AW = static_cast<double>(AW);
+      s.ratio = static_cast<double>(ratio);
+    }
   } else if (!transit) {
     unknown = PT;
   } else {
     trans = PT;
   }
+  s.autos = widen(autos);
+  s.walks = widen(walks);
+  s.transit = widen(trans);
+  s.unknown = widen(unknown);
+  s.persons = widen(PT);
 
-  const wide wa = widen(autos), ww = widen(walks), wt = widen(trans), wu = widen(unknown), wpt = widen(PT);
+  // Key-zone logsums: work trips in the peak, the others off-peak.
+  if (!c.key_pair || !((c.PURP == 1 && c.period == 1) || (c.PURP != 1 && c.period == 2))) return s;
+  s.logsums = true;
+  const quad ivtt = pass.IVTTCOEFFICIENT;
+  s.autotime = pair.AUTOTIME;
+  s.autoutil = X > 0 ? static_cast<float>(platform::quad_log(X) / ivtt) : 0.0f;
+  s.transitutil =
+      sc.UTILACCESSTOTAL > 0
+          ? static_cast<float>(static_cast<quad>(pass.NESTCOEFFTRANSIT) * platform::quad_log(sc.UTILACCESSTOTAL) / ivtt)
+          : 0.0f;
+  return s;
+}
+
+void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& s) {
+  if (!c.districts) return;
+  LoadTables& t = mc.loads;
+  if (s.ratio_line && mc.files.RESULTSREPORT.is_open())
+    mc.files.RESULTSREPORT.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) +
+                                common::format_f(s.AW, 20, 6) + common::format_f(s.ratio, 20, 6));
+  const wide wa = s.autos, ww = s.walks, wt = s.transit, wu = s.unknown, wpt = s.persons;
   const auto add_all = [&](DistrictTable& au, DistrictTable& wk, DistrictTable& tr, DistrictTable& to,
                            DistrictTable& un) {
     for (const auto& [p, o] : index_pairs(c)) {
@@ -121,21 +197,11 @@ void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice
   if (c.last_step) add_all(t.MODELAUTO, t.MODELWALK, t.MODELTRANSIT, t.MODELTOTAL, t.MODELUNKNOWN);
   if (!c.key_pair) return;
   if (c.last_step) add_all(t.MODELAUTOKYZ, t.MODELWALKKYZ, t.MODELTRANSITKYZ, t.MODELTOTALKYZ, t.MODELUNKNOWNKYZ);
-
-  // Key-zone logsums: work trips in the peak, the others off-peak.
-  if (!((c.PURP == 1 && c.period == 1) || (c.PURP != 1 && c.period == 2))) return;
-  const ControlSettings& cs = mc.control;
-  const quad ivtt = cs.IVTTCOEFFICIENT;
-  const float autotime = mc.market.AUTOTIME;
-  const float autoutil = X > 0 ? static_cast<float>(platform::quad_log(X) / ivtt) : 0.0f;
-  const float transitutil =
-      sc.UTILACCESSTOTAL > 0
-          ? static_cast<float>(static_cast<quad>(cs.NESTCOEFFTRANSIT) * platform::quad_log(sc.UTILACCESSTOTAL) / ivtt)
-          : 0.0f;
+  if (!s.logsums) return;
   for (const auto& [p, o] : index_pairs(c)) {
-    t.DISTRICTKEYAUTOTIME(c.s, p, o, c.P, c.A) = autotime;
-    t.DISTRICTKEYAUTOUTIL(c.s, p, o, c.P, c.A) = autoutil;
-    t.DISTRICTKEYTRANSITUTIL(c.s, p, o, c.P, c.A) = transitutil;
+    t.DISTRICTKEYAUTOTIME(c.s, p, o, c.P, c.A) = s.autotime;
+    t.DISTRICTKEYAUTOUTIL(c.s, p, o, c.P, c.A) = s.autoutil;
+    t.DISTRICTKEYTRANSITUTIL(c.s, p, o, c.P, c.A) = s.transitutil;
   }
 }
 
@@ -157,7 +223,7 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
     add_to(out2, v);
   } else {
     add_to(out, f.F2 * PT);
-    add_to(out2, special_market_pair(mc) ? PT : f.F2 * PT);
+    add_to(out2, special_market_pair(mc, c) ? PT : f.F2 * PT);
     if (c.debug) {
       using common::format_i;
       trace_line(mc, "Debug-SPEC Debug special markets 84" + format_i(mc.calib.ITER, 5) + format_i(c.PURP, 5) +

@@ -2,45 +2,67 @@
 
 #include <array>
 
+#include "model/calib/station_groups.h"
 #include "model/choice/choice_results.h"
 #include "model/model_common.h"
 
 namespace tarvo::model {
 
-void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
-  const SegmentContext c = segment_context(mc, k, PURP, OWN, period);
-  SegmentChoice& sc = mc.choice;
-  split_segment(mc, c, sc);
-  trace_split(mc, c, sc);
-  const GroupCalibrationState& gs = mc.calib.group;
+namespace {
+
+std::size_t cell(Path path, Access acc) { return static_cast<std::size_t>(3 * (number(path) - 1) + number(acc) - 1); }
+
+}  // namespace
+
+void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentChoice& sc, SegmentAmounts& a) {
+  const SegmentContext& c = a.c;
+  a.split = split_amounts(pass, pair, c, sc);
+  const GroupCalibrationState& gs = *pass.group;
   // Each cell's factors, worked out once: the segment's trips after the
   // factors are summed over all its cells, to hold them within its person
   // trips, before the first cell is loaded.
   std::array<DirectionFactors, 9> factors;
-  const auto cell = [](Path path, Access acc) {
-    return static_cast<std::size_t>(3 * (number(path) - 1) + number(acc) - 1);
-  };
+  std::array<quad, 9> unfactored;
   quad factored = 0;
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
-      const float distP = district_factor(gs.DISTGFACTORP, PURP, number(path), number(acc), OWN, mc.market.PDIST);
-      const float distA = district_factor(gs.DISTGFACTORA, PURP, number(path), number(acc), OWN, mc.market.ADIST);
+      const float distP = district_factor(gs.DISTGFACTORP, c.PURP, number(path), number(acc), c.OWN, pair.PDIST);
+      const float distA = district_factor(gs.DISTGFACTORA, c.PURP, number(path), number(acc), c.OWN, pair.ADIST);
       DirectionFactors& f = factors[cell(path, acc)];
-      f = direction_factors(mc, c, sc, path, acc, distP, distA);
-      const quad trips = unfactored_cell_trips(c, sc, path, acc);
+      f = direction_factors(pass.APPLICATIONTYPE, pair, c, sc, path, acc, distP, distA);
+      const quad trips = unfactored[cell(path, acc)] = unfactored_cell_trips(c, sc, path, acc);
       factored += f.factored ? trips * c.G * (static_cast<quad>(f.F1) + f.F2) * quad{0.5} : trips;
     }
   const quad limit = factored_trip_limit(c, sc, factored);
   for (Path path : each(Path::FGO, Path::BUS))
+    for (Access acc : each(Access::Walk, Access::PNR))
+      a.cells[cell(path, acc)] = cell_amounts(pass.APPLICATIONTYPE, c, sc, path, acc, factors[cell(path, acc)], limit,
+                                              pair.AUTODIST, unfactored[cell(path, acc)]);
+}
+
+void load_segment(MODELCOMMON& mc, SegmentChoice& sc, const SegmentAmounts& a) {
+  const SegmentContext& c = a.c;
+  add_split(mc, c, a.split);
+  trace_split(mc, c, sc);
+  for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
-      const bool transit = cell_trips(mc, c, sc, path, acc, factors[cell(path, acc)], limit);
+      const CellAmounts& x = a.cells[cell(path, acc)];
+      add_cell_trips(mc, c, sc, path, acc, x);
       trace_cell(mc, c, sc, path, acc);
-      if (!transit) continue;
-      if (sc.RTRIPS[0] + sc.RTRIPS[1] == 0 && sc.RTRIPS[2] == 0) continue;
-      district_trip_tables(mc, c, sc, path, acc);
-      leg_loads(mc, c, sc, path, acc);
+      if (!x.transit || !x.loaded) continue;
+      district_trip_tables(mc, c, x, path, acc);
+      leg_loads(mc, c, x, path, acc);
     }
   person_trips_out(mc, c);
+}
+
+void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
+  const LoadPass pass = load_pass(mc);
+  const LoadPair pair = load_pair(mc);
+  SegmentAmounts a;
+  a.c = segment_context(pass, pair, k, PURP, OWN, period);
+  segment_amounts(pass, pair, mc.choice, a);
+  load_segment(mc, mc.choice, a);
 }
 
 }  // namespace tarvo::model

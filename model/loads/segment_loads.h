@@ -5,13 +5,19 @@
 // leg on routes, trip-group stops, stations and station groups.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model/loads/accumulate.h"
 #include "model/loads/load_tables.h"
 
 namespace tarvo::model {
 
 struct SegmentChoice;
+struct GroupCalibrationState;
+struct PathStationsValues;
 
 // Everything a segment's loadings read besides the tables: the segment's
 // indices and what the pass, the pair and the run settings make of them.
@@ -22,6 +28,7 @@ struct SegmentContext {
   Own o{1};
   bool districts = false;  // both districts in the tables' range
   District P{1}, A{1};     // production and attraction district
+  std::int32_t a_record = 0;  // attraction zone record
   bool key_pair = false;   // both zones are their districts' key zones (as the mode choice finds them)
   bool final_pass = false;
   bool last_step = false;   // last district-calibration step of the purpose
@@ -32,21 +39,106 @@ struct SegmentContext {
   float PT = 0.0f;          // person trips of the segment
   float PTMARKET = 0.0f;    // the same before any calibration factor of the scenario
   bool debug = false;       // the debug pair, purpose 1: traced to the report
+  // The pair's zones, the records read so far, and the path stations the
+  // legs are loaded from (nullptr: mc.stations).
+  const std::array<char, 12>* P_ZONE = nullptr;
+  const std::array<char, 12>* A_ZONE = nullptr;
+  std::int64_t records = 0;
+  PathStationsValues* stations = nullptr;
 };
+
+// What the loadings read of the run and of the pass under way: fixed while
+// a zone-pair table is read, so that a segment's amounts can be worked out
+// on any thread from this, the pair and the segment's choice alone.
+struct LoadPass {
+  int districts = 0;  // the tables' district axis
+  bool final_pass = false, calib_pass = false, last_step = false;
+  int t = 1;  // station-group calibration type
+  int APPLICATIONTYPE = 0;
+  const std::vector<std::int8_t>* key_zone = nullptr;  // district key-zone flags by zone record
+  int key_scenario = 0;                                // the scenario they hold
+  const GroupCalibrationState* group = nullptr;        // district factors of the group calibration
+  double IVTTCOEFFICIENT = 0.0, NESTCOEFFTRANSIT = 0.0;
+};
+LoadPass load_pass(const MODELCOMMON& mc);
+
+// What the loadings read of the pair.
+struct LoadPair {
+  std::int16_t PDIST = 0, ADIST = 0;
+  std::int32_t p_record = 0, a_record = 0;
+  float PT = 0.0f, PTMARKET = 0.0f, AUTODIST = 0.0f, AUTOTIME = 0.0f;
+  std::array<float, 3> GLOBALFACT{1.0f, 1.0f, 1.0f};
+  // The pair's station-group factors and flags, laid out as PathStations
+  // holds them; nullptr: every factor 1 and every flag 0 (the values each
+  // record starts from).
+  const float* group_factor = nullptr;
+  const std::int8_t* group_flag = nullptr;
+  bool debug_pair = false;  // the control file's debug pair
+  const std::array<char, 12>* P_ZONE = nullptr;
+  const std::array<char, 12>* A_ZONE = nullptr;
+  std::int64_t records = 0;
+  PathStationsValues* stations = nullptr;  // nullptr: mc.stations
+};
+// mc's current pair.
+LoadPair load_pair(const MODELCOMMON& mc);
 
 // The context of the segment (k, PURP, OWN, period) of mc's current pair.
 SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
+SegmentContext segment_context(const LoadPass& pass, const LoadPair& pair, int k, int PURP, int OWN, int period);
+
+// What one transit cell adds, worked out from the segment's choice before
+// any table is touched; the tables then take the amounts in their order.
+struct CellAmounts {
+  bool transit = false;  // the segment has transit: the cell's trips are worked out
+  bool loaded = false;   // trips to load on the district tables and legs
+  std::array<quad, 3> R{}, N{};  // RTRIPS and RTRIPSNOADJUST of the cell
+  CellFactors f;
+  bool pnr_adjust = false;  // the PNR adjustment is averaged over this cell
+  wide pnr_adj = 0;         // person trips x the PNR adjustment
+  wide D = 0, R3 = 0, change = 0;  // factored, unfactored and their difference
+  float RBOARDS = 0.0f;            // boardings of the cell's path
+  wide boards = 0;                 // D x the boardings
+  bool no_boards = false;          // factored trips without boardings (ends the run)
+  wide DM = 0;                     // D x the auto miles the trips stand for (districts known)
+  std::array<wide, 2> Rd{};        // each direction
+  std::array<wide, 2> adjusted{};  // each direction less its unadjusted trips (build, final pass)
+  bool positive = false;           // R[2] > 0
+};
+
+// The district mode split of a segment, as amounts.
+struct SplitAmounts {
+  wide autos = 0, walks = 0, transit = 0, unknown = 0, persons = 0;
+  bool ratio_line = false;  // the auto share error line of the results report
+  double A = 0, AW = 0, ratio = 0;
+  bool logsums = false;  // the key-zone logsums are set
+  float autotime = 0.0f, autoutil = 0.0f, transitutil = 0.0f;
+};
+
+struct SegmentAmounts {
+  SegmentContext c;
+  SplitAmounts split;
+  std::array<CellAmounts, 9> cells;
+};
+
+// The amounts of the segment in a.c (set by the caller) from its choice.
+// Reads no table: any thread.
+void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentChoice& sc, SegmentAmounts& a);
 
 // The whole per-segment step, called once the segment's mode choice is in
 // mc.choice: the district mode split, the cell loop and the person trips
 // carried to the outputs.
 void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
+// The same with the amounts already worked out: only the tables are added
+// to, in the order of the step above (sc takes each cell's trips in turn).
+void load_segment(MODELCOMMON& mc, SegmentChoice& sc, const SegmentAmounts& a);
 
 // ---- the steps, in the order load_segment runs them -----------------------
 
 // Auto, walk, transit and unclassified trips by district pair, key-zone
 // copies and key-zone logsums.
-void split_segment(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc);
+SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentContext& c,
+                           const SegmentChoice& sc);
+void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& a);
 
 // The production-end and attraction-end factors of a cell under the
 // station-group calibration type; factored is false where the type applies
@@ -55,8 +147,10 @@ struct DirectionFactors {
   float F1 = 1.0f, F2 = 1.0f;
   bool factored = false;
 };
-DirectionFactors direction_factors(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path,
-                                   Access acc, float distP, float distA);
+// The pair's station-group flags and factors, or the district factors
+// distP and distA of its two ends, by type.
+DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, const SegmentContext& c,
+                                   const SegmentChoice& sc, Path path, Access acc, float distP, float distA);
 
 // Linked trips of a cell before any factor (0 without transit).
 quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
@@ -66,20 +160,24 @@ quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Pat
 // below 1) times the nest's share cap: 1 when they are within it.
 quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad factored_trips);
 
-// Cell trips of (path, access): RTRIPS and RTRIPSNOADJUST in sc, the
-// cell's factors in mc.loads.cell, the district transit tables, the pair
-// summary and the scenario totals. f is the cell's direction_factors;
-// limit (factored_trip_limit) scales the factored directions. False when the
-// cell has no transit (nothing further to load).
-bool cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
-                const DirectionFactors& f, quad limit = 1);
+// Cell trips of (path, access) in two halves. The amounts (any thread): f
+// is the cell's direction_factors, limit (factored_trip_limit) scales the
+// factored directions, AUTODIST is the pair's, unfactored the cell's
+// unfactored_cell_trips. Their addition: RTRIPS and
+// RTRIPSNOADJUST in sc, the cell's factors in mc.loads.cell, the district
+// transit tables, the pair summary and the scenario totals (nothing when the
+// segment has no transit).
+CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
+                         const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored);
+void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
+                    const CellAmounts& a);
 
 // District trip tables, key-zone copies, person-miles and home-based attractions.
-void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
+void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
 
 // Leg loads of the cell: routes, trip-group stops, stations and project
 // trips, station groups.
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
+void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
 
 // Person trips carried to the outputs, with the factors of the last cell.
 void person_trips_out(MODELCOMMON& mc, const SegmentContext& c);

@@ -336,9 +336,9 @@ void read_aligned_factors(MODELCOMMON& mc, int k) {
   }
 }
 
-void note_segment_outputs(MODELCOMMON& mc, int OWN) {
+void note_segment_outputs(MODELCOMMON& mc, int OWN, const SegmentChoice& s) {
   if (OWN < 1 || OWN > 3) return;
-  mc.outputs.EXPNONTRANSIT[static_cast<std::size_t>(OWN - 1)] = static_cast<float>(mc.choice.EXPNONTRANSIT);
+  mc.outputs.EXPNONTRANSIT[static_cast<std::size_t>(OWN - 1)] = static_cast<float>(s.EXPNONTRANSIT);
 }
 
 void finish_pair(MODELCOMMON& mc, int k, int PURP) {

@@ -14,6 +14,7 @@
 namespace tarvo::model {
 
 struct MODELCOMMON;
+struct SegmentChoice;
 
 // Start of a purpose step of scenario k, before the table is opened: the
 // output files of the output pass (with their dictionaries) and, in the first
@@ -30,8 +31,8 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP);
 void read_aligned_factors(MODELCOMMON& mc, int k);
 
 // After each mode-choice segment of ownership class OWN (1..3): the values
-// the user-benefit records keep per class.
-void note_segment_outputs(MODELCOMMON& mc, int OWN);
+// the user-benefit records keep per class, from the segment's choice s.
+void note_segment_outputs(MODELCOMMON& mc, int OWN, const SegmentChoice& s);
 
 // A modelled pair, once its trips are known.
 void finish_pair(MODELCOMMON& mc, int k, int PURP);

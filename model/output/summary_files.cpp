@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
@@ -40,12 +42,15 @@ platform::StagedFile& stage_table(MODELCOMMON& mc, const std::string& name, cons
   return *out;
 }
 
+[[noreturn]] void cut_short(MODELCOMMON& mc, const TripFile& f) {
+  model_error(mc, "Output data file cut short: " + f.path() + " record " +
+                      common::trim(common::format_i(f.records() + 1, 12)));
+}
+
 // Reads the next record; a record cut short ends the run.
 bool next_record(MODELCOMMON& mc, TripFile& f, TRIPRECORD& r) {
   const TripFile::Status st = f.read(r);
-  if (st == TripFile::Status::Short)
-    model_error(mc, "Output data file cut short: " + f.path() + " record " +
-                        common::trim(common::format_i(f.records() + 1, 12)));
+  if (st == TripFile::Status::Short) cut_short(mc, f);
   return st == TripFile::Status::Ok;
 }
 
@@ -286,6 +291,60 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
 
 // ---- Condensing ---------------------------------------------------------------
 
+namespace {
+
+// The condensed line of a record; false for a record without persons (left out).
+bool condensed_line(const TRIPRECORD& r, std::string& line) {
+  const double total = r.persons[kOutOwn - 1];
+  if (!(total > 0.0)) return false;
+  std::array<float, kTripValues + kPersonValues> v{};
+  std::copy(r.trips.begin(), r.trips.end(), v.begin());
+  std::copy(r.persons.begin(), r.persons.end(), v.begin() + kTripValues);
+  line = table_line(r.head_text(), v.data(), static_cast<int>(v.size()), condensed_decimals(total));
+  return true;
+}
+
+// Every record of a scratch file with persons, as a line of its table. With
+// the pass's worker threads the lines of a run of records are formatted on
+// them and written here in record order, the progress lines and a record
+// cut short in their turn.
+void condense_table(MODELCOMMON& mc, TripFile& in, platform::StagedFile& out, const std::string& label) {
+  std::int64_t count = 0;
+  if (!mc.pool || mc.pool->threads() <= 1) {
+    TRIPRECORD r;
+    std::string line;
+    while (next_record(mc, in, r)) {
+      if (++count % kProgressEvery == 0) mc.message(label + common::format_i(count, 20));
+      if (condensed_line(r, line) && !out.write_line(line)) break;
+    }
+    return;
+  }
+  constexpr std::size_t kPiece = 64, kPieces = 64;
+  std::vector<TRIPRECORD> recs(kPiece * kPieces);
+  std::vector<std::string> lines(recs.size());
+  std::vector<char> kept(recs.size());
+  for (bool more = true, failed = false; more && !failed;) {
+    std::size_t n = 0;
+    TripFile::Status st = TripFile::Status::Ok;
+    while (n < recs.size() && (st = in.read(recs[n])) == TripFile::Status::Ok) ++n;
+    more = st == TripFile::Status::Ok;
+    mc.pool->run(
+        (n + kPiece - 1) / kPiece,
+        [&](std::size_t i, int) {
+          for (std::size_t j = i * kPiece; j < std::min(n, (i + 1) * kPiece); ++j) kept[j] = condensed_line(recs[j], lines[j]);
+        },
+        [&](std::size_t i) {
+          for (std::size_t j = i * kPiece; j < std::min(n, (i + 1) * kPiece) && !failed; ++j) {
+            if (++count % kProgressEvery == 0) mc.message(label + common::format_i(count, 20));
+            if (kept[j] && !out.write_line(lines[j])) failed = true;
+          }
+        });
+    if (st == TripFile::Status::Short && !failed) cut_short(mc, in);
+  }
+}
+
+}  // namespace
+
 void condense_output_files(MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
   if (common::trim(c.OUTPUTDATA).empty()) return;
@@ -304,18 +363,7 @@ void condense_output_files(MODELCOMMON& mc) {
       platform::StagedFile& out = stage_table(
           mc, name, "Unable to open output data file: " + name.substr(0, std::min<std::size_t>(name.size(), 75)));
       const std::string label = common::pad("+Condensing Output File " + std::string(OUTPURPNAME(p)) + "-" + code + ", record ", 41);
-      TRIPRECORD r;
-      std::int64_t count = 0;
-      std::array<float, kTripValues + kPersonValues> v{};
-      while (next_record(mc, in, r)) {
-        if (++count % kProgressEvery == 0) mc.message(label + common::format_i(count, 20));
-        const double total = r.persons[kOutOwn - 1];
-        if (!(total > 0.0)) continue;
-        std::copy(r.trips.begin(), r.trips.end(), v.begin());
-        std::copy(r.persons.begin(), r.persons.end(), v.begin() + kTripValues);
-        if (!out.write_line(table_line(r.head_text(), v.data(), static_cast<int>(v.size()), condensed_decimals(total))))
-          break;
-      }
+      condense_table(mc, in, out, label);
       close_table(mc, out, name);
     }
   }

@@ -195,12 +195,39 @@ void restore_view(const PairView& v, MODELCOMMON& mc) {
   restore_values(v.stations, mc.stations, group_factors_vary(mc));
 }
 
-// One segment of a block: its job, and what the computation made of it.
+// One segment of a block: its job, and what the computation made of it:
+// the choice and the amounts its loadings add.
 struct SegmentWork {
   SegmentJob job;
   SegmentChoice s;
   SegmentDetail d;
+  SegmentAmounts a;
 };
+
+// The pair as a segment's loadings read it: the view held for the segment
+// (its loadings read the view, not the market and stations).
+LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
+  LoadPair p;
+  p.PDIST = v.PDIST;
+  p.ADIST = v.ADIST;
+  p.p_record = v.p_record;
+  p.a_record = v.a_record;
+  p.PT = v.PT;
+  p.PTMARKET = v.PTMARKET;
+  p.AUTODIST = v.AUTODIST;
+  p.AUTOTIME = v.AUTOTIME;
+  p.GLOBALFACT = v.stations.GLOBALFACT;
+  if (group_factors) {
+    p.group_factor = v.stations.STATIONGROUPFACTOR_.data();
+    p.group_flag = v.stations.STATIONGROUPFLAG_.data();
+  }
+  p.debug_pair = debug_pair;
+  p.P_ZONE = &v.record.P_ZONE;
+  p.A_ZONE = &v.record.A_ZONE;
+  p.records = v.records;
+  p.stations = &v.stations;
+  return p;
+}
 
 // A block of records read and prepared ahead of their mode choice. The
 // vectors keep their capacity from block to block.
@@ -211,6 +238,14 @@ struct PairBlock {
   std::vector<PairView> views;
   std::vector<SegmentWork> segs;
   std::size_t nviews = 0, nsegs = 0;
+  // The last segment applied, copied into mc.choice once the block is
+  // applied (so that it ends the table as a one-thread run leaves it), and
+  // whether a segment not computed followed it.
+  std::int64_t last_choice = -1;
+  bool not_computed_after = false;
+  // The view the steps read now, until it is restored into the market and
+  // stations: only steps other than a segment's read them there.
+  std::int64_t view_pending = -1;
   PairBlock() {
     // Room for a block of pairs of three segments each; more grows the vectors.
     views.reserve(4 * kBlockRecords);
@@ -222,6 +257,19 @@ struct PairBlock {
     record_steps.clear();
     record_segs.clear();
     nviews = nsegs = 0;
+    last_choice = -1;
+    not_computed_after = false;
+    view_pending = -1;
+  }
+  void restore_pending(MODELCOMMON& mc) {
+    if (view_pending < 0) return;
+    restore_view(views[static_cast<std::size_t>(view_pending)], mc);
+    view_pending = -1;
+  }
+  void choice_into(SegmentChoice& out) const {
+    if (last_choice < 0) return;
+    out = segs[static_cast<std::size_t>(last_choice)].s;
+    if (not_computed_after) out.computed = false;
   }
   std::size_t records() const { return record_steps.size(); }
   template <class T>
@@ -261,7 +309,7 @@ class PairSteps {
     if (!b_) {
       if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
       load_segment(mc_, k_, PURP_, OWN, period);
-      note_segment_outputs(mc_, OWN);
+      note_segment_outputs(mc_, OWN, mc_.choice);
       return;
     }
     SegmentWork& w = PairBlock::next(b_->segs, b_->nsegs);
@@ -276,6 +324,7 @@ class PairSteps {
 
   // One held step in its turn.
   static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b) {
+    if (b && reads_market(st.kind)) b->restore_pending(mc);
     switch (st.kind) {
       case HeldStep::Message: mc.message(st.text[0]); break;
       case HeldStep::Trace: trace_line(mc, st.text[0]); break;
@@ -285,15 +334,22 @@ class PairSteps {
       case HeldStep::BeginPair:
         begin_pair_loads(mc);
         break;
-      case HeldStep::View: restore_view(b->views[static_cast<std::size_t>(st.n)], mc); break;
+      case HeldStep::View: b->view_pending = st.n; break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
+        // The block's own choice and amounts: nothing after the segment
+        // reads them from mc.choice.
         apply_segment(mc, w.job, w.s, w.d);
-        load_segment(mc, k, PURP, w.job.OWN, w.job.period);
-        note_segment_outputs(mc, w.job.OWN);
+        load_segment(mc, w.s, w.a);
+        note_segment_outputs(mc, w.job.OWN, w.s);
+        b->last_choice = st.n;
+        b->not_computed_after = false;
         break;
       }
-      case HeldStep::NotComputed: mc.choice.computed = false; break;
+      case HeldStep::NotComputed:
+        mc.choice.computed = false;
+        if (b) b->not_computed_after = true;
+        break;
       case HeldStep::FinishUnmodelled: finish_unmodelled_pair(mc, k, PURP); break;
       case HeldStep::CompleteSpecial: complete_special_market_base(mc, st.n, st.text[0], st.text[1]); break;
       case HeldStep::FinishPair: model::finish_pair(mc, k, PURP); break;
@@ -305,6 +361,22 @@ class PairSteps {
   }
 
  private:
+  // Whether a held step reads the pair's market or stations in mc: a
+  // segment reads its view itself.
+  static bool reads_market(HeldStep::Kind kind) {
+    switch (kind) {
+      case HeldStep::Message:
+      case HeldStep::Trace:
+      case HeldStep::ReportLine:
+      case HeldStep::BeginPair:
+      case HeldStep::View:
+      case HeldStep::Segment:
+      case HeldStep::NotComputed:
+        return false;
+      default:
+        return true;
+    }
+  }
   void hold_or_run(HeldStep::Kind kind) {
     HeldStep st{kind};
     if (b_) b_->steps.push_back(std::move(st));
@@ -478,6 +550,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlock>();
     PairBlock& b = *static_cast<PairBlock*>(mc.pair_block.get());
     const ChoiceSettings set = choice_settings(mc);
+    const LoadPass pass = load_pass(mc);
+    const bool group_factors = group_factors_vary(mc);
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
     PairSteps steps(mc, k, PURP, &b);
     for (bool more = true; more;) {
@@ -513,16 +587,27 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           n,
           [&](std::size_t i, int w) {
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
-            for (std::size_t j = b.record_segs[i]; j < b.record_segs[i + 1]; ++j) {
-              SegmentWork& sw = b.segs[j];
+            // Each segment with the view held just before it.
+            PairView* v = nullptr;
+            for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j) {
+              const HeldStep& st = b.steps[j];
+              if (st.kind == HeldStep::View) v = &b.views[static_cast<std::size_t>(st.n)];
+              if (st.kind != HeldStep::Segment) continue;
+              SegmentWork& sw = b.segs[static_cast<std::size_t>(st.n)];
               compute_segment(set, sw.job, s, sw.d);
               sw.s = s;
+              if (sw.d.failed) continue;
+              const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
+              sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);
+              segment_amounts(pass, pair, sw.s, sw.a);
             }
           },
           [&](std::size_t i) {
             for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j)
               PairSteps::run(mc, k, PURP, b.steps[j], &b);
           });
+      b.choice_into(mc.choice);
+      b.restore_pending(mc);
     }
   }
   in.close();

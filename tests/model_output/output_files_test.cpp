@@ -212,6 +212,45 @@ TEST(OutputFiles, CondensingSkipsScratchFilesNeverWrittenAndChecksItsWrites) {
   EXPECT_EQ(run.mc.files.staged.commit_all(), std::vector<std::string>{run.out("HBWEXST.asc")});
 }
 
+// With worker threads the lines are formatted on them: the table, and the
+// end of a scratch file cut short, are those of one thread, over several
+// runs of records.
+TEST(OutputFiles, CondensingOnWorkerThreadsGivesTheOneThreadTable) {
+  OutRun run(1);
+  const std::string skr = run.out("HBWEXST.skr");
+  {
+    TripFile f;
+    ASSERT_TRUE(f.create(skr));
+    TRIPRECORD r;
+    r.head = trip_record_head("BAS", kP, kA, 1, 2, 1.0f);
+    for (int i = 0; i < 9000; ++i) {
+      r.persons[3] = i % 7 == 0 ? 0.0f : static_cast<float>(i) * 300.5f;  // every 7th left out; all decimals
+      r.trips[static_cast<std::size_t>(i % 20)] = static_cast<float>(i) / 3.0f;
+      ASSERT_TRUE(f.write(r));
+    }
+    ASSERT_TRUE(f.close());
+  }
+  run.mc.outputs.scratch_written.insert(skr);
+  const auto condensed = [&] {
+    condense_output_files(run.mc);
+    EXPECT_TRUE(run.mc.files.staged.commit_all().empty());
+    return text_lines(run.out("HBWEXST.asc"));
+  };
+  const auto one = condensed();
+  ASSERT_EQ(one.size(), 9000u - 1286u);
+  run.mc.pool = std::make_shared<common::OrderedPool>(4);
+  EXPECT_EQ(condensed(), one);
+
+  // Cut inside the last record but one: both end naming the same record.
+  const auto size = std::filesystem::file_size(skr);
+  std::filesystem::resize_file(skr, size - size / 9000 - 10);
+  const std::string threaded = run_end([&] { condense_output_files(run.mc); });
+  run.mc.pool.reset();
+  const std::string plain = run_end([&] { condense_output_files(run.mc); });
+  EXPECT_NE(plain.find("Output data file cut short: " + skr + " record 8999"), std::string::npos) << plain;
+  EXPECT_EQ(threaded, plain);
+}
+
 TEST(OutputFiles, LineDecimalsAndChangeClasses) {
   EXPECT_EQ(condensed_decimals(999999.9), 3);
   EXPECT_EQ(condensed_decimals(1000000.0), 2);
