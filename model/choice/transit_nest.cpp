@@ -4,11 +4,13 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/choice/quad_memo.h"
 
 namespace tarvo::model {
 namespace {
 
 using platform::quad;
+using platform::to_quad;
 
 constexpr Path kPaths[] = {Path::FGO, Path::FGB, Path::BUS};
 constexpr Access kAccess[] = {Access::Walk, Access::KNR, Access::PNR};
@@ -54,13 +56,14 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
   seg.INDIRECTSPLIT.fill(0);
   seg.RAWPCTPATH.fill(0);
   seg.UTILACCESSPATHS.fill(0);
-  const quad qe = e;
+  const quad qe = to_quad(e);
+  static thread_local QuadMemo memo_direct;
   for (Access a : kAccess)
     for (Path p : kPaths) {
       const quad u = seg.UTIL(p, a);
       if (seg.DIRECTFLAG(p, a) == 1) {
         // 0 raised to e > 0 is 0, and x to the power 1 is x: no power needed.
-        seg.DIRECTUTIL(p, a) = u == 0 || e == 1.0f ? u : seg.MEMO_DIRECT(p, a)(u, qe, platform::quad_pow);
+        seg.DIRECTUTIL(p, a) = u == 0 || e == 1.0f ? u : memo_direct(u, qe, platform::quad_pow);
         seg.SUMDIRECTUTIL(a) += seg.DIRECTUTIL(p, a);
       }
       if (seg.INDIRECTFLAG(p, a) == 1) {
@@ -102,7 +105,8 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
 }
 
 bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
-  const quad qe = in.e;
+  const quad qe = to_quad(in.e);
+  static thread_local QuadMemo memo_indirect, memo_access, memo_transit;
   auto pa = [](Path p, Access a) { return label(PATHNAME(p)) + " " + label(ACCNAME(a)) + " "; };
 
   // 1. Indirect utilities: the bus-only path carries its access mode's
@@ -111,7 +115,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     for (Access a : kAccess) {
       const quad s = seg.SUMINDIRECTUTIL(a);
       seg.INDIRECTUTIL(p, a) =
-          seg.INDIRECTTYPE(p, a) == 1 ? (s == 0 || in.e == 1.0f ? s : seg.MEMO_INDIRECT(a)(s, qe, platform::quad_pow))
+          seg.INDIRECTTYPE(p, a) == 1 ? (s == 0 || in.e == 1.0f ? s : memo_indirect(s, qe, platform::quad_pow))
                                       : quad(0);
       if (trace)
         trace->push_back(" initial pass  ipath/iacc  Updated Indirectutil " + pa(p, a) + F(seg.INDIRECTUTIL(p, a), 20, 10));
@@ -143,7 +147,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         trace->push_back(" initial pass  ipath/iacc  RawPctPath " + pa(p, a) + F(seg.RAWPCTPATH(p, a), 20, 10));
         trace->push_back(" initial pass  ipath/iacc  PctPath    " + pa(p, a) + F(seg.PCTPATH(p, a), 20, 10));
       }
-    seg.UTILACCESS(a) = seg.MEMO_ACCESS(a)(seg.UTILACCESS(a), quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
+    seg.UTILACCESS(a) = memo_access(seg.UTILACCESS(a), to_quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
                                            [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
     if (trace) trace->push_back(" initial pass  iacc  UtilAccess(iacc) " + label(ACCNAME(a)) + F(seg.UTILACCESS(a), 20, 10));
   }
@@ -155,7 +159,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     for (Access a : kAccess) seg.PCTACCESS(a) = seg.UTILACCESS(a) / seg.UTILACCESSTOTAL;
 
   // 6. Transit share, with the incremental cap of the future scenarios.
-  const quad c = in.NESTT;
+  const quad c = to_quad(in.NESTT);
   const quad ent = seg.EXPNONTRANSIT;
   seg.EXPTRANSIT = 0;
   seg.INCRCAP = 0;
@@ -164,8 +168,8 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   } else if (ent == 0) {
     seg.PCTTRANSIT = 1;
   } else {
-    seg.EXPTRANSIT = seg.MEMO_TRANSIT(seg.UTILACCESSTOTAL, c,
-                                      [](quad t, quad n) { return platform::quad_exp(n * platform::quad_log(t)); });
+    seg.EXPTRANSIT = memo_transit(seg.UTILACCESSTOTAL, c,
+                                  [](quad t, quad n) { return platform::quad_exp(n * platform::quad_log(t)); });
     seg.PCTTRANSIT = 1 - ent / (ent + seg.EXPTRANSIT);
     if (in.incremental && (in.scenario == 2 || in.scenario == 3) && in.MAXINCRGROWTH > 0.0f) {
       seg.INCRCAP = std::min(static_cast<double>(in.DEFAULTSHARE) * static_cast<double>(in.MAXINCRGROWTH), 0.9);
@@ -191,41 +195,43 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         seg.PCTTRAN2(p, a) = p2;
         const float P = in.distP(p, a), A = in.distA(p, a), g1 = in.G1(p, a), g2 = in.G2(p, a);
         seg.PCTTRAN5(p, a) = static_cast<float>(
-            quad(p2) * quad(0.5f) * quad(clamp(P, adj.dist_lo, adj.dist_hi)) * quad(clamp(A, adj.dist_lo, adj.dist_hi)) *
-            (quad(clamp(g1, adj.grp_lo, adj.grp_hi)) + quad(clamp(g2, adj.grp_lo, adj.grp_hi))));
-        float p3 = static_cast<float>(quad(p2) * quad(0.5f) * quad(clamp(P, applied.dist_lo, applied.dist_hi)) *
-                                      quad(clamp(A, applied.dist_lo, applied.dist_hi)) *
-                                      (quad(clamp(g1, applied.grp_lo, applied.grp_hi)) +
-                                       quad(clamp(g2, applied.grp_lo, applied.grp_hi))));
+            to_quad(p2) * to_quad(0.5f) * to_quad(clamp(P, adj.dist_lo, adj.dist_hi)) *
+            to_quad(clamp(A, adj.dist_lo, adj.dist_hi)) *
+            (to_quad(clamp(g1, adj.grp_lo, adj.grp_hi)) + to_quad(clamp(g2, adj.grp_lo, adj.grp_hi))));
+        float p3 = static_cast<float>(to_quad(p2) * to_quad(0.5f) *
+                                      to_quad(clamp(P, applied.dist_lo, applied.dist_hi)) *
+                                      to_quad(clamp(A, applied.dist_lo, applied.dist_hi)) *
+                                      (to_quad(clamp(g1, applied.grp_lo, applied.grp_hi)) +
+                                       to_quad(clamp(g2, applied.grp_lo, applied.grp_hi))));
         const float top = std::max(cap, p2);
         if (p3 > top) p3 = top;
         seg.PCTTRAN3(p, a) = p3;
         // The odds ratio needs both shares strictly inside (0, 1).
         if (p2 > 0.0f && p2 < 1.0f && p3 < 1.0f)
-          seg.ADJK(p, a) = static_cast<float>((1 - quad(p2)) * quad(p3) / (quad(p2) * (1 - quad(p3))));
+          seg.ADJK(p, a) = static_cast<float>((1 - to_quad(p2)) * to_quad(p3) / (to_quad(p2) * (1 - to_quad(p3))));
       }
 
   // 8. Renormalisation of the adjusted shares (model application only).
   if (in.APPLICATIONTYPE == 0) {
     quad S = 1 - seg.PCTTRANSIT;
     for (Path p : kPaths)
-      for (Access a : kAccess) S += quad(seg.PCTTRAN3(p, a));
+      for (Access a : kAccess) S += to_quad(seg.PCTTRAN3(p, a));
     if (S > 0)
       for (Path p : kPaths)
-        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(quad(seg.PCTTRAN3(p, a)) / S);
+        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(to_quad(seg.PCTTRAN3(p, a)) / S);
     quad T2 = 0, T3 = 0;
     seg.SUMPCTACC3.fill(0);
     for (Path p : kPaths)
       for (Access a : kAccess) {
-        T2 += quad(seg.PCTTRAN2(p, a));
-        seg.SUMPCTACC3(a) += quad(seg.PCTTRAN3(p, a));
+        T2 += to_quad(seg.PCTTRAN2(p, a));
+        seg.SUMPCTACC3(a) += to_quad(seg.PCTTRAN3(p, a));
       }
     for (Access a : kAccess) T3 += seg.SUMPCTACC3(a);
     // Every access mode takes its share of the adjusted cells, so the access
     // shares still sum to 1 when a mode's cells are too small for 32 bits.
     for (Access a : kAccess) {
       if (seg.SUMPCTACC3(a) > 0)
-        for (Path p : kPaths) seg.PCTPATH(p, a) = quad(seg.PCTTRAN3(p, a)) / seg.SUMPCTACC3(a);
+        for (Path p : kPaths) seg.PCTPATH(p, a) = to_quad(seg.PCTTRAN3(p, a)) / seg.SUMPCTACC3(a);
       if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
     }
     if (T2 > 0 && T3 < 1) seg.UTILACCESSTOTAL = seg.UTILACCESSTOTAL * T3 * (1 - T2) / (T2 * (1 - T3));
