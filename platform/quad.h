@@ -17,15 +17,17 @@ inline quad quad_log(quad x) { return logq(x); }
 inline quad quad_pow(quad x, quad y) { return powq(x, y); }
 inline quad quad_abs(quad x) { return fabsq(x); }
 
-// A 32- or 64-bit value as a quad. Both convert exactly, so a value built
-// from the bits is the one the compiler's conversion gives; normal numbers
-// and zeros (nearly every value) skip its library call, the rest take it.
+// The quad of the given high and low 64 bits.
 inline quad quad_from_bits(std::uint64_t hi, std::uint64_t lo) {
   const std::uint64_t w[2] = {lo, hi};  // little-endian: the low half first
   quad x;
   std::memcpy(&x, w, sizeof x);
   return x;
 }
+
+// A 32- or 64-bit value as a quad. Both convert exactly, so a value built
+// from the bits is the one the compiler's conversion gives; normal numbers
+// and zeros (nearly every value) skip its library call, the rest take it.
 inline quad to_quad(float v) {
   std::uint32_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -54,6 +56,38 @@ inline std::string quad_text(quad x, int digits = 33) {
   char buf[128];
   quadmath_snprintf(buf, sizeof buf, "%.*Qg", digits, x);
   return buf;
+}
+
+inline std::uint64_t quad_high_bits(quad x) {
+  std::uint64_t w[2];
+  std::memcpy(w, &x, sizeof x);
+  return w[1];
+}
+inline bool quad_is_zero(quad x) {  // +0 or -0
+  std::uint64_t w[2];
+  std::memcpy(w, &x, sizeof x);
+  return ((w[1] << 1) | w[0]) == 0;
+}
+inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
+
+// a + b, a * b and a / b with the library's bits, taking the exact results of a
+// zero operand without its call (sums and products of shares meet many
+// cells that are exactly 0). Round to nearest, the only mode the model uses.
+inline quad quad_add(quad a, quad b) {
+  const bool za = quad_is_zero(a), zb = quad_is_zero(b);
+  if (zb && !za && quad_is_finite(a)) return a;
+  if (za && !zb && quad_is_finite(b)) return b;
+  return a + b;
+}
+inline quad quad_mul(quad a, quad b) {
+  if ((quad_is_zero(a) && quad_is_finite(b)) || (quad_is_zero(b) && quad_is_finite(a)))
+    return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
+  return a * b;
+}
+inline quad quad_div(quad a, quad b) {
+  if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
+    return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
+  return a / b;
 }
 
 }  // namespace platform

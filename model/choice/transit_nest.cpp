@@ -1,6 +1,8 @@
 #include "model/choice/transit_nest.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
@@ -10,6 +12,9 @@ namespace tarvo::model {
 namespace {
 
 using platform::quad;
+using platform::quad_add;
+using platform::quad_div;
+using platform::quad_mul;
 using platform::to_quad;
 
 constexpr Path kPaths[] = {Path::FGO, Path::FGB, Path::BUS};
@@ -73,8 +78,9 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
     }
   for (Access a : kAccess)
     for (Path p : kPaths) {
-      if (seg.SUMDIRECTUTIL(a) != 0) seg.DIRECTSPLIT(p, a) = seg.DIRECTUTIL(p, a) / seg.SUMDIRECTUTIL(a);
-      if (seg.SUMINDIRECTUTIL(a) != 0) seg.INDIRECTSPLIT(p, a) = seg.INDIRECTUTIL(p, a) / seg.SUMINDIRECTUTIL(a);
+      if (seg.SUMDIRECTUTIL(a) != 0) seg.DIRECTSPLIT(p, a) = quad_div(seg.DIRECTUTIL(p, a), seg.SUMDIRECTUTIL(a));
+      if (seg.SUMINDIRECTUTIL(a) != 0)
+        seg.INDIRECTSPLIT(p, a) = quad_div(seg.INDIRECTUTIL(p, a), seg.SUMINDIRECTUTIL(a));
     }
 
   if (!trace) return;
@@ -123,13 +129,13 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   // 2. Path composites; 3. access composites.
   for (Path p : kPaths)
     for (Access a : kAccess) {
-      seg.UTILACCESSPATHS(p, a) = seg.DIRECTUTIL(p, a) + seg.INDIRECTUTIL(p, a);
+      seg.UTILACCESSPATHS(p, a) = quad_add(seg.DIRECTUTIL(p, a), seg.INDIRECTUTIL(p, a));
       if (trace)
         trace->push_back(" initial pass  ipath/iacc  UtillAccessPaths " + pa(p, a) + F(seg.UTILACCESSPATHS(p, a), 20, 10));
     }
   seg.UTILACCESS.fill(0);
   for (Path p : kPaths)
-    for (Access a : kAccess) seg.UTILACCESS(a) += seg.UTILACCESSPATHS(p, a);
+    for (Access a : kAccess) seg.UTILACCESS(a) = quad_add(seg.UTILACCESS(a), seg.UTILACCESSPATHS(p, a));
   seg.PCTPATH.fill(0);
   seg.RAWPCTPATH.fill(0);
 
@@ -137,9 +143,10 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   for (int ai = 0; ai < 3; ++ai) {
     const Access a = kAccess[ai];
     if (seg.UTILACCESS(a) == 0) continue;
-    for (Path p : kPaths) seg.RAWPCTPATH(p, a) = seg.UTILACCESSPATHS(p, a) / seg.UTILACCESS(a);
+    for (Path p : kPaths) seg.RAWPCTPATH(p, a) = quad_div(seg.UTILACCESSPATHS(p, a), seg.UTILACCESS(a));
     for (Path p : kPaths)
-      seg.PCTPATH(p, a) = seg.RAWPCTPATH(p, a) * quad(seg.DIRECTFLAG(p, a)) + seg.INDIRECTSPLIT(p, a) * seg.RAWPCTPATH(Path::BUS, a);
+      seg.PCTPATH(p, a) = quad_add(quad_mul(seg.RAWPCTPATH(p, a), quad(seg.DIRECTFLAG(p, a))),
+                                   quad_mul(seg.INDIRECTSPLIT(p, a), seg.RAWPCTPATH(Path::BUS, a)));
     if (trace)
       for (Path p : kPaths) {
         trace->push_back(" initial pass  ipath/iacc  DirectFlag    " + pa(p, a) + common::format_i(seg.DIRECTFLAG(p, a), 5));
@@ -189,20 +196,28 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   bounds(in.group_type, adj, applied);
   const float cap = PCTCAP(in.own);
   if (seg.UTILACCESSTOTAL > 0)
-    for (Path p : kPaths)
-      for (Access a : kAccess) {
-        const float p2 = static_cast<float>(seg.PCTTRANSIT * seg.PCTACCESS(a) * seg.PCTPATH(p, a));
+    for (Access a : kAccess) {
+      // The transit share times the access share, the same for each path.
+      const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
+      for (Path p : kPaths) {
+        const float p2 = static_cast<float>(quad_mul(ta, seg.PCTPATH(p, a)));
         seg.PCTTRAN2(p, a) = p2;
+        // A +0 share stays +0 in both products: their factors are clamped
+        // to positive bounds.
+        if (std::bit_cast<std::uint32_t>(p2) == 0) continue;
         const float P = in.distP(p, a), A = in.distA(p, a), g1 = in.G1(p, a), g2 = in.G2(p, a);
-        seg.PCTTRAN5(p, a) = static_cast<float>(
-            to_quad(p2) * to_quad(0.5f) * to_quad(clamp(P, adj.dist_lo, adj.dist_hi)) *
-            to_quad(clamp(A, adj.dist_lo, adj.dist_hi)) *
-            (to_quad(clamp(g1, adj.grp_lo, adj.grp_hi)) + to_quad(clamp(g2, adj.grp_lo, adj.grp_hi))));
-        float p3 = static_cast<float>(to_quad(p2) * to_quad(0.5f) *
-                                      to_quad(clamp(P, applied.dist_lo, applied.dist_hi)) *
-                                      to_quad(clamp(A, applied.dist_lo, applied.dist_hi)) *
-                                      (to_quad(clamp(g1, applied.grp_lo, applied.grp_hi)) +
-                                       to_quad(clamp(g2, applied.grp_lo, applied.grp_hi))));
+        const std::array<float, 4> f5 = {clamp(P, adj.dist_lo, adj.dist_hi), clamp(A, adj.dist_lo, adj.dist_hi),
+                                         clamp(g1, adj.grp_lo, adj.grp_hi), clamp(g2, adj.grp_lo, adj.grp_hi)};
+        const std::array<float, 4> f3 = {
+            clamp(P, applied.dist_lo, applied.dist_hi), clamp(A, applied.dist_lo, applied.dist_hi),
+            clamp(g1, applied.grp_lo, applied.grp_hi), clamp(g2, applied.grp_lo, applied.grp_hi)};
+        const auto product = [p2](const std::array<float, 4>& f) {
+          return to_quad(p2) * to_quad(0.5f) * to_quad(f[0]) * to_quad(f[1]) * (to_quad(f[2]) + to_quad(f[3]));
+        };
+        const quad x5 = product(f5);
+        seg.PCTTRAN5(p, a) = static_cast<float>(x5);
+        // Equal factors give the same product (no factor is a zero or NaN).
+        float p3 = static_cast<float>(f3 == f5 ? x5 : product(f3));
         const float top = std::max(cap, p2);
         if (p3 > top) p3 = top;
         seg.PCTTRAN3(p, a) = p3;
@@ -210,28 +225,29 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         if (p2 > 0.0f && p2 < 1.0f && p3 < 1.0f)
           seg.ADJK(p, a) = static_cast<float>((1 - to_quad(p2)) * to_quad(p3) / (to_quad(p2) * (1 - to_quad(p3))));
       }
+    }
 
   // 8. Renormalisation of the adjusted shares (model application only).
   if (in.APPLICATIONTYPE == 0) {
     quad S = 1 - seg.PCTTRANSIT;
     for (Path p : kPaths)
-      for (Access a : kAccess) S += to_quad(seg.PCTTRAN3(p, a));
+      for (Access a : kAccess) S = quad_add(S, to_quad(seg.PCTTRAN3(p, a)));
     if (S > 0)
       for (Path p : kPaths)
-        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(to_quad(seg.PCTTRAN3(p, a)) / S);
+        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(quad_div(to_quad(seg.PCTTRAN3(p, a)), S));
     quad T2 = 0, T3 = 0;
     seg.SUMPCTACC3.fill(0);
     for (Path p : kPaths)
       for (Access a : kAccess) {
-        T2 += to_quad(seg.PCTTRAN2(p, a));
-        seg.SUMPCTACC3(a) += to_quad(seg.PCTTRAN3(p, a));
+        T2 = quad_add(T2, to_quad(seg.PCTTRAN2(p, a)));
+        seg.SUMPCTACC3(a) = quad_add(seg.SUMPCTACC3(a), to_quad(seg.PCTTRAN3(p, a)));
       }
     for (Access a : kAccess) T3 += seg.SUMPCTACC3(a);
     // Every access mode takes its share of the adjusted cells, so the access
     // shares still sum to 1 when a mode's cells are too small for 32 bits.
     for (Access a : kAccess) {
       if (seg.SUMPCTACC3(a) > 0)
-        for (Path p : kPaths) seg.PCTPATH(p, a) = to_quad(seg.PCTTRAN3(p, a)) / seg.SUMPCTACC3(a);
+        for (Path p : kPaths) seg.PCTPATH(p, a) = quad_div(to_quad(seg.PCTTRAN3(p, a)), seg.SUMPCTACC3(a));
       if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
     }
     if (T2 > 0 && T3 < 1) seg.UTILACCESSTOTAL = seg.UTILACCESSTOTAL * T3 * (1 - T2) / (T2 * (1 - T3));
@@ -243,9 +259,10 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   const bool auto_error = seg.EXPAUTOWALK != 0 && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
   seg.PCTTRAN4.fill(0.0f);
   if (seg.UTILACCESSTOTAL > 0)
-    for (Path p : kPaths)
-      for (Access a : kAccess)
-        seg.PCTTRAN4(p, a) = static_cast<float>(seg.PCTTRANSIT * seg.PCTACCESS(a) * seg.PCTPATH(p, a));
+    for (Access a : kAccess) {
+      const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
+      for (Path p : kPaths) seg.PCTTRAN4(p, a) = static_cast<float>(quad_mul(ta, seg.PCTPATH(p, a)));
+    }
   return auto_error;
 }
 

@@ -55,5 +55,30 @@ TEST(QuadConversion, DoubleBitsMatchTheLibraryConversion) {
     ASSERT_TRUE(same_bits(platform::to_quad(v), static_cast<quad>(v))) << std::hexfloat << v;
 }
 
+// Every pair of a table of special and ordinary values, and random pairs
+// with a zero on either side: the zero shortcuts give the library's bits.
+TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
+  const quad inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const quad tiny = platform::quad_from_bits(0, 1);  // smallest subnormal
+  std::vector<quad> v = {quad(0), -quad(0), quad(1), -quad(1), quad(0.7f), -quad(2.5), tiny, -tiny,
+                         platform::quad_from_bits(0x7ffeffffffffffffull, ~0ull), inf, -inf, nan, -nan};
+  std::mt19937_64 rng(45);
+  for (int i = 0; i < 2000; ++i) {
+    const quad r = platform::quad_from_bits(rng(), rng());
+    v.push_back(r);
+  }
+  const std::size_t specials = 13;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    for (std::size_t j = 0; j < (i < specials ? v.size() : specials); ++j) {
+      const quad a = v[i], b = v[j];
+      ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << i << " + " << j;
+      ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << j << " + " << i;
+      ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << i << " * " << j;
+      ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << j << " * " << i;
+      ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << i << " / " << j;
+      ASSERT_TRUE(same_bits(platform::quad_div(b, a), b / a)) << j << " / " << i;
+    }
+}
+
 }  // namespace
 }  // namespace platform_test
