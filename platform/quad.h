@@ -2,8 +2,10 @@
 // power, for computations that must not lose digits in sums of many shares.
 #pragma once
 
+#include <emmintrin.h>
 #include <quadmath.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,10 +21,9 @@ inline quad quad_abs(quad x) { return fabsq(x); }
 
 // The quad of the given high and low 64 bits.
 inline quad quad_from_bits(std::uint64_t hi, std::uint64_t lo) {
-  const std::uint64_t w[2] = {lo, hi};  // little-endian: the low half first
-  quad x;
-  std::memcpy(&x, w, sizeof x);
-  return x;
+  // Built in a register: two 8-byte stores read back as one 16-byte value
+  // would stall the load.
+  return std::bit_cast<quad>(_mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo)));
 }
 
 // A 32- or 64-bit value as a quad. Both convert exactly, so a value built
@@ -59,14 +60,14 @@ inline std::string quad_text(quad x, int digits = 33) {
 }
 
 inline std::uint64_t quad_high_bits(quad x) {
-  std::uint64_t w[2];
-  std::memcpy(w, &x, sizeof x);
-  return w[1];
+  const __m128i v = std::bit_cast<__m128i>(x);
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
 }
-inline bool quad_is_zero(quad x) {  // +0 or -0
-  std::uint64_t w[2];
-  std::memcpy(w, &x, sizeof x);
-  return ((w[1] << 1) | w[0]) == 0;
+// +0 or -0 (x == 0 without the library's comparison).
+inline bool quad_is_zero(quad x) {
+  const __m128i v = std::bit_cast<__m128i>(x);
+  const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
+  return ((quad_high_bits(x) << 1) | lo) == 0;
 }
 inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
 
@@ -75,8 +76,12 @@ inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu
 // cells that are exactly 0). Round to nearest, the only mode the model uses.
 inline quad quad_add(quad a, quad b) {
   const bool za = quad_is_zero(a), zb = quad_is_zero(b);
-  if (zb && !za && quad_is_finite(a)) return a;
-  if (za && !zb && quad_is_finite(b)) return b;
+  if (zb && (za || quad_is_finite(a))) {
+    // -0 only from -0 + -0.
+    if (za) return quad_from_bits(quad_high_bits(a) & quad_high_bits(b) & (std::uint64_t{1} << 63), 0);
+    return a;
+  }
+  if (za && quad_is_finite(b)) return b;
   return a + b;
 }
 inline quad quad_mul(quad a, quad b) {

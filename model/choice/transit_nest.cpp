@@ -14,6 +14,7 @@ namespace {
 using platform::quad;
 using platform::quad_add;
 using platform::quad_div;
+using platform::quad_is_zero;
 using platform::quad_mul;
 using platform::to_quad;
 
@@ -68,7 +69,7 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
       const quad u = seg.UTIL(p, a);
       if (seg.DIRECTFLAG(p, a) == 1) {
         // 0 raised to e > 0 is 0, and x to the power 1 is x: no power needed.
-        seg.DIRECTUTIL(p, a) = u == 0 || e == 1.0f ? u : memo_direct(u, qe, platform::quad_pow);
+        seg.DIRECTUTIL(p, a) = quad_is_zero(u) || e == 1.0f ? u : memo_direct(u, qe, platform::quad_pow);
         seg.SUMDIRECTUTIL(a) += seg.DIRECTUTIL(p, a);
       }
       if (seg.INDIRECTFLAG(p, a) == 1) {
@@ -78,8 +79,8 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
     }
   for (Access a : kAccess)
     for (Path p : kPaths) {
-      if (seg.SUMDIRECTUTIL(a) != 0) seg.DIRECTSPLIT(p, a) = quad_div(seg.DIRECTUTIL(p, a), seg.SUMDIRECTUTIL(a));
-      if (seg.SUMINDIRECTUTIL(a) != 0)
+      if (!quad_is_zero(seg.SUMDIRECTUTIL(a))) seg.DIRECTSPLIT(p, a) = quad_div(seg.DIRECTUTIL(p, a), seg.SUMDIRECTUTIL(a));
+      if (!quad_is_zero(seg.SUMINDIRECTUTIL(a)))
         seg.INDIRECTSPLIT(p, a) = quad_div(seg.INDIRECTUTIL(p, a), seg.SUMINDIRECTUTIL(a));
     }
 
@@ -121,7 +122,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     for (Access a : kAccess) {
       const quad s = seg.SUMINDIRECTUTIL(a);
       seg.INDIRECTUTIL(p, a) =
-          seg.INDIRECTTYPE(p, a) == 1 ? (s == 0 || in.e == 1.0f ? s : memo_indirect(s, qe, platform::quad_pow))
+          seg.INDIRECTTYPE(p, a) == 1 ? (quad_is_zero(s) || in.e == 1.0f ? s : memo_indirect(s, qe, platform::quad_pow))
                                       : quad(0);
       if (trace)
         trace->push_back(" initial pass  ipath/iacc  Updated Indirectutil " + pa(p, a) + F(seg.INDIRECTUTIL(p, a), 20, 10));
@@ -142,7 +143,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   // 4. Path shares within each access mode, then the access nest.
   for (int ai = 0; ai < 3; ++ai) {
     const Access a = kAccess[ai];
-    if (seg.UTILACCESS(a) == 0) continue;
+    if (quad_is_zero(seg.UTILACCESS(a))) continue;
     for (Path p : kPaths) seg.RAWPCTPATH(p, a) = quad_div(seg.UTILACCESSPATHS(p, a), seg.UTILACCESS(a));
     for (Path p : kPaths)
       seg.PCTPATH(p, a) = quad_add(quad_mul(seg.RAWPCTPATH(p, a), quad(seg.DIRECTFLAG(p, a))),
@@ -162,7 +163,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   // 5. Access shares.
   seg.PCTACCESS.fill(0);
   seg.UTILACCESSTOTAL = seg.UTILACCESS(Access::Walk) + seg.UTILACCESS(Access::KNR) + seg.UTILACCESS(Access::PNR);
-  if (seg.UTILACCESSTOTAL != 0)
+  if (!quad_is_zero(seg.UTILACCESSTOTAL))
     for (Access a : kAccess) seg.PCTACCESS(a) = seg.UTILACCESS(a) / seg.UTILACCESSTOTAL;
 
   // 6. Transit share, with the incremental cap of the future scenarios.
@@ -170,9 +171,9 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   const quad ent = seg.EXPNONTRANSIT;
   seg.EXPTRANSIT = 0;
   seg.INCRCAP = 0;
-  if (seg.UTILACCESSTOTAL == 0) {
+  if (quad_is_zero(seg.UTILACCESSTOTAL)) {
     seg.PCTTRANSIT = 0;
-  } else if (ent == 0) {
+  } else if (quad_is_zero(ent)) {
     seg.PCTTRANSIT = 1;
   } else {
     seg.EXPTRANSIT = memo_transit(seg.UTILACCESSTOTAL, c,
@@ -256,7 +257,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   }
 
   // 9. Non-transit check; 10. final cell shares.
-  const bool auto_error = seg.EXPAUTOWALK != 0 && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
+  const bool auto_error = !quad_is_zero(seg.EXPAUTOWALK) && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
   seg.PCTTRAN4.fill(0.0f);
   if (seg.UTILACCESSTOTAL > 0)
     for (Access a : kAccess) {

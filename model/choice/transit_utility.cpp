@@ -216,7 +216,7 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
   const double xw = p.xfer_walk_weight;
   quad T = Q(static_cast<double>(p.ACCESSWEIGHT) * seg.WALKFACTOR) * Q(alt.walk);
   const auto add = [&T](quad term) {
-    if (term != 0) T = T + term;
+    if (!platform::quad_is_zero(term)) T = T + term;
   };
   add(Q(static_cast<double>(p.knr_weight) * alt.knr));
   add(Q(static_cast<double>(p.pnr_weight) * alt.pnr));
