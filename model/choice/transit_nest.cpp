@@ -79,7 +79,8 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
     }
   for (Access a : kAccess)
     for (Path p : kPaths) {
-      if (!quad_is_zero(seg.SUMDIRECTUTIL(a))) seg.DIRECTSPLIT(p, a) = quad_div(seg.DIRECTUTIL(p, a), seg.SUMDIRECTUTIL(a));
+      if (!quad_is_zero(seg.SUMDIRECTUTIL(a)))
+        seg.DIRECTSPLIT(p, a) = quad_div(seg.DIRECTUTIL(p, a), seg.SUMDIRECTUTIL(a));
       if (!quad_is_zero(seg.SUMINDIRECTUTIL(a)))
         seg.INDIRECTSPLIT(p, a) = quad_div(seg.INDIRECTUTIL(p, a), seg.SUMINDIRECTUTIL(a));
     }
@@ -156,7 +157,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         trace->push_back(" initial pass  ipath/iacc  PctPath    " + pa(p, a) + F(seg.PCTPATH(p, a), 20, 10));
       }
     seg.UTILACCESS(a) = memo_access(seg.UTILACCESS(a), to_quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
-                                           [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
+                                    [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
     if (trace) trace->push_back(" initial pass  iacc  UtilAccess(iacc) " + label(ACCNAME(a)) + F(seg.UTILACCESS(a), 20, 10));
   }
 
