@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "model/choice/choice_params.h"
-#include "model/choice/quad_memo.h"
 #include "model/choice/transit_params.h"
 #include "model/choice/transit_tables.h"
 #include "model/types.h"
@@ -91,11 +90,6 @@ struct SegmentChoice {
   PathAccess<AltTerms> TERMS{};
   PerPath<float> HOLDPNRADJ{};  // combined PNR circuity adjustment of the path
   PathAccess<quad> UTIL{};      // exponentiated utility, 0 when the path does not exist
-  // The quadruple-precision calls of the previous segment by call site, so
-  // that an ownership class repeating a value takes the stored result.
-  PathAccess<LastQuadCall> MEMO_UTIL{}, MEMO_DIRECT{};
-  PerAccess<LastQuadCall> MEMO_INDIRECT{}, MEMO_ACCESS{};
-  LastQuadCall MEMO_TRANSIT{};
 
   // ---- direct and indirect splits ----
   PathAccess<quad> DIRECTUTIL{}, INDIRECTUTIL{}, DIRECTSPLIT{}, INDIRECTSPLIT{};
@@ -111,9 +105,6 @@ struct SegmentChoice {
 
   // ---- trips of the cell being loaded (filled by the cell-trip step) ----
   std::array<quad, 3> RTRIPS{}, RTRIPSNOADJUST{};
-
-  // The non-transit exponentials of the previous segment (see MEMO_UTIL).
-  LastQuadCall MEMO_AUTO{}, MEMO_WALK{}, MEMO_NONTRANSIT{};
 };
 
 // Input-trip district tables of a pass: (purpose 1..4, ownership 1..4,

@@ -5,13 +5,14 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/choice/quad_memo.h"
 #include "model/choice/transit_params.h"
 
 namespace tarvo::model {
 
 namespace {
 
-quad q(float v) { return static_cast<quad>(v); }
+quad q(float v) { return platform::to_quad(v); }
 
 }  // namespace
 
@@ -68,14 +69,15 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
   }
   const quad nest = q(p.NESTNT);
   const auto exp1 = [](quad x) { return expq(x); };
-  s.EXPAUTO = s.MEMO_AUTO((q(in.AUTOTIME) * q(p.IVTT) + q(s.AUTODENCONST) + q(K.KAUTO(P, O)) + q(s.PARKINGUTIL)) / nest,
-                          exp1);
-  s.EXPWALK = s.MEMO_WALK((q(s.WALKTIME) * (q(p.IVTT) * q(p.ACCESSWEIGHT)) + q(s.WALKDENCONST) +
-                           q(K.KWALKMODE(P, O)) + q(s.WALKLONGCONST) + q(s.distconstP) + q(s.distconstA)) /
-                              nest,
-                          exp1);
+  static thread_local QuadMemo memo_auto, memo_walk, memo_nontransit;
+  s.EXPAUTO =
+      memo_auto((q(in.AUTOTIME) * q(p.IVTT) + q(s.AUTODENCONST) + q(K.KAUTO(P, O)) + q(s.PARKINGUTIL)) / nest, exp1);
+  s.EXPWALK = memo_walk((q(s.WALKTIME) * (q(p.IVTT) * q(p.ACCESSWEIGHT)) + q(s.WALKDENCONST) + q(K.KWALKMODE(P, O)) +
+                         q(s.WALKLONGCONST) + q(s.distconstP) + q(s.distconstA)) /
+                            nest,
+                        exp1);
   s.EXPAUTOWALK = s.EXPAUTO + s.EXPWALK;
-  s.EXPNONTRANSIT = s.MEMO_NONTRANSIT(s.EXPAUTOWALK, [&](quad x) { return expq(nest * logq(x)); });
+  s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return expq(n * logq(x)); });
 }
 
 void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats, const ModeConstants& K,

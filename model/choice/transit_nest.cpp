@@ -1,14 +1,22 @@
 #include "model/choice/transit_nest.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/choice/quad_memo.h"
 
 namespace tarvo::model {
 namespace {
 
 using platform::quad;
+using platform::quad_add;
+using platform::quad_div;
+using platform::quad_is_zero;
+using platform::quad_mul;
+using platform::to_quad;
 
 constexpr Path kPaths[] = {Path::FGO, Path::FGB, Path::BUS};
 constexpr Access kAccess[] = {Access::Walk, Access::KNR, Access::PNR};
@@ -54,13 +62,14 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
   seg.INDIRECTSPLIT.fill(0);
   seg.RAWPCTPATH.fill(0);
   seg.UTILACCESSPATHS.fill(0);
-  const quad qe = e;
+  const quad qe = to_quad(e);
+  static thread_local QuadMemo memo_direct;
   for (Access a : kAccess)
     for (Path p : kPaths) {
       const quad u = seg.UTIL(p, a);
       if (seg.DIRECTFLAG(p, a) == 1) {
         // 0 raised to e > 0 is 0, and x to the power 1 is x: no power needed.
-        seg.DIRECTUTIL(p, a) = u == 0 || e == 1.0f ? u : seg.MEMO_DIRECT(p, a)(u, qe, platform::quad_pow);
+        seg.DIRECTUTIL(p, a) = quad_is_zero(u) || e == 1.0f ? u : memo_direct(u, qe, platform::quad_pow);
         seg.SUMDIRECTUTIL(a) += seg.DIRECTUTIL(p, a);
       }
       if (seg.INDIRECTFLAG(p, a) == 1) {
@@ -70,8 +79,10 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
     }
   for (Access a : kAccess)
     for (Path p : kPaths) {
-      if (seg.SUMDIRECTUTIL(a) != 0) seg.DIRECTSPLIT(p, a) = seg.DIRECTUTIL(p, a) / seg.SUMDIRECTUTIL(a);
-      if (seg.SUMINDIRECTUTIL(a) != 0) seg.INDIRECTSPLIT(p, a) = seg.INDIRECTUTIL(p, a) / seg.SUMINDIRECTUTIL(a);
+      if (!quad_is_zero(seg.SUMDIRECTUTIL(a)))
+        seg.DIRECTSPLIT(p, a) = quad_div(seg.DIRECTUTIL(p, a), seg.SUMDIRECTUTIL(a));
+      if (!quad_is_zero(seg.SUMINDIRECTUTIL(a)))
+        seg.INDIRECTSPLIT(p, a) = quad_div(seg.INDIRECTUTIL(p, a), seg.SUMINDIRECTUTIL(a));
     }
 
   if (!trace) return;
@@ -102,7 +113,8 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
 }
 
 bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
-  const quad qe = in.e;
+  const quad qe = to_quad(in.e);
+  static thread_local QuadMemo memo_indirect, memo_access, memo_transit;
   auto pa = [](Path p, Access a) { return label(PATHNAME(p)) + " " + label(ACCNAME(a)) + " "; };
 
   // 1. Indirect utilities: the bus-only path carries its access mode's
@@ -111,7 +123,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     for (Access a : kAccess) {
       const quad s = seg.SUMINDIRECTUTIL(a);
       seg.INDIRECTUTIL(p, a) =
-          seg.INDIRECTTYPE(p, a) == 1 ? (s == 0 || in.e == 1.0f ? s : seg.MEMO_INDIRECT(a)(s, qe, platform::quad_pow))
+          seg.INDIRECTTYPE(p, a) == 1 ? (quad_is_zero(s) || in.e == 1.0f ? s : memo_indirect(s, qe, platform::quad_pow))
                                       : quad(0);
       if (trace)
         trace->push_back(" initial pass  ipath/iacc  Updated Indirectutil " + pa(p, a) + F(seg.INDIRECTUTIL(p, a), 20, 10));
@@ -119,23 +131,24 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   // 2. Path composites; 3. access composites.
   for (Path p : kPaths)
     for (Access a : kAccess) {
-      seg.UTILACCESSPATHS(p, a) = seg.DIRECTUTIL(p, a) + seg.INDIRECTUTIL(p, a);
+      seg.UTILACCESSPATHS(p, a) = quad_add(seg.DIRECTUTIL(p, a), seg.INDIRECTUTIL(p, a));
       if (trace)
         trace->push_back(" initial pass  ipath/iacc  UtillAccessPaths " + pa(p, a) + F(seg.UTILACCESSPATHS(p, a), 20, 10));
     }
   seg.UTILACCESS.fill(0);
   for (Path p : kPaths)
-    for (Access a : kAccess) seg.UTILACCESS(a) += seg.UTILACCESSPATHS(p, a);
+    for (Access a : kAccess) seg.UTILACCESS(a) = quad_add(seg.UTILACCESS(a), seg.UTILACCESSPATHS(p, a));
   seg.PCTPATH.fill(0);
   seg.RAWPCTPATH.fill(0);
 
   // 4. Path shares within each access mode, then the access nest.
   for (int ai = 0; ai < 3; ++ai) {
     const Access a = kAccess[ai];
-    if (seg.UTILACCESS(a) == 0) continue;
-    for (Path p : kPaths) seg.RAWPCTPATH(p, a) = seg.UTILACCESSPATHS(p, a) / seg.UTILACCESS(a);
+    if (quad_is_zero(seg.UTILACCESS(a))) continue;
+    for (Path p : kPaths) seg.RAWPCTPATH(p, a) = quad_div(seg.UTILACCESSPATHS(p, a), seg.UTILACCESS(a));
     for (Path p : kPaths)
-      seg.PCTPATH(p, a) = seg.RAWPCTPATH(p, a) * quad(seg.DIRECTFLAG(p, a)) + seg.INDIRECTSPLIT(p, a) * seg.RAWPCTPATH(Path::BUS, a);
+      seg.PCTPATH(p, a) = quad_add(quad_mul(seg.RAWPCTPATH(p, a), quad(seg.DIRECTFLAG(p, a))),
+                                   quad_mul(seg.INDIRECTSPLIT(p, a), seg.RAWPCTPATH(Path::BUS, a)));
     if (trace)
       for (Path p : kPaths) {
         trace->push_back(" initial pass  ipath/iacc  DirectFlag    " + pa(p, a) + common::format_i(seg.DIRECTFLAG(p, a), 5));
@@ -143,29 +156,29 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         trace->push_back(" initial pass  ipath/iacc  RawPctPath " + pa(p, a) + F(seg.RAWPCTPATH(p, a), 20, 10));
         trace->push_back(" initial pass  ipath/iacc  PctPath    " + pa(p, a) + F(seg.PCTPATH(p, a), 20, 10));
       }
-    seg.UTILACCESS(a) = seg.MEMO_ACCESS(a)(seg.UTILACCESS(a), quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
-                                           [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
+    seg.UTILACCESS(a) = memo_access(seg.UTILACCESS(a), to_quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
+                                    [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
     if (trace) trace->push_back(" initial pass  iacc  UtilAccess(iacc) " + label(ACCNAME(a)) + F(seg.UTILACCESS(a), 20, 10));
   }
 
   // 5. Access shares.
   seg.PCTACCESS.fill(0);
   seg.UTILACCESSTOTAL = seg.UTILACCESS(Access::Walk) + seg.UTILACCESS(Access::KNR) + seg.UTILACCESS(Access::PNR);
-  if (seg.UTILACCESSTOTAL != 0)
+  if (!quad_is_zero(seg.UTILACCESSTOTAL))
     for (Access a : kAccess) seg.PCTACCESS(a) = seg.UTILACCESS(a) / seg.UTILACCESSTOTAL;
 
   // 6. Transit share, with the incremental cap of the future scenarios.
-  const quad c = in.NESTT;
+  const quad c = to_quad(in.NESTT);
   const quad ent = seg.EXPNONTRANSIT;
   seg.EXPTRANSIT = 0;
   seg.INCRCAP = 0;
-  if (seg.UTILACCESSTOTAL == 0) {
+  if (quad_is_zero(seg.UTILACCESSTOTAL)) {
     seg.PCTTRANSIT = 0;
-  } else if (ent == 0) {
+  } else if (quad_is_zero(ent)) {
     seg.PCTTRANSIT = 1;
   } else {
-    seg.EXPTRANSIT = seg.MEMO_TRANSIT(seg.UTILACCESSTOTAL, c,
-                                      [](quad t, quad n) { return platform::quad_exp(n * platform::quad_log(t)); });
+    seg.EXPTRANSIT = memo_transit(seg.UTILACCESSTOTAL, c,
+                                  [](quad t, quad n) { return platform::quad_exp(n * platform::quad_log(t)); });
     seg.PCTTRANSIT = 1 - ent / (ent + seg.EXPTRANSIT);
     if (in.incremental && (in.scenario == 2 || in.scenario == 3) && in.MAXINCRGROWTH > 0.0f) {
       seg.INCRCAP = std::min(static_cast<double>(in.DEFAULTSHARE) * static_cast<double>(in.MAXINCRGROWTH), 0.9);
@@ -185,47 +198,58 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   bounds(in.group_type, adj, applied);
   const float cap = PCTCAP(in.own);
   if (seg.UTILACCESSTOTAL > 0)
-    for (Path p : kPaths)
-      for (Access a : kAccess) {
-        const float p2 = static_cast<float>(seg.PCTTRANSIT * seg.PCTACCESS(a) * seg.PCTPATH(p, a));
+    for (Access a : kAccess) {
+      // The transit share times the access share, the same for each path.
+      const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
+      for (Path p : kPaths) {
+        const float p2 = static_cast<float>(quad_mul(ta, seg.PCTPATH(p, a)));
         seg.PCTTRAN2(p, a) = p2;
+        // A +0 share stays +0 in both products: their factors are clamped
+        // to positive bounds.
+        if (std::bit_cast<std::uint32_t>(p2) == 0) continue;
         const float P = in.distP(p, a), A = in.distA(p, a), g1 = in.G1(p, a), g2 = in.G2(p, a);
-        seg.PCTTRAN5(p, a) = static_cast<float>(
-            quad(p2) * quad(0.5f) * quad(clamp(P, adj.dist_lo, adj.dist_hi)) * quad(clamp(A, adj.dist_lo, adj.dist_hi)) *
-            (quad(clamp(g1, adj.grp_lo, adj.grp_hi)) + quad(clamp(g2, adj.grp_lo, adj.grp_hi))));
-        float p3 = static_cast<float>(quad(p2) * quad(0.5f) * quad(clamp(P, applied.dist_lo, applied.dist_hi)) *
-                                      quad(clamp(A, applied.dist_lo, applied.dist_hi)) *
-                                      (quad(clamp(g1, applied.grp_lo, applied.grp_hi)) +
-                                       quad(clamp(g2, applied.grp_lo, applied.grp_hi))));
+        const std::array<float, 4> f5 = {clamp(P, adj.dist_lo, adj.dist_hi), clamp(A, adj.dist_lo, adj.dist_hi),
+                                         clamp(g1, adj.grp_lo, adj.grp_hi), clamp(g2, adj.grp_lo, adj.grp_hi)};
+        const std::array<float, 4> f3 = {
+            clamp(P, applied.dist_lo, applied.dist_hi), clamp(A, applied.dist_lo, applied.dist_hi),
+            clamp(g1, applied.grp_lo, applied.grp_hi), clamp(g2, applied.grp_lo, applied.grp_hi)};
+        const auto product = [p2](const std::array<float, 4>& f) {
+          return to_quad(p2) * to_quad(0.5f) * to_quad(f[0]) * to_quad(f[1]) * (to_quad(f[2]) + to_quad(f[3]));
+        };
+        const quad x5 = product(f5);
+        seg.PCTTRAN5(p, a) = static_cast<float>(x5);
+        // Equal factors give the same product (no factor is a zero or NaN).
+        float p3 = static_cast<float>(f3 == f5 ? x5 : product(f3));
         const float top = std::max(cap, p2);
         if (p3 > top) p3 = top;
         seg.PCTTRAN3(p, a) = p3;
         // The odds ratio needs both shares strictly inside (0, 1).
         if (p2 > 0.0f && p2 < 1.0f && p3 < 1.0f)
-          seg.ADJK(p, a) = static_cast<float>((1 - quad(p2)) * quad(p3) / (quad(p2) * (1 - quad(p3))));
+          seg.ADJK(p, a) = static_cast<float>((1 - to_quad(p2)) * to_quad(p3) / (to_quad(p2) * (1 - to_quad(p3))));
       }
+    }
 
   // 8. Renormalisation of the adjusted shares (model application only).
   if (in.APPLICATIONTYPE == 0) {
     quad S = 1 - seg.PCTTRANSIT;
     for (Path p : kPaths)
-      for (Access a : kAccess) S += quad(seg.PCTTRAN3(p, a));
+      for (Access a : kAccess) S = quad_add(S, to_quad(seg.PCTTRAN3(p, a)));
     if (S > 0)
       for (Path p : kPaths)
-        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(quad(seg.PCTTRAN3(p, a)) / S);
+        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(quad_div(to_quad(seg.PCTTRAN3(p, a)), S));
     quad T2 = 0, T3 = 0;
     seg.SUMPCTACC3.fill(0);
     for (Path p : kPaths)
       for (Access a : kAccess) {
-        T2 += quad(seg.PCTTRAN2(p, a));
-        seg.SUMPCTACC3(a) += quad(seg.PCTTRAN3(p, a));
+        T2 = quad_add(T2, to_quad(seg.PCTTRAN2(p, a)));
+        seg.SUMPCTACC3(a) = quad_add(seg.SUMPCTACC3(a), to_quad(seg.PCTTRAN3(p, a)));
       }
     for (Access a : kAccess) T3 += seg.SUMPCTACC3(a);
     // Every access mode takes its share of the adjusted cells, so the access
     // shares still sum to 1 when a mode's cells are too small for 32 bits.
     for (Access a : kAccess) {
       if (seg.SUMPCTACC3(a) > 0)
-        for (Path p : kPaths) seg.PCTPATH(p, a) = quad(seg.PCTTRAN3(p, a)) / seg.SUMPCTACC3(a);
+        for (Path p : kPaths) seg.PCTPATH(p, a) = quad_div(to_quad(seg.PCTTRAN3(p, a)), seg.SUMPCTACC3(a));
       if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
     }
     if (T2 > 0 && T3 < 1) seg.UTILACCESSTOTAL = seg.UTILACCESSTOTAL * T3 * (1 - T2) / (T2 * (1 - T3));
@@ -234,12 +258,13 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   }
 
   // 9. Non-transit check; 10. final cell shares.
-  const bool auto_error = seg.EXPAUTOWALK != 0 && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
+  const bool auto_error = !quad_is_zero(seg.EXPAUTOWALK) && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
   seg.PCTTRAN4.fill(0.0f);
   if (seg.UTILACCESSTOTAL > 0)
-    for (Path p : kPaths)
-      for (Access a : kAccess)
-        seg.PCTTRAN4(p, a) = static_cast<float>(seg.PCTTRANSIT * seg.PCTACCESS(a) * seg.PCTPATH(p, a));
+    for (Access a : kAccess) {
+      const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
+      for (Path p : kPaths) seg.PCTTRAN4(p, a) = static_cast<float>(quad_mul(ta, seg.PCTPATH(p, a)));
+    }
   return auto_error;
 }
 

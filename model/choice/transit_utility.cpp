@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/choice/quad_memo.h"
+
 namespace tarvo::model {
 namespace {
 
@@ -206,15 +208,15 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
   }
 
   // The utility, in quadruple precision and in this order.
-  using Q = quad;
-  Q U = Q(t.shortivttcost) + Q(t.AdjTranDenConst) + (Q(t.TranDenConst) - Q(t.cap_excess)) + Q(t.Kacc) + Q(t.KMode);
+  const auto Q = [](auto v) { return platform::to_quad(v); };  // exact, see to_quad
+  quad U = Q(t.shortivttcost) + Q(t.AdjTranDenConst) + (Q(t.TranDenConst) - Q(t.cap_excess)) + Q(t.Kacc) + Q(t.KMode);
   // Left to right as the model sums them. A product of two 32-bit values is
   // exact in 64 bits, and adding an exact zero changes nothing, so both
   // shortcuts leave every bit of the sum as the plain quad computation has it.
   const double xw = p.xfer_walk_weight;
-  Q T = Q(static_cast<double>(p.ACCESSWEIGHT) * seg.WALKFACTOR) * Q(alt.walk);
-  const auto add = [&T](Q term) {
-    if (term != 0) T = T + term;
+  quad T = Q(static_cast<double>(p.ACCESSWEIGHT) * seg.WALKFACTOR) * Q(alt.walk);
+  const auto add = [&T](quad term) {
+    if (!platform::quad_is_zero(term)) T = T + term;
   };
   add(Q(static_cast<double>(p.knr_weight) * alt.knr));
   add(Q(static_cast<double>(p.pnr_weight) * alt.pnr));
@@ -232,7 +234,8 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
   U = U + Q(p.IVTT) * T + Q(t.distcalib);
   U = U / Q(p.NESTT);
   U = U / Q(p.divisor[si][ai]);
-  seg.UTIL(path, acc) = seg.MEMO_UTIL(path, acc)(U, [](quad x) { return platform::quad_exp(x); });
+  static thread_local QuadMemo memo_util;
+  seg.UTIL(path, acc) = memo_util(U, [](quad x) { return platform::quad_exp(x); });
 
   detail.dP = dP;
   detail.dA = dA;
