@@ -9,7 +9,6 @@
 // computed on the same worker, and the held steps are applied here in
 // record order, so tables, reports and files are those of a one-thread run.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -532,7 +531,6 @@ struct PassOrder {
   PairView last;              // the view of the last record ordered
   std::int64_t dropped = 0;   // records dropped so far
   bool ended = false;         // a record before ended the pass
-  std::atomic<std::size_t> next{0};  // the block's next record to order
 
   void order(MODELCOMMON& mc, const PassSettings& set, PairBlock& b) {
     if (ended) return;
@@ -548,14 +546,6 @@ struct PassOrder {
     }
     if (b.nviews > 0) last = b.views[b.nviews - 1];
     if (b.read_ended || b.ended) ended = true;
-  }
-  // Record i in its turn (any thread).
-  void order_in_turn(MODELCOMMON& mc, const PassSettings& set, PairBlock& b, std::size_t i) {
-    for (std::size_t at = next.load(std::memory_order_acquire); at != i; at = next.load(std::memory_order_acquire))
-      next.wait(at, std::memory_order_acquire);
-    order(mc, set, b);
-    next.store(i + 1, std::memory_order_release);
-    next.notify_all();
   }
 };
 
@@ -717,7 +707,6 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     bool table_ended = false;
     for (bool more = true; more;) {
       std::size_t n = 0;
-      order.next.store(0);
       while (more && n < kBlockRecords) {
         PairBlock& b = blocks.records[n++];
         b.clear();
@@ -750,19 +739,22 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.DEFAULTSHARETYPE = m.DEFAULTSHARETYPE;
         if (prepare_here) {
           prepare(b, blocks.workers[0]);
-          order.order_in_turn(mc, set, b, n - 1);
+          order.order(mc, set, b);
           if (b.ended) more = false;
         }
       }
       if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+      // The block's pairs prepared on the workers and put in order here as
+      // they come, then their segments' choice computed on the workers and
+      // their held steps applied here.
+      if (!prepare_here)
+        mc.pool->run(
+            n, [&](std::size_t i, int w) { prepare(blocks.records[i], blocks.workers[static_cast<std::size_t>(w)]); },
+            [&](std::size_t i) { order.order(mc, set, blocks.records[i]); });
       mc.pool->run(
           n,
           [&](std::size_t i, int w) {
             PairBlock& b = blocks.records[i];
-            if (!prepare_here) {
-              prepare(b, blocks.workers[static_cast<std::size_t>(w)]);
-              order.order_in_turn(mc, set, b, i);
-            }
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             for (std::size_t j = 0; j < b.nsegs; ++j) {
               SegmentWork& sw = b.segs[j];
