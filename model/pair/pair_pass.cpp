@@ -41,8 +41,8 @@ namespace tarvo::model {
 namespace zp = common::zonepair;
 
 // Records read and prepared ahead of their mode choice when it runs on
-// several threads.
-constexpr std::size_t kBlockRecords = 512;
+// several threads (two blocks are held at a time).
+constexpr std::size_t kBlockRecords = 256;
 
 PersonTripSettings::PersonTripSettings() {
   for (int p = 0; p < 4; ++p)
@@ -246,10 +246,14 @@ void fill_unwritten(PairView& v, const PairView& last, int PURP) {
     s.G4GKEY = l.G4GKEY;
   }
   // Project flags: the pass sets the purpose's flags of the classes it
-  // works; every other flag is as the earlier pairs left it.
-  for (std::size_t i = 0; i < s.PROJECTFLAG_.size(); ++i) {
-    const int purp = static_cast<int>(i / 36) + 1, own = static_cast<int>(i % 4) + 1;
-    if (purp != PURP || !(w & (kProjectOwn << (own - 1)))) s.PROJECTFLAG_[i] = l.PROJECTFLAG_[i];
+  // works (the other purposes' stay as the pass found them in every copy).
+  for (int own = 1; own <= 4; ++own) {
+    if (w & (kProjectOwn << (own - 1))) continue;
+    for (int path = 1; path <= 3; ++path)
+      for (int acc = 1; acc <= 3; ++acc) {
+        const auto i = static_cast<std::size_t>(((PURP - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (own - 1));
+        s.PROJECTFLAG_[i] = l.PROJECTFLAG_[i];
+      }
   }
 }
 
@@ -528,9 +532,10 @@ void prepare_pair(const PairInputs& in, const PassSettings& set, PairSteps& step
 // preparation adds to the pass's sums, its segments' input trips and the
 // density cells they read, and its views completed from the pair before.
 struct PassOrder {
-  PairView last;              // the view of the last record ordered
-  std::int64_t dropped = 0;   // records dropped so far
-  bool ended = false;         // a record before ended the pass
+  PairView start;                 // the pass's market before its first record
+  const PairView* last = &start;  // the view of the last record ordered
+  std::int64_t dropped = 0;       // records dropped so far
+  bool ended = false;             // a record before ended the pass
 
   void order(MODELCOMMON& mc, const PassSettings& set, PairBlock& b) {
     if (ended) return;
@@ -541,10 +546,12 @@ struct PassOrder {
     }
     if (b.dropped) ++dropped;
     for (std::size_t v = 0; v < b.nviews; ++v) {
-      fill_unwritten(b.views[v], last, set.PURP);
+      fill_unwritten(b.views[v], *last, set.PURP);
       b.views[v].dropped = dropped;
     }
-    if (b.nviews > 0) last = b.views[b.nviews - 1];
+    // (A record's views stay until its block's records are read again, two
+    // blocks on, by when a later record has been ordered.)
+    if (b.nviews > 0) last = &b.views[b.nviews - 1];
     if (b.read_ended || b.ended) ended = true;
   }
 };
@@ -659,19 +666,19 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // them, the preparation stays on this thread, record after record.
     if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlocks>();
     PairBlocks& blocks = *static_cast<PairBlocks*>(mc.pair_block.get());
-    if (blocks.records.size() < kBlockRecords) blocks.records.resize(kBlockRecords);
+    if (blocks.records.size() < 2 * kBlockRecords) blocks.records.resize(2 * kBlockRecords);
     if (blocks.workers.size() < static_cast<std::size_t>(threads))
       blocks.workers.resize(static_cast<std::size_t>(threads));
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
     const ChoiceSettings choice = choice_settings(mc);
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
     PassOrder order;
-    save_view(m, mc.stations, true, order.last);
+    save_view(m, mc.stations, true, order.start);
     for (PairWorker& w : blocks.workers) {
-      copy_pair_values(order.last, w.market, m.text_form);
+      copy_pair_values(order.start, w.market, m.text_form);
       w.market.text_form = m.text_form;
       w.market.settings = m.settings;
-      restore_values(order.last.stations, w.stations, false);
+      restore_values(order.start.stations, w.stations, false);
       w.sent.clear();
     }
 
@@ -704,16 +711,28 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       b.adds.census_now = nullptr;
     };
 
-    bool table_ended = false;
-    for (bool more = true; more;) {
+    // A block is read while the one before it is still to be computed and
+    // applied: the reading keeps its own count and default shares, which
+    // applying the earlier block's views sets back.
+    struct Reading {
+      std::int64_t records = 0;
+      std::array<float, 3> DEFAULTSHARE{};
+      std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
+    } reading{m.records, m.DEFAULTSHARE, m.DEFAULTSHARETYPE};
+    bool table_ended = false, more = true;
+    // Reads the next block into the records from `base`; their number.
+    const auto read_block = [&](std::size_t base) -> std::size_t {
+      m.records = reading.records;
+      m.DEFAULTSHARE = reading.DEFAULTSHARE;
+      m.DEFAULTSHARETYPE = reading.DEFAULTSHARETYPE;
       std::size_t n = 0;
       while (more && n < kBlockRecords) {
-        PairBlock& b = blocks.records[n++];
+        PairBlock& b = blocks.records[base + n++];
         b.clear();
         mc.held = &b.steps;
         try {
-          PairSteps reading(mc, k, PURP, &b, m, mc.stations);
-          if (!read_record(reading, b.factor, b.flag, b.marked)) {
+          PairSteps steps(mc, k, PURP, &b, m, mc.stations);
+          if (!read_record(steps, b.factor, b.flag, b.marked)) {
             mc.held = nullptr;
             --n;
             more = false;
@@ -743,18 +762,27 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           if (b.ended) more = false;
         }
       }
-      if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
-      // The block's pairs prepared on the workers and put in order here as
-      // they come, then their segments' choice computed on the workers and
-      // their held steps applied here.
-      if (!prepare_here)
-        mc.pool->run(
-            n, [&](std::size_t i, int w) { prepare(blocks.records[i], blocks.workers[static_cast<std::size_t>(w)]); },
-            [&](std::size_t i) { order.order(mc, set, blocks.records[i]); });
+      reading = {m.records, m.DEFAULTSHARE, m.DEFAULTSHARETYPE};
+      return n;
+    };
+
+    if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+    // Each run of the pool takes the block read before (its segments' choice
+    // computed on the workers, its held steps applied here) and then the
+    // block just read (its pairs prepared on the workers and put in order
+    // here as they come).
+    std::size_t done_base = 0, done = 0;
+    for (std::size_t base = 0;; base = kBlockRecords - base) {
+      const std::size_t n = more ? read_block(base) : 0;
+      if (done == 0 && n == 0) break;
       mc.pool->run(
-          n,
+          done + n,
           [&](std::size_t i, int w) {
-            PairBlock& b = blocks.records[i];
+            if (i >= done) {
+              if (!prepare_here) prepare(blocks.records[base + i - done], blocks.workers[static_cast<std::size_t>(w)]);
+              return;
+            }
+            PairBlock& b = blocks.records[done_base + i];
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             for (std::size_t j = 0; j < b.nsegs; ++j) {
               SegmentWork& sw = b.segs[j];
@@ -763,12 +791,18 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
             }
           },
           [&](std::size_t i) {
-            PairBlock& b = blocks.records[i];
+            if (i >= done) {
+              if (!prepare_here) order.order(mc, set, blocks.records[base + i - done]);
+              return;
+            }
+            PairBlock& b = blocks.records[done_base + i];
             for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b);
           });
+      done_base = base;
+      done = n;
     }
     // The pass goes on from the market as the last record left it.
-    if (table_ended) restore_view(order.last, mc);
+    if (table_ended) restore_view(*order.last, mc);
   }
   in.close();
   mc.drops.note_pairs_dropped(k, m.dropped);
