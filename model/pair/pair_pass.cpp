@@ -768,18 +768,25 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
 
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
     // Each run of the pool takes the block read before (its segments' choice
-    // computed on the workers, its held steps applied here) and then the
-    // block just read (its pairs prepared on the workers and put in order
-    // here as they come).
+    // computed on the workers, its held steps applied here) and the block
+    // just read (its pairs prepared on the workers and put in order here as
+    // they come), record by record in turn so that neither waits for the other.
     std::size_t done_base = 0, done = 0;
     for (std::size_t base = 0;; base = kBlockRecords - base) {
       const std::size_t n = more ? read_block(base) : 0;
       if (done == 0 && n == 0) break;
+      const std::size_t both = std::min(done, n);
+      // Item t: a record of the new block (true) or of the one before, and which.
+      const auto item = [&](std::size_t t) -> std::pair<bool, std::size_t> {
+        if (t < 2 * both) return {t % 2 == 1, t / 2};
+        return {n > done, t - both};
+      };
       mc.pool->run(
           done + n,
-          [&](std::size_t i, int w) {
-            if (i >= done) {
-              if (!prepare_here) prepare(blocks.records[base + i - done], blocks.workers[static_cast<std::size_t>(w)]);
+          [&](std::size_t t, int w) {
+            const auto [fresh, i] = item(t);
+            if (fresh) {
+              if (!prepare_here) prepare(blocks.records[base + i], blocks.workers[static_cast<std::size_t>(w)]);
               return;
             }
             PairBlock& b = blocks.records[done_base + i];
@@ -790,9 +797,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               sw.s = s;
             }
           },
-          [&](std::size_t i) {
-            if (i >= done) {
-              if (!prepare_here) order.order(mc, set, blocks.records[base + i - done]);
+          [&](std::size_t t) {
+            const auto [fresh, i] = item(t);
+            if (fresh) {
+              if (!prepare_here) order.order(mc, set, blocks.records[base + i]);
               return;
             }
             PairBlock& b = blocks.records[done_base + i];
