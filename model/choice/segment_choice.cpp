@@ -50,8 +50,11 @@ void prepare_mode_choice(MODELCOMMON& mc) {
 void clear_choice_pass_tables(MODELCOMMON& mc) { mc.choice.intrips.reset(); }
 
 namespace {
+bool fresh_density(const CalibrationState& calib, const ControlSettings& c, int k, int PURP, int STEP) {
+  return density_fresh(k, PURP, calib.ITER, calib.NITER, STEP, c.NCALDISTCONST);
+}
 bool fresh_density(const MODELCOMMON& mc, int k, int PURP, int STEP) {
-  return density_fresh(k, PURP, mc.calib.ITER, mc.calib.NITER, STEP, mc.control.NCALDISTCONST);
+  return fresh_density(mc.calib, mc.control, k, PURP, STEP);
 }
 }  // namespace
 
@@ -82,14 +85,15 @@ void start_choice_step(MODELCOMMON& mc, int k, int PURP, int STEP) {
   }
 }
 
-bool key_zone_pair(MODELCOMMON& mc, int k) {
-  const ChoiceResults& ch = mc.choice;
+bool key_zone_pair(const ChoiceResults& ch, const PairMarket& m, int k) {
   if (ch.key_scenario != k) return false;
   const auto flag = [&](std::int32_t r) {
     return r >= 1 && static_cast<std::size_t>(r) <= ch.key_zone.size() && ch.key_zone[static_cast<std::size_t>(r - 1)] == 1;
   };
-  return flag(mc.market.p_record) && flag(mc.market.a_record);
+  return flag(m.p_record) && flag(m.a_record);
 }
+
+bool key_zone_pair(MODELCOMMON& mc, int k) { return key_zone_pair(mc.choice, mc.market, k); }
 
 ChoiceSettings choice_settings(const MODELCOMMON& mc) {
   const ChoiceResults& ch = mc.choice;
@@ -141,16 +145,36 @@ TransitTraceLabels transit_labels(const MODELCOMMON& mc, const SegmentJob& job, 
 
 bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job) {
   ChoiceResults& ch = mc.choice;
-  const PairMarket& m = mc.market;
-  const ControlSettings& c = mc.control;
+  InputTripSegment it;
+  const bool computed = capture_job(pair_inputs(mc), mc.market, mc.stations, k, PURP, OWN, period, debug, it, job);
+  add_input_trips(ch.intrips, it);
+  ch.computed = false;
+  if (!computed) return false;
+  job.cells = segment_cells(ch, ch.intrips, job);
+  return true;
+}
+
+PnrDensityCells segment_cells(const ChoiceResults& ch, const InputTripTables& intrips, const SegmentJob& job) {
+  // The cells as the segments read so far left them.
+  PnrDensityInput cin = job.pnr;
+  cin.scenario = job.k;
+  cin.purpose = job.PURP;
+  cin.ADIST = job.us.ADIST;
+  return pnr_density_cells(ch.transit, ch.transit_params, intrips, cin);
+}
+
+bool capture_job(const PairInputs& in, PairMarket& m, const PathStations& ps, int k, int PURP, int OWN, int period,
+                 bool debug, InputTripSegment& it, SegmentJob& job) {
+  const ChoiceResults& ch = in.choice;
+  const ControlSettings& c = in.control;
   const auto& rec = m.record;
-  const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
+  const ScenarioZones& zones = in.inputs.zones.city[static_cast<std::size_t>(k - 1)];
   const ZoneRecord& az = zones.record(m.a_record);
   const float PT = m.PT;
 
   // Input-trip district tables.
   {
-    InputTripSegment it;
+    it = InputTripSegment{};
     it.purpose = PURP;
     it.own = OWN;
     it.PT = PT;
@@ -160,18 +184,16 @@ bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool
     it.ADIST = m.ADIST;
     if (m.PDIST >= 1 && m.ADIST >= 1 && m.PDIST <= kDistrictOther && m.ADIST <= kDistrictOther) {
       const District PD{m.PDIST}, AD{m.ADIST};
-      it.F = mc.totals.TRANSITTRIPFACTOR(Purpose{static_cast<std::int16_t>(PURP)}, Own{static_cast<std::int16_t>(OWN)}) *
+      it.F = in.totals.TRANSITTRIPFACTOR(Purpose{static_cast<std::int16_t>(PURP)}, Own{static_cast<std::int16_t>(OWN)}) *
              static_cast<float>(c.TRANSITTRIPFACTORPDIST(PD)) * static_cast<float>(c.TRANSITTRIPFACTORADIST(AD));
       it.CP = c.AGGREGATECALDIST(1, PD);
       it.CA = c.AGGREGATECALDIST(2, AD);
     }
-    it.special = input_trip_special_pair(mc.market.special_type(c.SPECIALMKTSTYPE), rec.P_ZONE, rec.A_ZONE);
-    add_input_trips(ch.intrips, it);
+    it.special = input_trip_special_pair(m.special_type(c.SPECIALMKTSTYPE), rec.P_ZONE, rec.A_ZONE);
   }
 
   // A segment without trips is computed only between key zones.
-  const bool key_pair = key_zone_pair(mc, k);
-  ch.computed = false;
+  const bool key_pair = key_zone_pair(ch, m, k);
   if (!segment_computed(PT, key_pair)) return false;
 
   job.k = k;
@@ -235,16 +257,16 @@ bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool
   pnr.zone = m.a_record;
   pnr.employment = 0.0f;
   {
-    const auto& emp = mc.inputs.zones.TAZEMPLOYMENT;
+    const auto& emp = in.inputs.zones.TAZEMPLOYMENT;
     if (m.a_record >= 1 && static_cast<std::size_t>(m.a_record) <= emp.size())
       pnr.employment = emp[static_cast<std::size_t>(m.a_record - 1)][static_cast<std::size_t>(std::min(k, kYears - 1))];
   }
-  pnr.fresh = fresh_density(mc, k, PURP, mc.calib.STEP);
+  pnr.fresh = fresh_density(in.calib, c, k, PURP, in.calib.STEP);
   pnr.area = az.TAZAREA;
   pnr.census_emp = az.TAZEMPLOYEES;
   pnr.census_empden = az.TAZEMPDEN;
   {
-    const auto& emp = mc.inputs.zones.TAZEMPLOYMENT;
+    const auto& emp = in.inputs.zones.TAZEMPLOYMENT;
     if (m.a_record >= 1 && static_cast<std::size_t>(m.a_record) <= emp.size()) {
       pnr.mpo_emp_census = emp[static_cast<std::size_t>(m.a_record - 1)][0];
       pnr.mpo_emp_current = emp[static_cast<std::size_t>(m.a_record - 1)][1];
@@ -255,17 +277,10 @@ bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool
   pnr.PLON = m.PLON;
   pnr.ALAT = m.ALAT;
   pnr.ALON = m.ALON;
-  {
-    // The cells as the segments read so far left them.
-    PnrDensityInput cin = pnr;
-    cin.scenario = k;
-    cin.purpose = PURP;
-    cin.ADIST = m.ADIST;
-    job.cells = pnr_density_cells(ch.transit, ch.transit_params, ch.intrips, cin);
-  }
+  // (The cells come from the input-trip tables as the segments before this
+  // one left them: segment_cells, in record order.)
 
-  const PeriodSchedule& sched = mc.inputs.trip_groups.at(k, period);
-  PathStations& ps = mc.stations;
+  const PeriodSchedule& sched = in.inputs.trip_groups.at(k, period);
   for (int path = 1; path <= kRunPaths; ++path) {
     for (int acc = 1; acc <= kRunAccess; ++acc)
       for (int leg = 1; leg <= 4; ++leg)
@@ -301,14 +316,14 @@ bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool
   ni.e = tp.direct_exponent[static_cast<std::size_t>(k - 1)];
   ni.NESTAADJ = tp.NESTAADJ[static_cast<std::size_t>(k - 1)];
   ni.NESTT = tp.NESTT;
-  ni.incremental = mc.market.special_type(c.SPECIALMKTSTYPE) == "INCREMENTAL";
+  ni.incremental = m.special_type(c.SPECIALMKTSTYPE) == "INCREMENTAL";
   ni.DEFAULTSHARE = m.DEFAULTSHARE[static_cast<std::size_t>(OWN - 1)];
   ni.MAXINCRGROWTH = static_cast<float>(c.MAXINCRGROWTH);
   ni.group_type = c.G4GTYPE;
   ni.APPLICATIONTYPE = c.APPLICATIONTYPE;
   // The district calibration factors of the two ends, from the station-group
   // calibration of the earlier passes (1 until it has run).
-  const GroupCalibrationState& gs = mc.calib.group;
+  const GroupCalibrationState& gs = in.calib.group;
   for (int path = 1; path <= kRunPaths; ++path)
     for (int acc = 1; acc <= kRunAccess; ++acc) {
       const Path P{static_cast<std::int16_t>(path)};

@@ -22,12 +22,15 @@
 #include "model/choice/path_measures.h"
 #include "model/choice/transit_density.h"
 #include "model/choice/transit_nest.h"
+#include "model/choice/input_trips.h"
 #include "model/choice/transit_utility.h"
+#include "model/pair/pair_prep.h"
 
 namespace tarvo::model {
 
 struct MODELCOMMON;
 struct SegmentChoice;
+struct PathStations;
 
 // The run-level settings the computation reads; they change only between
 // purpose steps (calibration), never while a table is read.
@@ -76,6 +79,13 @@ struct SegmentDetail {
 // The input-trip tables and the job; false when the segment is not computed
 // (no trips and not a key-zone pair).
 bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job);
+// The same in parts, for any thread: the segment's input trips `it` and the
+// job of the pair in m and ps, all but its cells (false: not computed)...
+bool capture_job(const PairInputs& in, PairMarket& m, const PathStations& ps, int k, int PURP, int OWN, int period,
+                 bool debug, InputTripSegment& it, SegmentJob& job);
+// ...then, in record order, `it` added to the input-trip tables and the
+// job's cells read from them.
+PnrDensityCells segment_cells(const ChoiceResults& ch, const InputTripTables& intrips, const SegmentJob& job);
 // The utilities, splits and nest of the job into s (any thread).
 void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentChoice& s, SegmentDetail& d);
 // The segment's notes, lines and records from s (mc.choice itself in a
@@ -94,6 +104,7 @@ void clear_choice_pass_tables(MODELCOMMON& mc);
 void start_choice_step(MODELCOMMON& mc, int k, int PURP, int STEP);
 
 // Whether the pair's two zones are district key zones (scenario k).
+bool key_zone_pair(const ChoiceResults& ch, const PairMarket& m, int k);
 bool key_zone_pair(MODELCOMMON& mc, int k);
 
 // The segment (scenario k, purpose, ownership, period) of the current pair,

@@ -28,4 +28,13 @@ void end_program_with_boxes(MODELCOMMON& mc, const std::vector<std::string>& box
   throw ModelRunEnded{boxes.empty() ? std::string() : common::rtrim(boxes.back()), true};
 }
 
+void end_with_held_step(MODELCOMMON& mc, const HeldStep& step) {
+  switch (step.kind) {
+    case HeldStep::FatalNoBox: model_error_no_box(mc, step.text[0]);
+    case HeldStep::FatalBoxes: end_program_with_boxes(mc, step.text, step.list_message);
+    case HeldStep::Rethrow: std::rethrow_exception(step.error);
+    default: model_error(mc, step.text.empty() ? std::string() : step.text[0]);
+  }
+}
+
 }  // namespace tarvo::model

@@ -295,6 +295,10 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
 }
 
 void read_aligned_factors(MODELCOMMON& mc, int k) {
+  read_aligned_factors(mc, k, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
+}
+
+void read_aligned_factors(MODELCOMMON& mc, int k, std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag) {
   if (k < 2 || !output_pass(mc) || !application_pass(mc)) return;
   OutputTables& o = mc.outputs;
   const auto& rec = mc.market.record;
@@ -323,15 +327,15 @@ void read_aligned_factors(MODELCOMMON& mc, int k) {
       if (text.size() > 120) text.resize(120);
       end_program_with_boxes(mc, {text}, true);
     }
-    PathStations& st = mc.stations;
     for (int h = 1; h <= 3; ++h)
       for (int a = 1; a <= 3; ++a)
         for (int w = 1; w <= 3; ++w)
           for (int t = 1; t <= 2; ++t)
             for (int e = 1; e <= 2; ++e) {
               const auto i = static_cast<std::size_t>(factor_value_index(h, a, w, t, e));
-              st.STATIONGROUPFACTOR(e, from, h, a, w, t) = f.factor[i];
-              st.STATIONGROUPFLAG(e, from, h, a, w, t) = f.flag[i];
+              const std::size_t at = PathStations::factor_ix(e, from, h, a, w, t);
+              factor[at] = f.factor[i];
+              flag[at] = f.flag[i];
             }
   }
 }

@@ -6,6 +6,8 @@
 // the output pass, the factor records read in step with the table.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,8 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP);
 // of the existing (and in scenario 3 the no-build) factor file into the
 // scenarios' slots; a record of another scenario or zone pair ends the program.
 void read_aligned_factors(MODELCOMMON& mc, int k);
+// The same into the factors and flags of a path-stations copy of the pair.
+void read_aligned_factors(MODELCOMMON& mc, int k, std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag);
 
 // After each mode-choice segment of ownership class OWN (1..3): the values
 // the user-benefit records keep per class, from the segment's choice s.

@@ -3,16 +3,18 @@
 // in the zone list, and every modelled pair gets its distances, classes,
 // substituted paths, census summaries and segment person trips, then the
 // mode choice, loads and outputs of its segments. With several threads the
-// table is read in blocks: each block's pairs are prepared in record order
-// with every later step held, the segments' choice computed on the workers,
-// and the held steps applied in record order, so tables, reports and files
-// are those of a one-thread run.
+// table is read in blocks on this thread; each pair is prepared on a worker
+// in a market of its own with every later step held, what the preparation
+// adds to the pass's sums is added in record order, the segments' choice is
+// computed on the same worker, and the held steps are applied here in
+// record order, so tables, reports and files are those of a one-thread run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/fortran_format.h"
@@ -21,6 +23,7 @@
 #include "model/inputs/zone_table_lists.h"
 #include "model/loads/segment_loads.h"
 #include "model/calib/special_market_base.h"
+#include "model/choice/input_trips.h"
 #include "model/choice/segment_choice.h"
 #include "model/model_common.h"
 #include "model/market/program_end.h"
@@ -38,8 +41,8 @@ namespace tarvo::model {
 namespace zp = common::zonepair;
 
 // Records read and prepared ahead of their mode choice when it runs on
-// several threads.
-constexpr std::size_t kBlockRecords = 512;
+// several threads (two blocks are held at a time).
+constexpr std::size_t kBlockRecords = 256;
 
 PersonTripSettings::PersonTripSettings() {
   for (int p = 0; p < 4; ++p)
@@ -75,25 +78,23 @@ std::string table_path(const MODELCOMMON& mc, int k, bool text) {
   return text ? name : binary_table_name(name);
 }
 
-void trace(MODELCOMMON& mc, const std::string& line) { trace_line(mc, line); }
-
 // Debug trace of the pair's market, once per purpose step.
-void trace_pair(MODELCOMMON& mc, int k, int PURP) {
-  const PairMarket& m = mc.market;
+template <class Steps>
+void trace_pair(Steps& steps, const PairMarket& m, const CalibrationState& calib, int k, int PURP) {
   using common::format_f;
   using common::format_i;
-  trace(mc, "Debug: Zone pair market for " + key_text(m.record.P_ZONE) + " " + key_text(m.record.A_ZONE) +
-                " iteration" + format_i(mc.calib.ITER, 3) + " scenario" + format_i(k, 2) + " purpose" +
-                format_i(PURP, 2) + " step" + format_i(mc.calib.STEP, 3));
-  trace(mc, "    districts (p,a)           " + format_i(m.PDIST, 10) + format_i(m.ADIST, 10));
-  trace(mc, "    auto distance, time       " + format_f(m.AUTODIST, 10, 4) + format_f(m.AUTOTIME, 10, 4));
-  trace(mc, "    air distance, time ratio  " + format_f(m.AIRDIST, 10, 4) + format_f(m.AUTOTIMERATIO, 10, 4));
-  trace(mc, "    summary classes (p,a)     " + format_i(m.PCLASS, 10) + format_i(m.ACLASS, 10));
+  steps.trace("Debug: Zone pair market for " + key_text(m.record.P_ZONE) + " " + key_text(m.record.A_ZONE) +
+              " iteration" + format_i(calib.ITER, 3) + " scenario" + format_i(k, 2) + " purpose" + format_i(PURP, 2) +
+              " step" + format_i(calib.STEP, 3));
+  steps.trace("    districts (p,a)           " + format_i(m.PDIST, 10) + format_i(m.ADIST, 10));
+  steps.trace("    auto distance, time       " + format_f(m.AUTODIST, 10, 4) + format_f(m.AUTOTIME, 10, 4));
+  steps.trace("    air distance, time ratio  " + format_f(m.AIRDIST, 10, 4) + format_f(m.AUTOTIMERATIO, 10, 4));
+  steps.trace("    summary classes (p,a)     " + format_i(m.PCLASS, 10) + format_i(m.ACLASS, 10));
   std::string t = "    infloat1 25-28            ", a = "    infloat1 29-32            ";
   for (int i = 24; i < 28; ++i) t += format_f(m.record.INFLOAT1[static_cast<std::size_t>(i)], 10, 4);
   for (int i = 28; i < 32; ++i) a += format_f(m.record.INFLOAT1[static_cast<std::size_t>(i)], 10, 4);
-  trace(mc, t);
-  trace(mc, a);
+  steps.trace(t);
+  steps.trace(a);
 }
 
 [[noreturn]] void table_error(MODELCOMMON& mc, const ZoneTableReader& in, const std::string& what) {
@@ -127,6 +128,19 @@ struct PairView {
   std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
   std::int64_t records = 0, dropped = 0;
   PathStationsValues stations;
+  // The groups of values the pair's own preparation had set when the view
+  // was taken (Written); the others are the earlier pairs' (not copied back).
+  std::uint16_t written = 0;
+};
+
+// The groups of a view's values, by the step that sets them.
+enum Written : std::uint16_t {
+  kPlaced = 1,       // zone records, districts and positions
+  kAutoValues = 2,   // distances and times
+  kClasses = 4,      // summary classes
+  kPersonTrips = 8,  // PT and PTMARKET
+  kStations = 16,    // the path stations of the segment
+  kProjectOwn = 32,  // the purpose's project flags of ownership class 1 (<< own - 1)
 };
 
 // The pair values a view keeps, copied out of the market and back: both
@@ -185,9 +199,62 @@ void copy_pair_values(const From& from, To& to, bool text_form) {
 // before it every record starts them afresh and keeps them so.
 bool group_factors_vary(const MODELCOMMON& mc) { return mc.calib.ITER == mc.calib.NITER + 1; }
 
-void save_view(const MODELCOMMON& mc, PairView& v) {
-  copy_pair_values(mc.market, v, mc.market.text_form);
-  save_values(mc.stations, v.stations, group_factors_vary(mc));
+void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, PairView& v) {
+  copy_pair_values(m, v, m.text_form);
+  save_values(ps, v.stations, group_factors);
+}
+
+// A prepared pair's view completed with the values its preparation did not
+// set, from `last`: the view of the pair before it as the table orders them.
+void fill_unwritten(PairView& v, const PairView& last, int PURP) {
+  const std::uint16_t w = v.written;
+  if (!(w & kPlaced)) {
+    v.p_record = last.p_record;
+    v.a_record = last.a_record;
+    v.PDIST = last.PDIST;
+    v.ADIST = last.ADIST;
+    v.PLAT = last.PLAT;
+    v.PLON = last.PLON;
+    v.ALAT = last.ALAT;
+    v.ALON = last.ALON;
+  }
+  if (!(w & kAutoValues)) {
+    v.AUTODIST = last.AUTODIST;
+    v.AUTOTIME = last.AUTOTIME;
+    v.AUTOTIMECURRENT = last.AUTOTIMECURRENT;
+    v.AUTOTIMERATIO = last.AUTOTIMERATIO;
+    v.AIRDIST = last.AIRDIST;
+  }
+  if (!(w & kClasses)) {
+    v.PCLASS = last.PCLASS;
+    v.ACLASS = last.ACLASS;
+  }
+  if (!(w & kPersonTrips)) {
+    v.PT = last.PT;
+    v.PTMARKET = last.PTMARKET;
+  }
+  PathStationsValues& s = v.stations;
+  const PathStationsValues& l = last.stations;
+  if (!(w & kStations)) {
+    s.IJSTOPGN_ = l.IJSTOPGN_;
+    s.IJSTOPN_ = l.IJSTOPN_;
+    s.IJTRIP_ = l.IJTRIP_;
+    s.IJMODE_ = l.IJMODE_;
+    s.IJLIST_ = l.IJLIST_;
+    s.STATIONSUSED_ = l.STATIONSUSED_;
+    s.STATIONGROUPSUSED_ = l.STATIONGROUPSUSED_;
+    s.G4GKEY = l.G4GKEY;
+  }
+  // Project flags: the pass sets the purpose's flags of the classes it
+  // works (the other purposes' stay as the pass found them in every copy).
+  for (int own = 1; own <= 4; ++own) {
+    if (w & (kProjectOwn << (own - 1))) continue;
+    for (int path = 1; path <= 3; ++path)
+      for (int acc = 1; acc <= 3; ++acc) {
+        const auto i = static_cast<std::size_t>(((PURP - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (own - 1));
+        s.PROJECTFLAG_[i] = l.PROJECTFLAG_[i];
+      }
+  }
 }
 
 void restore_view(const PairView& v, MODELCOMMON& mc) {
@@ -195,7 +262,7 @@ void restore_view(const PairView& v, MODELCOMMON& mc) {
   restore_values(v.stations, mc.stations, group_factors_vary(mc));
 }
 
-// One segment of a block: its job, and what the computation made of it:
+// One segment of a record: its job, and what the computation made of it:
 // the choice and the amounts its loadings add.
 struct SegmentWork {
   SegmentJob job;
@@ -229,49 +296,47 @@ LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
   return p;
 }
 
-// A block of records read and prepared ahead of their mode choice. The
-// vectors keep their capacity from block to block.
+// One record of a block: the record as read, its later steps held with the
+// views and segments they refer to, and what its preparation adds to the
+// pass's sums. The vectors keep their capacity from block to block.
 struct PairBlock {
   std::vector<HeldStep> steps;
-  std::vector<std::size_t> record_steps;  // first step of each record, and the end
-  std::vector<std::size_t> record_segs;   // first segment of each record, and the end
   std::vector<PairView> views;
   std::vector<SegmentWork> segs;
   std::size_t nviews = 0, nsegs = 0;
-  // The last segment applied, copied into mc.choice once the block is
-  // applied (so that it ends the table as a one-thread run leaves it), and
-  // whether a segment not computed followed it.
-  std::int64_t last_choice = -1;
-  bool not_computed_after = false;
-  // The view the steps read now, until it is restored into the market and
-  // stations: only steps other than a segment's read them there.
-  std::int64_t view_pending = -1;
+
+  // As read here: the record (after its special-market merge), its number,
+  // the market's default shares, the station-group factors of the earlier
+  // scenarios and the special-market record count.
+  zp::ZONE2ZONERECORD record;
+  std::int64_t records = 0, spec_records = 0;
+  bool marked = false;
+  std::array<float, 3> DEFAULTSHARE{};
+  std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
+  std::array<float, 324> factor{};
+  std::array<std::int8_t, 324> flag{};
+  bool read_ended = false;  // the reading ended the pass here: nothing to prepare
+
+  // From the preparation.
+  bool ended = false;    // a fatal error ends the pass at this record
+  bool dropped = false;  // a zone not in the zone list
+  PairAdds adds;
+  // Each segment's input trips in order, with its computed segment (or none).
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::pair<InputTripSegment, std::size_t>> intrips;
+
   PairBlock() {
-    // Room for a block of pairs of three segments each; more grows the vectors.
-    views.reserve(4 * kBlockRecords);
-    segs.reserve(3 * kBlockRecords);
-    steps.reserve(12 * kBlockRecords);
+    views.reserve(4);
+    segs.reserve(3);
+    steps.reserve(12);
   }
   void clear() {
     steps.clear();
-    record_steps.clear();
-    record_segs.clear();
+    intrips.clear();
+    adds.clear();
     nviews = nsegs = 0;
-    last_choice = -1;
-    not_computed_after = false;
-    view_pending = -1;
+    read_ended = ended = dropped = false;
   }
-  void restore_pending(MODELCOMMON& mc) {
-    if (view_pending < 0) return;
-    restore_view(views[static_cast<std::size_t>(view_pending)], mc);
-    view_pending = -1;
-  }
-  void choice_into(SegmentChoice& out) const {
-    if (last_choice < 0) return;
-    out = segs[static_cast<std::size_t>(last_choice)].s;
-    if (not_computed_after) out.computed = false;
-  }
-  std::size_t records() const { return record_steps.size(); }
   template <class T>
   static T& next(std::vector<T>& v, std::size_t& n) {
     if (n == v.size()) v.emplace_back();
@@ -279,16 +344,65 @@ struct PairBlock {
   }
 };
 
+// What the held steps of a pass's records leave for the steps after them:
+// the view they read now, until it is restored into the market and stations
+// (only steps other than a segment's read them there), and the last segment
+// applied, copied into mc.choice once a block is applied (so that the table
+// ends as a one-thread run leaves it), with whether a segment not computed
+// followed it.
+struct AppliedSteps {
+  const PairView* view_pending = nullptr;
+  const SegmentChoice* last_choice = nullptr;
+  bool not_computed_after = false;
+
+  void restore_pending(MODELCOMMON& mc) {
+    if (!view_pending) return;
+    restore_view(*view_pending, mc);
+    view_pending = nullptr;
+  }
+  void choice_into(SegmentChoice& out) const {
+    if (!last_choice) return;
+    out = *last_choice;
+    if (not_computed_after) out.computed = false;
+  }
+};
+
+// A worker's own market and path stations, and the unmatched stops it has
+// already passed on in this table.
+struct PairWorker {
+  PairMarket market;
+  PathStations stations;
+  std::unordered_set<std::string> sent;
+};
+
+// The blocks' records and the workers' states, kept from table to table so
+// that their buffers are made once.
+struct PairBlocks {
+  std::vector<PairBlock> records;
+  std::vector<PairWorker> workers;
+};
+
 // The steps of a record after its preparation: done at once in a
-// one-thread run, held in the block otherwise.
+// one-thread run, held in the record's block otherwise.
 class PairSteps {
  public:
-  PairSteps(MODELCOMMON& mc, int k, int PURP, PairBlock* block) : mc_(mc), k_(k), PURP_(PURP), b_(block) {}
+  PairSteps(MODELCOMMON& mc, int k, int PURP, PairBlock* block, PairMarket& m, PathStations& ps)
+      : mc_(mc), k_(k), PURP_(PURP), b_(block), m_(m), ps_(ps), group_factors_(group_factors_vary(mc)) {}
+
+  // The groups of values the record's preparation has set so far.
+  std::uint16_t written = 0;
 
   void message(const std::string& text) { mc_.message(text); }
+  void trace(const std::string& line) {
+    if (b_) b_->steps.push_back({HeldStep::Trace, 0, {line}});
+    else trace_line(mc_, line);
+  }
   void report_line(const std::string& text) {
     if (b_) b_->steps.push_back({HeldStep::ReportLine, 0, {text}});
     else if (mc_.files.RESULTSREPORT.is_open()) mc_.files.RESULTSREPORT.line(text);
+  }
+  void dropped() {
+    if (b_) b_->dropped = true;
   }
   void begin_pair() { hold_or_run(HeldStep::BeginPair); }
   void finish_unmodelled() {
@@ -300,12 +414,15 @@ class PairSteps {
     if (special) {
       HeldStep st{HeldStep::CompleteSpecial, spec_records, {pk, ak}};
       if (b_) b_->steps.push_back(std::move(st));
-      else run(mc_, k_, PURP_, st, nullptr);
+      else run(mc_, k_, PURP_, st, nullptr, nullptr);
     }
     hold_or_run(HeldStep::FinishPair);
   }
-  void end_of_table() { view(); }
-  void segment(int OWN, int period, bool debug) {
+  // The first segment pass's group-for-group keys: on one thread only.
+  void collect_keys() {
+    if (!b_) collect_g4g_key(mc_);
+  }
+  void segment(const PairInputs& in, int OWN, int period, bool debug) {
     if (!b_) {
       if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
       load_segment(mc_, k_, PURP_, OWN, period);
@@ -313,18 +430,21 @@ class PairSteps {
       return;
     }
     SegmentWork& w = PairBlock::next(b_->segs, b_->nsegs);
-    if (!capture_segment(mc_, k_, PURP_, OWN, period, debug, w.job)) {
+    InputTripSegment it;
+    if (!capture_job(in, m_, ps_, k_, PURP_, OWN, period, debug, it, w.job)) {
       --b_->nsegs;
+      b_->intrips.emplace_back(it, PairBlock::kNone);
       b_->steps.push_back({HeldStep::NotComputed});
       return;
     }
+    b_->intrips.emplace_back(it, b_->nsegs - 1);
     view();
     b_->steps.push_back({HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1)});
   }
 
   // One held step in its turn.
-  static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b) {
-    if (b && reads_market(st.kind)) b->restore_pending(mc);
+  static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b, AppliedSteps* a) {
+    if (a && reads_market(st.kind)) a->restore_pending(mc);
     switch (st.kind) {
       case HeldStep::Message: mc.message(st.text[0]); break;
       case HeldStep::Trace: trace_line(mc, st.text[0]); break;
@@ -334,21 +454,21 @@ class PairSteps {
       case HeldStep::BeginPair:
         begin_pair_loads(mc);
         break;
-      case HeldStep::View: b->view_pending = st.n; break;
+      case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
-        // The block's own choice and amounts: nothing after the segment
+        // The record's own choice and amounts: nothing after the segment
         // reads them from mc.choice.
         apply_segment(mc, w.job, w.s, w.d);
         load_segment(mc, w.s, w.a);
         note_segment_outputs(mc, w.job.OWN, w.s);
-        b->last_choice = st.n;
-        b->not_computed_after = false;
+        a->last_choice = &w.s;
+        a->not_computed_after = false;
         break;
       }
       case HeldStep::NotComputed:
         mc.choice.computed = false;
-        if (b) b->not_computed_after = true;
+        if (a) a->not_computed_after = true;
         break;
       case HeldStep::FinishUnmodelled: finish_unmodelled_pair(mc, k, PURP); break;
       case HeldStep::CompleteSpecial: complete_special_market_base(mc, st.n, st.text[0], st.text[1]); break;
@@ -380,69 +500,135 @@ class PairSteps {
   void hold_or_run(HeldStep::Kind kind) {
     HeldStep st{kind};
     if (b_) b_->steps.push_back(std::move(st));
-    else run(mc_, k_, PURP_, st, nullptr);
+    else run(mc_, k_, PURP_, st, nullptr, nullptr);
   }
   // The later steps read the market and stations as they are now.
   void view() {
     if (!b_) return;
-    save_view(mc_, PairBlock::next(b_->views, b_->nviews));
+    PairView& v = PairBlock::next(b_->views, b_->nviews);
+    save_view(m_, ps_, group_factors_, v);
+    v.written = written;
     b_->steps.push_back({HeldStep::View, static_cast<std::int64_t>(b_->nviews - 1)});
   }
 
   MODELCOMMON& mc_;
   int k_, PURP_;
   PairBlock* b_;
+  PairMarket& m_;
+  PathStations& ps_;
+  bool group_factors_;
+};
+
+// What the pair pass of one table works with, fixed while it is read.
+struct PassSettings {
+  int k = 1, PURP = 1;
+  bool step_before_last = false;
+  SubstitutionSettings subst;
+  const ScenarioLists* lists = nullptr;
+  const ScenarioZones* zones = nullptr;
 };
 
 // One modelled pair: distances, classes, and the ownership and period loops.
-void work_pair(MODELCOMMON& mc, PairSteps& steps, int k, int PURP, bool step_before_last,
-               const SubstitutionSettings& subst, const ScenarioLists& lists) {
-  PairMarket& m = mc.market;
-  const bool debug = PURP == 1 && is_debug_pair(mc);
-  pair_auto_values(mc, k);
+// `census`: the census summaries as added so far, where the person trips read them.
+void work_pair(const PairInputs& in, const PassSettings& ps_set, PairSteps& steps, PairMarket& m, PathStations& ps,
+               PairAdds& adds, const CensusSummaries* census) {
+  const int k = ps_set.k, PURP = ps_set.PURP;
+  const bool debug = PURP == 1 && is_debug_pair(in.control, m.record);
+  pair_auto_values(in, k, m, adds);
+  steps.written |= kAutoValues;
 
-  if (step_before_last) {
-    // District totals for the district calibration: every class of the record.
-    const bool intra = m.p_record == m.a_record;
-    for (int slot : {k, mc.all_slot()}) {
-      if (slot < 1 || slot > m.census.CTPPDISTRICTTOTAL.hi(0)) continue;
-      const Scenario s{static_cast<std::int16_t>(slot)};
-      for (int OWN = 1; OWN <= kRunOwn; ++OWN)
-        for (Own o : {static_cast<Own>(OWN), Own::All})
-          for (int kk = 1; kk <= 2; ++kk) {
-            const float v = m.record.INFLOAT1[static_cast<std::size_t>(kk == 1 ? 24 + OWN - 1 : 28 + OWN - 1)];
-            m.census.CTPPDISTRICTTOTAL(s, o, kk) += v;
-            if (intra) m.census.CTPPDISTRICTINTRA(s, o, kk) += v;
-          }
-    }
-  }
+  // District totals for the district calibration: every class of the record.
+  if (ps_set.step_before_last) adds.district_totals(k, in.all_slot, m.record, m.p_record == m.a_record);
 
-  const int g = mc.control.G4GTYPE;
-  const bool g4g_keys = mc.calib.ITER == 1 && PURP == 1 && (g == 10 || g == 11 || g == 12);
+  const int g = in.control.G4GTYPE;
+  const bool g4g_keys = in.calib.ITER == 1 && PURP == 1 && (g == 10 || g == 11 || g == 12);
+  const bool classes = in.control.SUMMARYTYPE >= 1 && in.control.SUMMARYTYPE <= 5;
   bool traced = false;
   for (int OWN = 1; OWN <= kRunOwn; ++OWN) {
     const float FA = m.record.INFLOAT1[static_cast<std::size_t>(28 + OWN - 1)];
-    const bool key_pair = k == 1 && mc.inputs.zones.city[0].record(m.p_record).DISTRICTKEYZONE == 1 &&
-                          mc.inputs.zones.city[0].record(m.a_record).DISTRICTKEYZONE == 1;
+    const bool key_pair = k == 1 && in.inputs.zones.city[0].record(m.p_record).DISTRICTKEYZONE == 1 &&
+                          in.inputs.zones.city[0].record(m.a_record).DISTRICTKEYZONE == 1;
     if (FA == 0.0f && !key_pair && !g4g_keys) continue;
     for (int period = 1; period <= kPeriods; ++period) {
-      if (!period_worked(mc, PURP, period)) continue;
-      substitute_paths(m.record, m.text_form, period, subst, &lists, &m.path_lists);
-      pair_summary_classes(mc);
-      find_path_stations(mc, m.record, static_cast<Own>(OWN), static_cast<Period>(period));
-      if (period == 1) add_census_summaries(mc, k, OWN, step_before_last);
-      m.PT = segment_person_trips(mc, k, PURP, OWN, period);
+      if (!period_worked(in, m.settings, PURP, period)) continue;
+      substitute_paths(m.record, m.text_form, period, ps_set.subst, ps_set.lists, &m.path_lists);
+      pair_summary_classes(in, m);
+      if (classes) steps.written |= kClasses;
+      find_path_stations(in, ps, m.path_lists, m.record, static_cast<Own>(OWN), static_cast<Period>(period), adds);
+      steps.written |= kStations;
+      if (!m.text_form) steps.written |= static_cast<std::uint16_t>(kProjectOwn << (OWN - 1));
+      steps.collect_keys();
+      if (period == 1) adds.census_summaries(k, in.all_slot, census_add(m, OWN));
+      m.PT = segment_person_trips(in, m, ps, census, k, PURP, OWN, period);
+      steps.written |= kPersonTrips;
       if (debug) {
-        if (!traced) trace_pair(mc, k, PURP);
+        if (!traced) trace_pair(steps, m, in.calib, k, PURP);
         traced = true;
-        trace(mc, "    person trips own,period:  " + common::format_i(OWN, 3) + common::format_i(period, 3) +
-                      common::format_f(m.PT, 14, 4));
+        steps.trace("    person trips own,period:  " + common::format_i(OWN, 3) + common::format_i(period, 3) +
+                    common::format_f(m.PT, 14, 4));
       }
-      steps.segment(OWN, period, debug);
+      steps.segment(in, OWN, period, debug);
     }
   }
-  if (debug && !traced) trace_pair(mc, k, PURP);
+  if (debug && !traced) trace_pair(steps, m, in.calib, k, PURP);
 }
+
+// A record from the zone lookup on, once it is read: unmodelled, or worked
+// by work_pair; its later steps done or held by `steps`.
+void prepare_pair(const PairInputs& in, const PassSettings& set, PairSteps& steps, PairMarket& m, PathStations& ps,
+                  PairAdds& adds, const CensusSummaries* census, bool marked, std::int64_t spec_records) {
+  const int k = set.k;
+  const std::string pk = key_text(m.record.P_ZONE), ak = key_text(m.record.A_ZONE);
+  const std::optional<std::int32_t> pr = in.inputs.zones.find_zone(k, pk);
+  const std::optional<std::int32_t> ar = in.inputs.zones.find_zone(k, ak);
+  if (!pr || !ar) {
+    ++m.dropped;
+    steps.dropped();
+    steps.report_line("Warning: dropping CTPP record " + zone_search_key(k, pk) + "-" + zone_search_key(k, ak));
+    steps.finish_unmodelled();
+    return;
+  }
+  const ZoneRecord& pz = set.zones->record(*pr);
+  const ZoneRecord& az = set.zones->record(*ar);
+  place_pair(m, *pr, pz, *ar, az);
+  steps.written |= kPlaced;
+  if (pz.TAZEXCLUDE == 'Y' || az.TAZEXCLUDE == 'Y') {
+    steps.finish_unmodelled();
+    return;
+  }
+  work_pair(in, set, steps, m, ps, adds, census);
+  // The forecast-year special markets start from this pair's modelled trips.
+  steps.finish_pair(marked, spec_records, pk, ak);
+}
+
+// The part of the preparation that must follow the table's order, for one
+// record of a block, once the records before it have had theirs: what its
+// preparation adds to the pass's sums, its segments' input trips and the
+// density cells they read, and its views completed from the pair before.
+struct PassOrder {
+  PairView start;                 // the pass's market before its first record
+  const PairView* last = &start;  // the view of the last record ordered
+  std::int64_t dropped = 0;       // records dropped so far
+  bool ended = false;             // a record before ended the pass
+
+  void order(MODELCOMMON& mc, const PassSettings& set, PairBlock& b) {
+    if (ended) return;
+    b.adds.add_recorded(mc.market.census, set.k, mc.all_slot(), mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations);
+    for (auto& [it, seg] : b.intrips) {
+      add_input_trips(mc.choice.intrips, it);
+      if (seg != PairBlock::kNone) b.segs[seg].job.cells = segment_cells(mc.choice, mc.choice.intrips, b.segs[seg].job);
+    }
+    if (b.dropped) ++dropped;
+    for (std::size_t v = 0; v < b.nviews; ++v) {
+      fill_unwritten(b.views[v], *last, set.PURP);
+      b.views[v].dropped = dropped;
+    }
+    // (A record's views stay until its block's records are read again, two
+    // blocks on, by when a later record has been ordered.)
+    if (b.nviews > 0) last = &b.views[b.nviews - 1];
+    if (b.read_ended || b.ended) ended = true;
+  }
+};
 
 }  // namespace
 
@@ -485,7 +671,6 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   if (special_on) open_special_market_files(mc, k, PURP, special);
   begin_pair_outputs(mc, k, PURP, special_on);
 
-  const bool step_before_last = STEP < mc.control.NCALDISTCONST;
   start_choice_step(mc, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
@@ -493,16 +678,19 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   m.records = 0;
   m.dropped = 0;
 
-  // One record read and prepared; its later steps done or held by `steps`.
-  // False at the end of the table.
-  const auto next_record = [&](PairSteps& steps) -> bool {
+  // One record read: what must follow the table's order (the read and its
+  // errors, the special-market merge, the count and progress message, the
+  // pair's start and the factor files read in step with the table), into m
+  // and the station-group factors given. False at the end of the table.
+  const auto read_record = [&](PairSteps& steps, std::array<float, 324>& factor,
+                               std::array<std::int8_t, 324>& flag, bool& marked) -> bool {
     const ZoneTableReader::Status st = in.next(m.record);
     if (st == ZoneTableReader::Status::End) return false;
     m.path_lists.reset();
     if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
       table_error(mc, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
-    const bool marked = special_on && (m.record.P_ZONE[5] == '$' || m.record.A_ZONE[5] == '$');
+    marked = special_on && (m.record.P_ZONE[5] == '$' || m.record.A_ZONE[5] == '$');
     if (marked) merge_special_market(mc, k, PURP, special);
     ++m.records;
     if (m.records % 10000 == 0)
@@ -510,91 +698,183 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
                     common::format_i(k, 2) + ": " + cityname + " Purpose: " + common::format_i(PURP, 1) +
                     " Record: " + common::format_i(m.records, 10));
     steps.begin_pair();
-    mc.stations.reset_group_factors();
-    read_aligned_factors(mc, k);
-
-    const std::string pk = key_text(m.record.P_ZONE), ak = key_text(m.record.A_ZONE);
-    const std::optional<std::int32_t> pr = mc.inputs.zones.find_zone(k, pk);
-    const std::optional<std::int32_t> ar = mc.inputs.zones.find_zone(k, ak);
-    if (!pr || !ar) {
-      ++m.dropped;
-      steps.report_line("Warning: dropping CTPP record " + zone_search_key(k, pk) + "-" + zone_search_key(k, ak));
-      steps.finish_unmodelled();
-      return true;
-    }
-    const ZoneRecord& pz = zones.record(*pr);
-    const ZoneRecord& az = zones.record(*ar);
-    place_pair(m, *pr, pz, *ar, az);
-    if (pz.TAZEXCLUDE == 'Y' || az.TAZEXCLUDE == 'Y') {
-      steps.finish_unmodelled();
-      return true;
-    }
-    work_pair(mc, steps, k, PURP, step_before_last, subst, lists);
-    // The forecast-year special markets start from this pair's modelled trips.
-    steps.finish_pair(marked, special.spec_records, pk, ak);
+    factor.fill(1.0f);
+    flag.fill(0);
+    read_aligned_factors(mc, k, factor, flag);
     return true;
   };
+
+  PassSettings set;
+  set.k = k;
+  set.PURP = PURP;
+  set.step_before_last = STEP < mc.control.NCALDISTCONST;
+  set.subst = subst;
+  set.lists = &lists;
+  set.zones = &zones;
+  const PairInputs pin = pair_inputs(mc);
 
   // The step that collects the group-for-group keys loads each segment's
   // trips under the key its pair has just appended, so the key list and the
   // loads must move together: that step stays on one thread.
   const int threads = g4g_key_scan(mc) ? 1 : choice_threads(mc);
   if (threads <= 1) {
-    PairSteps steps(mc, k, PURP, nullptr);
-    while (next_record(steps)) {
+    PairSteps steps(mc, k, PURP, nullptr, m, mc.stations);
+    PairAdds now;
+    now.census_now = &m.census;
+    now.stops_now = &mc.inputs.survey.STATNOTFOUNDSTAT;
+    now.seen_now = &mc.stations;
+    try {
+      for (bool marked = false;
+           read_record(steps, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_, marked);) {
+        steps.written = 0;
+        prepare_pair(pin, set, steps, m, mc.stations, now, &m.census, marked, special.spec_records);
+      }
+    } catch (HeldFatal& f) {
+      end_with_held_step(mc, f.step);
     }
   } else {
-    // Blocks of records: read and prepared on this thread with their later
-    // steps held, the segments' mode choice computed on the workers, then
-    // every held step applied here in record order.
-    if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlock>();
-    PairBlock& b = *static_cast<PairBlock*>(mc.pair_block.get());
-    const ChoiceSettings set = choice_settings(mc);
+    // Blocks of records read here with their later steps held; each record
+    // prepared, put in order and its segments' mode choice computed on a
+    // worker, then its held steps applied here in record order. Where a
+    // segment's person trips read the census summaries as the pass adds
+    // them, the preparation stays on this thread, record after record.
+    if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlocks>();
+    PairBlocks& blocks = *static_cast<PairBlocks*>(mc.pair_block.get());
+    if (blocks.records.size() < 2 * kBlockRecords) blocks.records.resize(2 * kBlockRecords);
+    if (blocks.workers.size() < static_cast<std::size_t>(threads))
+      blocks.workers.resize(static_cast<std::size_t>(threads));
+    const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
+    const ChoiceSettings choice = choice_settings(mc);
     const LoadPass pass = load_pass(mc);
     const bool group_factors = group_factors_vary(mc);
+    AppliedSteps applied;
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
-    PairSteps steps(mc, k, PURP, &b);
-    for (bool more = true; more;) {
-      b.clear();
-      mc.held = &b.steps;
+    PassOrder order;
+    save_view(m, mc.stations, true, order.start);
+    for (PairWorker& w : blocks.workers) {
+      copy_pair_values(order.start, w.market, m.text_form);
+      w.market.text_form = m.text_form;
+      w.market.settings = m.settings;
+      restore_values(order.start.stations, w.stations, false);
+      w.sent.clear();
+    }
+
+    // Record i of the block prepared with worker w's market and stations.
+    const auto prepare = [&](PairBlock& b, PairWorker& w) {
+      if (b.read_ended) return;
+      PairMarket& wm = w.market;
+      wm.record = b.record;
+      wm.path_lists.reset();
+      wm.records = b.records;
+      wm.DEFAULTSHARE = b.DEFAULTSHARE;
+      wm.DEFAULTSHARETYPE = b.DEFAULTSHARETYPE;
+      w.stations.STATIONGROUPFACTOR_ = b.factor;
+      w.stations.STATIONGROUPFLAG_ = b.flag;
+      PairSteps steps(mc, k, PURP, &b, wm, w.stations);
+      b.adds.sent = &w.sent;
+      if (prepare_here) b.adds.census_now = &m.census;
       try {
-        while (b.records() < kBlockRecords) {
-          b.record_steps.push_back(b.steps.size());
-          b.record_segs.push_back(b.nsegs);
-          if (!next_record(steps)) {
-            // The end of the table is the block's last step: the pass goes
-            // on from the market as the last read left it.
-            steps.end_of_table();
-            more = false;
-            break;
-          }
-        }
+        prepare_pair(pin, set, steps, wm, w.stations, b.adds, prepare_here ? &m.census : nullptr, b.marked,
+                     b.spec_records);
       } catch (HeldFatal& f) {
         b.steps.push_back(std::move(f.step));
-        more = false;
+        b.ended = true;
       } catch (...) {
         HeldStep st{HeldStep::Rethrow};
         st.error = std::current_exception();
         b.steps.push_back(std::move(st));
-        more = false;
+        b.ended = true;
       }
-      mc.held = nullptr;
-      const std::size_t n = b.records();
-      b.record_steps.push_back(b.steps.size());
-      b.record_segs.push_back(b.nsegs);
-      if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+      b.adds.census_now = nullptr;
+    };
+
+    // A block is read while the one before it is still to be computed and
+    // applied: the reading keeps its own count and default shares, which
+    // applying the earlier block's views sets back.
+    struct Reading {
+      std::int64_t records = 0;
+      std::array<float, 3> DEFAULTSHARE{};
+      std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
+    } reading{m.records, m.DEFAULTSHARE, m.DEFAULTSHARETYPE};
+    bool table_ended = false, more = true;
+    // Reads the next block into the records from `base`; their number.
+    const auto read_block = [&](std::size_t base) -> std::size_t {
+      m.records = reading.records;
+      m.DEFAULTSHARE = reading.DEFAULTSHARE;
+      m.DEFAULTSHARETYPE = reading.DEFAULTSHARETYPE;
+      std::size_t n = 0;
+      while (more && n < kBlockRecords) {
+        PairBlock& b = blocks.records[base + n++];
+        b.clear();
+        mc.held = &b.steps;
+        try {
+          PairSteps steps(mc, k, PURP, &b, m, mc.stations);
+          if (!read_record(steps, b.factor, b.flag, b.marked)) {
+            mc.held = nullptr;
+            --n;
+            more = false;
+            table_ended = true;
+            break;
+          }
+        } catch (HeldFatal& f) {
+          b.steps.push_back(std::move(f.step));
+          b.read_ended = true;
+          more = false;
+        } catch (...) {
+          HeldStep st{HeldStep::Rethrow};
+          st.error = std::current_exception();
+          b.steps.push_back(std::move(st));
+          b.read_ended = true;
+          more = false;
+        }
+        mc.held = nullptr;
+        b.record = m.record;
+        b.records = m.records;
+        b.spec_records = special.spec_records;
+        b.DEFAULTSHARE = m.DEFAULTSHARE;
+        b.DEFAULTSHARETYPE = m.DEFAULTSHARETYPE;
+        if (prepare_here) {
+          prepare(b, blocks.workers[0]);
+          order.order(mc, set, b);
+          if (b.ended) more = false;
+        }
+      }
+      reading = {m.records, m.DEFAULTSHARE, m.DEFAULTSHARETYPE};
+      return n;
+    };
+
+    if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+    // Each run of the pool takes the block read before (its segments' choice
+    // computed on the workers, its held steps applied here) and the block
+    // just read (its pairs prepared on the workers and put in order here as
+    // they come), record by record in turn so that neither waits for the other.
+    std::size_t done_base = 0, done = 0;
+    for (std::size_t base = 0;; base = kBlockRecords - base) {
+      const std::size_t n = more ? read_block(base) : 0;
+      if (done == 0 && n == 0) break;
+      const std::size_t both = std::min(done, n);
+      // Item t: a record of the new block (true) or of the one before, and which.
+      const auto item = [&](std::size_t t) -> std::pair<bool, std::size_t> {
+        if (t < 2 * both) return {t % 2 == 1, t / 2};
+        return {n > done, t - both};
+      };
       mc.pool->run(
-          n,
-          [&](std::size_t i, int w) {
+          done + n,
+          [&](std::size_t t, int w) {
+            const auto [fresh, i] = item(t);
+            if (fresh) {
+              if (!prepare_here) prepare(blocks.records[base + i], blocks.workers[static_cast<std::size_t>(w)]);
+              return;
+            }
+            PairBlock& b = blocks.records[done_base + i];
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             // Each segment with the view held just before it.
             PairView* v = nullptr;
-            for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j) {
-              const HeldStep& st = b.steps[j];
+            for (const HeldStep& st : b.steps) {
               if (st.kind == HeldStep::View) v = &b.views[static_cast<std::size_t>(st.n)];
               if (st.kind != HeldStep::Segment) continue;
               SegmentWork& sw = b.segs[static_cast<std::size_t>(st.n)];
-              compute_segment(set, sw.job, s, sw.d);
+              compute_segment(choice, sw.job, s, sw.d);
               sw.s = s;
               if (sw.d.failed) continue;
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
@@ -602,13 +882,23 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               segment_amounts(pass, pair, sw.s, sw.a);
             }
           },
-          [&](std::size_t i) {
-            for (std::size_t j = b.record_steps[i]; j < b.record_steps[i + 1]; ++j)
-              PairSteps::run(mc, k, PURP, b.steps[j], &b);
+          [&](std::size_t t) {
+            const auto [fresh, i] = item(t);
+            if (fresh) {
+              if (!prepare_here) order.order(mc, set, blocks.records[base + i]);
+              return;
+            }
+            PairBlock& b = blocks.records[done_base + i];
+            for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b, &applied);
           });
-      b.choice_into(mc.choice);
-      b.restore_pending(mc);
+      applied.choice_into(mc.choice);
+      applied.last_choice = nullptr;
+      applied.restore_pending(mc);
+      done_base = base;
+      done = n;
     }
+    // The pass goes on from the market as the last record left it.
+    if (table_ended) restore_view(*order.last, mc);
   }
   in.close();
   mc.drops.note_pairs_dropped(k, m.dropped);

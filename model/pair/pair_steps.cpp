@@ -103,13 +103,104 @@ double flag_weight(const LegFlags& f, bool part_first, const SubstitutionSetting
 
 }  // namespace
 
-bool is_debug_pair(const MODELCOMMON& mc) {
-  const ControlSettings& c = mc.control;
+bool is_debug_pair(const ControlSettings& c, const zp::ZONE2ZONERECORD& r) {
   const std::string_view i = common::rtrim_view(c.DEBUGTAZI), j = common::rtrim_view(c.DEBUGTAZJ);
   if (i.empty() && j.empty()) return false;
-  const auto& r = mc.market.record;
   return common::rtrim_view(std::string_view(r.P_ZONE.data(), r.P_ZONE.size())) == i &&
          common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
+}
+
+bool is_debug_pair(const MODELCOMMON& mc) { return is_debug_pair(mc.control, mc.market.record); }
+
+PairInputs pair_inputs(const MODELCOMMON& mc) {
+  return {mc.control, mc.inputs, mc.calib, mc.totals, mc.choice, mc.stations, mc.all_slot()};
+}
+
+namespace {
+PairAdds adds_at_once(MODELCOMMON& mc) {
+  PairAdds a;
+  a.census_now = &mc.market.census;
+  a.stops_now = &mc.inputs.survey.STATNOTFOUNDSTAT;
+  a.seen_now = &mc.stations;
+  return a;
+}
+
+void add_district_totals(CensusSummaries& cs, int k, int all_slot, const std::array<float, 7>& t) {
+  const bool intra = t[0] != 0.0f;
+  for (int slot : {k, all_slot}) {
+    if (slot < 1 || slot > cs.CTPPDISTRICTTOTAL.hi(0)) continue;
+    const Scenario s{static_cast<std::int16_t>(slot)};
+    for (int OWN = 1; OWN <= kRunOwn; ++OWN)
+      for (Own o : {static_cast<Own>(OWN), Own::All})
+        for (int kk = 1; kk <= 2; ++kk) {
+          const float v = t[static_cast<std::size_t>(1 + 2 * (OWN - 1) + (kk - 1))];
+          cs.CTPPDISTRICTTOTAL(s, o, kk) += v;
+          if (intra) cs.CTPPDISTRICTINTRA(s, o, kk) += v;
+        }
+  }
+}
+
+void add_highway_data(CensusSummaries& cs, int k, const PairAdds::HighwayAdd& a) {
+  const District M{a.DISTRICTMAX};
+  const District P{a.PDIST}, A{a.ADIST};
+  const Scenario s{static_cast<std::int16_t>(k)};
+  auto& h = cs.HWYDATA;
+  for (auto [row, col] : {std::pair{P, A}, std::pair{M, A}, std::pair{P, M}, std::pair{M, M}}) {
+    h(1, s, row, col) += a.AUTODIST;
+    h(2, s, row, col) += a.AUTOTIME;
+    h(3, s, row, col) += 1.0f;
+  }
+}
+}  // namespace
+
+void PairAdds::district_totals(int k, int all_slot, const zp::ZONE2ZONERECORD& r, bool intra) {
+  std::array<float, 7> t{};
+  t[0] = intra ? 1.0f : 0.0f;
+  for (int OWN = 1; OWN <= kRunOwn; ++OWN)
+    for (int kk = 1; kk <= 2; ++kk)
+      t[static_cast<std::size_t>(1 + 2 * (OWN - 1) + (kk - 1))] =
+          r.INFLOAT1[static_cast<std::size_t>(kk == 1 ? 24 + OWN - 1 : 28 + OWN - 1)];
+  if (census_now) return add_district_totals(*census_now, k, all_slot, t);
+  order.push_back(Totals);
+  totals.push_back(t);
+}
+
+void PairAdds::highway_data(int k, std::int16_t DISTRICTMAX, std::int16_t PDIST, std::int16_t ADIST, float AUTODIST,
+                            float AUTOTIME) {
+  const HighwayAdd a{DISTRICTMAX, PDIST, ADIST, AUTODIST, AUTOTIME};
+  if (census_now) return add_highway_data(*census_now, k, a);
+  order.push_back(Highway);
+  highway.push_back(a);
+}
+
+void PairAdds::census_summaries(int k, int all_slot, const CensusAdd& a) {
+  if (census_now) return add_census_summaries(*census_now, k, all_slot, a);
+  order.push_back(Census);
+  census.push_back(a);
+}
+
+void PairAdds::unmatched_stop(int CITY, std::string_view stop_id) {
+  if (stops_now) return note_unmatched_stop(*stops_now, *seen_now, CITY, stop_id);
+  std::string entry(1, static_cast<char>('0' + CITY));
+  entry.append(stop_id);
+  if (sent && !sent->insert(entry).second) return;
+  order.push_back(Stop);
+  stops.push_back(std::move(entry));
+}
+
+void PairAdds::add_recorded(CensusSummaries& cs, int k, int all_slot, std::vector<std::string>& list,
+                            PathStations& seen) const {
+  std::size_t t = 0, h = 0, c = 0, st = 0;
+  for (Kind kind : order) switch (kind) {
+      case Totals: add_district_totals(cs, k, all_slot, totals[t++]); break;
+      case Highway: add_highway_data(cs, k, highway[h++]); break;
+      case Census: add_census_summaries(cs, k, all_slot, census[c++]); break;
+      case Stop: {
+        const std::string& e = stops[st++];
+        note_unmatched_stop(list, seen, e[0] - '0', std::string_view(e).substr(1));
+        break;
+      }
+    }
 }
 
 void trace_line(MODELCOMMON& mc, const std::string& line) {
@@ -140,8 +231,12 @@ void place_pair(PairMarket& m, std::int32_t p_record, const ZoneRecord& pz, std:
 }
 
 void pair_auto_values(MODELCOMMON& mc, int k) {
-  const ControlSettings& c = mc.control;
-  PairMarket& m = mc.market;
+  PairAdds adds = adds_at_once(mc);
+  pair_auto_values(pair_inputs(mc), k, mc.market, adds);
+}
+
+void pair_auto_values(const PairInputs& in_, int k, PairMarket& m, PairAdds& adds) {
+  const ControlSettings& c = in_.control;
   const zp::ZONE2ZONERECORD& r = m.record;
   const float tf = static_cast<float>(c.AUTOTIMEFACTOR), tc = static_cast<float>(c.AUTOTIMECONSTANT);
   if (c.USEEXISTTIMEALWAYS == 1 && !m.text_form) {
@@ -159,17 +254,9 @@ void pair_auto_values(MODELCOMMON& mc, int k) {
   }
 
   // Highway data takes the table's values, before any repair.
-  if (mc.calib.ITER == mc.calib.NITER + 1 && m.PDIST >= 1 && m.ADIST >= 1) {
-    const District M{mc.inputs.zones.DISTRICTMAX};
-    const District P{m.PDIST}, A{m.ADIST};
-    const Scenario s{static_cast<std::int16_t>(k)};
-    auto& h = m.census.HWYDATA;
-    for (auto [row, col] : {std::pair{P, A}, std::pair{M, A}, std::pair{P, M}, std::pair{M, M}}) {
-      h(1, s, row, col) += m.AUTODIST;
-      h(2, s, row, col) += m.AUTOTIME;
-      h(3, s, row, col) += 1.0f;
-    }
-  }
+  if (in_.calib.ITER == in_.calib.NITER + 1 && m.PDIST >= 1 && m.ADIST >= 1)
+    adds.highway_data(k, static_cast<std::int16_t>(in_.inputs.zones.DISTRICTMAX), m.PDIST, m.ADIST, m.AUTODIST,
+                      m.AUTOTIME);
 
   const float parea = in(r, 5), aarea = in(r, 6);
   m.AIRDIST = kDefaultDistance;
@@ -192,14 +279,15 @@ void pair_auto_values(MODELCOMMON& mc, int k) {
   if (m.AUTOTIME > limit) m.AUTOTIME = limit + (m.AUTOTIME - limit) * static_cast<float>(c.AUTOOVTTFACT);
 }
 
-void pair_summary_classes(MODELCOMMON& mc) {
-  PairMarket& m = mc.market;
+void pair_summary_classes(MODELCOMMON& mc) { pair_summary_classes(pair_inputs(mc), mc.market); }
+
+void pair_summary_classes(const PairInputs& pin, PairMarket& m) {
   const zp::ZONE2ZONERECORD& r = m.record;
   static constexpr double kMiles[] = {1, 2, 3, 5, 10, 15, 20, 25};
   static constexpr double kResDen[] = {1000, 2000, 5000};
   static constexpr double kEmpDen[] = {20000, 40000, 50000, 75000, 100000, 125000, 150000};
   static constexpr double kPed[] = {40, 60, 80, 100, 120, 140};
-  switch (mc.control.SUMMARYTYPE) {
+  switch (pin.control.SUMMARYTYPE) {
     case 1:
       m.PCLASS = m.PDIST;
       m.ACLASS = m.ADIST;
@@ -211,7 +299,7 @@ void pair_summary_classes(MODELCOMMON& mc) {
       const float area = in(r, 5);
       const double workers = area > 0.0f ? static_cast<double>(in(r, 15) / area) : 0.0;
       m.PCLASS = class_of(workers, kResDen, 3);
-      const ZoneRecord& az = mc.inputs.zones.city[static_cast<std::size_t>(mc.calib.k - 1)].record(m.a_record);
+      const ZoneRecord& az = pin.inputs.zones.city[static_cast<std::size_t>(pin.calib.k - 1)].record(m.a_record);
       m.ACLASS = class_of(az.TAZHALFMILEEMPDEN, kEmpDen, 7);
       break;
     }
@@ -228,9 +316,9 @@ void pair_summary_classes(MODELCOMMON& mc) {
   }
 }
 
-bool period_worked(const MODELCOMMON& mc, int PURP, int period) {
-  if (PURP == 1 && g4g_key_scan(mc)) return true;
-  const auto& pf = mc.market.settings.PERIODFACTOR[static_cast<std::size_t>(period - 1)][static_cast<std::size_t>(PURP - 1)];
+bool period_worked(const PairInputs& in, const PersonTripSettings& st, int PURP, int period) {
+  if (PURP == 1 && g4g_key_scan(in.control, in.calib)) return true;
+  const auto& pf = st.PERIODFACTOR[static_cast<std::size_t>(period - 1)][static_cast<std::size_t>(PURP - 1)];
   return pf[0] != 0.0f || pf[1] != 0.0f || pf[2] != 0.0f;
 }
 
@@ -272,11 +360,14 @@ void substitute_paths(zp::ZONE2ZONERECORD& r, bool text_form, int p, const Subst
   }
 }
 
-void add_census_summaries(MODELCOMMON& mc, int k, int OWN, bool) {
-  PairMarket& m = mc.market;
-  CensusSummaries& cs = m.census;
-  const float FT = in(m.record, 24 + OWN), FA = in(m.record, 28 + OWN);
-  const int all = mc.all_slot() > 0 && mc.all_slot() <= cs.CTPPDISTRICTP.hi(0) ? mc.all_slot() : 0;
+CensusAdd census_add(const PairMarket& m, int OWN) {
+  return {OWN, m.PDIST, m.ADIST, m.PCLASS, m.ACLASS, in(m.record, 24 + OWN), in(m.record, 28 + OWN)};
+}
+
+void add_census_summaries(CensusSummaries& cs, int k, int all_slot, const CensusAdd& m) {
+  const int OWN = m.OWN;
+  const float FT = m.FT, FA = m.FA;
+  const int all = all_slot > 0 && all_slot <= cs.CTPPDISTRICTP.hi(0) ? all_slot : 0;
   for (int slot : {k, all}) {
     if (slot == 0) continue;
     const Scenario s{static_cast<std::int16_t>(slot)};
@@ -310,11 +401,19 @@ namespace {
 bool marked(const std::array<char, 12>& key) { return key[5] == '$'; }
 }  // namespace
 
+bool person_trips_read_census(const std::string& T, int PURP) {
+  return PURP == 3 && (T == "SPECIAL" || T == "INCREMENTAL" || T == "TYPE2 SPEC" || T == "TYPE2 INCR");
+}
+
 float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
-  PairMarket& m = mc.market;
-  const ControlSettings& c = mc.control;
+  return segment_person_trips(pair_inputs(mc), mc.market, mc.stations, &mc.market.census, k, PURP, OWN, period);
+}
+
+float segment_person_trips(const PairInputs& pin, PairMarket& m, const PathStations& ps,
+                           const CensusSummaries* census, int k, int PURP, int OWN, int period) {
+  const ControlSettings& c = pin.control;
   const PersonTripSettings& st = m.settings;
-  const std::string& T = m.special_type(mc.control.SPECIALMKTSTYPE);
+  const std::string& T = m.special_type(c.SPECIALMKTSTYPE);
   const bool pm = marked(m.record.P_ZONE), am = marked(m.record.A_ZONE);
   const bool special = T == "SPECIAL" || T == "INCREMENTAL";
   const bool type2 = T == "TYPE2 SPEC" || T == "TYPE2 INCR";
@@ -329,7 +428,7 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
     double R = c.PURPOSERATIOA(P) * std::pow(static_cast<double>(m.AIRDIST), c.PURPOSERATIOB(P)) + c.PURPOSEADDON(P);
     R = std::max(R, c.PURPOSERATIOMIN(P));
     R = std::min(R, c.PURPOSERATIOMAX(P));
-    const float gen = mc.totals.PERSONTRIPFACTOR(P, static_cast<Own>(OWN));
+    const float gen = pin.totals.PERSONTRIPFACTOR(P, static_cast<Own>(OWN));
     const float base = st.NWLOCALADJBASE[pu][ow];
     // A zero base keeps the local adjustment at 1 rather than dividing by 0.
     PT = FA * gen;
@@ -341,8 +440,9 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
     const Own o{static_cast<std::int16_t>(OWN)};
     const District PD{m.PDIST};
     double r = 0.0;
-    if (m.PDIST >= 1 && m.census.CTPPDISTRICTP(s, o, PD, 1) > 0.0f && m.census.CTPPDISTRICTP(s, o, PD, 2) > 0.0f)
-      r = static_cast<double>(m.census.CTPPDISTRICTA(s, o, PD, 2)) / m.census.CTPPDISTRICTP(s, o, PD, 2);
+    const CensusSummaries& cs = *census;
+    if (m.PDIST >= 1 && cs.CTPPDISTRICTP(s, o, PD, 1) > 0.0f && cs.CTPPDISTRICTP(s, o, PD, 2) > 0.0f)
+      r = static_cast<double>(cs.CTPPDISTRICTA(s, o, PD, 2)) / cs.CTPPDISTRICTP(s, o, PD, 2);
     PT = PT * static_cast<float>(std::min(50.0, std::max(0.0, r)));
   }
   m.PTMARKET = PT;
@@ -351,9 +451,8 @@ float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period
   if (g == 10 || g == 11 || g == 12) {
     const bool special_pair = (T == "SPECIAL" && (pm || am)) || (T == "TYPE2 SPEC" && pm && am);
     if (k == 1 || !special_pair || c.OPTIONYEAR(k) == 1) {
-      const PathStations& ps = mc.stations;
       const float global = ps.GLOBALFACT[static_cast<std::size_t>(ps.globalfact_scenario - 1)];
-      PT = global * mc.stations.STATIONGROUPFACTOR(1, k, 1, 1, OWN, period) * PT;
+      PT = global * ps.STATIONGROUPFACTOR(1, k, 1, 1, OWN, period) * PT;
     }
   }
   return PT;

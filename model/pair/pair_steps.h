@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/zonepair/zone2zone_record.h"
+#include "model/pair/pair_prep.h"
 
 namespace tarvo::model {
 
@@ -14,12 +15,14 @@ struct MODELCOMMON;
 struct ScenarioLists;
 struct PathListSets;
 struct PairMarket;
+struct PersonTripSettings;
 struct ZoneRecord;
 
 // A line of the debug pair's trace: the results report and the pair's trace list.
 void trace_line(MODELCOMMON& mc, const std::string& line);
 
 // Whether the record being worked is the control file's debug pair.
+bool is_debug_pair(const ControlSettings& c, const common::zonepair::ZONE2ZONERECORD& r);
 bool is_debug_pair(const MODELCOMMON& mc);
 
 // Summary class of a value against ascending limits: a value at or below
@@ -32,12 +35,14 @@ void place_pair(PairMarket& m, std::int32_t p_record, const ZoneRecord& pz, std:
 
 // Auto distance and time from the record, highway data in the final pass,
 // then the straight-line distance and the repairs (scenario k).
+void pair_auto_values(const PairInputs& in, int k, PairMarket& m, PairAdds& adds);
 void pair_auto_values(MODELCOMMON& mc, int k);
-// PCLASS and ACLASS by SUMMARYTYPE.
+// PCLASS and ACLASS by SUMMARYTYPE (other types leave them as they are).
+void pair_summary_classes(const PairInputs& in, PairMarket& m);
 void pair_summary_classes(MODELCOMMON& mc);
 
 // Whether period `period` of purpose PURP is worked.
-bool period_worked(const MODELCOMMON& mc, int PURP, int period);
+bool period_worked(const PairInputs& in, const PersonTripSettings& st, int PURP, int period);
 
 // Path substitution settings, taken from the control file.
 struct SubstitutionSettings {
@@ -51,10 +56,17 @@ struct SubstitutionSettings {
 void substitute_paths(common::zonepair::ZONE2ZONERECORD& r, bool text_form, int period,
                       const SubstitutionSettings& s, const ScenarioLists* lists, PathListSets* path_lists = nullptr);
 
-// Census summaries of ownership class OWN (period 1 only; step_before_last:
-// the district-calibration step is not the purpose's last).
-void add_census_summaries(MODELCOMMON& mc, int k, int OWN, bool step_before_last);
-// Person trips PT of the segment.
+// The census summaries of ownership class OWN of the pair (period 1 only).
+CensusAdd census_add(const PairMarket& m, int OWN);
+void add_census_summaries(CensusSummaries& cs, int k, int all_slot, const CensusAdd& a);
+
+// Whether a segment's person trips read the census summaries the pass has
+// added so far (non-home-based trips of unmarked pairs under a special-market type).
+bool person_trips_read_census(const std::string& special_type, int PURP);
+// Person trips PT of the segment (PTMARKET as well). `census`: the summaries
+// as the pass has added them so far, read where person_trips_read_census.
+float segment_person_trips(const PairInputs& in, PairMarket& m, const PathStations& ps,
+                           const CensusSummaries* census, int k, int PURP, int OWN, int period);
 float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
 
 }  // namespace tarvo::model

@@ -37,15 +37,22 @@ void PathStations::reset_group_factors() {
   STATIONGROUPFLAG_.fill(0);
 }
 
-std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id) {
-  const auto& index = mc.stations.stop_station;
+std::int32_t station_of_stop(const PathStations& ps, std::string_view stop_id) {
+  const auto& index = ps.stop_station;
   const auto at = index.find(common::rtrim_view(stop_id));
   return at == index.end() ? 0 : at->second;
 }
 
+std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id) {
+  return station_of_stop(mc.stations, stop_id);
+}
+
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id) {
-  std::vector<std::string>& list = mc.inputs.survey.STATNOTFOUNDSTAT;
-  auto& seen = mc.stations.unmatched_seen;
+  note_unmatched_stop(mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, CITY, stop_id);
+}
+
+void note_unmatched_stop(std::vector<std::string>& list, PathStations& seen_in, int CITY, std::string_view stop_id) {
+  auto& seen = seen_in.unmatched_seen;
   // The survey reading fills the same list: take up what it added.
   if (seen.size() != list.size()) seen = {list.begin(), list.end()};
   // The scenario digit and the padded identifier, built on the stack: most
@@ -70,8 +77,8 @@ namespace {
 
 constexpr int kPaths = 3, kAcc = 3;
 
-std::int32_t group_of(const MODELCOMMON& mc, int CITY, std::int32_t station) {
-  const auto& st = mc.inputs.stations.city[static_cast<std::size_t>(CITY - 1)].stations;
+std::int32_t group_of(const StartupInputs& inputs, int CITY, std::int32_t station) {
+  const auto& st = inputs.stations.city[static_cast<std::size_t>(CITY - 1)].stations;
   if (station < 1 || station > kMaxStations || static_cast<std::size_t>(station) > st.size()) return 0;
   return st[static_cast<std::size_t>(station - 1)].STATIONGROUP;
 }
@@ -84,12 +91,12 @@ float g2g(const sm::StationGroupMatrix& m, int CITY, int layer, int r, int c) {
 // Route-count group of a leg's trip (a number in the trip list columns of
 // set `set`): the group of its route in the route key table; 0 without a
 // trip or for a route not in the table.
-int route_group(const MODELCOMMON& mc, int CITY, int period, int set, std::int32_t trip) {
+int route_group(const StartupInputs& inputs, int CITY, int period, int set, std::int32_t trip) {
   if (trip < 1) return 0;
-  const TripEntry* t = mc.inputs.list(CITY).trip(list_field(set, period), trip);
+  const TripEntry* t = inputs.list(CITY).trip(list_field(set, period), trip);
   if (!t) return 0;
-  const int pos = mc.inputs.routes.find_route(t->TRIP_ROUTEID);
-  return pos > 0 ? mc.inputs.routes.routes[static_cast<std::size_t>(pos - 1)].ROUTE_GROUP : 0;
+  const int pos = inputs.routes.find_route(t->TRIP_ROUTEID);
+  return pos > 0 ? inputs.routes.routes[static_cast<std::size_t>(pos - 1)].ROUTE_GROUP : 0;
 }
 
 void project_flags(PathStations& ps, const zp::ZONE2ZONERECORD& rec, int PURP, int own, int period);
@@ -101,10 +108,12 @@ void set_stop_id(PathStations::StopId& id, std::string_view from) {
   std::fill(id.begin() + static_cast<std::ptrdiff_t>(n), id.end(), ' ');
 }
 
-void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec, int CITY, int PURP, int own,
-              int period, bool text_form) {
+[[noreturn]] void pass_error(std::string message) { throw HeldFatal{{HeldStep::Fatal, 0, {std::move(message)}}}; }
+
+void identify(const PairInputs& in, PathStations& ps, const zp::ZONE2ZONERECORD& rec, int CITY, int PURP, int own,
+              int period, bool text_form, PairAdds& adds) {
   if (!text_form) project_flags(ps, rec, PURP, own, period);
-  const ScenarioLists& lists = mc.inputs.list(CITY);
+  const ScenarioLists& lists = in.inputs.list(CITY);
   for (int path = 1; path <= kPaths; ++path) {
     const int set = path_set(path);
     for (int acc = 1; acc <= kAcc; ++acc) {
@@ -126,7 +135,7 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
               // The stop list is the table's own index of stops: a stop without
               // its line means the list lost lines.
               if (!lists.stop_in_list(s))
-                model_error(mc, "Stop " + std::to_string(s) + " of the zone-to-zone table is not in the stop list: " +
+                pass_error("Stop " + std::to_string(s) + " of the zone-to-zone table is not in the stop list: " +
                                     lists.stop_list_file);
               set_stop_id(id, lists.stop_id(list_field(lset, period), s));
               ps.IJSTOPGN(path, acc, leg, end) = s;
@@ -135,7 +144,7 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
               const std::int32_t n = rec.ININTEGER1[static_cast<std::size_t>(trip_number_index(set, period, acc, leg))];
               if (n >= 1 && n <= kMaxTrips) {
                 if (!lists.trip_in_list(n))
-                  model_error(mc, "Trip " + std::to_string(n) + " of the zone-to-zone table is not in the trip list: " +
+                  pass_error("Trip " + std::to_string(n) + " of the zone-to-zone table is not in the trip list: " +
                                       lists.trip_list_file);
                 ps.IJTRIP(path, acc, leg) = n;
                 const TripEntry* t = lists.trip(list_field(lset, period), n);
@@ -145,9 +154,9 @@ void identify(MODELCOMMON& mc, PathStations& ps, const zp::ZONE2ZONERECORD& rec,
           }
           const std::string_view sid = common::rtrim_view(std::string_view(id.data(), id.size()));
           if (sid.empty()) continue;
-          const std::int32_t station = station_of_stop(mc, sid);
+          const std::int32_t station = station_of_stop(in.stations, sid);
           if (station > 0) ps.IJSTOPN(path, acc, leg, end) = station;
-          else note_unmatched_stop(mc, CITY, sid);
+          else adds.unmatched_stop(CITY, sid);
         }
     }
   }
@@ -203,21 +212,21 @@ void restore(PathStations& ps, const PathStations::Snapshot& s) {
 
 // Stations and groups used per leg and the group trips of the last pass on
 // the legs of each cell.
-void stations_used(const MODELCOMMON& mc, PathStations& ps, int CITY) {
-  const bool by_direction = mc.control.APPLICATIONTYPE == 0;
+void stations_used(const PairInputs& in, PathStations& ps, int CITY) {
+  const bool by_direction = in.control.APPLICATIONTYPE == 0;
   for (int path = 1; path <= kPaths; ++path)
     for (int acc = 1; acc <= kAcc; ++acc) {
       double m1 = 0, b1 = 0, m2 = 0, b2 = 0;
       for (int leg = 1; leg <= kLegs; ++leg) {
         const std::int32_t O = ps.IJSTOPN1(path, acc, leg, 1), D = ps.IJSTOPN1(path, acc, leg, 2);
         if (O < 1 || O > kMaxStations || D < 1 || D > kMaxStations) continue;
-        const int g1 = group_of(mc, CITY, O), g2 = group_of(mc, CITY, D);
+        const int g1 = group_of(in.inputs, CITY, O), g2 = group_of(in.inputs, CITY, D);
         ps.STATIONSUSED(1, path, acc, leg) = O;
         ps.STATIONSUSED(2, path, acc, leg) = D;
         ps.STATIONGROUPSUSED(1, path, acc, leg) = static_cast<std::int16_t>(g1);
         ps.STATIONGROUPSUSED(2, path, acc, leg) = static_cast<std::int16_t>(g2);
         if (g1 < 1 || g2 < 1) continue;
-        const sm::StationGroupMatrix& last = ps.MODELG2GLASTITER;
+        const sm::StationGroupMatrix& last = in.stations.MODELG2GLASTITER;
         if (by_direction) {
           m1 += g2g(last, CITY, 1, g1, g2);
           b1 += g2g(last, CITY, 2, g1, g2);
@@ -240,16 +249,18 @@ void stations_used(const MODELCOMMON& mc, PathStations& ps, int CITY) {
     }
 }
 
-void build_g4g_key(const MODELCOMMON& mc, PathStations& ps, int CITY, int period) {
-  const int type = mc.control.G4GTYPE;
+void build_g4g_key(const PairInputs& in, PathStations& ps, int CITY, int period) {
+  const int type = in.control.G4GTYPE;
   ps.G4GKEY = sm::blank_g4g_key();
   for (int path = 1; path <= kPaths; ++path)
     for (int acc = 1; acc <= kAcc; ++acc)
       for (int leg = 1; leg <= kLegs; ++leg) {
         // Each end by itself: an end without a station keys as group 0.
-        const int g1 = group_of(mc, CITY, ps.IJSTOPN1(path, acc, leg, 1));
-        const int g2 = group_of(mc, CITY, ps.IJSTOPN1(path, acc, leg, 2));
-        const int r = type == 10 ? 0 : route_group(mc, CITY, period, ps.IJLIST(path, acc), ps.IJTRIP(path, acc, leg));
+        const int g1 = group_of(in.inputs, CITY, ps.IJSTOPN1_[PathStations::stop_ix(path, acc, leg, 1)]);
+        const int g2 = group_of(in.inputs, CITY, ps.IJSTOPN1_[PathStations::stop_ix(path, acc, leg, 2)]);
+        const int r = type == 10 ? 0
+                                 : route_group(in.inputs, CITY, period, ps.IJLIST(path, acc),
+                                               ps.IJTRIP_[PathStations::leg_ix(path, acc, leg)]);
         sm::set_g4g_code(ps.G4GKEY, path, acc, leg, sm::make_g4g_code(type, g1, g2, r));
       }
 }
@@ -258,15 +269,22 @@ bool uses_g4g_keys(int type) { return type == 10 || type == 11 || type == 12; }
 
 }  // namespace
 
-bool g4g_key_scan(const MODELCOMMON& mc) {
-  return uses_g4g_keys(mc.control.G4GTYPE) && mc.calib.ITER == 1 && mc.calib.PURP == 1 &&
-         mc.calib.STEP == mc.calib.FIRSTSTEP;
+bool g4g_key_scan(const ControlSettings& c, const CalibrationState& calib) {
+  return uses_g4g_keys(c.G4GTYPE) && calib.ITER == 1 && calib.PURP == 1 && calib.STEP == calib.FIRSTSTEP;
 }
+
+bool g4g_key_scan(const MODELCOMMON& mc) { return g4g_key_scan(mc.control, mc.calib); }
 
 namespace {
 
-void group_factors(MODELCOMMON& mc, PathStations& ps, int CITY, int own, int period) {
-  const ControlSettings& c = mc.control;
+[[noreturn]] void pass_error_box(std::string message) {
+  HeldStep step{HeldStep::FatalBoxes, 0, {std::move(message)}};
+  step.list_message = true;
+  throw HeldFatal{std::move(step)};
+}
+
+void group_factors(const PairInputs& in, PathStations& ps, int CITY, int own, int period) {
+  const ControlSettings& c = in.control;
   if (c.G4GFLAG != 0 && CITY >= 2) {
     for (int path = 1; path <= kPaths; ++path)
       for (int acc = 1; acc <= kAcc; ++acc)
@@ -295,16 +313,13 @@ void group_factors(MODELCOMMON& mc, PathStations& ps, int CITY, int own, int per
     return;
   }
   if (!uses_g4g_keys(type)) return;
-  WorkArrays& w = mc.inputs.work;
-  if (!w.g4g_allocated)
-    end_program_with_boxes(mc, {"Trying to read g4garrays before memory is allocated.  Call KVO for assistance"}, true);
+  const WorkArrays& w = in.inputs.work;
+  if (!w.g4g_allocated) pass_error_box("Trying to read g4garrays before memory is allocated.  Call KVO for assistance");
   const std::int64_t e = sm::find_g4g_key(w.G4GKEY, ps.G4GKEY);
   if (e == 0)
-    end_program_with_boxes(
-        mc,
-        {"Missing ig4g key in count balancing process. This can be caused by a missing unlinked trip estimate in Step "
-         "4 which is required for calibration methods 10, 11, and 12.  Call KVO for assistance"},
-        true);
+    pass_error_box(
+        "Missing ig4g key in count balancing process. This can be caused by a missing unlinked trip estimate in Step "
+        "4 which is required for calibration methods 10, 11, and 12.  Call KVO for assistance");
   // G4GTRIPS(v 1..2, path 1..5, access 1..4, key), v fastest.
   const auto trips = [&](int v, int path, int acc) -> float {
     const std::size_t i = static_cast<std::size_t>(e - 1) * 40 + static_cast<std::size_t>((acc - 1) * 10 + (path - 1) * 2 + (v - 1));
@@ -328,11 +343,33 @@ void group_factors(MODELCOMMON& mc, PathStations& ps, int CITY, int own, int per
 
 }  // namespace
 
-void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own_class, Period period_class) {
-  PathStations& ps = mc.stations;
-  const int CITY = mc.calib.k, PURP = mc.calib.PURP;
+void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own, Period period) {
+  PairAdds adds;
+  adds.stops_now = &mc.inputs.survey.STATNOTFOUNDSTAT;
+  adds.seen_now = &mc.stations;
+  try {
+    find_path_stations(pair_inputs(mc), mc.stations, mc.market.path_lists, rec, own, period, adds);
+  } catch (HeldFatal& f) {
+    end_with_held_step(mc, f.step);
+  }
+  collect_g4g_key(mc);
+}
+
+void collect_g4g_key(MODELCOMMON& mc) {
+  // The first segment pass collects every key. A full list is collapsed
+  // here, with the trips already loaded under its keys.
+  if (!uses_g4g_keys(mc.control.G4GTYPE) || !g4g_key_scan(mc)) return;
+  WorkArrays& w = mc.inputs.work;
+  if (!w.g4g_allocated) end_g4g_store_unallocated(mc);
+  if (w.G4GKEY.NG4GKEY >= sm::G4GNREC) collapse_g4g_store(w);
+  if (!sm::append_g4g_key(w.G4GKEY, mc.stations.G4GKEY)) end_g4g_store_full(mc);
+}
+
+void find_path_stations(const PairInputs& in, PathStations& ps, const PathListSets& path_lists,
+                        const zp::ZONE2ZONERECORD& rec, Own own_class, Period period_class, PairAdds& adds) {
+  const int CITY = in.calib.k, PURP = in.calib.PURP;
   const int own = number(own_class), period = number(period_class);
-  const bool text_form = mc.inputs.list(CITY).Z2ZOLDORNEW == 1;
+  const bool text_form = in.inputs.list(CITY).Z2ZOLDORNEW == 1;
 
   // 1. Clear the segment.
   ps.IJSTOPN_.fill(0);
@@ -343,7 +380,7 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   for (int path = 1; path <= kPaths; ++path)
     for (int acc = 1; acc <= kAcc; ++acc)
       ps.IJLIST_[PathStations::cell(path, acc)] =
-          static_cast<std::int8_t>(mc.market.path_lists.of(path_set(path), period, acc));
+          static_cast<std::int8_t>(path_lists.of(path_set(path), period, acc));
   for (int path = 1; path <= kPaths; ++path)
     for (int acc = 1; acc <= kAcc; ++acc)
       for (int end = 1; end <= 2; ++end) {
@@ -356,35 +393,29 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   // 2-5. Stops, stations, trips, the copies, stations and groups used and
   // the group-for-group key: the same for every ownership class of the
   // record, so a repeat takes them from the period's snapshot.
-  const bool g4g = uses_g4g_keys(mc.control.G4GTYPE);
+  const bool g4g = uses_g4g_keys(in.control.G4GTYPE);
   PathStations::Snapshot& snap = ps.by_period[static_cast<std::size_t>(period - 1)];
-  const bool repeat = snap.valid && snap.CITY == CITY && snap.ITER == mc.calib.ITER && snap.text_form == text_form &&
+  const bool repeat = snap.valid && snap.CITY == CITY && snap.ITER == in.calib.ITER && snap.text_form == text_form &&
                       snap.IJLIST == ps.IJLIST_ &&
                       (text_form ? snap.STOPID == rec.STOPID : snap.ININTEGER1 == rec.ININTEGER1);
   if (repeat) {
     restore(ps, snap);
     if (!text_form) project_flags(ps, rec, PURP, own, period);
   } else {
-    identify(mc, ps, rec, CITY, PURP, own, period, text_form);
+    identify(in, ps, rec, CITY, PURP, own, period, text_form, adds);
     ps.IJSTOPN1_ = ps.IJSTOPN_;
     ps.IJSTOPGN1_ = ps.IJSTOPGN_;
-    stations_used(mc, ps, CITY);
-    if (g4g) build_g4g_key(mc, ps, CITY, period);
-    save(ps, snap, rec, CITY, mc.calib.ITER, text_form);
+    stations_used(in, ps, CITY);
+    if (g4g) build_g4g_key(in, ps, CITY, period);
+    save(ps, snap, rec, CITY, in.calib.ITER, text_form);
   }
 
-  // 5. The first segment pass collects every key. A full list is collapsed
-  // here, with the trips already loaded under its keys.
-  if (g4g && g4g_key_scan(mc)) {
-    WorkArrays& w = mc.inputs.work;
-    if (!w.g4g_allocated) end_g4g_store_unallocated(mc);
-    if (w.G4GKEY.NG4GKEY >= sm::G4GNREC) collapse_g4g_store(w);
-    if (!sm::append_g4g_key(w.G4GKEY, ps.G4GKEY)) end_g4g_store_full(mc);
-  }
+  // 5. (The first segment pass collects every key: collect_g4g_key, on the
+  // thread that reads the table.)
 
   // 6. Station-group factors, in the application pass of a calibrated run.
-  if (mc.calib.ITER == mc.calib.NITER + 1 && mc.control.CALIBRATIONCITYFLAG(Scenario::Existing) == 1)
-    group_factors(mc, ps, CITY, own, period);
+  if (in.calib.ITER == in.calib.NITER + 1 && in.control.CALIBRATIONCITYFLAG(Scenario::Existing) == 1)
+    group_factors(in, ps, CITY, own, period);
 }
 
 }  // namespace tarvo::model

@@ -19,6 +19,7 @@
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/pair/pair_market.h"
+#include "model/pair/pair_prep.h"
 #include "model/summaries/g4g_key.h"
 #include "model/summaries/station_group_balance.h"
 #include "model/types.h"
@@ -118,6 +119,13 @@ struct PathStations {
   std::int32_t& IJSTOPGN1(int path, int acc, int leg, int end) { return IJSTOPGN1_[stop_ix(path, acc, leg, end)]; }
   std::int32_t& IJTRIP(int path, int acc, int leg) { return IJTRIP_[leg_ix(path, acc, leg)]; }
   std::int8_t& IJMODE(int path, int acc, int leg) { return IJMODE_[leg_ix(path, acc, leg)]; }
+  std::int32_t IJSTOPN1(int path, int acc, int leg, int end) const { return IJSTOPN1_[stop_ix(path, acc, leg, end)]; }
+  std::int32_t IJSTOPGN1(int path, int acc, int leg, int end) const { return IJSTOPGN1_[stop_ix(path, acc, leg, end)]; }
+  std::int32_t IJTRIP(int path, int acc, int leg) const { return IJTRIP_[leg_ix(path, acc, leg)]; }
+  std::int8_t IJMODE(int path, int acc, int leg) const { return IJMODE_[leg_ix(path, acc, leg)]; }
+  float STATIONGROUPFACTOR(int end, int city, int path, int acc, int own, int period) const {
+    return STATIONGROUPFACTOR_[factor_ix(end, city, path, acc, own, period)];
+  }
   int IJLIST(int path, int acc) const { return IJLIST_[cell(path, acc)]; }
   std::int32_t& STATIONSUSED(int end, int path, int acc, int leg) { return STATIONSUSED_[used_ix(end, path, acc, leg)]; }
   std::int16_t& STATIONGROUPSUSED(int end, int path, int acc, int leg) {
@@ -172,17 +180,28 @@ constexpr int path_set(int path) { return path == 1 ? 2 : path == 2 ? 1 : 3; }
 // The per-pair step: called by the zone-pair pass for every worked period
 // of segment (ownership class own) of the current record, after the summary
 // classes. Scenario, purpose, pass and district-calibration step come from
-// mc.calib; the station look-up of the scenario from mc.market.
+// in.calib, the station index and the last pass's group trips from
+// in.stations; the results go to ps (which may be in.stations itself) and
+// the unmatched stops to `adds`. `lists`: the list columns of the record's
+// paths. An error ends the pass with HeldFatal.
+void find_path_stations(const PairInputs& in, PathStations& ps, const PathListSets& lists,
+                        const common::zonepair::ZONE2ZONERECORD& rec, Own own, Period period, PairAdds& adds);
+// The same on mc's own market and stations, with the first segment pass's
+// collection of the group-for-group keys.
 void find_path_stations(MODELCOMMON& mc, const common::zonepair::ZONE2ZONERECORD& rec, Own own, Period period);
+// That collection alone: the segment's key (in mc.stations) into the key list.
+void collect_g4g_key(MODELCOMMON& mc);
 
 // Whether the zone-pair pass under way collects the group-for-group keys
 // (group calibration types 10 to 12): the first step of the first purpose in
 // the first pass, whether that step is the first of a district calibration
 // or the purpose's only step.
+bool g4g_key_scan(const ControlSettings& c, const CalibrationState& calib);
 bool g4g_key_scan(const MODELCOMMON& mc);
 
 // Station of a GTFS stop identifier: the lowest station number the four
 // sorted station lists give it, or 0 (prepare_station_lookup builds the index).
+std::int32_t station_of_stop(const PathStations& index, std::string_view stop_id);
 std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id);
 // Once per pass and scenario: the look-up lists sorted and indexed.
 void prepare_station_lookup(MODELCOMMON& mc);
@@ -211,7 +230,9 @@ struct PathStationsValues {
 void save_values(const PathStations& from, PathStationsValues& to, bool group_factors = true);
 void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors = true);
 
-// Lists an unmatched stop once: under the first scenario that met it.
+// Lists an unmatched stop once: under the first scenario that met it
+// (`seen`: the list's look-up, kept in its unmatched_seen).
+void note_unmatched_stop(std::vector<std::string>& list, PathStations& seen, int CITY, std::string_view stop_id);
 void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);
 
 }  // namespace tarvo::model

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/stations/path_stations.h"
 #include "tests/model_pair/pair_fixture.h"
 
 namespace model_pair_test {
@@ -229,6 +230,81 @@ TEST(PairPassThreads, FilesTablesAndEndAreThoseOfOneThread) {
         EXPECT_TRUE(same_bytes(many.nontransit, one.nontransit)) << threads;
         EXPECT_TRUE(same_bytes(many.transit, one.transit)) << threads;
       }
+    }
+  }
+}
+
+// Pairs prepared on the workers, in blocks: what their preparation adds up
+// (census summaries and district totals, input-trip tables) keeps the
+// table's order and bits, the market after the table is the last record's
+// with what it did not set carried from the pairs before it, and a stop
+// missing from the stop list in the second block ends the run after the
+// pairs before it, as on one thread.
+TEST(PairPassThreads, PreparedPairsAddUpInTableOrder) {
+  for (bool fault : {false, true}) {
+    struct Result {
+      std::string end;
+      std::vector<std::string> report;
+      CensusSummaries census;
+      InputTripTables intrips;
+      PairMarket market;
+    };
+    const auto run_with = [&](int threads) {
+      PairRun run(kZones);
+      run.mc.threads = threads;
+      run.mc.control.SUMMARYTYPE = 2;
+      run.mc.control.NCALDISTCONST = 2;  // a step before the last: district totals
+      std::vector<zp::ZONE2ZONERECORD> recs;
+      for (int i = 0; i < 200; ++i)
+        for (zp::ZONE2ZONERECORD r : market_records()) {
+          // Flows whose float sums depend on their order.
+          for (int o = 1; o <= 3; ++o)
+            if (r.INFLOAT1[static_cast<std::size_t>(28 + o - 1)] != 0.0f)
+              set_flows(r, o, 0.1f * static_cast<float>(i % 13) + 0.37f * o, 3.3f + static_cast<float>(i % 11) / 7.0f);
+          recs.push_back(r);
+        }
+      if (fault) recs[700].ININTEGER1[static_cast<std::size_t>(stop_number_index(1, 1, 1, 1, 1))] = 7;
+      run.write_binary(recs);
+      Result r;
+      r.end = run.read();
+      r.report = run.report();
+      r.census = run.mc.market.census;
+      r.intrips = run.mc.choice.intrips;
+      r.market = run.mc.market;
+      return r;
+    };
+    const Result one = run_with(1);
+    if (fault) EXPECT_EQ(one.end.rfind("Stop 7 of the zone-to-zone table is not in the stop list", 0), 0u) << one.end;
+    else ASSERT_EQ(one.end, "");
+    {
+      const Result many = run_with(3);
+      EXPECT_EQ(many.end, one.end);
+      EXPECT_EQ(many.report, one.report);
+      if (fault) continue;
+      const CensusSummaries &a = many.census, &b = one.census;
+      EXPECT_TRUE(same_bytes(a.CTPPDISTRICTPA, b.CTPPDISTRICTPA));
+      EXPECT_TRUE(same_bytes(a.CTPPDISTRICTP, b.CTPPDISTRICTP));
+      EXPECT_TRUE(same_bytes(a.CTPPDISTRICTA, b.CTPPDISTRICTA));
+      EXPECT_TRUE(same_bytes(a.CTPPSUMMARY, b.CTPPSUMMARY));
+      EXPECT_TRUE(same_bytes(a.CTPPSUMMARYTOTAL, b.CTPPSUMMARYTOTAL));
+      EXPECT_TRUE(same_bytes(a.CTPPDISTRICTTOTAL, b.CTPPDISTRICTTOTAL));
+      EXPECT_TRUE(same_bytes(a.CTPPDISTRICTINTRA, b.CTPPDISTRICTINTRA));
+      EXPECT_GT(b.CTPPDISTRICTTOTAL(Scenario::Existing, Own::All, 2), 0.0f);
+      EXPECT_TRUE(same_bytes(many.intrips.INTRIPDISTRICTA, one.intrips.INTRIPDISTRICTA));
+      EXPECT_TRUE(same_bytes(many.intrips.INTRIPDISTRICTPA, one.intrips.INTRIPDISTRICTPA));
+      // The last record (an excluded zone) sets its zones only.
+      const PairMarket &m = many.market, &o = one.market;
+      EXPECT_EQ(m.records, 1000);
+      EXPECT_EQ(m.dropped, 200);
+      EXPECT_EQ(m.record.P_ZONE, o.record.P_ZONE);
+      EXPECT_EQ(m.p_record, o.p_record);
+      EXPECT_EQ(m.PDIST, o.PDIST);
+      EXPECT_EQ(m.AUTODIST, o.AUTODIST);
+      EXPECT_EQ(m.AIRDIST, o.AIRDIST);
+      EXPECT_EQ(m.PCLASS, o.PCLASS);
+      EXPECT_EQ(m.PT, o.PT);
+      EXPECT_EQ(m.PTMARKET, o.PTMARKET);
+      EXPECT_NE(o.PT, 0.0f);
     }
   }
 }
