@@ -44,7 +44,6 @@ class LegStations {
         IJMODE_(ps.IJMODE_.data()),
         IJLIST_(ps.IJLIST_.data()),
         STATIONGROUPSUSED_(ps.STATIONGROUPSUSED_.data()),
-        PROJECTFLAG_(ps.PROJECTFLAG_.data()),
         G4GKEY(ps.G4GKEY) {}
   std::int32_t IJSTOPGN(int path, int acc, int leg, int end) const {
     return IJSTOPGN_[PathStations::stop_ix(path, acc, leg, end)];
@@ -61,15 +60,11 @@ class LegStations {
   std::int16_t STATIONGROUPSUSED(int end, int path, int acc, int leg) const {
     return STATIONGROUPSUSED_[PathStations::used_ix(end, path, acc, leg)];
   }
-  std::int8_t& PROJECTFLAG(int purp, int path, int acc, int own) {
-    return PROJECTFLAG_[static_cast<std::size_t>(((purp - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (own - 1))];
-  }
 
  private:
   const std::int32_t *IJSTOPGN_, *IJSTOPN_, *IJTRIP_, *STATIONSUSED_;
   const std::int8_t *IJMODE_, *IJLIST_;
   const std::int16_t* STATIONGROUPSUSED_;
-  std::int8_t* PROJECTFLAG_;
 
  public:
   const summaries::G4GKEYRECORD& G4GKEY;
@@ -357,7 +352,8 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
              static_cast<int>(st.NSEQN),
              static_cast<int>(std::lround(boards)),
              c.k == 3,
-             ps.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
+             // The live flags, not a view's: the pair's outputs read what the loads mark.
+             mc.stations.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
   const wide R1 = a.Rd[0], R2 = a.Rd[1];
   const wide X12 = a.D * UNLFACTOR;
 

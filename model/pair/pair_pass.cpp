@@ -257,9 +257,34 @@ void fill_unwritten(PairView& v, const PairView& last, int PURP) {
   }
 }
 
+// The project flags are not the view's: the loads of a segment mark the
+// paths that use a project station pair after its view was taken, and the
+// pair's outputs read the flags as the segments left them.
 void restore_view(const PairView& v, MODELCOMMON& mc) {
+  const auto flags = mc.stations.PROJECTFLAG_;
   copy_pair_values(v, mc.market, mc.market.text_form);
   restore_values(v.stations, mc.stations, group_factors_vary(mc));
+  mc.stations.PROJECTFLAG_ = flags;
+}
+
+// A segment's project flags as its path stations set them (binary tables
+// only: a text table's flags are only ever set by the loads), held with its
+// step, and put into the flags the loads and outputs read when its turn comes.
+std::vector<std::string> held_project_flags(const PathStations& ps, bool text_form, int PURP, int OWN) {
+  if (text_form) return {};
+  std::string f(9, '\0');
+  for (int path = 1; path <= 3; ++path)
+    for (int acc = 1; acc <= 3; ++acc)
+      f[static_cast<std::size_t>(3 * (path - 1) + acc - 1)] = static_cast<char>(
+          ps.PROJECTFLAG_[static_cast<std::size_t>(((PURP - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (OWN - 1))]);
+  return {f};
+}
+void set_project_flags(const HeldStep& st, PathStations& ps, int PURP, int OWN) {
+  if (st.text.empty()) return;
+  for (int path = 1; path <= 3; ++path)
+    for (int acc = 1; acc <= 3; ++acc)
+      ps.PROJECTFLAG(PURP, path, acc, OWN) =
+          static_cast<std::int8_t>(st.text[0][static_cast<std::size_t>(3 * (path - 1) + acc - 1)]);
 }
 
 // One segment of a record: its job, and what the computation made of it:
@@ -434,12 +459,13 @@ class PairSteps {
     if (!capture_job(in, m_, ps_, k_, PURP_, OWN, period, debug, it, w.job)) {
       --b_->nsegs;
       b_->intrips.emplace_back(it, PairBlock::kNone);
-      b_->steps.push_back({HeldStep::NotComputed});
+      b_->steps.push_back({HeldStep::NotComputed, OWN, held_project_flags(ps_, m_.text_form, PURP_, OWN)});
       return;
     }
     b_->intrips.emplace_back(it, b_->nsegs - 1);
     view();
-    b_->steps.push_back({HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1)});
+    b_->steps.push_back({HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1),
+                         held_project_flags(ps_, m_.text_form, PURP_, OWN)});
   }
 
   // One held step in its turn.
@@ -457,6 +483,7 @@ class PairSteps {
       case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
+        set_project_flags(st, mc.stations, PURP, w.job.OWN);
         // The record's own choice and amounts: nothing after the segment
         // reads them from mc.choice.
         apply_segment(mc, w.job, w.s, w.d);
@@ -467,6 +494,7 @@ class PairSteps {
         break;
       }
       case HeldStep::NotComputed:
+        set_project_flags(st, mc.stations, PURP, static_cast<int>(st.n));
         mc.choice.computed = false;
         if (a) a->not_computed_after = true;
         break;

@@ -14,7 +14,11 @@
 # names (default sample; special-csv has the special markets). TARVO_THREADS_TEST_TARVO names another TARVO for
 # the first of the runs (to compare two builds). The runs are made with the
 # project's own group calibration type and again with type 12, whose first
-# step collects the group-for-group keys as it loads.
+# step collects the group-for-group keys as it loads. With
+# TARVO_THREADS_TEST_NEW_STATIONS set, once more with the project's own type
+# and every station whose name holds that text marked new in the model's
+# station file: the loads then mark project paths that the path builder's
+# project flags do not, and the pair's project outputs must see them alike.
 set -euo pipefail
 COMPONENTS=$(cd "$1" && pwd)
 shift
@@ -35,13 +39,26 @@ pristine=${pristine%/}
 P=$dir/project/
 
 # Every file the run writes or rewrites, clock lines taken out.
-run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as written)
+run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as written; new: as written, stations marked new)
   local tarvo=${4:-$COMPONENTS/TARVO}
   rm -rf "$dir/project"
   cp -a "$pristine/." "$dir/project/"
   # The project's own paths, as the generator wrote them, point at the copy.
   grep -rlF --null --include="*.ctl" --include="*.txt" "$pristine/" "$dir/project" | xargs -0r sed -i "s#$pristine/#$dir/project/#g"
-  if [ "$3" != - ]; then
+  if [ "$3" = new ]; then
+    local stations
+    stations=$(sed -n 's/^InputStationFile=//p' "${P}Scratch/TARVOCtl.ctl" | head -n 1 | tr -d '\r')
+    # The programs find a file's name whatever its letters' case.
+    stations=$(find "$(dirname "$stations")" -maxdepth 1 -iname "$(basename "$stations")" | head -n 1)
+    [ -f "$stations" ] || { echo "no station file named in the control file"; exit 1; }
+    # Columns 51-70 hold the name, 74-76 the new-station code (0 existing, 1 new).
+    awk -v text="$TARVO_THREADS_TEST_NEW_STATIONS" '
+      index(substr($0, 51, 20), text) && substr($0, 74, 3) == "  0" { $0 = substr($0, 1, 73) "  1" substr($0, 77); n++ }
+      { print }
+      END { if (n == 0) exit 3 }' "$stations" >"$dir/stations" ||
+      { echo "no existing station named with $TARVO_THREADS_TEST_NEW_STATIONS"; exit 1; }
+    cat "$dir/stations" >"$stations"
+  elif [ "$3" != - ]; then
     grep -q "^GroupCalibrationType=" "${P}Scratch/TARVOCtl.ctl" || { echo "no GroupCalibrationType line"; exit 1; }
     sed -i "s/^GroupCalibrationType=[0-9]*/GroupCalibrationType=$3/" "${P}Scratch/TARVOCtl.ctl"
   fi
@@ -72,7 +89,9 @@ run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as wri
 }
 
 first=${THREADS[0]}
-for group in - 12; do
+groups=(- 12)
+[ -z "${TARVO_THREADS_TEST_NEW_STATIONS:-}" ] || groups+=(new)
+for group in "${groups[@]}"; do
   run_model "$first" "$dir/run$first" "$group" "${TARVO_THREADS_TEST_TARVO:-}"
   n=$(cd "$dir/run$first" && find . -type f | wc -l)
   [ "$n" -gt 0 ] || { echo "TARVO wrote nothing"; exit 1; }
