@@ -63,26 +63,7 @@ LoadPass load_pass(const MODELCOMMON& mc) {
   return p;
 }
 
-LoadPair load_pair(const MODELCOMMON& mc) {
-  const PairMarket& m = mc.market;
-  LoadPair p;
-  p.PDIST = m.PDIST;
-  p.ADIST = m.ADIST;
-  p.p_record = m.p_record;
-  p.a_record = m.a_record;
-  p.PT = m.PT;
-  p.PTMARKET = m.PTMARKET;
-  p.AUTODIST = m.AUTODIST;
-  p.AUTOTIME = m.AUTOTIME;
-  p.GLOBALFACT = mc.stations.GLOBALFACT;
-  p.group_factor = mc.stations.STATIONGROUPFACTOR_.data();
-  p.group_flag = mc.stations.STATIONGROUPFLAG_.data();
-  p.debug_pair = is_debug_pair(mc);
-  p.P_ZONE = &m.record.P_ZONE;
-  p.A_ZONE = &m.record.A_ZONE;
-  p.records = m.records;
-  return p;
-}
+LoadPair load_pair(const MODELCOMMON& mc) { return load_pair_of(mc.market, mc.stations, true, is_debug_pair(mc)); }
 
 SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
   return segment_context(load_pass(mc), load_pair(mc), k, PURP, OWN, period);

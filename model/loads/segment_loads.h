@@ -81,6 +81,31 @@ struct LoadPair {
 };
 // mc's current pair.
 LoadPair load_pair(const MODELCOMMON& mc);
+// The pair as the loads read it from the market or a view of it, with their
+// path stations (both name the values alike); group_factors false: every
+// factor 1 and flag 0.
+template <class Pair, class Stations>
+LoadPair load_pair_of(const Pair& m, const Stations& st, bool group_factors, bool debug_pair) {
+  LoadPair p;
+  p.PDIST = m.PDIST;
+  p.ADIST = m.ADIST;
+  p.p_record = m.p_record;
+  p.a_record = m.a_record;
+  p.PT = m.PT;
+  p.PTMARKET = m.PTMARKET;
+  p.AUTODIST = m.AUTODIST;
+  p.AUTOTIME = m.AUTOTIME;
+  p.GLOBALFACT = st.GLOBALFACT;
+  if (group_factors) {
+    p.group_factor = st.STATIONGROUPFACTOR_.data();
+    p.group_flag = st.STATIONGROUPFLAG_.data();
+  }
+  p.debug_pair = debug_pair;
+  p.P_ZONE = &m.record.P_ZONE;
+  p.A_ZONE = &m.record.A_ZONE;
+  p.records = m.records;
+  return p;
+}
 
 // The context of the segment (k, PURP, OWN, period) of mc's current pair.
 SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period);

@@ -140,7 +140,6 @@ enum Written : std::uint16_t {
   kClasses = 4,      // summary classes
   kPersonTrips = 8,  // PT and PTMARKET
   kStations = 16,    // the path stations of the segment
-  kProjectOwn = 32,  // the purpose's project flags of ownership class 1 (<< own - 1)
 };
 
 // The pair values a view keeps, copied out of the market and back: both
@@ -206,7 +205,7 @@ void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, 
 
 // A prepared pair's view completed with the values its preparation did not
 // set, from `last`: the view of the pair before it as the table orders them.
-void fill_unwritten(PairView& v, const PairView& last, int PURP) {
+void fill_unwritten(PairView& v, const PairView& last) {
   const std::uint16_t w = v.written;
   if (!(w & kPlaced)) {
     v.p_record = last.p_record;
@@ -233,58 +232,35 @@ void fill_unwritten(PairView& v, const PairView& last, int PURP) {
     v.PT = last.PT;
     v.PTMARKET = last.PTMARKET;
   }
-  PathStationsValues& s = v.stations;
-  const PathStationsValues& l = last.stations;
-  if (!(w & kStations)) {
-    s.IJSTOPGN_ = l.IJSTOPGN_;
-    s.IJSTOPN_ = l.IJSTOPN_;
-    s.IJTRIP_ = l.IJTRIP_;
-    s.IJMODE_ = l.IJMODE_;
-    s.IJLIST_ = l.IJLIST_;
-    s.STATIONSUSED_ = l.STATIONSUSED_;
-    s.STATIONGROUPSUSED_ = l.STATIONGROUPSUSED_;
-    s.G4GKEY = l.G4GKEY;
-  }
-  // Project flags: the pass sets the purpose's flags of the classes it
-  // works (the other purposes' stay as the pass found them in every copy).
-  for (int own = 1; own <= 4; ++own) {
-    if (w & (kProjectOwn << (own - 1))) continue;
-    for (int path = 1; path <= 3; ++path)
-      for (int acc = 1; acc <= 3; ++acc) {
-        const auto i = static_cast<std::size_t>(((PURP - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (own - 1));
-        s.PROJECTFLAG_[i] = l.PROJECTFLAG_[i];
-      }
-  }
+  if (!(w & kStations)) copy_segment_stations(last.stations, v.stations);
 }
 
-// The project flags are not the view's: the loads of a segment mark the
-// paths that use a project station pair after its view was taken, and the
-// pair's outputs read the flags as the segments left them.
+// A view holds no project flags: the loads of a segment mark the paths that
+// use a project station pair after its view was taken, and the pair's
+// outputs read the flags as the segments left them in mc.stations.
 void restore_view(const PairView& v, MODELCOMMON& mc) {
-  const auto flags = mc.stations.PROJECTFLAG_;
   copy_pair_values(v, mc.market, mc.market.text_form);
   restore_values(v.stations, mc.stations, group_factors_vary(mc));
-  mc.stations.PROJECTFLAG_ = flags;
 }
 
 // A segment's project flags as its path stations set them (binary tables
 // only: a text table's flags are only ever set by the loads), held with its
 // step, and put into the flags the loads and outputs read when its turn comes.
-std::vector<std::string> held_project_flags(const PathStations& ps, bool text_form, int PURP, int OWN) {
-  if (text_form) return {};
-  std::string f(9, '\0');
+HeldStep held_segment_step(HeldStep::Kind kind, std::int64_t n, PathStations& ps, bool text_form, int PURP,
+                           int OWN) {
+  HeldStep st{kind, n};
+  if (text_form) return st;
+  st.has_project = true;
   for (int path = 1; path <= 3; ++path)
     for (int acc = 1; acc <= 3; ++acc)
-      f[static_cast<std::size_t>(3 * (path - 1) + acc - 1)] = static_cast<char>(
-          ps.PROJECTFLAG_[static_cast<std::size_t>(((PURP - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (OWN - 1))]);
-  return {f};
+      st.project[static_cast<std::size_t>(3 * (path - 1) + acc - 1)] = ps.PROJECTFLAG(PURP, path, acc, OWN);
+  return st;
 }
 void set_project_flags(const HeldStep& st, PathStations& ps, int PURP, int OWN) {
-  if (st.text.empty()) return;
+  if (!st.has_project) return;
   for (int path = 1; path <= 3; ++path)
     for (int acc = 1; acc <= 3; ++acc)
-      ps.PROJECTFLAG(PURP, path, acc, OWN) =
-          static_cast<std::int8_t>(st.text[0][static_cast<std::size_t>(3 * (path - 1) + acc - 1)]);
+      ps.PROJECTFLAG(PURP, path, acc, OWN) = st.project[static_cast<std::size_t>(3 * (path - 1) + acc - 1)];
 }
 
 // One segment of a record: its job, and what the computation made of it:
@@ -299,24 +275,7 @@ struct SegmentWork {
 // The pair as a segment's loadings read it: the view held for the segment
 // (its loadings read the view, not the market and stations).
 LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
-  LoadPair p;
-  p.PDIST = v.PDIST;
-  p.ADIST = v.ADIST;
-  p.p_record = v.p_record;
-  p.a_record = v.a_record;
-  p.PT = v.PT;
-  p.PTMARKET = v.PTMARKET;
-  p.AUTODIST = v.AUTODIST;
-  p.AUTOTIME = v.AUTOTIME;
-  p.GLOBALFACT = v.stations.GLOBALFACT;
-  if (group_factors) {
-    p.group_factor = v.stations.STATIONGROUPFACTOR_.data();
-    p.group_flag = v.stations.STATIONGROUPFLAG_.data();
-  }
-  p.debug_pair = debug_pair;
-  p.P_ZONE = &v.record.P_ZONE;
-  p.A_ZONE = &v.record.A_ZONE;
-  p.records = v.records;
+  LoadPair p = load_pair_of(v, v.stations, group_factors, debug_pair);
   p.stations = &v.stations;
   return p;
 }
@@ -459,13 +418,13 @@ class PairSteps {
     if (!capture_job(in, m_, ps_, k_, PURP_, OWN, period, debug, it, w.job)) {
       --b_->nsegs;
       b_->intrips.emplace_back(it, PairBlock::kNone);
-      b_->steps.push_back({HeldStep::NotComputed, OWN, held_project_flags(ps_, m_.text_form, PURP_, OWN)});
+      b_->steps.push_back(held_segment_step(HeldStep::NotComputed, OWN, ps_, m_.text_form, PURP_, OWN));
       return;
     }
     b_->intrips.emplace_back(it, b_->nsegs - 1);
     view();
-    b_->steps.push_back({HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1),
-                         held_project_flags(ps_, m_.text_form, PURP_, OWN)});
+    b_->steps.push_back(
+        held_segment_step(HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1), ps_, m_.text_form, PURP_, OWN));
   }
 
   // One held step in its turn.
@@ -584,7 +543,6 @@ void work_pair(const PairInputs& in, const PassSettings& ps_set, PairSteps& step
       if (classes) steps.written |= kClasses;
       find_path_stations(in, ps, m.path_lists, m.record, static_cast<Own>(OWN), static_cast<Period>(period), adds);
       steps.written |= kStations;
-      if (!m.text_form) steps.written |= static_cast<std::uint16_t>(kProjectOwn << (OWN - 1));
       steps.collect_keys();
       if (period == 1) adds.census_summaries(k, in.all_slot, census_add(m, OWN));
       m.PT = segment_person_trips(in, m, ps, census, k, PURP, OWN, period);
@@ -648,7 +606,7 @@ struct PassOrder {
     }
     if (b.dropped) ++dropped;
     for (std::size_t v = 0; v < b.nviews; ++v) {
-      fill_unwritten(b.views[v], *last, set.PURP);
+      fill_unwritten(b.views[v], *last);
       b.views[v].dropped = dropped;
     }
     // (A record's views stay until its block's records are read again, two

@@ -4,6 +4,7 @@
 // once the block's choices are computed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -34,6 +35,10 @@ struct HeldStep {
   Kind kind;
   std::int64_t n;
   std::vector<std::string> text;
+  // Segment and NotComputed of a binary table: the segment's project flags
+  // (path x access) as its path stations set them.
+  std::array<std::int8_t, 9> project{};
+  bool has_project = false;
   bool list_message = false;
   std::exception_ptr error;
 };

@@ -469,18 +469,7 @@ namespace {
 // threaded pass: both sides name them alike.
 template <class From, class To>
 void copy_values(const From& from, To& to, bool group_factors) {
-  // The stop identifiers are not kept: they are the station look-up's own
-  // scratch, set afresh by every find_path_stations before it reads them and
-  // read by no later step (copying 72 strings was a tenth of the main thread).
-  to.IJSTOPGN_ = from.IJSTOPGN_;
-  to.IJSTOPN_ = from.IJSTOPN_;
-  to.IJTRIP_ = from.IJTRIP_;
-  to.IJMODE_ = from.IJMODE_;
-  to.IJLIST_ = from.IJLIST_;
-  to.STATIONSUSED_ = from.STATIONSUSED_;
-  to.STATIONGROUPSUSED_ = from.STATIONGROUPSUSED_;
-  to.G4GKEY = from.G4GKEY;
-  to.PROJECTFLAG_ = from.PROJECTFLAG_;
+  copy_segment_stations(from, to);
   if (group_factors) {
     to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
     to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;

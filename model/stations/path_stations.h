@@ -210,7 +210,8 @@ void prepare_station_lookup(MODELCOMMON& mc);
 // (copied out when the next pairs are prepared before those steps run).
 // (The copies IJSTOPN1 and IJSTOPGN1 and the group trips M1 .. B2 are not
 // kept: only the preparation of the segment reads them, right after
-// find_path_stations sets them.)
+// find_path_stations sets them. Nor are the project flags: the loads change
+// them after the view is taken, so the applying thread keeps them.)
 struct PathStationsValues {
   std::array<std::int32_t, 72> IJSTOPGN_{}, IJSTOPN_{};
   std::array<std::int32_t, 36> IJTRIP_{};
@@ -219,12 +220,28 @@ struct PathStationsValues {
   std::array<std::int32_t, 160> STATIONSUSED_{};
   std::array<std::int16_t, 160> STATIONGROUPSUSED_{};
   summaries::G4GKEYRECORD G4GKEY{};
-  std::array<std::int8_t, 144> PROJECTFLAG_{};
   std::array<float, 324> STATIONGROUPFACTOR_{};
   std::array<std::int8_t, 324> STATIONGROUPFLAG_{};
   std::array<float, 3> GLOBALFACT{};
   int globalfact_scenario = 1;
 };
+
+// A segment's path stations (stops, trips, modes, lists, stations and
+// groups used, the group-for-group key), between stations and views alike.
+// The stop identifiers are not kept: they are the station look-up's own
+// scratch, set afresh by every find_path_stations before it reads them and
+// read by no later step (copying 72 strings was a tenth of the main thread).
+template <class From, class To>
+void copy_segment_stations(const From& from, To& to) {
+  to.IJSTOPGN_ = from.IJSTOPGN_;
+  to.IJSTOPN_ = from.IJSTOPN_;
+  to.IJTRIP_ = from.IJTRIP_;
+  to.IJMODE_ = from.IJMODE_;
+  to.IJLIST_ = from.IJLIST_;
+  to.STATIONSUSED_ = from.STATIONSUSED_;
+  to.STATIONGROUPSUSED_ = from.STATIONGROUPSUSED_;
+  to.G4GKEY = from.G4GKEY;
+}
 // group_factors false: the station-group factors and flags are left out,
 // for a pass in which they keep their values of the start of every record.
 void save_values(const PathStations& from, PathStationsValues& to, bool group_factors = true);
