@@ -97,9 +97,11 @@ struct MODELCOMMON {
   // The 3-character report code of a scenario slot ("ALL" for the sum slot).
   std::string_view CITYCODE(int slot) const;
 
-  // While a block of pairs is prepared: where its messages, trace lines and
-  // fatal errors wait for their turn (null otherwise).
-  std::vector<HeldStep>* held = nullptr;
+  // While a block of pairs is read: where its messages, trace lines and
+  // fatal errors wait for their turn (null otherwise). Each thread has its
+  // own, so that a table read on a thread of its own holds its messages
+  // while this thread writes those of the records before.
+  static inline thread_local std::vector<HeldStep>* held = nullptr;
   // Threads of the mode choice (0 until TARVO_THREADS is read) and their
   // pool, made by the first zone-pair pass that uses it.
   int threads = 0;

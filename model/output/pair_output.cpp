@@ -295,13 +295,13 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
 }
 
 void read_aligned_factors(MODELCOMMON& mc, int k) {
-  read_aligned_factors(mc, k, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
+  read_aligned_factors(mc, k, mc.market.record, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
 }
 
-void read_aligned_factors(MODELCOMMON& mc, int k, std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag) {
+void read_aligned_factors(MODELCOMMON& mc, int k, const common::zonepair::ZONE2ZONERECORD& rec,
+                          std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag) {
   if (k < 2 || !output_pass(mc) || !application_pass(mc)) return;
   OutputTables& o = mc.outputs;
-  const auto& rec = mc.market.record;
   for (int from = 1; from <= k - 1; ++from) {
     FactorFile& file = from == 1 ? o.files.existing : o.files.nobuild;
     if (!file.is_open()) continue;

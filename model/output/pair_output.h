@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/zonepair/zone2zone_record.h"
 #include "model/output/output_tables.h"
 
 namespace tarvo::model {
@@ -31,8 +32,10 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP);
 // of the existing (and in scenario 3 the no-build) factor file into the
 // scenarios' slots; a record of another scenario or zone pair ends the program.
 void read_aligned_factors(MODELCOMMON& mc, int k);
-// The same into the factors and flags of a path-stations copy of the pair.
-void read_aligned_factors(MODELCOMMON& mc, int k, std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag);
+// The same for the pair of record `rec` into the factors and flags of a
+// path-stations copy of the pair.
+void read_aligned_factors(MODELCOMMON& mc, int k, const common::zonepair::ZONE2ZONERECORD& rec,
+                          std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag);
 
 // After each mode-choice segment of ownership class OWN (1..3): the values
 // the user-benefit records keep per class, from the segment's choice s.

@@ -9,12 +9,17 @@
 // computed on the same worker, and the held steps are applied here in
 // record order, so tables, reports and files are those of a one-thread run.
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/fortran_format.h"
@@ -359,11 +364,12 @@ struct PairWorker {
   std::unordered_set<std::string> sent;
 };
 
-// The blocks' records and the workers' states, kept from table to table so
-// that their buffers are made once.
+// The blocks' records, the workers' states and the market the reading
+// reads into, kept from table to table so that their buffers are made once.
 struct PairBlocks {
   std::vector<PairBlock> records;
   std::vector<PairWorker> workers;
+  PairMarket reading;
 };
 
 // The steps of a record after its preparation: done at once in a
@@ -616,6 +622,90 @@ struct PassOrder {
   }
 };
 
+// The thread that reads the next block and puts the block just read in
+// order while this thread applies the block before it, one job per block.
+// A job and its end are handed over under one lock, and so is each record
+// a worker has prepared. `stop` (also on the way out of a failed pass)
+// ends a job that waits for a preparation that will not come, and joins.
+class PassReader {
+ public:
+  PassReader() = default;
+  PassReader(const PassReader&) = delete;
+  PassReader& operator=(const PassReader&) = delete;
+  ~PassReader() { stop(); }
+
+  // Starts job on the reader; records 0 .. records - 1 not yet prepared.
+  void start(std::size_t records, std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      prepared_.assign(records, 0);
+      job_ = std::move(job);
+      error_ = nullptr;
+      busy_ = true;
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    cv_.notify_all();
+  }
+  // Waits for the job's end; throws what it threw.
+  void finish() {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [this] { return !busy_; });
+    if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+  }
+  // On a worker: record i of the block is prepared.
+  void prepared(std::size_t i) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      prepared_[i] = 1;
+    }
+    cv_.notify_all();
+  }
+  // On the reader: waits until record i is prepared; false once stopped.
+  bool wait_prepared(std::size_t i) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return prepared_[i] != 0 || quit_; });
+    return !quit_;
+  }
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void loop() {
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      cv_.wait(lock, [this] { return job_ || quit_; });
+      if (!job_) return;
+      std::function<void()> job = std::move(job_);
+      job_ = nullptr;
+      lock.unlock();
+      std::exception_ptr error;
+      try {
+        job();
+      } catch (...) {
+        error = std::current_exception();
+      }
+      lock.lock();
+      error_ = error;
+      busy_ = false;
+      cv_.notify_all();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  std::function<void()> job_;
+  std::vector<char> prepared_;
+  std::exception_ptr error_;
+  bool busy_ = false, quit_ = false;
+};
+
 }  // namespace
 
 int choice_threads(MODELCOMMON& mc) {
@@ -666,27 +756,27 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
 
   // One record read: what must follow the table's order (the read and its
   // errors, the special-market merge, the count and progress message, the
-  // pair's start and the factor files read in step with the table), into m
-  // and the station-group factors given. False at the end of the table.
-  const auto read_record = [&](PairSteps& steps, std::array<float, 324>& factor,
+  // pair's start and the factor files read in step with the table), into
+  // market rm and the station-group factors given. False at the end of the table.
+  const auto read_record = [&](PairMarket& rm, PairSteps& steps, std::array<float, 324>& factor,
                                std::array<std::int8_t, 324>& flag, bool& marked) -> bool {
-    const ZoneTableReader::Status st = in.next(m.record);
+    const ZoneTableReader::Status st = in.next(rm.record);
     if (st == ZoneTableReader::Status::End) return false;
-    m.path_lists.reset();
+    rm.path_lists.reset();
     if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
       table_error(mc, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
-    marked = special_on && (m.record.P_ZONE[5] == '$' || m.record.A_ZONE[5] == '$');
-    if (marked) merge_special_market(mc, k, PURP, special);
-    ++m.records;
-    if (m.records % 10000 == 0)
+    marked = special_on && (rm.record.P_ZONE[5] == '$' || rm.record.A_ZONE[5] == '$');
+    if (marked) merge_special_market(mc, rm, k, PURP, special);
+    ++rm.records;
+    if (rm.records % 10000 == 0)
       steps.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
                     common::format_i(k, 2) + ": " + cityname + " Purpose: " + common::format_i(PURP, 1) +
-                    " Record: " + common::format_i(m.records, 10));
+                    " Record: " + common::format_i(rm.records, 10));
     steps.begin_pair();
     factor.fill(1.0f);
     flag.fill(0);
-    read_aligned_factors(mc, k, factor, flag);
+    read_aligned_factors(mc, k, rm.record, factor, flag);
     return true;
   };
 
@@ -711,7 +801,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     now.seen_now = &mc.stations;
     try {
       for (bool marked = false;
-           read_record(steps, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_, marked);) {
+           read_record(m, steps, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_, marked);) {
         steps.written = 0;
         prepare_pair(pin, set, steps, m, mc.stations, now, &m.census, marked, special.spec_records);
       }
@@ -719,14 +809,16 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       end_with_held_step(mc, f.step);
     }
   } else {
-    // Blocks of records read here with their later steps held; each record
-    // prepared, put in order and its segments' mode choice computed on a
-    // worker, then its held steps applied here in record order. Where a
-    // segment's person trips read the census summaries as the pass adds
-    // them, the preparation stays on this thread, record after record.
+    // Blocks of records read with their later steps held; each record
+    // prepared on a worker and put in order on the reader thread, its
+    // segments' mode choice computed on a worker, then its held steps
+    // applied here in record order. Where a segment's person trips read the
+    // census summaries as the pass adds them, the preparation stays with
+    // the reading, record after record.
     if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlocks>();
     PairBlocks& blocks = *static_cast<PairBlocks*>(mc.pair_block.get());
-    if (blocks.records.size() < 2 * kBlockRecords) blocks.records.resize(2 * kBlockRecords);
+    // Three blocks: one applied, one prepared and put in order, one read.
+    if (blocks.records.size() < 3 * kBlockRecords) blocks.records.resize(3 * kBlockRecords);
     if (blocks.workers.size() < static_cast<std::size_t>(threads))
       blocks.workers.resize(static_cast<std::size_t>(threads));
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
@@ -774,28 +866,27 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       b.adds.census_now = nullptr;
     };
 
-    // A block is read while the one before it is still to be computed and
-    // applied: the reading keeps its own count and default shares, which
-    // applying the earlier block's views sets back.
-    struct Reading {
-      std::int64_t records = 0;
-      std::array<float, 3> DEFAULTSHARE{};
-      std::array<std::int16_t, 3> DEFAULTSHARETYPE{};
-    } reading{m.records, m.DEFAULTSHARE, m.DEFAULTSHARETYPE};
+    // Blocks are read while the blocks before them are applied, which sets
+    // the pair's values in mc.market back to each record's: the reading
+    // reads into a market of its own (its record, count and default shares).
+    PairMarket& rm = blocks.reading;
+    rm.record = m.record;
+    rm.text_form = m.text_form;
+    rm.settings = m.settings;
+    rm.records = m.records;
+    rm.DEFAULTSHARE = m.DEFAULTSHARE;
+    rm.DEFAULTSHARETYPE = m.DEFAULTSHARETYPE;
     bool table_ended = false, more = true;
     // Reads the next block into the records from `base`; their number.
     const auto read_block = [&](std::size_t base) -> std::size_t {
-      m.records = reading.records;
-      m.DEFAULTSHARE = reading.DEFAULTSHARE;
-      m.DEFAULTSHARETYPE = reading.DEFAULTSHARETYPE;
       std::size_t n = 0;
       while (more && n < kBlockRecords) {
         PairBlock& b = blocks.records[base + n++];
         b.clear();
         mc.held = &b.steps;
         try {
-          PairSteps steps(mc, k, PURP, &b, m, mc.stations);
-          if (!read_record(steps, b.factor, b.flag, b.marked)) {
+          PairSteps steps(mc, k, PURP, &b, rm, mc.stations);
+          if (!read_record(rm, steps, b.factor, b.flag, b.marked)) {
             mc.held = nullptr;
             --n;
             more = false;
@@ -814,30 +905,49 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           more = false;
         }
         mc.held = nullptr;
-        b.record = m.record;
-        b.records = m.records;
+        b.record = rm.record;
+        b.records = rm.records;
         b.spec_records = special.spec_records;
-        b.DEFAULTSHARE = m.DEFAULTSHARE;
-        b.DEFAULTSHARETYPE = m.DEFAULTSHARETYPE;
+        b.DEFAULTSHARE = rm.DEFAULTSHARE;
+        b.DEFAULTSHARETYPE = rm.DEFAULTSHARETYPE;
         if (prepare_here) {
           prepare(b, blocks.workers[0]);
           order.order(mc, set, b);
           if (b.ended) more = false;
         }
       }
-      reading = {m.records, m.DEFAULTSHARE, m.DEFAULTSHARETYPE};
       return n;
     };
 
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
     // Each run of the pool takes the block read before (its segments' choice
     // computed on the workers, its held steps applied here) and the block
-    // just read (its pairs prepared on the workers and put in order here as
-    // they come), record by record in turn so that neither waits for the other.
-    std::size_t done_base = 0, done = 0;
-    for (std::size_t base = 0;; base = kBlockRecords - base) {
-      const std::size_t n = more ? read_block(base) : 0;
+    // just read (its pairs prepared on the workers), record by record in
+    // turn so that neither waits for the other. Meanwhile the reader reads
+    // the block after and then puts the block just read in order as its
+    // records are prepared; the next run waits for both. The reading and the
+    // ordering touch nothing the application reads or writes: the reader's
+    // market and files, the held steps of its own blocks (mc.held is per
+    // thread), the census sums, input-trip tables, unmatched stops and the
+    // new block's views. Errors still end the pass in record order, as the
+    // held steps of the block they happen in.
+    std::size_t done_base = 0, done = 0, base = 0, next_base = 0, next_n = 0;
+    std::size_t n = read_block(base);
+    // (Declared after all its job refers to: on the way out of a failed
+    // pass it is stopped and joined before they go.)
+    PassReader reader;
+    for (;;) {
       if (done == 0 && n == 0) break;
+      next_base = (base + kBlockRecords) % (3 * kBlockRecords);
+      next_n = 0;
+      reader.start(n, [&] {
+        if (more) next_n = read_block(next_base);
+        if (prepare_here) return;
+        for (std::size_t i = 0; i < n; ++i) {
+          if (!reader.wait_prepared(i)) return;
+          order.order(mc, set, blocks.records[base + i]);
+        }
+      });
       const std::size_t both = std::min(done, n);
       // Item t: a record of the new block (true) or of the one before, and which.
       const auto item = [&](std::size_t t) -> std::pair<bool, std::size_t> {
@@ -850,6 +960,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
             const auto [fresh, i] = item(t);
             if (fresh) {
               if (!prepare_here) prepare(blocks.records[base + i], blocks.workers[static_cast<std::size_t>(w)]);
+              reader.prepared(i);
               return;
             }
             PairBlock& b = blocks.records[done_base + i];
@@ -870,21 +981,25 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           },
           [&](std::size_t t) {
             const auto [fresh, i] = item(t);
-            if (fresh) {
-              if (!prepare_here) order.order(mc, set, blocks.records[base + i]);
-              return;
-            }
+            if (fresh) return;
             PairBlock& b = blocks.records[done_base + i];
             for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b, &applied);
           });
       applied.choice_into(mc.choice);
       applied.last_choice = nullptr;
       applied.restore_pending(mc);
+      reader.finish();
       done_base = base;
       done = n;
+      base = next_base;
+      n = next_n;
     }
-    // The pass goes on from the market as the last record left it.
-    if (table_ended) restore_view(*order.last, mc);
+    // The pass goes on from the market as the last record left it (the
+    // reading's record, of which a view leaves out a binary table's stops).
+    if (table_ended) {
+      m.record = rm.record;
+      restore_view(*order.last, mc);
+    }
   }
   in.close();
   mc.drops.note_pairs_dropped(k, m.dropped);

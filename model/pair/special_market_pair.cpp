@@ -137,7 +137,10 @@ float default_share(const MarketTotals& t, int o, int PDIST, int ADIST, float ms
 }
 
 void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& f) {
-  PairMarket& m = mc.market;
+  merge_special_market(mc, mc.market, k, PURP, f);
+}
+
+void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, SpecialMarketFiles& f) {
   zp::ZONE2ZONERECORD& r = m.record;
   const ControlSettings& c = mc.control;
   const std::string T = special_market_type(mc);

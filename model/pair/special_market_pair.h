@@ -19,6 +19,7 @@ namespace tarvo::model {
 
 struct MODELCOMMON;
 struct MarketTotals;
+struct PairMarket;
 
 // The mode-share record: the pair's last modelled transit trips for 0, 1,
 // 2+ cars, then its total trips for the same classes (48 bytes).
@@ -63,7 +64,9 @@ void open_special_market_files(MODELCOMMON& mc, int k, int PURP, SpecialMarketFi
 float default_share(const MarketTotals& t, int o, int PDIST, int ADIST, float ms_transit, float ms_total,
                     double MINSPECSHARE);
 
-// The whole special-market treatment of the current (marked) record.
+// The whole special-market treatment of the current (marked) record, in
+// mc.market or in the market `m` a reading of the table keeps apart.
 void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& f);
+void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, SpecialMarketFiles& f);
 
 }  // namespace tarvo::model

@@ -160,12 +160,12 @@ TEST(PairPass, TablesCutShortOrUnreadableEndTheRunNamingFileAndRecord) {
   }
 }
 
-// A longer table for the thread runs: the market's pairs over and over, each
-// with a walk-access bus path; `fault` gives one pair (record 103) a bus time
-// but no boardings.
-std::vector<zp::ZONE2ZONERECORD> thread_records(bool fault) {
+// A longer table for the thread runs: the market's pairs `repeats` times,
+// each with a walk-access bus path; `fault` gives one pair (record 103) a
+// bus time but no boardings.
+std::vector<zp::ZONE2ZONERECORD> thread_records(bool fault, int repeats = 40) {
   std::vector<zp::ZONE2ZONERECORD> v;
-  for (int i = 0; i < 40; ++i)
+  for (int i = 0; i < repeats; ++i)
     for (zp::ZONE2ZONERECORD r : market_records()) {
       for (int set : {0, 2}) {
         r.INFLOAT1[static_cast<std::size_t>(zp::fi::skim(set, 0, 0, 1))] = 4.0f + static_cast<float>(i % 7);
@@ -305,6 +305,48 @@ TEST(PairPassThreads, PreparedPairsAddUpInTableOrder) {
       EXPECT_EQ(m.PT, o.PT);
       EXPECT_EQ(m.PTMARKET, o.PTMARKET);
       EXPECT_NE(o.PT, 0.0f);
+    }
+  }
+}
+
+// Errors while later blocks are read and put in order beside the
+// application: a segment that fails in the first block ends the run there
+// (the blocks read ahead are dropped), and a table cut short in the third
+// block ends it after every pair before, with the report of one thread.
+TEST(PairPassThreads, ErrorsEndTheRunInTurnWhileLaterBlocksAreRead) {
+  struct Case {
+    bool segment_fault;
+    std::size_t records;  // the table cut short in its last record
+    std::string end;
+  };
+  const std::vector<Case> cases = {
+      {true, 0, "Missing nboard: EXST    060010000101    060010000102"},
+      {false, 600, "Input CTPPSkim file cut short: "},
+  };
+  for (const Case& c : cases) {
+    const auto run_with = [&](int threads, std::string& table) {
+      PairRun run(kZones);
+      run.mc.threads = threads;
+      std::vector<zp::ZONE2ZONERECORD> recs = thread_records(c.segment_fault, 200);
+      if (c.records) recs.resize(c.records);
+      run.write_binary(recs, c.records ? 100 : 0);
+      table = binary_table_name(run.table);
+      const std::string end = run.read();
+      std::vector<std::string> report = run.report();
+      report.push_back(end);
+      return report;
+    };
+    std::string table;
+    const std::vector<std::string> one = run_with(1, table);
+    const std::string end = c.records ? c.end + table + " record 600" : c.end;
+    EXPECT_EQ(one.back(), end);
+    EXPECT_GT(one.size(), 10u);
+    for (int threads : {2, 4}) {
+      const std::vector<std::string> many = run_with(threads, table);
+      EXPECT_EQ(many.back(), c.records ? c.end + table + " record 600" : c.end) << threads;
+      EXPECT_EQ(std::vector<std::string>(many.begin(), many.end() - 1),
+                std::vector<std::string>(one.begin(), one.end() - 1))
+          << threads;
     }
   }
 }
