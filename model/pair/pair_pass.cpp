@@ -3,11 +3,12 @@
 // in the zone list, and every modelled pair gets its distances, classes,
 // substituted paths, census summaries and segment person trips, then the
 // mode choice, loads and outputs of its segments. With several threads the
-// table is read in blocks on this thread; each pair is prepared on a worker
-// in a market of its own with every later step held, what the preparation
-// adds to the pass's sums is added in record order, the segments' choice is
-// computed on the same worker, and the held steps are applied here in
-// record order, so tables, reports and files are those of a one-thread run.
+// table is read in blocks on a reader thread of the pass; each pair is
+// prepared on a worker in a market of its own with every later step held,
+// what the preparation adds to the pass's sums is added in record order on
+// the reader, the segments' choice is computed on a worker, and the held
+// steps are applied on this thread in record order, so tables, reports and
+// files are those of a one-thread run.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
