@@ -62,4 +62,9 @@ void table_index_fault(int dim, int value, int lo, int hi) {
   std::abort();
 }
 
+void table_shape_fault() {
+  std::fprintf(stderr, "tables of one family differ in shape\n");
+  std::abort();
+}
+
 }  // namespace tarvo::model

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tarvo::model {
@@ -152,6 +153,7 @@ template <class E>
 constexpr Axis<E> axis(int hi) { return {1, hi}; }
 
 [[noreturn]] void table_index_fault(int dim, int value, int lo, int hi);
+[[noreturn]] void table_shape_fault();
 
 // A many-dimensional table held as one flat array, indexed by its domains
 // in order: Table<float, Scenario, Purpose, District> t(...); t(s, p, d).
@@ -169,13 +171,35 @@ class Table {
     lo_ = {axes.lo...};
     ext_ = {static_cast<int>(axes.size())...};
     std::size_t n = 1;
-    for (int e : ext_) n *= static_cast<std::size_t>(e);
+    base_ = 0;
+    for (std::size_t d = kRank; d-- > 0;) {
+      stride_[d] = static_cast<std::ptrdiff_t>(n);
+      base_ += static_cast<std::ptrdiff_t>(lo_[d]) * stride_[d];
+      n *= static_cast<std::size_t>(ext_[d]);
+    }
     data_.assign(n, T{});
   }
   void clear() { std::fill(data_.begin(), data_.end(), T{}); }
 
   T& operator()(Ix... ix) { return data_[offset(ix...)]; }
   const T& operator()(Ix... ix) const { return data_[offset(ix...)]; }
+
+  // For a step that adds to several cells at once: the flat position of
+  // t(ix...), checked as operator() checks it; step() moves a position
+  // along one dimension (0-based) from one index to another, checking the
+  // index it reaches; at() is the cell at a position. A table of the same
+  // shape (same_shape) holds the same cell at the same position.
+  std::size_t index(Ix... ix) const { return offset(ix...); }
+  std::size_t step(std::size_t i, std::size_t dim, int from, int to) const {
+#ifndef NDEBUG
+    if (to < lo_[dim] || to >= lo_[dim] + ext_[dim])
+      table_index_fault(static_cast<int>(dim) + 1, to, lo_[dim], lo_[dim] + ext_[dim] - 1);
+#endif
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + static_cast<std::ptrdiff_t>(to - from) * stride_[dim]);
+  }
+  T& at(std::size_t i) { return data_[i]; }
+  const T& at(std::size_t i) const { return data_[i]; }
+  bool same_shape(const Table& o) const { return lo_ == o.lo_ && ext_ == o.ext_; }
 
   int lo(std::size_t dim) const { return lo_[dim]; }
   int hi(std::size_t dim) const { return lo_[dim] + ext_[dim] - 1; }
@@ -185,23 +209,39 @@ class Table {
   const T* data() const { return data_.data(); }
 
  private:
-  std::size_t offset(Ix... ix) const {
+  // Inline and free of a dependent chain: each index times its dimension's
+  // stride, less the lowest cell's. The checks (debug builds) run first,
+  // dimension by dimension as before.
+  [[gnu::always_inline]] std::size_t offset(Ix... ix) const {
     const std::array<int, kRank> v{number(ix)...};
-    std::size_t off = 0;
+#ifndef NDEBUG
     for (std::size_t d = 0; d < kRank; ++d) {
       const int k = v[d] - lo_[d];
-#ifndef NDEBUG
       if (k < 0 || k >= ext_[d]) table_index_fault(static_cast<int>(d) + 1, v[d], lo_[d], lo_[d] + ext_[d] - 1);
-#endif
-      off = off * static_cast<std::size_t>(ext_[d]) + static_cast<std::size_t>(k);
     }
-    return off;
+#endif
+    return flat(v, std::make_index_sequence<kRank>{});
+  }
+  template <std::size_t... D>
+  [[gnu::always_inline]] std::size_t flat(const std::array<int, kRank>& v, std::index_sequence<D...>) const {
+    return static_cast<std::size_t>(((static_cast<std::ptrdiff_t>(v[D]) * stride_[D]) + ...) - base_);
   }
 
   std::array<int, kRank> lo_{};
   std::array<int, kRank> ext_{};
+  std::array<std::ptrdiff_t, kRank> stride_{};  // cells between neighbours of each dimension
+  std::ptrdiff_t base_ = 0;                      // sum of lo_ x stride_: the lowest cell's
   std::vector<T> data_;
 };
+
+// Tables that take cells at the positions one of them gives (index(),
+// step()) must share its shape; checked in debug builds.
+template <class Tab, class... More>
+void expect_same_shape([[maybe_unused]] const Tab& a, [[maybe_unused]] const More&... more) {
+#ifndef NDEBUG
+  if (!(a.same_shape(more) && ...)) table_shape_fault();
+#endif
+}
 
 // A small fixed table of control settings along one or two domains, with
 // the domain's own numbering: Fixed<double, Purpose, 1, 3> PURPOSERATIOA;

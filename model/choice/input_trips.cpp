@@ -16,12 +16,14 @@ using T5 = Table<float, Purpose, Own, District, District, int>;
 // Planes k and k + 1 of the PA, P and A tables of one family.
 void add_family(T5& pa, T4& p, T4& a, Purpose P, Own O, int dp, int da, int plane, float share_trips, float PT) {
   const District DP{static_cast<std::int16_t>(dp)}, DA{static_cast<std::int16_t>(da)};
-  pa(P, O, DP, DA, plane) += share_trips;
-  pa(P, O, DP, DA, plane + 1) += PT;
-  p(P, O, DP, plane) += share_trips;
-  p(P, O, DP, plane + 1) += PT;
-  a(P, O, DA, plane) += share_trips;
-  a(P, O, DA, plane + 1) += PT;
+  // Each table's two planes are neighbours along its last index.
+  const auto add_planes = [&](auto& t, std::size_t i, std::size_t last) {
+    t.at(i) += share_trips;
+    t.at(t.step(i, last, plane, plane + 1)) += PT;
+  };
+  add_planes(pa, pa.index(P, O, DP, DA, plane), 4);
+  add_planes(p, p.index(P, O, DP, plane), 3);
+  add_planes(a, a.index(P, O, DA, plane), 3);
 }
 
 bool district_ok(int d) { return d >= 1 && d <= kDistrictOther; }

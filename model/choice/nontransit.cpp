@@ -80,8 +80,19 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
   s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return expq(n * logq(x)); });
 }
 
-void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats, const ModeConstants& K,
-                          const NonTransitInput& in, const SegmentChoice& s, float PT) {
+NonTransitWeighted nontransit_weighted(const ModeConstants& K, const NonTransitInput& in, const SegmentChoice& s,
+                                       float PT) {
+  const Purpose P{static_cast<std::int16_t>(in.purpose)};
+  const Own O{static_cast<std::int16_t>(in.own)};
+  const double T = PT;
+  return {static_cast<double>(s.AUTODENCONST) * T,  static_cast<double>(K.KAUTO(P, O)) * T,
+          static_cast<double>(s.WALKDENCONST) * T,  static_cast<double>(K.KWALKMODE(P, O)) * T,
+          static_cast<double>(s.WALKLONGCONST) * T, static_cast<double>(s.distconstP) * T,
+          static_cast<double>(s.distconstA) * T};
+}
+
+void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats, const NonTransitInput& in,
+                          const NonTransitWeighted& w, const SegmentChoice& s, float PT) {
   if (stats.empty()) return;
   const Purpose P{static_cast<std::int16_t>(in.purpose)};
   const Own O{static_cast<std::int16_t>(in.own)};
@@ -90,15 +101,10 @@ void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats
   for (int side = 1; side <= 2; ++side) {
     const std::int16_t d = dist[side - 1];
     if (d < 1 || d > stats.hi(4)) continue;
-    const District D{d};
-    auto st = [&](int n) -> double& { return stats(n, P, O, side, D); };
-    st(1) += static_cast<double>(s.AUTODENCONST) * T;
-    st(2) += static_cast<double>(K.KAUTO(P, O)) * T;
-    st(3) += static_cast<double>(s.WALKDENCONST) * T;
-    st(4) += static_cast<double>(K.KWALKMODE(P, O)) * T;
-    st(5) += static_cast<double>(s.WALKLONGCONST) * T;
-    st(6) += static_cast<double>(s.distconstP) * T;
-    st(7) += static_cast<double>(s.distconstA) * T;
+    // The ten statistics lie along the first index.
+    const std::size_t i = stats.index(1, P, O, side, District{d});
+    auto st = [&](int n) -> double& { return stats.at(stats.step(i, 0, 1, n)); };
+    for (int n = 1; n <= 7; ++n) st(n) += w[static_cast<std::size_t>(n - 1)];
     st(8) += T;
     if (std::fabs(s.AUTODENCONST) > std::fabs(st(9))) st(9) = s.AUTODENCONST;
     if (std::fabs(s.WALKDENCONST) > std::fabs(st(10))) st(10) = s.WALKDENCONST;

@@ -3,6 +3,7 @@
 // walk utilities and their composite.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,14 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
                           const Table<float, int, Purpose, Own, District, District>& DISTRICTCONST,
                           const NonTransitInput& in, SegmentChoice& out);
 
-// Trip-weighted statistics of the non-transit constants (existing scenario).
-void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats, const ModeConstants& K,
-                          const NonTransitInput& in, const SegmentChoice& s, float PT);
+// Trip-weighted statistics of the non-transit constants (existing scenario):
+// the seven constants times the person trips, worked out with the utilities
+// (any thread), then added in record order.
+using NonTransitWeighted = std::array<double, 7>;
+NonTransitWeighted nontransit_weighted(const ModeConstants& K, const NonTransitInput& in, const SegmentChoice& s,
+                                       float PT);
+void add_nontransit_stats(Table<double, int, Purpose, Own, int, District>& stats, const NonTransitInput& in,
+                          const NonTransitWeighted& w, const SegmentChoice& s, float PT);
 
 // The debug trace of the auto and walk utilities.
 struct NonTransitTraceLabels {

@@ -344,6 +344,7 @@ void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentCh
   d.tail.clear();
   s.computed = false;
   nontransit_utilities(*set.nontransit, *set.K, *set.DISTRICTCONST, job.nt, s);
+  if (job.k == 1) d.nontransit = nontransit_weighted(*set.K, job.nt, s, job.PT);
   if (job.debug) trace_nontransit(d.head, *set.nontransit, *set.K, job.nt, s, job.labels);
 
   // The nine transit alternatives.
@@ -387,7 +388,7 @@ void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& 
   ChoiceResults& ch = mc.choice;
   const int k = job.k, PURP = job.PURP, OWN = job.OWN;
   const bool debug = job.debug;
-  if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, ch.K, job.nt, s, job.PT);
+  if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, job.nt, d.nontransit, s, job.PT);
   if (debug) flush_trace(mc, d.head);
 
   UtilityInputs ui = utility_inputs(choice_settings(mc), job);

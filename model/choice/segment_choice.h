@@ -70,6 +70,7 @@ struct SegmentJob {
 // What the computation leaves besides the SegmentChoice itself.
 struct SegmentDetail {
   std::array<DensityDetail, 9> density{};  // by alternative, (path - 1) x 3 + access - 1
+  NonTransitWeighted nontransit{};         // the non-transit statistics' terms (existing scenario)
   bool auto_check = false;
   int failed = 0;       // alternative (1..9) whose skim has times but no boardings; 0 none
   std::string error;    // its message

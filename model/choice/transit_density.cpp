@@ -168,15 +168,10 @@ void note_pnr_density(TransitTables& t, const TransitParams& p, const PnrDensity
 
   // 2. Statistics of the attraction zone.
   if (in.zone >= 1 && in.zone <= kMaxZones && !t.RDENSITYSTATS.empty()) {
-    t.RDENSITYSTATS(in.zone, 1) = o.T;
-    t.RDENSITYSTATS(in.zone, 2) = o.N;
-    t.RDENSITYSTATS(in.zone, 3) = o.s;
-    t.RDENSITYSTATS(in.zone, 4) = x;
-    t.RDENSITYSTATS(in.zone, 5) = in.area;
-    t.RDENSITYSTATS(in.zone, 6) = in.census_emp;
-    t.RDENSITYSTATS(in.zone, 7) = in.census_empden;
-    t.RDENSITYSTATS(in.zone, 8) = in.mpo_emp_census;
-    t.RDENSITYSTATS(in.zone, 9) = in.mpo_emp_current;
+    const std::size_t i = t.RDENSITYSTATS.index(in.zone, 1);
+    int n = 0;
+    for (float v : {o.T, o.N, o.s, x, in.area, in.census_emp, in.census_empden, in.mpo_emp_census, in.mpo_emp_current})
+      t.RDENSITYSTATS.at(t.RDENSITYSTATS.step(i, 1, 1, ++n)) = v;
   }
 
   // 4. A fresh measure is saved once per zone and purpose.

@@ -239,6 +239,11 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
 
   detail.dP = dP;
   detail.dA = dA;
+  const double trips = s.PT;
+  const double den = static_cast<double>(t.TranDenConst) - static_cast<double>(t.cap_excess);
+  detail.den = den;
+  detail.weighted = {den * trips, static_cast<double>(t.Kacc) * trips, static_cast<double>(t.KMode) * trips,
+                     static_cast<double>(std::max(floor, dP)) * trips, static_cast<double>(std::max(floor, dA)) * trips};
 }
 
 void note_transit_path(TransitTables& tables, const UtilityInputs& in, const UtilitySegment& s,
@@ -249,30 +254,24 @@ void note_transit_path(TransitTables& tables, const UtilityInputs& in, const Uti
     note_pnr_density(tables, p, pin, detail.pnr);
   }
   if (!seg.TERMS(path, acc).exists) return;
-  const AltTerms& t = seg.TERMS(path, acc);
-  const Purpose purp{static_cast<std::int16_t>(s.purpose)};
-  const Own own{static_cast<std::int16_t>(s.own)};
-  const std::size_t oi = ix(s.own), pi = ix(number(path));
-  const float floor = p.DISTCALIBMIN[pi][oi];
-  const float dP = detail.dP, dA = detail.dA;
   // Trip-weighted statistics of the constants (existing scenario).
   if (s.scenario == 1 && !tables.CONSTANTSTATSTRANSIT.empty()) {
+    const Purpose purp{static_cast<std::int16_t>(s.purpose)};
+    const Own own{static_cast<std::int16_t>(s.own)};
     const double trips = s.PT;
-    const double den = static_cast<double>(t.TranDenConst) - static_cast<double>(t.cap_excess);
+    const double den = detail.den;
     auto& st = tables.CONSTANTSTATSTRANSIT;
     for (std::int16_t d : {s.PDIST, s.ADIST}) {
       if (d < 1 || d > kDistrictOther) continue;
-      const District dd{d};
-      st(1, purp, path, acc, own, dd) += den * trips;
-      st(2, purp, path, acc, own, dd) += static_cast<double>(t.Kacc) * trips;
-      st(3, purp, path, acc, own, dd) += static_cast<double>(t.KMode) * trips;
-      st(4, purp, path, acc, own, dd) += static_cast<double>(std::max(floor, dP)) * trips;
-      st(5, purp, path, acc, own, dd) += static_cast<double>(std::max(floor, dA)) * trips;
-      st(6, purp, path, acc, own, dd) += trips;
-      double& big = st(7, purp, path, acc, own, dd);
+      // The nine statistics lie along the first index.
+      const std::size_t i = st.index(1, purp, path, acc, own, District{d});
+      const auto stat = [&](int n) -> double& { return st.at(st.step(i, 0, 1, n)); };
+      for (int n = 1; n <= 5; ++n) stat(n) += detail.weighted[static_cast<std::size_t>(n - 1)];
+      stat(6) += trips;
+      double& big = stat(7);
       if (std::fabs(den) > std::fabs(big)) big = den;
-      double& lo = st(8, purp, path, acc, own, dd);
-      double& hi = st(9, purp, path, acc, own, dd);
+      double& lo = stat(8);
+      double& hi = stat(9);
       lo = std::min(lo, den);
       hi = std::max(hi, den);
     }

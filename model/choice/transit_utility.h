@@ -5,6 +5,7 @@
 // shares built from them do not depend on how the terms happen to round.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "model/choice/choice_results.h"
@@ -58,6 +59,11 @@ struct DensityDetail {
   PnrDensity pnr;
   float before_factor = 0.0f;  // TranDenConst before the circuity factor
   float dP = 0.0f, dA = 0.0f;  // the district constants as the utility used them (PNR clamped)
+  // What the constant statistics add for an existing alternative, worked out
+  // with its utility: the density constant net of its cap, then that, Kacc,
+  // KMode and the floored district constants each times the person trips.
+  double den = 0.0;
+  std::array<double, 5> weighted{};
 };
 
 // Density constant, circuity, utility and the constant statistics of one

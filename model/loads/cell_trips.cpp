@@ -146,16 +146,16 @@ void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc,
   const wide D = a.D, R3 = a.R3, change = a.change;
 
   if (c.last_step && c.districts) {
-    const std::pair<Purpose, Own> cells[4] = {
-        {c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}};
-    for (const auto& [p, o] : cells) {
-      add_to(t.MODELTRANSIT1(c.s, p, o, c.P, c.A), R3);
-      add_to(t.MODELTRANSIT2(c.s, p, o, c.P, c.A), change);
-      add_to(t.MODELTRANSIT3(c.s, p, o, c.P, c.A), D);
+    expect_same_shape(t.MODELTRANSIT1, t.MODELTRANSIT2, t.MODELTRANSIT3, t.MODELTRANSIT1KYZ, t.MODELTRANSIT2KYZ,
+                      t.MODELTRANSIT3KYZ);
+    for (std::size_t i : district_cells(t.MODELTRANSIT1, c)) {
+      add_to(t.MODELTRANSIT1.at(i), R3);
+      add_to(t.MODELTRANSIT2.at(i), change);
+      add_to(t.MODELTRANSIT3.at(i), D);
       if (!c.key_pair) continue;
-      add_to(t.MODELTRANSIT1KYZ(c.s, p, o, c.P, c.A), R3);
-      add_to(t.MODELTRANSIT2KYZ(c.s, p, o, c.P, c.A), change);
-      add_to(t.MODELTRANSIT3KYZ(c.s, p, o, c.P, c.A), D);
+      add_to(t.MODELTRANSIT1KYZ.at(i), R3);
+      add_to(t.MODELTRANSIT2KYZ.at(i), change);
+      add_to(t.MODELTRANSIT3KYZ.at(i), D);
     }
   }
 
@@ -183,21 +183,30 @@ void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const CellAm
   LoadTables& t = mc.loads;
   const wide D = a.D;
   if (c.districts) {
-    add_to(t.MODELTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), D);
-    add_to(t.MODELROWSUM(c.s, c.p, path, acc, c.o, c.P), D);
-    add_to(t.MODELCOLSUM(c.s, c.p, path, acc, c.o, c.A), D);
-    add_to(t.MODELTOTSUM(c.s, c.p, path, acc, c.o), D);
+    // The trip tables, their margins and totals each share one shape: one
+    // position per shape, the margins' districts a step from it.
+    expect_same_shape(t.MODELTRIPDATA, t.MODELTRIPDATAKYZ, t.PMTTRIPDATA);
+    expect_same_shape(t.MODELROWSUM, t.MODELCOLSUM, t.MODELROWSUMKYZ, t.MODELCOLSUMKYZ, t.PMTROWSUM, t.PMTCOLSUM);
+    expect_same_shape(t.MODELTOTSUM, t.MODELTOTSUMKYZ, t.PMTTOTSUM);
+    const std::size_t cell = t.MODELTRIPDATA.index(c.s, c.p, path, acc, c.o, c.P, c.A);
+    const std::size_t row = t.MODELROWSUM.index(c.s, c.p, path, acc, c.o, c.P);
+    const std::size_t col = t.MODELCOLSUM.step(row, 5, number(c.P), number(c.A));
+    const std::size_t tot = t.MODELTOTSUM.index(c.s, c.p, path, acc, c.o);
+    add_to(t.MODELTRIPDATA.at(cell), D);
+    add_to(t.MODELROWSUM.at(row), D);
+    add_to(t.MODELCOLSUM.at(col), D);
+    add_to(t.MODELTOTSUM.at(tot), D);
     if (c.key_pair) {
-      add_to(t.MODELTRIPDATAKYZ(c.s, c.p, path, acc, c.o, c.P, c.A), D);
-      add_to(t.MODELROWSUMKYZ(c.s, c.p, path, acc, c.o, c.P), D);
-      add_to(t.MODELCOLSUMKYZ(c.s, c.p, path, acc, c.o, c.A), D);
-      add_to(t.MODELTOTSUMKYZ(c.s, c.p, path, acc, c.o), D);
+      add_to(t.MODELTRIPDATAKYZ.at(cell), D);
+      add_to(t.MODELROWSUMKYZ.at(row), D);
+      add_to(t.MODELCOLSUMKYZ.at(col), D);
+      add_to(t.MODELTOTSUMKYZ.at(tot), D);
     }
     const wide DM = a.DM;
-    add_to(t.PMTTRIPDATA(c.s, c.p, path, acc, c.o, c.P, c.A), DM);
-    add_to(t.PMTROWSUM(c.s, c.p, path, acc, c.o, c.P), DM);
-    add_to(t.PMTCOLSUM(c.s, c.p, path, acc, c.o, c.A), DM);
-    add_to(t.PMTTOTSUM(c.s, c.p, path, acc, c.o), DM);
+    add_to(t.PMTTRIPDATA.at(cell), DM);
+    add_to(t.PMTROWSUM.at(row), DM);
+    add_to(t.PMTCOLSUM.at(col), DM);
+    add_to(t.PMTTOTSUM.at(tot), DM);
   }
   const std::int32_t az = c.a_record;
   if (az >= 1 && az <= t.sizes.zones && (c.PURP == 1 || c.PURP == 2) && c.last_step) {

@@ -19,9 +19,6 @@ namespace {
 
 // The four (purpose, ownership) index pairs a segment adds to: its own, and
 // the purpose and ownership totals.
-std::array<std::pair<Purpose, Own>, 4> index_pairs(const SegmentContext& c) {
-  return {{{c.p, c.o}, {Purpose::All, c.o}, {c.p, Own::All}, {Purpose::All, Own::All}}};
-}
 
 std::string f(double v, int w, int d) { return common::format_f(v, w, d); }
 
@@ -154,6 +151,12 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
   return s;
 }
 
+std::array<std::size_t, 4> district_cells(const DistrictTable& t, const SegmentContext& c) {
+  const std::size_t i = t.index(c.s, c.p, c.o, c.P, c.A);
+  const std::size_t all_p = t.step(i, 1, number(c.p), number(Purpose::All));
+  return {i, all_p, t.step(i, 2, number(c.o), number(Own::All)), t.step(all_p, 2, number(c.o), number(Own::All))};
+}
+
 void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& s) {
   if (!c.districts) return;
   LoadTables& t = mc.loads;
@@ -161,16 +164,21 @@ void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& s) 
     mc.files.RESULTSREPORT.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) +
                                 common::format_f(s.AW, 20, 6) + common::format_f(s.ratio, 20, 6));
   const wide wa = s.autos, ww = s.walks, wt = s.transit, wu = s.unknown, wpt = s.persons;
+  if (!c.last_step && !(c.key_pair && s.logsums)) return;
+  // Every district table has one shape: the segment's four cells are at the
+  // same positions in each.
+  const std::array<std::size_t, 4> cells = district_cells(t.MODELAUTO, c);
   const auto add_all = [&](DistrictTable& au, DistrictTable& wk, DistrictTable& tr, DistrictTable& to,
                            DistrictTable& un) {
-    for (const auto& [p, o] : index_pairs(c)) {
+    expect_same_shape(t.MODELAUTO, au, wk, tr, to, un);
+    for (std::size_t i : cells) {
       if (wa != 0 || ww != 0) {
-        add_to(au(c.s, p, o, c.P, c.A), wa);
-        add_to(wk(c.s, p, o, c.P, c.A), ww);
+        add_to(au.at(i), wa);
+        add_to(wk.at(i), ww);
       }
-      if (wt != 0) add_to(tr(c.s, p, o, c.P, c.A), wt);
-      if (wu != 0) add_to(un(c.s, p, o, c.P, c.A), wu);
-      add_to(to(c.s, p, o, c.P, c.A), wpt);
+      if (wt != 0) add_to(tr.at(i), wt);
+      if (wu != 0) add_to(un.at(i), wu);
+      add_to(to.at(i), wpt);
     }
   };
   // Report tables: the purpose's last district-calibration step only, as
@@ -179,10 +187,11 @@ void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& s) 
   if (!c.key_pair) return;
   if (c.last_step) add_all(t.MODELAUTOKYZ, t.MODELWALKKYZ, t.MODELTRANSITKYZ, t.MODELTOTALKYZ, t.MODELUNKNOWNKYZ);
   if (!s.logsums) return;
-  for (const auto& [p, o] : index_pairs(c)) {
-    t.DISTRICTKEYAUTOTIME(c.s, p, o, c.P, c.A) = s.autotime;
-    t.DISTRICTKEYAUTOUTIL(c.s, p, o, c.P, c.A) = s.autoutil;
-    t.DISTRICTKEYTRANSITUTIL(c.s, p, o, c.P, c.A) = s.transitutil;
+  expect_same_shape(t.MODELAUTO, t.DISTRICTKEYAUTOTIME, t.DISTRICTKEYAUTOUTIL, t.DISTRICTKEYTRANSITUTIL);
+  for (std::size_t i : cells) {
+    t.DISTRICTKEYAUTOTIME.at(i) = s.autotime;
+    t.DISTRICTKEYAUTOUTIL.at(i) = s.autoutil;
+    t.DISTRICTKEYTRANSITUTIL.at(i) = s.transitutil;
   }
 }
 

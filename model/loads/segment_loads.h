@@ -165,6 +165,11 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
                            const SegmentChoice& sc);
 void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& a);
 
+// Positions in a district table (or any of its shape) of the segment's four
+// cells at its districts: (purpose, ownership), (all purposes, ownership),
+// (purpose, all ownerships), (all, all).
+std::array<std::size_t, 4> district_cells(const DistrictTable& t, const SegmentContext& c);
+
 // The production-end and attraction-end factors of a cell under the
 // station-group calibration type; factored is false where the type applies
 // none (the cell's two directions are then plain halves of its trips).

@@ -278,6 +278,26 @@ struct SegmentWork {
   SegmentAmounts a;
 };
 
+// A segment is computed on a worker and applied here later: asks for the
+// parts its application reads ahead of its turn, so that this thread does
+// not wait on each of them coming from the worker's cache. Reads nothing.
+void prefetch_segment(const SegmentWork& w) {
+  const auto range = [](const auto& from, const auto& to) {
+    const char* b = reinterpret_cast<const char*>(&from);
+    const char* e = reinterpret_cast<const char*>(&to) + sizeof to;
+    // (The empty asm keeps the loop: a loop that only prefetches is
+    // otherwise dropped as doing nothing.)
+    for (const char* p = b; p < e; p += 64) {
+      __builtin_prefetch(p);
+      asm volatile("" : : "r"(p));
+    }
+  };
+  range(w.job.k, w.job.k);
+  range(w.job.nt, w.job.pnr);
+  range(w.s.TERMS, w.s.TERMS);
+  range(w.d.density, w.d.nontransit);
+}
+
 // The pair as a segment's loadings read it: the view held for the segment
 // (its loadings read the view, not the market and stations).
 LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
@@ -449,6 +469,7 @@ class PairSteps {
       case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
+        if (static_cast<std::size_t>(st.n) + 1 < b->nsegs) prefetch_segment(b->segs[static_cast<std::size_t>(st.n) + 1]);
         set_project_flags(st, mc.stations, PURP, w.job.OWN);
         // The record's own choice and amounts: nothing after the segment
         // reads them from mc.choice.
@@ -984,6 +1005,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
             const auto [fresh, i] = item(t);
             if (fresh) return;
             PairBlock& b = blocks.records[done_base + i];
+            if (i + 1 < done && blocks.records[done_base + i + 1].nsegs > 0)
+              prefetch_segment(blocks.records[done_base + i + 1].segs[0]);
             for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b, &applied);
           });
       applied.choice_into(mc.choice);
