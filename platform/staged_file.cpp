@@ -43,7 +43,9 @@ class BackgroundWriter {
 
   int fd_;
   std::mutex m_;
-  std::condition_variable cv_;
+  // Signalled outside the lock, so that the woken thread does not at once
+  // wait for it.
+  std::condition_variable ready_, room_;
   std::deque<std::vector<char>> queue_;
   std::vector<std::vector<char>> spare_;
   bool stopping_ = false, drop_ = false;
@@ -82,41 +84,52 @@ bool temp_suffix(std::string_view s) {
 }  // namespace
 
 ssize_t BackgroundWriter::put(const char* data, std::size_t n) {
-  std::unique_lock lock(m_);
-  cv_.wait(lock, [&] { return queue_.size() < kWaiting || error_ != 0 || stopping_; });
-  if (error_ != 0 || stopping_) {
-    errno = error_ != 0 ? error_ : EBADF;
-    return -1;
-  }
   std::vector<char> piece;
-  if (!spare_.empty()) {
-    piece = std::move(spare_.back());
-    spare_.pop_back();
+  {
+    std::unique_lock lock(m_);
+    room_.wait(lock, [&] { return queue_.size() < kWaiting || error_ != 0 || stopping_; });
+    if (error_ != 0 || stopping_) {
+      errno = error_ != 0 ? error_ : EBADF;
+      return -1;
+    }
+    if (!spare_.empty()) {
+      piece = std::move(spare_.back());
+      spare_.pop_back();
+    }
   }
   // The one writing thread is the only one that queues: the copy needs no lock.
-  lock.unlock();
   piece.assign(data, data + n);
-  lock.lock();
-  queue_.push_back(std::move(piece));
-  cv_.notify_all();
+  {
+    std::lock_guard lock(m_);
+    queue_.push_back(std::move(piece));
+  }
+  ready_.notify_one();
   return static_cast<ssize_t>(n);
 }
 
 void BackgroundWriter::run() {
-  std::unique_lock lock(m_);
+  off_t written = 0;
   for (;;) {
-    cv_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+    std::unique_lock lock(m_);
+    ready_.wait(lock, [&] { return !queue_.empty() || stopping_; });
     if (queue_.empty()) return;
     std::vector<char> piece = std::move(queue_.front());
     queue_.pop_front();
     const bool write = !drop_ && error_ == 0;
     lock.unlock();
+    room_.notify_one();
     const int err = write ? write_all(fd_, piece) : 0;
+    if (write && err == 0) {
+      // The piece's way to the disk starts here, not when the finished file
+      // is renamed over an older one (which would wait for it on the
+      // committing thread). Only a hint: the data is checked by the writes.
+      ::sync_file_range(fd_, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+      written += static_cast<off_t>(piece.size());
+    }
+    piece.clear();
     lock.lock();
     if (err != 0 && error_ == 0) error_ = err;
-    piece.clear();
     spare_.push_back(std::move(piece));
-    cv_.notify_all();
   }
 }
 
@@ -126,7 +139,8 @@ bool BackgroundWriter::close_file(bool drop, bool sync) {
     stopping_ = true;
     drop_ = drop_ || drop;
   }
-  cv_.notify_all();
+  ready_.notify_all();
+  room_.notify_all();
   if (thread_.joinable()) thread_.join();
   bool ok = error_ == 0 && !drop_;
   if (ok && sync && ::fsync(fd_) != 0) ok = false;
@@ -187,7 +201,7 @@ bool StagedFile::open(const std::string& final_path, bool background) {
   temp_ = tmpl;
   failed_ = false;
   // Tables run to gigabytes; large buffers keep the system calls few.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  buffer_.attach(file_, 1 << 20);
   return true;
 }
 
@@ -217,6 +231,7 @@ bool StagedFile::close() {
   }
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
+  buffer_.release();
   return !failed_;
 }
 
@@ -255,6 +270,7 @@ void StagedFile::discard() {
     std::fclose(file_);
     file_ = nullptr;
   }
+  buffer_.release();
   writer_.reset();
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());

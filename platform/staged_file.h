@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream_buffer.h"
+
 namespace platform {
 
 // Removes the temporary files that a killed run left beside final_path, under
@@ -58,6 +60,7 @@ class StagedFile {
 
  private:
   std::FILE* file_ = nullptr;
+  StreamBuffer buffer_;
   std::unique_ptr<BackgroundWriter> writer_;  // in the background only
   std::string final_, temp_;
   bool failed_ = false;

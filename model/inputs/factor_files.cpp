@@ -67,6 +67,7 @@ bool FactorFile::open_staged_read(const platform::StagingSet& staging, const std
   path_ = platform::native_path(path);
   const platform::StagedFile* s = staging.find(path_);
   f_.reset(s && !s->is_open() && !s->temp_path().empty() ? std::fopen(s->temp_path().c_str(), "rb") : nullptr);
+  buffer_.attach(f_.get(), 1 << 20);
   return f_ != nullptr;
 }
 
@@ -98,6 +99,7 @@ bool FactorFile::close() {
   }
   if (!f_) return true;
   const bool ok = std::fclose(f_.release()) == 0;
+  buffer_.release();
   return ok;
 }
 

@@ -14,6 +14,7 @@
 
 #include "model/inputs/input_error.h"
 #include "platform/staged_file.h"
+#include "platform/stream_buffer.h"
 
 namespace tarvo::model {
 
@@ -70,6 +71,7 @@ class FactorFile {
       if (f) std::fclose(f);
     }
   };
+  platform::StreamBuffer buffer_;  // of a staged file read in step with the table; outlives f_
   std::unique_ptr<std::FILE, Closer> f_;
   platform::StagedFile* staged_ = nullptr;  // owned by the run's staging set
   std::string path_;
