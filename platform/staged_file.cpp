@@ -23,7 +23,8 @@ namespace platform {
 // back rather than filling memory.
 class BackgroundWriter {
  public:
-  explicit BackgroundWriter(int fd) : fd_(fd), thread_([this] { run(); }) {}
+  // fd: the temporary file; replaced: the file it is to be put in place of.
+  BackgroundWriter(int fd, std::string replaced) : fd_(fd), replaced_(std::move(replaced)), thread_([this] { run(); }) {}
   BackgroundWriter(const BackgroundWriter&) = delete;
   BackgroundWriter& operator=(const BackgroundWriter&) = delete;
   ~BackgroundWriter() { close_file(true); }
@@ -42,6 +43,7 @@ class BackgroundWriter {
   void run();
 
   int fd_;
+  const std::string replaced_;
   std::mutex m_;
   // Signalled outside the lock, so that the woken thread does not at once
   // wait for it.
@@ -108,6 +110,14 @@ ssize_t BackgroundWriter::put(const char* data, std::size_t n) {
 }
 
 void BackgroundWriter::run() {
+  // The older file's pages leave the cache now, here: else the rename over
+  // it frees them on the committing thread. Its content is not touched.
+  const int old = ::open(replaced_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (old >= 0) {
+    struct stat st {};
+    if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(old);
+  }
   off_t written = 0;
   for (;;) {
     std::unique_lock lock(m_);
@@ -187,7 +197,7 @@ bool StagedFile::open(const std::string& final_path, bool background) {
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
   if (background) {
-    writer_ = std::make_unique<BackgroundWriter>(fd);
+    writer_ = std::make_unique<BackgroundWriter>(fd, final_path);
     file_ = ::fopencookie(writer_.get(), "w", cookie_io_functions_t{nullptr, background_write, nullptr, nullptr});
   } else {
     file_ = ::fdopen(fd, "w+b");
