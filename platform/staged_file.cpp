@@ -232,15 +232,14 @@ bool StagedFile::set_mode(unsigned mode) {
 bool StagedFile::close() {
   if (!file_) return !failed_;
   if (std::ferror(file_) || std::fflush(file_) != 0) failed_ = true;
-  if (writer_) {
-    // Every byte written by the thread before the file is closed and checked.
-    if (!writer_->close_file(false, sync_ && !failed_)) failed_ = true;
-    writer_.reset();
-  } else if (sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) {
-    failed_ = true;
-  }
+  // Every byte written by the thread before the file is closed and checked.
+  if (writer_ && !writer_->close_file(false, sync_ && !failed_)) failed_ = true;
+  else if (!writer_ && sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  // The stream goes before its writer: what a failed flush left in its
+  // buffer is refused by the stopped writer.
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
+  writer_.reset();
   buffer_.release();
   return !failed_;
 }
