@@ -4,14 +4,76 @@
 #include <fcntl.h>
 
 #include <cctype>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
 
+// The writer thread of a file staged in the background. stdio hands over
+// each full buffer through the stream's cookie; the bytes are copied into a
+// piece of the queue and the thread writes the pieces in the order given.
+// Only a few pieces wait at a time: a slow disk holds the writing thread
+// back rather than filling memory.
+class BackgroundWriter {
+ public:
+  // fd: the temporary file; replaced: the file it is to be put in place of.
+  BackgroundWriter(int fd, std::string replaced) : fd_(fd), replaced_(std::move(replaced)), thread_([this] { run(); }) {}
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+  ~BackgroundWriter() { close_file(true); }
+
+  int fd() const { return fd_; }
+  // stdio's write: the bytes queued, or -1 (errno set) once a write has
+  // failed or the file is being closed.
+  ssize_t put(const char* data, std::size_t n);
+  // Ends the thread once every queued piece is written (or, dropping, thrown
+  // away) and closes the file, forced to disk first with `sync`; true when
+  // every byte reached it.
+  bool close_file(bool drop, bool sync = false);
+
+ private:
+  static constexpr std::size_t kWaiting = 3;
+  void run();
+
+  int fd_;
+  const std::string replaced_;
+  std::mutex m_;
+  // Signalled outside the lock, so that the woken thread does not at once
+  // wait for it.
+  std::condition_variable ready_, room_;
+  std::deque<std::vector<char>> queue_;
+  std::vector<std::vector<char>> spare_;
+  bool stopping_ = false, drop_ = false;
+  int error_ = 0;  // errno of the first write that failed
+  std::thread thread_;
+};
+
 namespace {
+
+int write_all(int fd, const std::vector<char>& piece) {
+  const char* at = piece.data();
+  std::size_t left = piece.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+ssize_t background_write(void* writer, const char* data, std::size_t n) {
+  return static_cast<BackgroundWriter*>(writer)->put(data, n);
+}
 
 // mkstemp's six-character suffix.
 bool temp_suffix(std::string_view s) {
@@ -22,6 +84,80 @@ bool temp_suffix(std::string_view s) {
 }
 
 }  // namespace
+
+ssize_t BackgroundWriter::put(const char* data, std::size_t n) {
+  std::vector<char> piece;
+  {
+    std::unique_lock lock(m_);
+    room_.wait(lock, [&] { return queue_.size() < kWaiting || error_ != 0 || stopping_; });
+    if (error_ != 0 || stopping_) {
+      errno = error_ != 0 ? error_ : EBADF;
+      return -1;
+    }
+    if (!spare_.empty()) {
+      piece = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  // The one writing thread is the only one that queues: the copy needs no lock.
+  piece.assign(data, data + n);
+  {
+    std::lock_guard lock(m_);
+    queue_.push_back(std::move(piece));
+  }
+  ready_.notify_one();
+  return static_cast<ssize_t>(n);
+}
+
+void BackgroundWriter::run() {
+  // The older file's pages leave the cache now, here: else the rename over
+  // it frees them on the committing thread. Its content is not touched.
+  const int old = ::open(replaced_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (old >= 0) {
+    struct stat st {};
+    if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(old);
+  }
+  off_t written = 0;
+  for (;;) {
+    std::unique_lock lock(m_);
+    ready_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+    if (queue_.empty()) return;
+    std::vector<char> piece = std::move(queue_.front());
+    queue_.pop_front();
+    const bool write = !drop_ && error_ == 0;
+    lock.unlock();
+    room_.notify_one();
+    const int err = write ? write_all(fd_, piece) : 0;
+    if (write && err == 0) {
+      // The piece's way to the disk starts here, not when the finished file
+      // is renamed over an older one (which would wait for it on the
+      // committing thread). Only a hint: the data is checked by the writes.
+      ::sync_file_range(fd_, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+      written += static_cast<off_t>(piece.size());
+    }
+    piece.clear();
+    lock.lock();
+    if (err != 0 && error_ == 0) error_ = err;
+    spare_.push_back(std::move(piece));
+  }
+}
+
+bool BackgroundWriter::close_file(bool drop, bool sync) {
+  {
+    std::lock_guard lock(m_);
+    stopping_ = true;
+    drop_ = drop_ || drop;
+  }
+  ready_.notify_all();
+  room_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  bool ok = error_ == 0 && !drop_;
+  if (ok && sync && ::fsync(fd_) != 0) ok = false;
+  if (fd_ >= 0 && ::close(fd_) != 0) ok = false;
+  fd_ = -1;
+  return ok;
+}
 
 int remove_staged_leftovers(const std::string& final_path) {
   if (final_path.empty() || final_path.back() == '/') return 0;
@@ -47,7 +183,10 @@ int remove_staged_leftovers(const std::string& final_path) {
   return removed;
 }
 
-bool StagedFile::open(const std::string& final_path) {
+StagedFile::StagedFile() = default;
+StagedFile::~StagedFile() { discard(); }
+
+bool StagedFile::open(const std::string& final_path, bool background) {
   discard();
   final_ = final_path;
   std::string tmpl = final_path + ".tmp-XXXXXX";
@@ -57,16 +196,22 @@ bool StagedFile::open(const std::string& final_path) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  file_ = ::fdopen(fd, "w+b");
+  if (background) {
+    writer_ = std::make_unique<BackgroundWriter>(fd, final_path);
+    file_ = ::fopencookie(writer_.get(), "w", cookie_io_functions_t{nullptr, background_write, nullptr, nullptr});
+  } else {
+    file_ = ::fdopen(fd, "w+b");
+  }
   if (!file_) {
-    ::close(fd);
+    if (writer_) writer_.reset();
+    else ::close(fd);
     ::unlink(tmpl.c_str());
     return false;
   }
   temp_ = tmpl;
   failed_ = false;
   // Tables run to gigabytes; large buffers keep the system calls few.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  buffer_.attach(file_, 1 << 20);
   return true;
 }
 
@@ -81,15 +226,21 @@ bool StagedFile::write_line(std::string_view line) {
 }
 
 bool StagedFile::set_mode(unsigned mode) {
-  return file_ && ::fchmod(::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
+  return file_ && ::fchmod(writer_ ? writer_->fd() : ::fileno(file_), static_cast<mode_t>(mode & 07777)) == 0;
 }
 
 bool StagedFile::close() {
   if (!file_) return !failed_;
   if (std::ferror(file_) || std::fflush(file_) != 0) failed_ = true;
-  if (sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  // Every byte written by the thread before the file is closed and checked.
+  if (writer_ && !writer_->close_file(false, sync_ && !failed_)) failed_ = true;
+  else if (!writer_ && sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  // The stream goes before its writer: what a failed flush left in its
+  // buffer is refused by the stopped writer.
   if (std::fclose(file_) != 0) failed_ = true;
   file_ = nullptr;
+  writer_.reset();
+  buffer_.release();
   return !failed_;
 }
 
@@ -122,17 +273,21 @@ std::FILE* StagedFile::reopen_for_reading() {
 }
 
 void StagedFile::discard() {
+  // A writer thread throws away what waits: the file is removed.
+  if (writer_) writer_->close_file(true);
   if (file_) {
     std::fclose(file_);
     file_ = nullptr;
   }
+  buffer_.release();
+  writer_.reset();
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
     temp_.clear();
   }
 }
 
-StagedFile* StagingSet::open(const std::string& final_path) {
+StagedFile* StagingSet::open(const std::string& final_path, bool background) {
   StagedFile* f = find(final_path);
   if (!f) {
     remove_staged_leftovers(final_path);
@@ -140,7 +295,7 @@ StagedFile* StagingSet::open(const std::string& final_path) {
     f = files_.back().get();
     by_name_[final_path] = f;
   }
-  return f->open(final_path) ? f : nullptr;
+  return f->open(final_path, background) ? f : nullptr;
 }
 
 void StagingSet::adopt(std::unique_ptr<StagedFile> file) {

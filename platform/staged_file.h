@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/stream_buffer.h"
+
 namespace platform {
 
 // Removes the temporary files that a killed run left beside final_path, under
@@ -18,15 +20,21 @@ namespace platform {
 // from final_path's own name, only in its folder. Returns how many went.
 int remove_staged_leftovers(const std::string& final_path);
 
+class BackgroundWriter;
+
 class StagedFile {
  public:
-  StagedFile() = default;
+  StagedFile();
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
-  ~StagedFile() { discard(); }
+  ~StagedFile();
 
-  // Creates the temporary file beside final_path; false when it cannot be created.
-  bool open(const std::string& final_path);
+  // Creates the temporary file beside final_path; false when it cannot be
+  // created. In the background, the stream's full buffers are written by a
+  // thread of the file's own, so that the write system calls leave the
+  // writing thread; the file is then write-only until it is closed, and a
+  // write that fails is reported by a later write or by close().
+  bool open(const std::string& final_path, bool background = false);
   bool is_open() const { return file_ != nullptr; }
   std::FILE* get() const { return file_; }
   const std::string& final_path() const { return final_; }
@@ -52,6 +60,8 @@ class StagedFile {
 
  private:
   std::FILE* file_ = nullptr;
+  StreamBuffer buffer_;
+  std::unique_ptr<BackgroundWriter> writer_;  // in the background only
   std::string final_, temp_;
   bool failed_ = false;
   bool sync_ = false;
@@ -70,8 +80,8 @@ class StagingSet {
 
   // A new, empty temporary file for final_path (what a killed run left
   // beside it removed first). Staging the same name again starts it afresh.
-  // Null when the file cannot be created.
-  StagedFile* open(const std::string& final_path);
+  // Null when the file cannot be created. `background` as StagedFile::open.
+  StagedFile* open(const std::string& final_path, bool background = false);
   // As open(), for a writer that opens the file itself: the file is closed
   // and its temporary name returned (empty when it cannot be created).
   std::string open_path(const std::string& final_path);

@@ -48,10 +48,10 @@ void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECOR
   for (std::size_t i = 0; i < r.flag.size(); ++i) r.flag[i] = common::get_i8(b, 459 + i);
 }
 
-bool FactorFile::open_write(platform::StagingSet& staging, const std::string& path) {
+bool FactorFile::open_write(platform::StagingSet& staging, const std::string& path, bool background) {
   f_.reset();
   path_ = platform::native_path(path);
-  staged_ = staging.open(path_);
+  staged_ = staging.open(path_, background);
   return staged_ != nullptr;
 }
 
@@ -67,6 +67,7 @@ bool FactorFile::open_staged_read(const platform::StagingSet& staging, const std
   path_ = platform::native_path(path);
   const platform::StagedFile* s = staging.find(path_);
   f_.reset(s && !s->is_open() && !s->temp_path().empty() ? std::fopen(s->temp_path().c_str(), "rb") : nullptr);
+  buffer_.attach(f_.get(), 1 << 20);
   return f_ != nullptr;
 }
 
@@ -98,6 +99,7 @@ bool FactorFile::close() {
   }
   if (!f_) return true;
   const bool ok = std::fclose(f_.release()) == 0;
+  buffer_.release();
   return ok;
 }
 
@@ -116,11 +118,11 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
   if (s.factor_dictionary) s.factor_dictionary(tag);
   platform::StagingSet& staging = *s.staging;
   const std::string trips = data_file_name(s.OUTPUTDATA, s.purpose_code, tag);
-  f.trips = staging.open(platform::native_path(trips));
+  f.trips = staging.open(platform::native_path(trips), s.background);
   f.trips_name = trips;
   if (!f.trips) throw InputError("Unable to open output data file: " + trips);
   settle();
-  if (!f.factors.open_write(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, tag)))
+  if (!f.factors.open_write(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, tag), s.background))
     throw InputError("Unable to open output factor file: " + std::string(tag));
   // The earlier scenarios' factor files of this run: an earlier run's are never read.
   if (s.scenario >= 2 &&
@@ -130,7 +132,7 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
     if (!f.nobuild.open_staged_read(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, "NOBL")))
       throw InputError("Unable to open output factor file: NOBL");
     const std::string project = data_file_name(s.OUTPUTDATA, s.purpose_code, "PROJ");
-    f.project = staging.open(platform::native_path(project));
+    f.project = staging.open(platform::native_path(project), s.background);
     f.project_name = project;
     if (!f.project) throw InputError("Unable to open output data file: " + project);
   }

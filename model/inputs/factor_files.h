@@ -14,6 +14,7 @@
 
 #include "model/inputs/input_error.h"
 #include "platform/staged_file.h"
+#include "platform/stream_buffer.h"
 
 namespace tarvo::model {
 
@@ -50,7 +51,8 @@ void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECOR
 // this run wrote, and never a factor file cut short.
 class FactorFile {
  public:
-  bool open_write(platform::StagingSet& staging, const std::string& path);
+  // `background`: written by a thread of the file's own (StagedFile::open).
+  bool open_write(platform::StagingSet& staging, const std::string& path, bool background = false);
   bool open_read(const std::string& path);
   // A factor file this run wrote (closed), read where it is staged.
   bool open_staged_read(const platform::StagingSet& staging, const std::string& path);
@@ -69,6 +71,7 @@ class FactorFile {
       if (f) std::fclose(f);
     }
   };
+  platform::StreamBuffer buffer_;  // of a staged file read in step with the table; outlives f_
   std::unique_ptr<std::FILE, Closer> f_;
   platform::StagedFile* staged_ = nullptr;  // owned by the run's staging set
   std::string path_;
@@ -90,6 +93,9 @@ struct PassFileSettings {
   std::string OUTPUTDATA;   // the output data stem
   int scenario = 1;
   std::string_view purpose_code;  // OUTPURPNAME(p)
+  // The written files' system calls on threads of their own (a run with
+  // worker threads).
+  bool background = false;
   // MAKEDATAOUTDCT and MAKEFACTOUTDCB of the report tables, called with the tag.
   std::function<void(std::string_view tag)> data_dictionary, factor_dictionary;
 };

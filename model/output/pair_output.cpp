@@ -235,6 +235,7 @@ void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
     s.OUTPUTDATA = mc.control.OUTPUTDATA;
     s.scenario = k;
     s.purpose_code = OUTPURPNAME(static_cast<Purpose>(PURP));
+    s.background = mc.threads > 1;
     // No output data name: no tables and no dictionaries.
     const bool named = !common::trim(s.OUTPUTDATA).empty();
     const Purpose p{static_cast<std::int16_t>(PURP)};

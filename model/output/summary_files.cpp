@@ -35,9 +35,13 @@ bool open_scratch(MODELCOMMON& mc, TripFile& f, const std::string& name) {
          f.open_read(mc.files.staged.read_path(platform::native_path(name)));
 }
 
-// A table of the run, staged with its other outputs.
+// A table of the run, staged with its other outputs; with worker threads its
+// writes are made by a thread of its own.
+platform::StagedFile* stage_table(MODELCOMMON& mc, const std::string& name) {
+  return mc.files.staged.open(platform::native_path(name), mc.threads > 1);
+}
 platform::StagedFile& stage_table(MODELCOMMON& mc, const std::string& name, const std::string& open_failure) {
-  platform::StagedFile* out = mc.files.staged.open(platform::native_path(name));
+  platform::StagedFile* out = stage_table(mc, name);
   if (!out) model_error(mc, open_failure);
   return *out;
 }
@@ -232,7 +236,7 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
       const std::string code = gain ? "GAIN" : "LOSS";
       MAKEDATAOUTDCT(mc, p, code);
       const std::string name = table_name(mc, p, code);
-      platform::StagedFile* staged = mc.files.staged.open(platform::native_path(name));
+      platform::StagedFile* staged = stage_table(mc, name);
       if (!staged) end_program_with_boxes(mc, {"Unable to open unit 8 " + name}, true);
       platform::StagedFile& out = *staged;
       const std::array<std::string, 2> files = gain ? std::array<std::string, 2>{"NOBL", "BLD-"}

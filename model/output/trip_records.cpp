@@ -26,11 +26,20 @@ std::array<char, kTripHeadLength> trip_record_head(std::string_view city_code, s
   std::copy_n(city_code.begin(), code, out.begin() + static_cast<std::ptrdiff_t>(3 - code));
   std::copy_n(p_zone.begin(), std::min<std::size_t>(p_zone.size(), 12), out.begin() + 4);
   std::copy_n(a_zone.begin(), std::min<std::size_t>(a_zone.size(), 12), out.begin() + 16);
+  // I3: right-aligned, '*'s when it does not fit (-99..999).
   const auto put_i3 = [&](std::size_t at, int v) {
-    char buf[16];
-    const int n = std::snprintf(buf, sizeof buf, "%3d", v);
-    if (n == 3) std::copy_n(buf, 3, out.begin() + static_cast<std::ptrdiff_t>(at));
-    else std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), 3, '*');
+    char* c = out.data() + at;
+    if (v < -99 || v > 999) {
+      std::fill_n(c, 3, '*');
+      return;
+    }
+    const bool minus = v < 0;
+    int u = minus ? -v : v, i = 2;
+    do {
+      c[i--] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u > 0);
+    if (minus) c[i--] = '-';
   };
   put_i3(28, PDIST);
   put_i3(31, ADIST);
@@ -61,7 +70,7 @@ bool TripFile::create(const std::string& path) {
   failed_ = false;
   records_ = 0;
   f_ = std::fopen(platform::native_path(path).c_str(), "wb");
-  if (f_) std::setvbuf(f_, nullptr, _IOFBF, kStreamBuffer);
+  buffer_.attach(f_, kStreamBuffer);
   return f_ != nullptr;
 }
 
@@ -72,7 +81,7 @@ bool TripFile::open_read(const std::string& path) {
   records_ = 0;
   const std::string native = platform::native_path(path);
   f_ = platform::file_exists(native) ? std::fopen(native.c_str(), "rb") : nullptr;
-  if (f_) std::setvbuf(f_, nullptr, _IOFBF, kStreamBuffer);
+  buffer_.attach(f_, kStreamBuffer);
   return f_ != nullptr;
 }
 
@@ -100,6 +109,7 @@ bool TripFile::close() {
   if (!f_) return !failed_;
   if (std::fclose(f_) != 0) failed_ = true;
   f_ = nullptr;
+  buffer_.release();
   return !failed_;
 }
 

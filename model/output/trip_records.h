@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stream_buffer.h"
+
 namespace tarvo::model {
 
 inline constexpr std::size_t kTripHeadLength = 42;
@@ -73,6 +75,7 @@ class TripFile {
 
  private:
   std::FILE* f_ = nullptr;
+  platform::StreamBuffer buffer_;
   std::string path_;
   bool failed_ = false;
   std::int64_t records_ = 0;

@@ -175,6 +175,31 @@ TEST(OutputFiles, LaterScenarioWithAShiftedPairEndsWithTheAlignmentMessage) {
             std::string::npos);
 }
 
+// With worker threads the pass's files and the summary tables are written
+// by threads of their own: every file is the one-thread run's.
+TEST(OutputFiles, WrittenInTheBackgroundEveryFileIsTheOneThreadFile) {
+  const auto files_of = [](int threads) {
+    OutRun run;
+    run.mc.threads = threads;
+    if (threads > 1) run.mc.pool = std::make_shared<common::OrderedPool>(threads);
+    for (int k = 1; k <= 3; ++k)
+      for (int p = 1; p <= 3; ++p) run_purpose(run, k, p);
+    write_summary_outputs(run.mc);
+    EXPECT_TRUE(run.mc.files.staged.commit_all().empty());
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(run.tmp.path)) {
+      std::string text = bytes_of(e.path().string());
+      // The dictionaries name their data files, in each run's own folder.
+      for (std::size_t at; (at = text.find(run.tmp.path)) != std::string::npos;) text.replace(at, run.tmp.path.size(), "<folder>");
+      files[e.path().filename().string()] = text;
+    }
+    return files;
+  };
+  const auto one = files_of(1);
+  EXPECT_EQ(one.count("outHBWEXST.skr") + one.count("outTOTGAIN.asc") + one.count("outNHBBLD-factors.bin"), 3u);
+  EXPECT_EQ(files_of(4), one);
+}
+
 TEST(OutputFiles, CondensingSkipsScratchFilesNeverWrittenAndChecksItsWrites) {
   OutRun run(1);
   TripFile f;

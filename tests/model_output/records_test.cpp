@@ -2,6 +2,7 @@
 // record as bytes, and each dictionary as the text a reader takes it from.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/binary_record.h"
@@ -47,6 +48,13 @@ TEST(TripRecord, LayoutOfTheScratchRecord) {
   EXPECT_EQ(back.persons, r.persons);
   // A distance too wide for its field shows as asterisks, never a wider head.
   EXPECT_EQ(std::string(trip_record_head("BAS", "A", "B", 1, 2, 123456.0f).data(), 42).substr(34), "********");
+  // The districts as I3, likewise: as "%3d" prints them where that fits.
+  for (int d = -150; d <= 1100; ++d) {
+    char want[16];
+    if (std::snprintf(want, sizeof want, "%3d", d) != 3) std::strcpy(want, "***");
+    const std::string head(trip_record_head("BAS", "A", "B", d, 5, 1.0f).data(), 42);
+    EXPECT_EQ(head.substr(28, 6), std::string(want) + "  5") << d;
+  }
 }
 
 TEST(TripRecord, ReadingStopsAtTheEndAndReportsARecordCutShort) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -144,6 +148,83 @@ TEST(StagingSet, ANameAFolderHasTakenIsReportedAndNothingGoesInPlace) {
   EXPECT_EQ(set.commit_all(), std::vector<std::string>{dir / "taken"});
   EXPECT_FALSE(std::filesystem::exists(dir / "b.bin"));
   EXPECT_EQ(files_in(dir.path), 1u);
+}
+
+// Written in the background: the bytes reach the file in the order written,
+// whether by lines or straight through the stream, across many of the
+// writer's pieces; nothing is in place before the commit.
+TEST(StagedFileInTheBackground, KeepsTheOrderOfTheBytesAndCommitsThemWhole) {
+  TempFolder dir;
+  const std::string a = dir / "a.skr", b = dir / "b.asc";
+  std::ofstream(b) << "previous\r\n";
+  std::string want_a, want_b;
+  {
+    platform::StagingSet set;
+    platform::StagedFile* fa = set.open(a, true);
+    platform::StagedFile* fb = set.open(b, true);
+    ASSERT_NE(fa, nullptr);
+    ASSERT_NE(fb, nullptr);
+    for (int i = 0; i < 200000; ++i) {
+      const std::string line = "record " + std::to_string(i);
+      ASSERT_TRUE(fb->write_line(line));
+      want_b += line + "\r\n";
+      const std::string bytes(static_cast<std::size_t>(i % 97), static_cast<char>('A' + i % 26));
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), fa->get()), bytes.size());
+      want_a += bytes;
+    }
+    ASSERT_TRUE(fa->close());
+    EXPECT_EQ(slurp(set.read_path(a)), want_a);  // read back while staged, as the summaries do
+    EXPECT_EQ(slurp(b), "previous\r\n");
+    EXPECT_TRUE(set.commit_all().empty());
+  }
+  EXPECT_EQ(slurp(a), want_a);
+  EXPECT_EQ(slurp(b), want_b);
+  EXPECT_EQ(files_in(dir.path), 2u);
+}
+
+// A disk that fills up part way, under a writer thread: a later write fails,
+// close() reports it, and the run that then ends puts nothing in place.
+TEST(StagedFileInTheBackground, AFailedWriteIsReportedAndNothingGoesInPlace) {
+  TempFolder dir;
+  const std::string a = dir / "a.skr", b = dir / "b.asc";
+  std::ofstream(b) << "previous\r\n";
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1 << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  bool later_write_failed = false, closed = true;
+  {
+    platform::StagingSet set;
+    ASSERT_TRUE(platform::write_staged_text(set, a, "complete"));
+    platform::StagedFile* fb = set.open(b, true);
+    ASSERT_NE(fb, nullptr);
+    const std::string line(100, 'x');
+    for (int i = 0; i < 200000 && !later_write_failed; ++i) later_write_failed = !fb->write_line(line);
+    closed = fb->close();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(later_write_failed);
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(std::filesystem::exists(a));
+  EXPECT_EQ(slurp(b), "previous\r\n");
+  EXPECT_EQ(files_in(dir.path), 1u);
+}
+
+// A run that ends while pieces still wait: the thread is stopped, what waits
+// is dropped and the temporary file removed.
+TEST(StagedFileInTheBackground, AnAbandonedFileLeavesNoTemporary) {
+  TempFolder dir;
+  const std::string target = dir / "a.skr";
+  {
+    platform::StagedFile f;
+    ASSERT_TRUE(f.open(target, true));
+    const std::string line(1000, 'y');
+    for (int i = 0; i < 10000; ++i) ASSERT_TRUE(f.write_line(line));
+  }
+  EXPECT_EQ(files_in(dir.path), 0u);
 }
 
 }  // namespace
