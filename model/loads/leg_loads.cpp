@@ -6,9 +6,14 @@
 //
 // A leg's trip number is one of the skim set the cell's path was built in,
 // so its route comes from that set's columns of the trip list.
+#include "model/loads/leg_loads.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "common/fortran_format.h"
 #include "model/choice/choice_results.h"
@@ -70,6 +75,13 @@ class LegStations {
   const summaries::G4GKEYRECORD& G4GKEY;
 };
 
+// Which of a cell's leg steps a call does: all of them (one thread), the
+// ones that order against the pass's other steps (the marking of the
+// project flag, the log's mis-matched group lines, the group-for-group trips
+// and the fatal errors; on the pass's thread) or the table additions (on
+// the legs thread, from a flag of their own that the loop marks alike).
+enum class LegPart { All, Ordered, Tables };
+
 // What every leg of the cell shares.
 struct CellLegs {
   MODELCOMMON& mc;
@@ -86,6 +98,9 @@ struct CellLegs {
   int nboards;
   bool build;
   std::int8_t& PROJECTFLAG;
+  LegPart part;
+  bool tables() const { return part != LegPart::Ordered; }
+  bool ordered() const { return part != LegPart::Tables; }
 };
 
 std::int32_t station_at(const CellLegs& x, int leg, int end) {
@@ -217,14 +232,6 @@ bool project_station_pair(char o, char d) {
   return o == 'N' || d == 'N' || (o == '1' && d == '2') || (o == '2' && d == '1');
 }
 
-[[noreturn]] void sequence_error(CellLegs& x, std::int32_t station_no, int slot) {
-  using common::format_i;
-  end_program_with_boxes(x.mc,
-                         {"Error with station sequence, city=" + format_i(x.c.k, 3) +
-                          ", station= " + format_i(station_no, 5) + ", sequence= " + format_i(slot, 5)},
-                         true);
-}
-
 // Adds v at (i, j) and its margins: row margin mi, column margin mj.
 template <class Cell>
 void add_four(Cell&& cell, int i, int j, int mi, int mj, wide v) {
@@ -267,9 +274,10 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
   const int gO = group_of(x, O), gD = group_of(x, D);
   // The path builder's groups of the leg's production-side and attraction-side stops.
   const int prod_group = d == 1 ? gO : gD, attr_group = d == 1 ? gD : gO;
-  if (x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg) != prod_group ||
-      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group)
+  if (x.ordered() && (x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg) != prod_group ||
+                      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group))
     group_mismatch(x, L, d, O, D);
+  if (!x.tables()) return;
 
   const wide Rd = x.a.Rd[static_cast<std::size_t>(d - 1)];
   const int ng = t.MODELG2G.groups();
@@ -330,9 +338,17 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, c
          a.D);
 }
 
-}  // namespace
+// A station whose sequence slot is out of range: the run ends there.
+struct SequenceFault {
+  std::int32_t station = 0;
+  int slot = 0;
+};
 
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
+// The part `part` of the legs of one cell, from the project flag `flag`;
+// where a station's sequence slot is out of range, the legs stop and the
+// fault is returned.
+std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path,
+                                       Access acc, std::int8_t& flag, LegPart part) {
   LoadTables& t = mc.loads;
   LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(mc.stations);
   const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
@@ -352,12 +368,12 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
              static_cast<int>(st.NSEQN),
              static_cast<int>(std::lround(boards)),
              c.k == 3,
-             // The live flags, not a view's: the pair's outputs read what the loads mark.
-             mc.stations.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
+             flag,
+             part};
   const wide R1 = a.Rd[0], R2 = a.Rd[1];
   const wide X12 = a.D * UNLFACTOR;
 
-  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, a, ps, ip, ia);
+  if (x.ordered() && (c.t == 10 || c.t == 11 || c.t == 12)) g4g_trips(mc, c, a, ps, ip, ia);
 
   // The leg's route, from the trip list columns of the set the path was built
   // in (the set it was copied from after a substitution).
@@ -368,7 +384,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
   const int M = x.nseqn + 1;
   // Like the route loads, the stop, station and project loads count the
   // purpose's last district-calibration step only.
-  const bool counted = c.last_step;
+  const bool counted = c.last_step && x.tables();
   const bool s2s = counted && !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
   const bool s2sp = counted && x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
   const bool stops = counted && c.final_pass && a.positive;
@@ -389,7 +405,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
     const bool within_boards = leg <= x.nboards;
     for (int d = 1; d <= 2; ++d) {
       const wide X = (d == 1 ? R1 : R2) * UNLFACTOR;
-      if (L.route >= 1) route_loads(x, L, X, previous_route, d);
+      if (L.route >= 1 && x.tables()) route_loads(x, L, X, previous_route, d);
 
       // Origin and destination stations in the direction of travel.
       const std::int32_t O = station_at(x, leg, d == 1 ? 1 : 2), D = station_at(x, leg, d == 1 ? 2 : 1);
@@ -407,8 +423,8 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
 
       const int so = O >= 1 ? station(x, O).STATIONSEQSLOT : x.nseqn;
       const int sd = D >= 1 ? station(x, D).STATIONSEQSLOT : x.nseqn;
-      if (so > kMaxSeqSlot) sequence_error(x, O, so);
-      if (sd > kMaxSeqSlot) sequence_error(x, D, sd);
+      if (so > kMaxSeqSlot) return SequenceFault{O, so};
+      if (sd > kMaxSeqSlot) return SequenceFault{D, sd};
       const bool slots = so >= 1 && sd >= 1;
       if (within_boards && slots && s2s && d == 1)
         add_four(
@@ -428,7 +444,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
         add_to(t.MODELMOA(3, c.s, c.p, path, d == 1 ? Lc : F, c.o, on), X);
       }
 
-      if (x.build && within_boards && slots) {
+      if (x.build && within_boards && slots && x.tables()) {
         // Legs without a station at either end count once, at the last leg,
         // and only when no leg of the direction was counted.
         const bool go_on =
@@ -449,6 +465,56 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
     }
   }
   if (counted && x.PROJECTFLAG == 1) add_to(t.PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
+  return std::nullopt;
+}
+
+[[noreturn]] void sequence_error(MODELCOMMON& mc, const SegmentContext& c, const SequenceFault& f) {
+  using common::format_i;
+  end_program_with_boxes(mc,
+                         {"Error with station sequence, city=" + format_i(c.k, 3) +
+                          ", station= " + format_i(f.station, 5) + ", sequence= " + format_i(f.slot, 5)},
+                         true);
+}
+
+}  // namespace
+
+void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
+  // The live flags, not a view's: the pair's outputs read what the loads mark.
+  std::int8_t& flag = mc.stations.PROJECTFLAG(c.PURP, number(path), number(acc), c.OWN);
+  // The legs thread reads the cell's stations from the view the pass holds.
+  if (!mc.legs || !c.stations) {
+    if (mc.legs) mc.legs->drain();
+    if (const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::All)) sequence_error(mc, c, *fault);
+    return;
+  }
+  const std::int8_t start = flag;
+  const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::Ordered);
+  mc.legs->add({&c, &a, path, acc, start});
+  if (!fault) return;
+  // The run ends after the loads of the legs before the fault.
+  mc.legs->drain();
+  sequence_error(mc, c, *fault);
+}
+
+LegLoadsThread::LegLoadsThread(MODELCOMMON& mc)
+    : thread_([&mc](const LegCell& x) {
+        std::int8_t flag = x.flag;
+        cell_legs(mc, *x.c, *x.a, x.path, x.acc, flag, LegPart::Tables);
+      }) {}
+
+LegLoadsScope::LegLoadsScope(MODELCOMMON& mc) : mc_(mc) {
+  try {
+    thread_ = std::make_unique<LegLoadsThread>(mc);
+  } catch (const std::system_error&) {
+    // No thread to be had: the legs are loaded where they are worked.
+    return;
+  }
+  mc.legs = thread_.get();
+}
+
+LegLoadsScope::~LegLoadsScope() {
+  mc_.legs = nullptr;
+  thread_.reset();
 }
 
 }  // namespace tarvo::model

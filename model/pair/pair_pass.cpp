@@ -21,6 +21,7 @@
 #include "common/thread_pool.h"
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
+#include "model/loads/leg_loads.h"
 #include "model/loads/segment_loads.h"
 #include "model/calib/special_market_base.h"
 #include "model/choice/input_trips.h"
@@ -830,12 +831,16 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     };
 
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+    // The legs' loads of the applied cells on a thread of their own, done
+    // with a block before its records are read again.
+    LegLoadsScope legs(mc);
     // Each run of the pool takes the block read before (its segments' choice
     // computed on the workers, its held steps applied here) and the block
     // just read (its pairs prepared on the workers and put in order here as
     // they come), record by record in turn so that neither waits for the other.
     std::size_t done_base = 0, done = 0;
     for (std::size_t base = 0;; base = kBlockRecords - base) {
+      legs.drain();
       const std::size_t n = more ? read_block(base) : 0;
       if (done == 0 && n == 0) break;
       const std::size_t both = std::min(done, n);
