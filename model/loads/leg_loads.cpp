@@ -78,9 +78,10 @@ class LegStations {
 // Which of a cell's leg steps a call does: all of them (one thread), the
 // ones that order against the pass's other steps (the marking of the
 // project flag, the log's mis-matched group lines, the group-for-group trips
-// and the fatal errors; on the pass's thread) or the table additions (on
-// the legs thread, from a flag of their own that the loop marks alike).
-enum class LegPart { All, Ordered, Tables };
+// and the fatal errors; on the pass's thread), the table additions (on the
+// legs thread, from a flag of their own that the loop marks alike), or
+// nothing but noting in CellLegChecks what the ordered ones would do.
+enum class LegPart { All, Ordered, Tables, Check };
 
 // What every leg of the cell shares.
 struct CellLegs {
@@ -99,8 +100,9 @@ struct CellLegs {
   bool build;
   std::int8_t& PROJECTFLAG;
   LegPart part;
-  bool tables() const { return part != LegPart::Ordered; }
-  bool ordered() const { return part != LegPart::Tables; }
+  CellLegChecks* checks;  // the Check part's
+  bool tables() const { return part == LegPart::All || part == LegPart::Tables; }
+  bool ordered() const { return part == LegPart::All || part == LegPart::Ordered; }
 };
 
 std::int32_t station_at(const CellLegs& x, int leg, int end) {
@@ -274,9 +276,11 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
   const int gO = group_of(x, O), gD = group_of(x, D);
   // The path builder's groups of the leg's production-side and attraction-side stops.
   const int prod_group = d == 1 ? gO : gD, attr_group = d == 1 ? gD : gO;
-  if (x.ordered() && (x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg) != prod_group ||
-                      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group))
-    group_mismatch(x, L, d, O, D);
+  if (x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg) != prod_group ||
+      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group) {
+    if (x.ordered()) group_mismatch(x, L, d, O, D);
+    if (x.checks) ++x.checks->mismatches;
+  }
   if (!x.tables()) return;
 
   const wide Rd = x.a.Rd[static_cast<std::size_t>(d - 1)];
@@ -348,7 +352,8 @@ struct SequenceFault {
 // where a station's sequence slot is out of range, the legs stop and the
 // fault is returned.
 std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path,
-                                       Access acc, std::int8_t& flag, LegPart part) {
+                                       Access acc, std::int8_t& flag, LegPart part,
+                                       CellLegChecks* checks = nullptr) {
   LoadTables& t = mc.loads;
   LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(mc.stations);
   const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
@@ -369,7 +374,8 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
              static_cast<int>(std::lround(boards)),
              c.k == 3,
              flag,
-             part};
+             part,
+             checks};
   const wide R1 = a.Rd[0], R2 = a.Rd[1];
   const wide X12 = a.D * UNLFACTOR;
 
@@ -377,8 +383,11 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
 
   // The leg's route, from the trip list columns of the set the path was built
   // in (the set it was copied from after a substitution).
+  static const std::vector<std::int16_t> no_routes;
   const std::vector<std::int16_t>& route_of =
-      t.trip_route[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)];
+      x.tables() ? t.trip_route[static_cast<std::size_t>(c.k - 1)]
+                               [static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)]
+                 : no_routes;
   WorkArrays& w = mc.inputs.work;
   // Station-to-station tables: slot NSEQN is "no station", NSEQN + 1 the margins.
   const int M = x.nseqn + 1;
@@ -488,6 +497,16 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
     return;
   }
   const std::int8_t start = flag;
+  // As the worker found them: the group lines no longer print once two
+  // were, and the group-for-group trips stay here.
+  const CellLegChecks& k = a.legs;
+  if (k.checked && !k.fault && (k.mismatches == 0 || mc.loads.group_mismatches >= 2) &&
+      !(c.t == 10 || c.t == 11 || c.t == 12)) {
+    if (k.marks) flag = 1;
+    mc.loads.group_mismatches += k.mismatches;
+    mc.legs->add({&c, &a, path, acc, start});
+    return;
+  }
   const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::Ordered);
   mc.legs->add({&c, &a, path, acc, start});
   if (!fault) return;
@@ -496,11 +515,27 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
   sequence_error(mc, c, *fault);
 }
 
+void leg_checks(MODELCOMMON& mc, SegmentAmounts& a) {
+  if (!a.c.stations) return;
+  for (Path path : each(Path::FGO, Path::BUS))
+    for (Access acc : each(Access::Walk, Access::PNR)) {
+      CellAmounts& x = a.cells[static_cast<std::size_t>(3 * (number(path) - 1) + number(acc) - 1)];
+      x.legs = {};
+      if (!x.transit || !x.loaded) continue;
+      std::int8_t flag = 0;
+      x.legs.fault = cell_legs(mc, a.c, x, path, acc, flag, LegPart::Check, &x.legs).has_value();
+      x.legs.marks = flag == 1;
+      x.legs.checked = true;
+    }
+}
+
 LegLoadsThread::LegLoadsThread(MODELCOMMON& mc)
-    : thread_([&mc](const LegCell& x) {
-        std::int8_t flag = x.flag;
-        cell_legs(mc, *x.c, *x.a, x.path, x.acc, flag, LegPart::Tables);
-      }) {}
+    : thread_(
+          [&mc](const LegCell& x) {
+            std::int8_t flag = x.flag;
+            cell_legs(mc, *x.c, *x.a, x.path, x.acc, flag, LegPart::Tables);
+          },
+          256) {}
 
 LegLoadsScope::LegLoadsScope(MODELCOMMON& mc) : mc_(mc) {
   try {

@@ -20,6 +20,12 @@ struct MODELCOMMON;
 struct SegmentContext;
 struct CellAmounts;
 
+struct SegmentAmounts;
+
+// The checks of the loaded cells' legs of a segment whose amounts are worked
+// out and whose view of path stations is held (reads only: any thread).
+void leg_checks(MODELCOMMON& mc, SegmentAmounts& a);
+
 // A loaded transit cell handed to the legs thread: its segment and amounts
 // (held in the pass's block, with the view of path stations the legs read)
 // and the project flag as the cell's loads start from it.

@@ -871,6 +871,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
               sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);
               segment_amounts(pass, pair, sw.s, sw.a);
+              leg_checks(mc, sw.a);
             }
           },
           [&](std::size_t t) {

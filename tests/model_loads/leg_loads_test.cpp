@@ -473,8 +473,9 @@ TEST(StopLoads, StopNumbersBeyondTheListLimitAreLeftOutWithAWarning) {
 
 // The segment's loadings as the threaded pass does them: the cells' legs
 // read a view of the path stations, and their tables are added on the legs
-// thread while the rest goes on here.
-std::string load_with_legs_thread(LoadRun& r, int k) {
+// thread while the rest goes on here, from the checks a worker made of them
+// (or, `checked` false, from none).
+std::string load_with_legs_thread(LoadRun& r, int k, bool checked) {
   MODELCOMMON& mc = r.mc;
   mc.calib.k = k;
   mc.choice.key_scenario = k;
@@ -486,6 +487,7 @@ std::string load_with_legs_thread(LoadRun& r, int k) {
   SegmentAmounts a;
   a.c = segment_context(pass, pair, k, 1, 1, 1);
   segment_amounts(pass, pair, mc.choice, a);
+  if (checked) leg_checks(mc, a);
   try {
     LegLoadsScope legs(mc);
     EXPECT_NE(mc.legs, nullptr);
@@ -560,19 +562,24 @@ void legs_of_every_kind(LoadRun& r) {
 }
 
 TEST(LegsThread, LoadsAsInPlaceWithTheOrderedStepsHere) {
-  LoadRun here(3, true), legs(3, true);
-  legs_of_every_kind(here);
-  legs_of_every_kind(legs);
-  ASSERT_EQ(here.load(3), "");
-  ASSERT_EQ(load_with_legs_thread(legs, 3), "");
-  EXPECT_FALSE(here.mc.messages.empty());
-  EXPECT_FALSE(here.mc.loads.TGRPEXCEPTIONS.empty());
-  EXPECT_EQ(here.mc.stations.PROJECTFLAG(1, 2, 1, 1), 1);
-  expect_same_loads(here.mc, legs.mc);
-  // A second segment adds to what the first left.
-  ASSERT_EQ(here.load(3), "");
-  ASSERT_EQ(load_with_legs_thread(legs, 3), "");
-  expect_same_loads(here.mc, legs.mc);
+  for (bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "checked" : "not checked");
+    LoadRun here(3, true), legs(3, true);
+    legs_of_every_kind(here);
+    legs_of_every_kind(legs);
+    ASSERT_EQ(here.load(3), "");
+    ASSERT_EQ(load_with_legs_thread(legs, 3, checked), "");
+    EXPECT_FALSE(here.mc.messages.empty());
+    EXPECT_FALSE(here.mc.loads.TGRPEXCEPTIONS.empty());
+    EXPECT_EQ(here.mc.stations.PROJECTFLAG(1, 2, 1, 1), 1);
+    expect_same_loads(here.mc, legs.mc);
+    // A second segment adds to what the first left, its group lines no
+    // longer printed but counted.
+    ASSERT_EQ(here.load(3), "");
+    ASSERT_EQ(load_with_legs_thread(legs, 3, checked), "");
+    EXPECT_GT(here.mc.loads.group_mismatches, 2);
+    expect_same_loads(here.mc, legs.mc);
+  }
 }
 
 // The run ends at the station out of sequence with the same message, after
@@ -588,7 +595,7 @@ TEST(LegsThread, AStationOutOfSequenceEndsTheRunAfterTheLegsBeforeIt) {
   }
   const std::string message = "Error with station sequence, city=  3, station=     5, sequence=  1001";
   ASSERT_EQ(here.load(3), message);
-  ASSERT_EQ(load_with_legs_thread(legs, 3), message);
+  ASSERT_EQ(load_with_legs_thread(legs, 3, true), message);
   EXPECT_GT(here.mc.loads.SUMMODELBYROUTE2(Scenario::Build, 5), 0.0);
   expect_same_loads(here.mc, legs.mc);
 }
