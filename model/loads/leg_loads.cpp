@@ -529,13 +529,15 @@ void leg_checks(MODELCOMMON& mc, SegmentAmounts& a) {
     }
 }
 
+// Cells are handed over 64 at a time: far fewer wake-ups of the legs thread
+// than one by one, and a short tail to wait for when a block is drained.
 LegLoadsThread::LegLoadsThread(MODELCOMMON& mc)
     : thread_(
           [&mc](const LegCell& x) {
             std::int8_t flag = x.flag;
             cell_legs(mc, *x.c, *x.a, x.path, x.acc, flag, LegPart::Tables);
           },
-          256) {}
+          64) {}
 
 LegLoadsScope::LegLoadsScope(MODELCOMMON& mc) : mc_(mc) {
   try {
