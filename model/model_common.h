@@ -34,6 +34,8 @@
 
 namespace tarvo::model {
 
+class LegLoadsThread;
+
 // The run's text outputs on their fixed units, with the report numbering.
 struct RunFiles {
   // Every file the run writes, put in place together when it completes
@@ -109,6 +111,9 @@ struct MODELCOMMON {
   // The zone-pair pass's block of prepared pairs, kept from table to table
   // so that its buffers are made once.
   std::shared_ptr<void> pair_block;
+  // While a threaded zone-pair pass runs: the thread that adds the legs'
+  // loads of its transit cells (null: they are added where they are worked).
+  LegLoadsThread* legs = nullptr;
 
   // Messages of a run without a shell (tests), in order.
   std::vector<std::string> messages;

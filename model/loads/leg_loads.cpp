@@ -6,9 +6,14 @@
 //
 // A leg's trip number is one of the skim set the cell's path was built in,
 // so its route comes from that set's columns of the trip list.
+#include "model/loads/leg_loads.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "common/fortran_format.h"
 #include "model/choice/choice_results.h"
@@ -70,6 +75,14 @@ class LegStations {
   const summaries::G4GKEYRECORD& G4GKEY;
 };
 
+// Which of a cell's leg steps a call does: all of them (one thread), the
+// ones that order against the pass's other steps (the marking of the
+// project flag, the log's mis-matched group lines, the group-for-group trips
+// and the fatal errors; on the pass's thread), the table additions (on the
+// legs thread, from a flag of their own that the loop marks alike), or
+// nothing but noting in CellLegChecks what the ordered ones would do.
+enum class LegPart { All, Ordered, Tables, Check };
+
 // What every leg of the cell shares.
 struct CellLegs {
   MODELCOMMON& mc;
@@ -86,6 +99,10 @@ struct CellLegs {
   int nboards;
   bool build;
   std::int8_t& PROJECTFLAG;
+  LegPart part;
+  CellLegChecks* checks;  // the Check part's
+  bool tables() const { return part == LegPart::All || part == LegPart::Tables; }
+  bool ordered() const { return part == LegPart::All || part == LegPart::Ordered; }
 };
 
 std::int32_t station_at(const CellLegs& x, int leg, int end) {
@@ -217,14 +234,6 @@ bool project_station_pair(char o, char d) {
   return o == 'N' || d == 'N' || (o == '1' && d == '2') || (o == '2' && d == '1');
 }
 
-[[noreturn]] void sequence_error(CellLegs& x, std::int32_t station_no, int slot) {
-  using common::format_i;
-  end_program_with_boxes(x.mc,
-                         {"Error with station sequence, city=" + format_i(x.c.k, 3) +
-                          ", station= " + format_i(station_no, 5) + ", sequence= " + format_i(slot, 5)},
-                         true);
-}
-
 // Adds v at (i, j) and its margins: row margin mi, column margin mj.
 template <class Cell>
 void add_four(Cell&& cell, int i, int j, int mi, int mj, wide v) {
@@ -268,8 +277,11 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
   // The path builder's groups of the leg's production-side and attraction-side stops.
   const int prod_group = d == 1 ? gO : gD, attr_group = d == 1 ? gD : gO;
   if (x.ps.STATIONGROUPSUSED(1, x.ip, x.ia, L.leg) != prod_group ||
-      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group)
-    group_mismatch(x, L, d, O, D);
+      x.ps.STATIONGROUPSUSED(2, x.ip, x.ia, L.leg) != attr_group) {
+    if (x.ordered()) group_mismatch(x, L, d, O, D);
+    if (x.checks) ++x.checks->mismatches;
+  }
+  if (!x.tables()) return;
 
   const wide Rd = x.a.Rd[static_cast<std::size_t>(d - 1)];
   const int ng = t.MODELG2G.groups();
@@ -330,9 +342,18 @@ void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, c
          a.D);
 }
 
-}  // namespace
+// A station whose sequence slot is out of range: the run ends there.
+struct SequenceFault {
+  std::int32_t station = 0;
+  int slot = 0;
+};
 
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
+// The part `part` of the legs of one cell, from the project flag `flag`;
+// where a station's sequence slot is out of range, the legs stop and the
+// fault is returned.
+std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path,
+                                       Access acc, std::int8_t& flag, LegPart part,
+                                       CellLegChecks* checks = nullptr) {
   LoadTables& t = mc.loads;
   LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(mc.stations);
   const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
@@ -352,23 +373,27 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
              static_cast<int>(st.NSEQN),
              static_cast<int>(std::lround(boards)),
              c.k == 3,
-             // The live flags, not a view's: the pair's outputs read what the loads mark.
-             mc.stations.PROJECTFLAG(c.PURP, ip, ia, c.OWN)};
+             flag,
+             part,
+             checks};
   const wide R1 = a.Rd[0], R2 = a.Rd[1];
   const wide X12 = a.D * UNLFACTOR;
 
-  if (c.t == 10 || c.t == 11 || c.t == 12) g4g_trips(mc, c, a, ps, ip, ia);
+  if (x.ordered() && (c.t == 10 || c.t == 11 || c.t == 12)) g4g_trips(mc, c, a, ps, ip, ia);
 
   // The leg's route, from the trip list columns of the set the path was built
   // in (the set it was copied from after a substitution).
+  static const std::vector<std::int16_t> no_routes;
   const std::vector<std::int16_t>& route_of =
-      t.trip_route[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)];
+      x.tables() ? t.trip_route[static_cast<std::size_t>(c.k - 1)]
+                               [static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)]
+                 : no_routes;
   WorkArrays& w = mc.inputs.work;
   // Station-to-station tables: slot NSEQN is "no station", NSEQN + 1 the margins.
   const int M = x.nseqn + 1;
   // Like the route loads, the stop, station and project loads count the
   // purpose's last district-calibration step only.
-  const bool counted = c.last_step;
+  const bool counted = c.last_step && x.tables();
   const bool s2s = counted && !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
   const bool s2sp = counted && x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
   const bool stops = counted && c.final_pass && a.positive;
@@ -389,7 +414,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
     const bool within_boards = leg <= x.nboards;
     for (int d = 1; d <= 2; ++d) {
       const wide X = (d == 1 ? R1 : R2) * UNLFACTOR;
-      if (L.route >= 1) route_loads(x, L, X, previous_route, d);
+      if (L.route >= 1 && x.tables()) route_loads(x, L, X, previous_route, d);
 
       // Origin and destination stations in the direction of travel.
       const std::int32_t O = station_at(x, leg, d == 1 ? 1 : 2), D = station_at(x, leg, d == 1 ? 2 : 1);
@@ -407,8 +432,8 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
 
       const int so = O >= 1 ? station(x, O).STATIONSEQSLOT : x.nseqn;
       const int sd = D >= 1 ? station(x, D).STATIONSEQSLOT : x.nseqn;
-      if (so > kMaxSeqSlot) sequence_error(x, O, so);
-      if (sd > kMaxSeqSlot) sequence_error(x, D, sd);
+      if (so > kMaxSeqSlot) return SequenceFault{O, so};
+      if (sd > kMaxSeqSlot) return SequenceFault{D, sd};
       const bool slots = so >= 1 && sd >= 1;
       if (within_boards && slots && s2s && d == 1)
         add_four(
@@ -428,7 +453,7 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
         add_to(t.MODELMOA(3, c.s, c.p, path, d == 1 ? Lc : F, c.o, on), X);
       }
 
-      if (x.build && within_boards && slots) {
+      if (x.build && within_boards && slots && x.tables()) {
         // Legs without a station at either end count once, at the last leg,
         // and only when no leg of the direction was counted.
         const bool go_on =
@@ -449,6 +474,84 @@ void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, P
     }
   }
   if (counted && x.PROJECTFLAG == 1) add_to(t.PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
+  return std::nullopt;
+}
+
+[[noreturn]] void sequence_error(MODELCOMMON& mc, const SegmentContext& c, const SequenceFault& f) {
+  using common::format_i;
+  end_program_with_boxes(mc,
+                         {"Error with station sequence, city=" + format_i(c.k, 3) +
+                          ", station= " + format_i(f.station, 5) + ", sequence= " + format_i(f.slot, 5)},
+                         true);
+}
+
+}  // namespace
+
+void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
+  // The live flags, not a view's: the pair's outputs read what the loads mark.
+  std::int8_t& flag = mc.stations.PROJECTFLAG(c.PURP, number(path), number(acc), c.OWN);
+  // The legs thread reads the cell's stations from the view the pass holds.
+  if (!mc.legs || !c.stations) {
+    if (mc.legs) mc.legs->drain();
+    if (const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::All)) sequence_error(mc, c, *fault);
+    return;
+  }
+  const std::int8_t start = flag;
+  // As the worker found them: the group lines no longer print once two
+  // were, and the group-for-group trips stay here.
+  const CellLegChecks& k = a.legs;
+  if (k.checked && !k.fault && (k.mismatches == 0 || mc.loads.group_mismatches >= 2) &&
+      !(c.t == 10 || c.t == 11 || c.t == 12)) {
+    if (k.marks) flag = 1;
+    mc.loads.group_mismatches += k.mismatches;
+    mc.legs->add({&c, &a, path, acc, start});
+    return;
+  }
+  const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::Ordered);
+  mc.legs->add({&c, &a, path, acc, start});
+  if (!fault) return;
+  // The run ends after the loads of the legs before the fault.
+  mc.legs->drain();
+  sequence_error(mc, c, *fault);
+}
+
+void leg_checks(MODELCOMMON& mc, SegmentAmounts& a) {
+  if (!a.c.stations) return;
+  for (Path path : each(Path::FGO, Path::BUS))
+    for (Access acc : each(Access::Walk, Access::PNR)) {
+      CellAmounts& x = a.cells[static_cast<std::size_t>(3 * (number(path) - 1) + number(acc) - 1)];
+      x.legs = {};
+      if (!x.transit || !x.loaded) continue;
+      std::int8_t flag = 0;
+      x.legs.fault = cell_legs(mc, a.c, x, path, acc, flag, LegPart::Check, &x.legs).has_value();
+      x.legs.marks = flag == 1;
+      x.legs.checked = true;
+    }
+}
+
+// Cells are handed over 64 at a time: far fewer wake-ups of the legs thread
+// than one by one, and a short tail to wait for when a block is drained.
+LegLoadsThread::LegLoadsThread(MODELCOMMON& mc)
+    : thread_(
+          [&mc](const LegCell& x) {
+            std::int8_t flag = x.flag;
+            cell_legs(mc, *x.c, *x.a, x.path, x.acc, flag, LegPart::Tables);
+          },
+          64) {}
+
+LegLoadsScope::LegLoadsScope(MODELCOMMON& mc) : mc_(mc) {
+  try {
+    thread_ = std::make_unique<LegLoadsThread>(mc);
+  } catch (const std::system_error&) {
+    // No thread to be had: the legs are loaded where they are worked.
+    return;
+  }
+  mc.legs = thread_.get();
+}
+
+LegLoadsScope::~LegLoadsScope() {
+  mc_.legs = nullptr;
+  thread_.reset();
 }
 
 }  // namespace tarvo::model

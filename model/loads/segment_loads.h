@@ -111,6 +111,16 @@ LoadPair load_pair_of(const Pair& m, const Stations& st, bool group_factors, boo
 SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
 SegmentContext segment_context(const LoadPass& pass, const LoadPair& pair, int k, int PURP, int OWN, int period);
 
+// What a cell's legs do that must keep the pass's order, worked out with
+// its amounts on a worker when the legs are loaded on a thread of their own
+// (from the view of path stations and the station file alone).
+struct CellLegChecks {
+  bool checked = false;
+  bool marks = false;  // a project station pair marks the cell's project flag
+  int mismatches = 0;  // legs whose station groups differ from the path builder's
+  bool fault = false;  // a station out of sequence ends the run
+};
+
 // What one transit cell adds, worked out from the segment's choice before
 // any table is touched; the tables then take the amounts in their order.
 struct CellAmounts {
@@ -128,6 +138,7 @@ struct CellAmounts {
   std::array<wide, 2> Rd{};        // each direction
   std::array<wide, 2> adjusted{};  // each direction less its unadjusted trips (build, final pass)
   bool positive = false;           // R[2] > 0
+  CellLegChecks legs;
 };
 
 // The district mode split of a segment, as amounts.

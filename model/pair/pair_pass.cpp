@@ -27,6 +27,7 @@
 #include "common/thread_pool.h"
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
+#include "model/loads/leg_loads.h"
 #include "model/loads/segment_loads.h"
 #include "model/calib/special_market_base.h"
 #include "model/choice/input_trips.h"
@@ -942,6 +943,9 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     };
 
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
+    // The legs' loads of the applied cells on a thread of their own, done
+    // with a block before its records are read again.
+    LegLoadsScope legs(mc);
     // Each run of the pool takes the block read before (its segments' choice
     // computed on the workers, its held steps applied here) and the block
     // just read (its pairs prepared on the workers), record by record in
@@ -959,6 +963,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // pass it is stopped and joined before they go.)
     PassReader reader;
     for (;;) {
+      // (The block the reader reads into was applied in the run before.)
+      legs.drain();
       if (done == 0 && n == 0) break;
       next_base = (base + kBlockRecords) % (3 * kBlockRecords);
       next_n = 0;
@@ -999,6 +1005,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
               sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);
               segment_amounts(pass, pair, sw.s, sw.a);
+              leg_checks(mc, sw.a);
             }
           },
           [&](std::size_t t) {

@@ -3,10 +3,13 @@
 // project trips, station-group flows.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <numeric>
 
 #include "common/fortran_format.h"
+#include "model/loads/leg_loads.h"
+#include "model/stations/path_stations.h"
 #include "model/summaries/g4g_key.h"
 #include "tests/model_loads/loads_fixture.h"
 
@@ -466,6 +469,135 @@ TEST(StopLoads, StopNumbersBeyondTheListLimitAreLeftOutWithAWarning) {
   ASSERT_FALSE(r.mc.messages.empty());
   EXPECT_EQ(r.mc.messages.back(), " Trip-group stops with a stop number outside 1-80000 skipped: 1");
   EXPECT_EQ(r.mc.loads.stop_keys[0][1].key.size(), 5u);
+}
+
+// The segment's loadings as the threaded pass does them: the cells' legs
+// read a view of the path stations, and their tables are added on the legs
+// thread while the rest goes on here, from the checks a worker made of them
+// (or, `checked` false, from none).
+std::string load_with_legs_thread(LoadRun& r, int k, bool checked) {
+  MODELCOMMON& mc = r.mc;
+  mc.calib.k = k;
+  mc.choice.key_scenario = k;
+  PathStationsValues view;
+  save_values(mc.stations, view);
+  const LoadPass pass = load_pass(mc);
+  LoadPair pair = load_pair(mc);
+  pair.stations = &view;
+  SegmentAmounts a;
+  a.c = segment_context(pass, pair, k, 1, 1, 1);
+  segment_amounts(pass, pair, mc.choice, a);
+  if (checked) leg_checks(mc, a);
+  try {
+    LegLoadsScope legs(mc);
+    EXPECT_NE(mc.legs, nullptr);
+    load_segment(mc, mc.choice, a);
+    legs.drain();
+  } catch (const ModelRunEnded& e) {
+    EXPECT_EQ(mc.legs, nullptr);
+    return e.message;
+  }
+  EXPECT_EQ(mc.legs, nullptr);
+  return "";
+}
+
+// Every leg table, byte for byte, with the messages and project flags.
+void expect_same_loads(MODELCOMMON& x, MODELCOMMON& y) {
+  const auto same = [](const auto& a, const auto& b, const char* name) {
+    ASSERT_EQ(a.size(), b.size()) << name;
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(*a.data())), 0) << name;
+  };
+  const LoadTables &t = x.loads, &u = y.loads;
+  same(t.MODELBYROUTE, u.MODELBYROUTE, "MODELBYROUTE");
+  same(t.SUMMODELBYROUTE, u.SUMMODELBYROUTE, "SUMMODELBYROUTE");
+  same(t.MODELBYROUTE2, u.MODELBYROUTE2, "MODELBYROUTE2");
+  same(t.SUMMODELBYROUTE2, u.SUMMODELBYROUTE2, "SUMMODELBYROUTE2");
+  same(t.RTE2RTETRIPS, u.RTE2RTETRIPS, "RTE2RTETRIPS");
+  same(t.MODELBYROUTEGRP, u.MODELBYROUTEGRP, "MODELBYROUTEGRP");
+  same(t.SUMMODELBYROUTEGRP, u.SUMMODELBYROUTEGRP, "SUMMODELBYROUTEGRP");
+  same(t.SUMMODELBYROUTEGRPMODE, u.SUMMODELBYROUTEGRPMODE, "SUMMODELBYROUTEGRPMODE");
+  same(t.TGRPSTOPSONS, u.TGRPSTOPSONS, "TGRPSTOPSONS");
+  same(t.TGRPSTOPSOFFS, u.TGRPSTOPSOFFS, "TGRPSTOPSOFFS");
+  same(t.TGRPSTOPSTHRUSTART, u.TGRPSTOPSTHRUSTART, "TGRPSTOPSTHRUSTART");
+  same(t.TGRPSTOPSTHRUEND, u.TGRPSTOPSTHRUEND, "TGRPSTOPSTHRUEND");
+  same(t.PROJECTBYROUTE2, u.PROJECTBYROUTE2, "PROJECTBYROUTE2");
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(t.SUMPROJECTBYROUTE2(i), u.SUMPROJECTBYROUTE2(i)) << i;
+  same(t.MODELMOA, u.MODELMOA, "MODELMOA");
+  same(t.PROJECTTRIPS, u.PROJECTTRIPS, "PROJECTTRIPS");
+  same(t.TRIPFACTORRESULTG2G, u.TRIPFACTORRESULTG2G, "TRIPFACTORRESULTG2G");
+  same(t.TRIPFACTORRESULTG2GP, u.TRIPFACTORRESULTG2GP, "TRIPFACTORRESULTG2GP");
+  same(x.inputs.work.MODELS2SPA, y.inputs.work.MODELS2SPA, "MODELS2SPA");
+  same(x.inputs.work.MODELS2SPPA, y.inputs.work.MODELS2SPPA, "MODELS2SPPA");
+  for (int k = 1; k <= 3; ++k)
+    for (int g = 1; g <= 2; ++g) {
+      EXPECT_EQ(t.SURVEYG2TOTAL(k, g), u.SURVEYG2TOTAL(k, g)) << k << " " << g;
+      for (int h = 1; h <= 2; ++h) EXPECT_EQ(t.MODELG2G(k, 1, g, h), u.MODELG2G(k, 1, g, h)) << k << " " << g << h;
+    }
+  ASSERT_EQ(t.TGRPEXCEPTIONS.size(), u.TGRPEXCEPTIONS.size());
+  for (std::size_t i = 0; i < t.TGRPEXCEPTIONS.size(); ++i)
+    EXPECT_EQ(t.TGRPEXCEPTIONS[i].line, u.TGRPEXCEPTIONS[i].line) << i;
+  EXPECT_EQ(t.group_mismatches, u.group_mismatches);
+  EXPECT_EQ(x.messages, y.messages);
+  for (int p = 1; p <= 3; ++p)
+    for (int a = 1; a <= 3; ++a) EXPECT_EQ(x.stations.PROJECTFLAG(1, p, a, 1), y.stations.PROJECTFLAG(1, p, a, 1));
+}
+
+// A build scenario's final pass with every kind of leg load: stops found,
+// carried on and missed, transfers, project stations and sections, a path
+// flagged before its loads, legs without stations and mis-matched groups;
+// then a station out of sequence in the third cell.
+void legs_of_every_kind(LoadRun& r) {
+  r.mc.calib.LASTFLAG = 1;
+  r.leg(1, 1, 1, 1, 1, 3, 10, 11);
+  r.leg(1, 1, 2, 2, 3, 4, 11, 12);
+  r.mc.choice.RBOARDS(Path::FGO, Access::Walk) = 2;
+  r.leg(1, 2, 1, 1, 1, 3, 10, 12);
+  r.leg(1, 3, 1, 2, 4, 5, 13, 12);
+  r.mc.stations.STATIONGROUPSUSED(2, 1, 3, 1) = 7;
+  r.leg(2, 1, 1, 1, 2, 3);
+  r.leg(2, 2, 1, 3, 4, 3);
+  r.mc.stations.STATIONGROUPSUSED(1, 2, 2, 1) = 1;
+  r.leg(3, 1, 1, 3, 0, 0);
+  r.mc.stations.PROJECTFLAG(1, 3, 1, 1) = 1;
+}
+
+TEST(LegsThread, LoadsAsInPlaceWithTheOrderedStepsHere) {
+  for (bool checked : {false, true}) {
+    SCOPED_TRACE(checked ? "checked" : "not checked");
+    LoadRun here(3, true), legs(3, true);
+    legs_of_every_kind(here);
+    legs_of_every_kind(legs);
+    ASSERT_EQ(here.load(3), "");
+    ASSERT_EQ(load_with_legs_thread(legs, 3, checked), "");
+    EXPECT_FALSE(here.mc.messages.empty());
+    EXPECT_FALSE(here.mc.loads.TGRPEXCEPTIONS.empty());
+    EXPECT_EQ(here.mc.stations.PROJECTFLAG(1, 2, 1, 1), 1);
+    expect_same_loads(here.mc, legs.mc);
+    // A second segment adds to what the first left, its group lines no
+    // longer printed but counted.
+    ASSERT_EQ(here.load(3), "");
+    ASSERT_EQ(load_with_legs_thread(legs, 3, checked), "");
+    EXPECT_GT(here.mc.loads.group_mismatches, 2);
+    expect_same_loads(here.mc, legs.mc);
+  }
+}
+
+// The run ends at the station out of sequence with the same message, after
+// the legs before it (those of the cells before and of its own cell) are loaded.
+TEST(LegsThread, AStationOutOfSequenceEndsTheRunAfterTheLegsBeforeIt) {
+  LoadRun here(3, true), legs(3, true);
+  for (LoadRun* r : {&here, &legs}) {
+    legs_of_every_kind(*r);
+    r->leg(1, 3, 1, 2, 4, 3, 13, 12);
+    r->leg(1, 3, 2, 3, 3, 5);
+    r->mc.choice.RBOARDS(Path::FGO, Access::PNR) = 2;
+    r->mc.inputs.stations.city[2].stations[4].STATIONSEQSLOT = 1001;
+  }
+  const std::string message = "Error with station sequence, city=  3, station=     5, sequence=  1001";
+  ASSERT_EQ(here.load(3), message);
+  ASSERT_EQ(load_with_legs_thread(legs, 3, true), message);
+  EXPECT_GT(here.mc.loads.SUMMODELBYROUTE2(Scenario::Build, 5), 0.0);
+  expect_same_loads(here.mc, legs.mc);
 }
 
 }  // namespace
