@@ -15,13 +15,14 @@ bool ZoneTableReader::open(const std::string& path, bool text) {
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
   // Large sequential reads: the table is read front to back once per purpose.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  buffer_.attach(file_, 1 << 20);
   return true;
 }
 
 void ZoneTableReader::close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  buffer_.release();
   std::free(line_);
   line_ = nullptr;
   line_cap_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/zonepair/zone2zone_record.h"
+#include "platform/stream_buffer.h"
 
 namespace tarvo::model {
 
@@ -33,6 +34,7 @@ class ZoneTableReader {
 
  private:
   std::FILE* file_ = nullptr;
+  platform::StreamBuffer buffer_;  // the stream's, until it is closed
   bool text_ = false;
   std::string path_;
   std::int64_t records_ = 0;
