@@ -69,6 +69,36 @@ class OrderedPool {
     stop();
   }
 
+  // Items 0 .. count - 1 computed on the workers while beside() runs on the
+  // calling thread (it must not read what they compute); then waits for every
+  // item and throws what the first item that failed threw. With one thread
+  // the items are computed first, beside() all the same.
+  template <class Compute, class Beside>
+  void run_beside(std::size_t count, Compute&& compute, Beside&& beside) {
+    if (threads_ <= 1 || count == 0) {
+      std::exception_ptr failed;
+      for (std::size_t i = 0; i < count; ++i) {
+        try {
+          compute(i, 0);
+        } catch (...) {
+          if (!failed) failed = std::current_exception();
+        }
+      }
+      beside();
+      if (failed) std::rethrow_exception(failed);
+      return;
+    }
+    start(count, [&compute](std::size_t i, int w) { compute(i, w); });
+    try {
+      beside();
+      for (std::size_t i = 0; i < count; ++i) wait_for(i);
+    } catch (...) {
+      stop();
+      throw;
+    }
+    stop();
+  }
+
  private:
   void start(std::size_t count, std::function<void(std::size_t, int)> compute);
   // Waits until item i is computed; throws what its computation threw.

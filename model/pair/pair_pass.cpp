@@ -47,9 +47,12 @@ namespace tarvo::model {
 
 namespace zp = common::zonepair;
 
-// Records read and prepared ahead of their mode choice when it runs on
-// several threads (two blocks are held at a time).
+// Records read, prepared, computed and applied together when the mode
+// choice runs on several threads.
 constexpr std::size_t kBlockRecords = 256;
+// Blocks held at a time: one applied, one computed, one prepared and put in
+// order, one read.
+constexpr std::size_t kBlocks = 4;
 
 PersonTripSettings::PersonTripSettings() {
   for (int p = 0; p < 4; ++p)
@@ -840,8 +843,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // the reading, record after record.
     if (!mc.pair_block) mc.pair_block = std::make_shared<PairBlocks>();
     PairBlocks& blocks = *static_cast<PairBlocks*>(mc.pair_block.get());
-    // Three blocks: one applied, one prepared and put in order, one read.
-    if (blocks.records.size() < 3 * kBlockRecords) blocks.records.resize(3 * kBlockRecords);
+    if (blocks.records.size() < kBlocks * kBlockRecords) blocks.records.resize(kBlocks * kBlockRecords);
     if (blocks.workers.size() < static_cast<std::size_t>(threads))
       blocks.workers.resize(static_cast<std::size_t>(threads));
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
@@ -946,52 +948,55 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // The legs' loads of the applied cells on a thread of their own, done
     // with a block before its records are read again.
     LegLoadsScope legs(mc);
-    // Each run of the pool takes the block read before (its segments' choice
-    // computed on the workers, its held steps applied here) and the block
-    // just read (its pairs prepared on the workers), record by record in
-    // turn so that neither waits for the other. Meanwhile the reader reads
-    // the block after and then puts the block just read in order as its
+    // Each run of the pool computes the segments' choice of the block put in
+    // order in the run before and prepares the pairs of the block read in the
+    // run before, record by record in turn, while this thread applies the
+    // held steps of the block computed in the run before, in record order:
+    // nothing it applies waits for a worker. Meanwhile the reader reads the
+    // block after and then puts the block being prepared in order as its
     // records are prepared; the next run waits for both. The reading and the
     // ordering touch nothing the application reads or writes: the reader's
     // market and files, the held steps of its own blocks (mc.held is per
     // thread), the census sums, input-trip tables, unmatched stops and the
     // new block's views. Errors still end the pass in record order, as the
     // held steps of the block they happen in.
-    std::size_t done_base = 0, done = 0, base = 0, next_base = 0, next_n = 0;
-    std::size_t n = read_block(base);
+    struct Span {
+      std::size_t base = 0, n = 0;
+    };
+    Span applying, computing, preparing{0, read_block(0)}, reading;
     // (Declared after all its job refers to: on the way out of a failed
     // pass it is stopped and joined before they go.)
     PassReader reader;
     for (;;) {
       // (The block the reader reads into was applied in the run before.)
       legs.drain();
-      if (done == 0 && n == 0) break;
-      next_base = (base + kBlockRecords) % (3 * kBlockRecords);
-      next_n = 0;
-      reader.start(n, [&] {
-        if (more) next_n = read_block(next_base);
+      if (applying.n == 0 && computing.n == 0 && preparing.n == 0) break;
+      reading = {(preparing.base + kBlockRecords) % (kBlocks * kBlockRecords), 0};
+      reader.start(preparing.n, [&] {
+        if (more) reading.n = read_block(reading.base);
         if (prepare_here) return;
-        for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < preparing.n; ++i) {
           if (!reader.wait_prepared(i)) return;
-          order.order(mc, set, blocks.records[base + i]);
+          order.order(mc, set, blocks.records[preparing.base + i]);
         }
       });
-      const std::size_t both = std::min(done, n);
-      // Item t: a record of the new block (true) or of the one before, and which.
+      const std::size_t both = std::min(computing.n, preparing.n);
+      // Item t: a record of the block prepared (true) or computed, and which.
       const auto item = [&](std::size_t t) -> std::pair<bool, std::size_t> {
         if (t < 2 * both) return {t % 2 == 1, t / 2};
-        return {n > done, t - both};
+        return {preparing.n > computing.n, t - both};
       };
-      mc.pool->run(
-          done + n,
+      mc.pool->run_beside(
+          computing.n + preparing.n,
           [&](std::size_t t, int w) {
             const auto [fresh, i] = item(t);
             if (fresh) {
-              if (!prepare_here) prepare(blocks.records[base + i], blocks.workers[static_cast<std::size_t>(w)]);
+              if (!prepare_here)
+                prepare(blocks.records[preparing.base + i], blocks.workers[static_cast<std::size_t>(w)]);
               reader.prepared(i);
               return;
             }
-            PairBlock& b = blocks.records[done_base + i];
+            PairBlock& b = blocks.records[computing.base + i];
             SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             // Each segment with the view held just before it.
             PairView* v = nullptr;
@@ -1008,22 +1013,21 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               leg_checks(mc, sw.a);
             }
           },
-          [&](std::size_t t) {
-            const auto [fresh, i] = item(t);
-            if (fresh) return;
-            PairBlock& b = blocks.records[done_base + i];
-            if (i + 1 < done && blocks.records[done_base + i + 1].nsegs > 0)
-              prefetch_segment(blocks.records[done_base + i + 1].segs[0]);
-            for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b, &applied);
+          [&] {
+            for (std::size_t i = 0; i < applying.n; ++i) {
+              PairBlock& b = blocks.records[applying.base + i];
+              if (i + 1 < applying.n && blocks.records[applying.base + i + 1].nsegs > 0)
+                prefetch_segment(blocks.records[applying.base + i + 1].segs[0]);
+              for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b, &applied);
+            }
           });
       applied.choice_into(mc.choice);
       applied.last_choice = nullptr;
       applied.restore_pending(mc);
       reader.finish();
-      done_base = base;
-      done = n;
-      base = next_base;
-      n = next_n;
+      applying = computing;
+      computing = preparing;
+      preparing = reading;
     }
     // The pass goes on from the market as the last record left it (the
     // reading's record, of which a view leaves out a binary table's stops).

@@ -104,4 +104,66 @@ TEST(OrderedPool, AFailedItemEndsTheRunInItsTurn) {
   }
 }
 
+// Items computed beside the calling thread's own work: beside() runs while
+// the workers compute (it sees items finish under it), every item is done
+// when run_beside returns, a failed item is thrown after beside() with no
+// worker still computing, and a failure in beside() ends the run the same
+// way; the pool then serves the next run.
+TEST(OrderedPool, ComputesItemsBesideTheCallingThreadsWork) {
+  for (int threads : {1, 4}) {
+    common::OrderedPool pool(threads);
+    std::vector<std::atomic<int>> done(64);
+    std::atomic<int> seen_during{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    bool beside_on_caller = false;
+    pool.run_beside(
+        done.size(),
+        [&](std::size_t i, int) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+          done[i] = 1;
+        },
+        [&] {
+          beside_on_caller = std::this_thread::get_id() == caller;
+          const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+          while (seen_during == 0 && std::chrono::steady_clock::now() < until)
+            for (auto& d : done) seen_during += d.load();
+        });
+    EXPECT_TRUE(beside_on_caller);
+    for (auto& d : done) {
+      EXPECT_EQ(d.load(), 1) << threads;
+    }
+    if (threads > 1) {
+      EXPECT_GT(seen_during.load(), 0);
+    }
+
+    for (bool in_beside : {false, true}) {
+      std::atomic<int> busy{0};
+      bool beside_ran = false;
+      try {
+        pool.run_beside(
+            50,
+            [&](std::size_t i, int) {
+              ++busy;
+              std::this_thread::sleep_for(std::chrono::microseconds(300));
+              --busy;
+              if (!in_beside && i == 7) throw std::runtime_error("item 7 failed");
+            },
+            [&] {
+              beside_ran = true;
+              if (in_beside) throw std::runtime_error("beside failed");
+            });
+        ADD_FAILURE() << "no exception";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(busy.load(), 0) << threads;
+        EXPECT_STREQ(e.what(), in_beside ? "beside failed" : "item 7 failed");
+      }
+      EXPECT_TRUE(beside_ran);
+      std::size_t next = 0;
+      pool.run(
+          10, [](std::size_t, int) {}, [&](std::size_t i) { EXPECT_EQ(i, next++); });
+      EXPECT_EQ(next, 10u);
+    }
+  }
+}
+
 }  // namespace
