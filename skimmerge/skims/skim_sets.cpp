@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
