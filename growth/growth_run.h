@@ -15,6 +15,7 @@
 #include "common/zonepair/zone2zone_record.h"
 #include "growth/report.h"
 #include "platform/staged_file.h"
+#include "platform/stream_buffer.h"
 
 namespace growth {
 
@@ -127,6 +128,7 @@ struct TableFiles {
       OutputTripListName;
   std::string OutputPlaceholderName;  // the output name as the control file gave it
   std::FILE* input = nullptr;
+  platform::StreamBuffer input_buffer;  // the input's, until it is closed
   // Grown outputs, written under temporary names and put in place together
   // once the grown table is complete.
   platform::StagedFile placeholder, dictionary, stop_list, trip_list, output;

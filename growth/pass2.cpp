@@ -178,6 +178,7 @@ void run_pass2(GrowthRun& run) {
   }
   std::fclose(t.input);
   t.input = nullptr;
+  t.input_buffer.release();
   commit_grown_table(run);
 }
 

@@ -169,7 +169,7 @@ void open_tables(GrowthRun& run) {
   const std::string in_name = rtrimmed(c.INPUTZONE2ZONEFILENAME);
   t.input = std::fopen(find_case_insensitive(in_name).c_str(), "rb");
   if (!t.input) throw Fatal{(binary ? " input .bin file not found :" : " input .asc file not found :") + in_name, {}};
-  std::setvbuf(t.input, nullptr, _IOFBF, 1 << 20);
+  t.input_buffer.attach(t.input, 1 << 20);
   // A table cut inside a record or empty would be grown into a smaller
   // market without a word: it stops the run before anything is written.
   struct stat st {};

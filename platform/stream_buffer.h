@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -15,7 +16,7 @@ class StreamBuffer {
   // Before the stream's first read or write; nothing when f is null.
   void attach(std::FILE* f, std::size_t size) {
     if (!f) return;
-    if (size != size_) {
+    if (size != size_ || !data_) {
       data_.reset(new char[size]);
       size_ = size;
     }
@@ -29,6 +30,42 @@ class StreamBuffer {
  private:
   std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
+};
+
+// A stream together with its buffer, for a stream handed from place to place:
+// on every end (close, a move onto it, an unwinding error) the stream is
+// closed before its buffer is freed.
+class BufferedFile {
+ public:
+  BufferedFile() = default;
+  // Takes f, which may be null, and gives it a buffer of size bytes.
+  BufferedFile(std::FILE* f, std::size_t size) : file_(f) { buffer_.attach(f, size); }
+  BufferedFile(BufferedFile&& o) noexcept : file_(std::exchange(o.file_, nullptr)), buffer_(std::move(o.buffer_)) {}
+  BufferedFile& operator=(BufferedFile&& o) noexcept {
+    if (this != &o) {
+      close();
+      file_ = std::exchange(o.file_, nullptr);
+      buffer_ = std::move(o.buffer_);
+    }
+    return *this;
+  }
+  BufferedFile(const BufferedFile&) = delete;
+  BufferedFile& operator=(const BufferedFile&) = delete;
+  ~BufferedFile() { close(); }
+
+  std::FILE* get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // fclose's result, 0 when nothing is open; a failed write shows here.
+  int close() {
+    const int result = file_ ? std::fclose(file_) : 0;
+    file_ = nullptr;
+    buffer_.release();
+    return result;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  StreamBuffer buffer_;
 };
 
 }  // namespace platform

@@ -58,8 +58,8 @@ int FileUnits::open_write(int unit, const std::string& path, std::string& messag
     return kStatusOpenFailed;
   }
   static constexpr std::size_t kBuffer = 1 << 16;
-  std::setvbuf(f, nullptr, _IOFBF, kBuffer);
-  units_[unit] = Unit{f, path, nullptr};
+  Unit& u = units_[unit] = Unit{f, path, nullptr};
+  u.buffer.attach(f, kBuffer);
   return 0;
 }
 

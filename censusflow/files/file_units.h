@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/staged_file.h"
+#include "platform/stream_buffer.h"
 
 namespace censusflow {
 
@@ -56,6 +57,7 @@ class FileUnits {
     std::unique_ptr<platform::StagedFile> staged;  // put in place when closed
     long lines_read = 0;
     bool unended = false;
+    platform::StreamBuffer buffer{};  // a plain written file's, until it is closed
   };
   std::map<int, Unit> units_;
   char* line_buffer_ = nullptr;

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
+#include "platform/stream_buffer.h"
 
 namespace tarvo::model {
 
@@ -145,16 +146,16 @@ void census_flow_prepass(MODELCOMMON& mc) {
     if (mc.inputs.list(k).Z2ZOLDORNEW != 2) continue;  // text tables carry no sums
     t.prepass_done = 1;
     const std::string& name = mc.control.INPUTCTPPSKIMFILENAME(static_cast<Scenario>(k));
-    std::FILE* f = std::fopen(common::rtrim(name).c_str(), "rb");
+    // One sequential pass over the whole table.
+    platform::BufferedFile f(std::fopen(common::rtrim(name).c_str(), "rb"), 1 << 20);
     if (!f) model_error(mc, "Input CTPPSkim file not found: " + common::rtrim(name));
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);  // one sequential pass over the whole table
     try {
-      sum_census_flows(t, f, name, mc.inputs.zones, k);
+      sum_census_flows(t, f.get(), name, mc.inputs.zones, k);
     } catch (const std::runtime_error& e) {
-      std::fclose(f);
+      f.close();
       model_error(mc, e.what());
     }
-    std::fclose(f);
+    f.close();
     for (const std::string& line : adjust_person_trip_factors(t, k, mc.control.TARGETLINKEDTRIPS))
       mc.files.RESULTSREPORT.line(line);
     return;

@@ -20,13 +20,12 @@ void open_skim_streams(LOSMERGE& run, SkimStreams& streams) {
       run.ISKIMREC[ai][si] = 0;
       const int form = run.sets.SCRATCHORNATIVE[si];
       const std::string& name = run.sets.SKIMSCRATCHFILENAME[ai][si];
-      if (form != 0) st.file.reset(std::fopen(input_path(name).c_str(), "rb"));
+      if (form != 0) st.file = platform::BufferedFile(std::fopen(input_path(name).c_str(), "rb"), 1 << 20);
       if (!st.file) {
         if (s % 2 == 0) fail(run, " Skim scratch file not found :" + common::rtrim(name));
         run.ISKIMREC[ai][si] = kStreamEnd;
         continue;
       }
-      std::setvbuf(st.file.get(), nullptr, _IOFBF, 1 << 20);
       st.native = form == 2;
       st.record_length = st.native ? run.sets.SKIMFILESIZE[ai][si] : static_cast<int>(kConvertedLength);
     }

@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "platform/stream_buffer.h"
 #include "skimmerge/run/losmerge_state.h"
 #include "skimmerge/skims/skim_record.h"
 
@@ -24,12 +24,7 @@ struct LookAhead {
 };
 
 struct SkimStream {
-  struct Closer {
-    void operator()(std::FILE* f) const {
-      if (f) std::fclose(f);
-    }
-  };
-  std::unique_ptr<std::FILE, Closer> file;
+  platform::BufferedFile file;
   int record_length = 0;  // 186 converted, 116 or 120 native
   bool native = false;
   LookAhead ahead;

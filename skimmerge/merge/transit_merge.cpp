@@ -98,7 +98,7 @@ void TRANSITMERGEPASS(LOSMERGE& run, SkimStreams& streams) {
       if (st.dropped > 0)
         message(run, " skim records out of table order dropped, " + std::string(kSetCodes[static_cast<std::size_t>(s)]) +
                          std::string(kAccessCodes[static_cast<std::size_t>(a)]) + ":" + iw(st.dropped, 10));
-      st.file.reset();
+      st.file.close();
     }
 }
 

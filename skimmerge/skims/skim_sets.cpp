@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 
 #include "common/fortran_format.h"
 #include "common/table_dictionary.h"
 #include "common/line_check.h"
 #include "common/text.h"
 #include "platform/files.h"
+#include "platform/stream_buffer.h"
 #include "platform/ui.h"
 #include "skimmerge/parse/parseit.h"
 #include "skimmerge/skims/listings.h"
@@ -32,13 +32,6 @@ std::string set_prefix(const LOSMERGE& run, int s) {
 std::string set_file(const LOSMERGE& run, int s, std::string_view suffix) {
   return set_prefix(run, s) + common::rtrim(common::pad(run.names.BASEBUILD + std::string(suffix), 20));
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // The record counts beside set s. A set without them is merged, but a skim
 // file of it cut at a record or line end cannot be told: that is said.
@@ -78,13 +71,13 @@ void convert_set(LOSMERGE& run, int s) {
   }
   std::ifstream in(input_path(sets.SKIMFILENAME[static_cast<std::size_t>(s)]), std::ios::binary);
   if (!in) fail(run, " Skim input file not found :" + sets.SKIMFILENAME[static_cast<std::size_t>(s)]);
-  std::array<File, kAccessTypes> tables;
+  std::array<platform::BufferedFile, kAccessTypes> tables;
   for (int a = 0; a < kAccessTypes; ++a) {
     auto& name = sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)];
     name = stem + std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "-CONVERT.bin";
-    tables[static_cast<std::size_t>(a)].reset(std::fopen(output_path(name).c_str(), "wb"));
+    tables[static_cast<std::size_t>(a)] =
+        platform::BufferedFile(std::fopen(output_path(name).c_str(), "wb"), 1000 * kConvertedLength);
     if (!tables[static_cast<std::size_t>(a)]) fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name);
-    std::setvbuf(tables[static_cast<std::size_t>(a)].get(), nullptr, _IOFBF, 1000 * kConvertedLength);
   }
   const std::string set_digit = std::to_string(s + 1);
   message(run, " File " + set_digit + " of 6, initial skim read... record:");
@@ -126,8 +119,7 @@ void convert_set(LOSMERGE& run, int s) {
                     sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(rec.access - 1)][static_cast<std::size_t>(s)]);
   }
   for (int a = 0; a < kAccessTypes; ++a) {
-    std::FILE* f = tables[static_cast<std::size_t>(a)].release();
-    if (std::fclose(f) != 0)
+    if (tables[static_cast<std::size_t>(a)].close() != 0)
       fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) +
                     sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]);
   }

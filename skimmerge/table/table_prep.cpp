@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "common/zonepair/scenario_tables.h"
 #include "platform/files.h"
+#include "platform/stream_buffer.h"
 #include "skimmerge/blocks/census_blocks.h"
 #include "skimmerge/skims/listings.h"
 #include "skimmerge/table/scenario_table.h"
@@ -32,10 +33,9 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
                 " Scenario input file not found: " + common::rtrim(run.SCENFILENAME));
 }
 
-File open_stream(LOSMERGE& run, const std::string& path, const char* mode, int open_number) {
-  File f(std::fopen(path.c_str(), mode));
+platform::BufferedFile open_stream(LOSMERGE& run, const std::string& path, const char* mode, int open_number) {
+  platform::BufferedFile f(std::fopen(path.c_str(), mode), 1 << 22);
   if (!f) open_error(run, open_number, errno);
-  std::setvbuf(f.get(), nullptr, _IOFBF, 1 << 22);
   return f;
 }
 
@@ -60,7 +60,7 @@ void decide_form(LOSMERGE& run) {
 // Step 2: one index entry per complete record.
 void build_index(LOSMERGE& run) {
   const bool text = run.table.form == TableForm::Text;
-  File f = open_stream(run, run.table.path, "rb", text ? 2 : 3);
+  platform::BufferedFile f = open_stream(run, run.table.path, "rb", text ? 2 : 3);
   message(run, " Initial scenario read... record:");
   const std::size_t stride = run.table.stride();
   std::vector<std::uint8_t> buf(stride);
@@ -112,8 +112,8 @@ void copy_with_blocks(LOSMERGE& run) {
     }
   } guard{scratch};
   {
-    File in = open_stream(run, run.table.path, "rb", text ? 4 : 6);
-    File out = open_stream(run, scratch, "wb", text ? 5 : 7);
+    platform::BufferedFile in = open_stream(run, run.table.path, "rb", text ? 4 : 6);
+    platform::BufferedFile out = open_stream(run, scratch, "wb", text ? 5 : 7);
     const std::size_t stride = run.table.stride();
     std::vector<std::uint8_t> buf(stride);
     RecordImage rec;
@@ -136,10 +136,9 @@ void copy_with_blocks(LOSMERGE& run) {
         fail(run, " error writing scenario file, record:" + iw(r, 10));
       }
     }
-    in.reset();
-    std::FILE* o = out.release();
-    const bool flushed = std::fflush(o) == 0 && ::fsync(fileno(o)) == 0;
-    if (std::fclose(o) != 0 || !flushed) {
+    in.close();
+    const bool flushed = std::fflush(out.get()) == 0 && ::fsync(fileno(out.get())) == 0;
+    if (out.close() != 0 || !flushed) {
       fail(run, " error writing scenario file, record:" + iw(run.table.count, 10));
     }
   }
