@@ -2,7 +2,9 @@
 // they are added, so that what it writes (tables of its own) receives them
 // as a one-thread run would. Items are handed over in batches; drain() waits
 // until every item added so far is done, which is when the caller may read
-// what the items wrote or reuse what they point to.
+// what the items wrote or reuse what they point to; drain_to() waits only for
+// the first items, so that the caller can reuse what they point to while
+// the later ones go on.
 //
 // An exception in an item is held, the items after it are skipped, and it
 // is thrown on the calling thread by the next add() that hands a batch over
@@ -51,10 +53,15 @@ class SideThread {
   }
 
   // Waits until every item added is done; throws what an item threw.
-  void drain() {
+  void drain() { drain_to(added()); }
+  // Items added so far (the caller's count, for drain_to).
+  std::size_t added() const { return handed_ + pending_.size(); }
+  // Waits until the first `count` items added are done (the later ones go on
+  // meanwhile); throws what an item threw.
+  void drain_to(std::size_t count) {
     hand_over();
     std::unique_lock<std::mutex> lock(m_);
-    idle_cv_.wait(lock, [&] { return done_ == handed_; });
+    idle_cv_.wait(lock, [&] { return done_ >= count || error_; });
     if (error_) std::rethrow_exception(error_);
   }
 
@@ -86,14 +93,25 @@ class SideThread {
         batch.swap(queue_);
       }
       std::exception_ptr error;
+      // Items of the batch counted done so far: a batch can hold many
+      // hand-overs, so progress is told every batch_ items for drain_to().
+      std::size_t counted = 0;
       if (!failed) {
-        for (const Item& it : batch) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
           try {
-            work_(it);
+            work_(batch[i]);
           } catch (...) {
             error = std::current_exception();
             failed = true;
             break;
+          }
+          if ((i + 1) % batch_ == 0 && i + 1 < batch.size()) {
+            {
+              std::lock_guard<std::mutex> lock(m_);
+              done_ += i + 1 - counted;
+            }
+            counted = i + 1;
+            idle_cv_.notify_all();
           }
         }
       }
@@ -101,7 +119,7 @@ class SideThread {
       batch.clear();
       {
         std::lock_guard<std::mutex> lock(m_);
-        done_ += n;
+        done_ += n - counted;
         if (error) error_ = error;
       }
       idle_cv_.notify_all();

@@ -8,6 +8,7 @@
 // of the log, the group-for-group trips and the fatal errors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,9 @@ class LegLoadsThread {
   void add(const LegCell& cell) { thread_.add(cell); }
   // Every cell added is loaded; throws what a cell's loads threw.
   void drain() { thread_.drain(); }
+  // Cells added so far, and the first `count` of them loaded.
+  std::size_t added() const { return thread_.added(); }
+  void drain_to(std::size_t count) { thread_.drain_to(count); }
 
  private:
   common::SideThread<LegCell> thread_;
@@ -60,6 +64,11 @@ class LegLoadsScope {
   LegLoadsScope& operator=(const LegLoadsScope&) = delete;
   void drain() {
     if (thread_) thread_->drain();
+  }
+  // Cells added so far; waits until the first `count` of them are loaded.
+  std::size_t added() const { return thread_ ? thread_->added() : 0; }
+  void drain_to(std::size_t count) {
+    if (thread_) thread_->drain_to(count);
   }
 
  private:

@@ -51,8 +51,9 @@ namespace zp = common::zonepair;
 // choice runs on several threads.
 constexpr std::size_t kBlockRecords = 256;
 // Blocks held at a time: one applied, one computed, one prepared and put in
-// order, one read.
-constexpr std::size_t kBlocks = 4;
+// order, one read, and the one applied in the run before, whose leg loads
+// may still be under way.
+constexpr std::size_t kBlocks = 5;
 
 PersonTripSettings::PersonTripSettings() {
   for (int p = 0; p < 4; ++p)
@@ -967,9 +968,12 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // (Declared after all its job refers to: on the way out of a failed
     // pass it is stopped and joined before they go.)
     PassReader reader;
+    // The legs' cells added by the end of the last two runs: the block the
+    // reader reads into was applied two runs before, so only its cells must
+    // be loaded when a run starts.
+    std::array<std::size_t, 2> legs_added{};
     for (;;) {
-      // (The block the reader reads into was applied in the run before.)
-      legs.drain();
+      legs.drain_to(legs_added[0]);
       if (applying.n == 0 && computing.n == 0 && preparing.n == 0) break;
       reading = {(preparing.base + kBlockRecords) % (kBlocks * kBlockRecords), 0};
       reader.start(preparing.n, [&] {
@@ -1024,6 +1028,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       applied.choice_into(mc.choice);
       applied.last_choice = nullptr;
       applied.restore_pending(mc);
+      legs_added = {legs_added[1], legs.added()};
       reader.finish();
       applying = computing;
       computing = preparing;

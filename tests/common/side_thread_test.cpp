@@ -4,6 +4,7 @@
 // after it skipped.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -31,6 +32,27 @@ TEST(SideThread, DoesItemsInOrderOffTheCallingThread) {
     for (int i = 0; i < 300; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i) << batch;
     EXPECT_NE(where, std::this_thread::get_id());
   }
+}
+
+// drain_to(n): the first n items added are done when it returns, whether
+// or not they were handed over yet; the later ones are left to go on (done
+// is told every batch of items, so n ends a batch here).
+TEST(SideThread, DrainToWaitsForTheFirstItemsOnly) {
+  std::atomic<int> done{0};
+  std::atomic<bool> hold{true};
+  common::SideThread<int> side(
+      [&](const int& i) {
+        while (i >= 5 && hold) std::this_thread::yield();
+        ++done;
+      },
+      5);
+  for (int i = 0; i < 10; ++i) side.add(i);
+  EXPECT_EQ(side.added(), 10u);
+  side.drain_to(5);  // items 5.. wait for `hold`: returns with them not done
+  EXPECT_EQ(done.load(), 5);
+  hold = false;
+  side.drain();
+  EXPECT_EQ(done.load(), 10);
 }
 
 TEST(SideThread, DestructorDoesWhatWasAdded) {
