@@ -17,11 +17,6 @@ using common::zonepair::TableForm;
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
 // Copies a text file line by line without trailing blanks (each line taken
 // as its first 5000 characters).
 bool copy_lines(std::FILE* in, const std::string& name, platform::StagedFile& out, long& line_no) {
