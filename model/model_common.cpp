@@ -12,18 +12,9 @@ std::string_view MODELCOMMON::CITYCODE(int slot) const {
   return slot >= 1 && slot <= 3 ? codes[slot - 1] : std::string_view{};
 }
 
-void MODELCOMMON::message(std::string_view text) {
-  if (held) {
-    held->push_back({HeldStep::Message, 0, {std::string(text)}});
-    return;
-  }
-  if (shell) common::WRITEMESSAGE(*shell, text);
-  else messages.emplace_back(text);
-}
+void MODELCOMMON::message(std::string_view text) { say().message(text); }
 
-void MODELCOMMON::log_line(std::string_view text) {
-  if (shell) common::write_log_line(*shell, text);
-}
+void MODELCOMMON::log_line(std::string_view text) { say().log_line(text); }
 
 std::string staged_or_input(const MODELCOMMON& mc, const std::string& name) {
   const std::string native = platform::native_path(name);

@@ -29,6 +29,7 @@
 #include "model/report/text_file.h"
 #include "model/run/held_steps.h"
 #include "model/run/run_drops.h"
+#include "model/run_messages.h"
 #include "model/stations/path_stations.h"
 #include "model/types.h"
 
@@ -118,6 +119,8 @@ struct MODELCOMMON {
   // Messages of a run without a shell (tests), in order.
   std::vector<std::string> messages;
 
+  // Where the run's steps report (see RunMessages).
+  RunMessages say() { return {shell, messages}; }
   // A numbered message in the list and the log.
   void message(std::string_view text);
   // A plain line in the log.
