@@ -9,6 +9,8 @@
 
 #include "common/binary_record.h"
 #include "common/fortran_format.h"
+#include "common/line_check.h"
+#include "common/listings/skim_counts.h"
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
 #include "mainmenu/menu/qgis.h"
@@ -204,9 +206,35 @@ class TimePasses {
   void progress(std::int64_t count) {
     if (count % 100000 == 0) WRITEMESSAGE(m_, "+ record " + common::format_i(count, 10));
   }
-  bool text_pass(std::ifstream& in, const std::string& name, const Pass& pass);
+  bool text_pass(std::ifstream& in, const std::string& name, const std::string& stem, const Pass& pass);
   bool binary_pass(const std::string& stem, const Pass& pass);
 };
+
+// A skim file cut exactly at a record or line end reads as a network with
+// fewer paths, and the map would show times for part of it: the file's
+// records are held against the counts the path builder wrote beside the set
+// (`file`: the name after the set's prefix). A set without counts, from an
+// older run, is read as it is.
+bool skim_count_holds(const std::string& stem, std::string_view file, std::int64_t records, const std::string& path) {
+  namespace counts = common::listings::skim_counts;
+  const std::string name = stem + std::string(counts::kSuffix);
+  if (!file_present(name)) return true;
+  std::ifstream in(platform::find_input(name), std::ios::binary);
+  const counts::Counts c = counts::read(in);
+  if (!c.fault.empty())
+    return box("Input map skim counts " +
+               (c.fault_line > 0 ? common::line_message(name, c.fault_line, c.fault) : name + ": " + c.fault) +
+               ". Hit OK to return to menu");
+  const std::optional<std::int64_t> written = c.find(file);
+  if (!written)
+    return box("Input map skim counts " + name + " have no count for " + std::string(file) +
+               ", so the file is left from another run. Hit OK to return to menu");
+  if (*written != records)
+    return box("Input map skim file " + path + " holds " + std::to_string(records) +
+               " records where the path builder wrote " + std::to_string(*written) +
+               ", so it is cut short or altered. Hit OK to return to menu");
+  return true;
+}
 
 ZoneRow* TimePasses::select(int rec_access, const std::string& origin, const std::string& destination) {
   if (rec_access != MAPACCESSMODEI[access(m_)]) return nullptr;
@@ -224,13 +252,14 @@ ZoneRow* TimePasses::select(int rec_access, const std::string& origin, const std
   return row;
 }
 
-bool TimePasses::text_pass(std::ifstream& in, const std::string& name, const Pass& pass) {
+bool TimePasses::text_pass(std::ifstream& in, const std::string& name, const std::string& stem, const Pass& pass) {
   std::string line;
-  std::int64_t count = 1;
+  std::int64_t count = 1, records = 0;
   const int which = m_.MAPTIMETYPE;
   while (platform::read_line(in, line)) {
     progress(++count);
     if (line.compare(0, 22, "AccessType,TAZ_i,TAZ_j") == 0) continue;
+    if (!common::trim(line).empty()) ++records;
     const int rec_access = READFIELDI(1, line, name);
     const std::string origin = cut(common::trim(READFIELDC(2, line)), 12);
     const std::string destination = cut(common::trim(READFIELDC(3, line)), 12);
@@ -245,7 +274,8 @@ bool TimePasses::text_pass(std::ifstream& in, const std::string& name, const Pas
     t.weighted = t.fg + t.bus + 1.5 * t.acc;
     add(*row, pass, measure(which, t));
   }
-  return !in.bad() || box("Input map skim file cannot be read: " + name + ". Hit OK to return to menu");
+  if (in.bad()) return box("Input map skim file cannot be read: " + name + ". Hit OK to return to menu");
+  return skim_count_holds(stem, "skim.csv", records, name);
 }
 
 bool TimePasses::binary_pass(const std::string& stem, const Pass& pass) {
@@ -310,7 +340,8 @@ bool TimePasses::binary_pass(const std::string& stem, const Pass& pass) {
                  fgt * (1 - 0.2 * factor) + bust * 1.0 + nboard * 5.0 * boards + constant;
     add(*row, pass, measure(m_.MAPTIMETYPE, t));
   }
-  return !in.bad() || box("Input map skim file cannot be read: " + bin + ". Hit OK to return to menu");
+  if (in.bad()) return box("Input map skim file cannot be read: " + bin + ". Hit OK to return to menu");
+  return skim_count_holds(stem, code + "skim.bin", count, bin);
 }
 
 bool TimePasses::run(const Pass& pass) {
@@ -334,7 +365,7 @@ bool TimePasses::run(const Pass& pass) {
   if (first.compare(0, 32, " Skims contained in binary files") == 0) return binary_pass(stem, pass);
   WRITEMESSAGE(m_, cut(" Selecting skim records from " + csv, kMessageLength));
   WRITEMESSAGE(m_, "  record ");
-  return text_pass(in, csv, pass);
+  return text_pass(in, csv, stem, pass);
 }
 
 // ---- trips -----------------------------------------------------------------

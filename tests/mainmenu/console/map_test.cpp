@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/fortran_format.h"
+#include "common/listings/skim_counts.h"
 #include "common/shapefile/shapefile.h"
 #include "common/table_dictionary.h"
 #include "common/text.h"
@@ -218,6 +219,73 @@ TEST_F(MapFixture, ADistrictAveragesTheTextSkimsAgainstTheNoBuild) {
   EXPECT_EQ(fields("TRIPS"),
             (std::vector<std::string>{"      0.75", "      1.00", "      0.00", "      3.00", "      0.00"}));
   EXPECT_NE(read_file(P + "Scratch/MAPBLD-Skim.CSV").find(" no idbfrec for 888888888888<"), std::string::npos);
+}
+
+// A skim file cut exactly at a line or record end is told by the record
+// counts the path builder writes beside its set; a set without counts (an
+// older run) is read as it is.
+TEST_F(MapFixture, SkimFilesAreHeldAgainstTheRecordCountsBesideTheirSet) {
+  namespace counts = common::listings::skim_counts;
+  tarvomenu::TARVOMENUGLOBALS& m = t->m;
+  m.MAPACCESSMODE = 1, m.MAPCAR = 3, m.MAPTIMEINCR = 1;
+  m.MAPDISTRICT = " 12", m.MAPDISTRICTDESC = "Downtown", m.MAPZONE = Z1;
+  const std::string header = pathbuilder::skim_csv_header();
+  const std::string build = skim_stem(3), no_build = skim_stem(2);
+  write_file(build + "skim.csv",
+             header + "\r\n" + csv_line(1, Z2, Z1, 5, 2, 20, 8) + "\r\n" + csv_line(1, Z4, Z1, 1, 1, 1, 1) + "\r\n");
+  write_file(no_build + "skim.csv", header + "\r\n" + csv_line(1, Z2, Z1, 10, 0, 20, 0) + "\r\n");
+  // Binary fixed-guideway skims of both sets, two whole records each.
+  const std::string bin_set = skim_stem(3, "FG");
+  std::string bin;
+  for (const std::string& z : {Z2, Z4}) {
+    const pathbuilder::SkimBytes b = pathbuilder::pack_skim_record({1, z, Z1, 4, 1, 2, 3, 0, 0, 10, 1});
+    bin.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  for (const std::string& set : {bin_set, skim_stem(2, "FG")}) {
+    write_file(set + "skim.csv", " Skims contained in binary files organized by access mode\r\n");
+    write_file(set + "WLKskim.dcb", pathbuilder::skim_dictionary_text(true));
+    write_file(set + "WLKskim.bin", bin);
+  }
+  const std::string suffix(counts::kSuffix);
+  struct Case {
+    const char* what;
+    int submode;  // 4: all transit (the text sets), 1: fixed guideway (the binary sets)
+    std::vector<std::pair<std::string, std::string>> count_files;  // set, counts
+    std::string box;                                               // "" when the step completes
+  };
+  const std::vector<Case> cases = {
+      {"no counts", 4, {}, ""},
+      {"counts that hold",
+       4,
+       {{build, counts::format({{"skim.csv", 2}})}, {no_build, counts::format({{"skim.csv", 1}})}},
+       ""},
+      {"a text file cut at a line end", 4, {{build, counts::format({{"skim.csv", 3}})}},
+       "Error: Input map skim file " + build +
+           "skim.csv holds 2 records where the path builder wrote 3, so it is cut short or altered. Hit OK to return "
+           "to menu\n"},
+      {"counts of another form", 4, {{no_build, counts::format({{"WLKskim.bin", 1}})}},
+       "Error: Input map skim counts " + no_build + suffix +
+           " have no count for skim.csv, so the file is left from another run. Hit OK to return to menu\n"},
+      {"binary counts that hold", 1, {{bin_set, counts::format({{"WLKskim.bin", 2}, {"KNRskim.bin", 0}})}}, ""},
+      {"a binary file cut at a record end", 1, {{bin_set, counts::format({{"WLKskim.bin", 3}})}},
+       "Error: Input map skim file " + bin_set +
+           "WLKskim.bin holds 2 records where the path builder wrote 3, so it is cut short or altered. Hit OK to "
+           "return to menu\n"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& set : {build, no_build, bin_set}) fs::remove(set + suffix);
+    for (const auto& [set, text] : c.count_files) write_file(set + suffix, text);
+    m.MAPSUBMODE = c.submode;
+    const std::string table = read_file(dbf), seen = t->boxes();
+    EXPECT_EQ(tarvomenu::write_trip_time_map_data(m), c.box.empty()) << c.what;
+    std::string boxes = t->boxes().substr(seen.size());
+    const std::string question = "Question: OK to average";
+    if (boxes.compare(0, question.size(), question) == 0) boxes.erase(0, boxes.find('\n') + 1);
+    EXPECT_EQ(boxes, c.box) << c.what;
+    if (!c.box.empty()) {
+      EXPECT_EQ(read_file(dbf), table) << c.what;
+    }
+  }
 }
 
 TEST_F(MapFixture, BinarySkimsWithFaresGiveTheWeightedTime) {
