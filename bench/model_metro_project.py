@@ -108,7 +108,7 @@ class Region:
 
     def __init__(self, district_keys, zones):
         self.source = {k: k for k in district_keys}
-        self.clones = []                       # (clone key, sample key), in file order
+        self.clones = []                       # (clone key, sample key), copy by copy
         if zones <= len(district_keys):
             return
         counties = sorted({k[2:5] for k in district_keys})
@@ -363,9 +363,11 @@ def main():
     if zones > MAX_ZONES:
         sys.exit("at most %d zones in a region" % MAX_ZONES)
     region = Region(district_keys, zones)
-    for k in list(production_of) + list(by_attraction):
-        if k not in region.source:
-            sys.exit("zone %s of the tables is not in the district file" % k)
+    if region.clones:
+        for k in list(production_of) + list(by_attraction):
+            if k not in region.source:
+                sys.exit("zone %s of the tables is not in the district file" % k)
+    sample_zone = lambda k: region.source.get(k, k)
     p_zones = region.grown(production_of)
     a_zones = region.grown(by_attraction)
     total = len(p_zones) * len(a_zones)
@@ -386,9 +388,9 @@ def main():
             for c in chosen:
                 a = a_zones[c // len(p_zones)]
                 p = p_zones[c % len(p_zones)]
-                cands = by_attraction[region.source[a]]
+                cands = by_attraction[sample_zone(a)]
                 rec = bytearray(table[cands[(c * 2654435761) % len(cands)]])
-                prof = table[production_of[region.source[p]]]
+                prof = table[production_of[sample_zone(p)]]
                 rec[8:24] = prof[8:24]               # P_ZONE, P_DISTRICT
                 for i in P_FIELDS:
                     o = FLOATS + 4 * i
