@@ -3,8 +3,8 @@
 #include "common/shell.h"
 #include "common/text.h"
 #include "model/model_common.h"
-#include "model/run/held_steps.h"
-#include "model/run/model_error.h"
+#include "model/held_steps.h"
+#include "model/model_error.h"
 #include "platform/ui.h"
 
 namespace tarvo::model {

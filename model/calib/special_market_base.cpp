@@ -15,7 +15,7 @@
 #include "common/zonepair/special_market_record.h"
 #include "model/inputs/input_lines.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -3,7 +3,7 @@
 #include "common/shell.h"
 #include "common/text.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 
 namespace tarvo::model {
 

@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "model/model_common.h"
 #include "model/output/trip_records.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/paths.h"
 
 namespace tarvo::model {

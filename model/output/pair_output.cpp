@@ -13,7 +13,7 @@
 #include "model/output/dictionaries.h"
 #include "model/output/trip_records.h"
 #include "model/pair/special_market_pair.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -11,7 +11,7 @@
 #include "model/model_common.h"
 #include "model/output/dictionaries.h"
 #include "model/output/trip_records.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"

@@ -14,7 +14,7 @@
 #include "model/loads/segment_loads.h"
 #include "model/output/pair_output.h"
 #include "model/pair/pair_steps.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "tests/model_benefits/benefit_fixture.h"
 
 using namespace benefit_test;

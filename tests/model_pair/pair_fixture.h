@@ -15,7 +15,7 @@
 #include "model/inputs/zone_table_lists.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/run/passes.h"
 #include "tests/support/temp_folder.h"
 

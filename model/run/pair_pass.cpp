@@ -39,7 +39,7 @@
 #include "model/pair/pair_steps.h"
 #include "model/pair/special_market_pair.h"
 #include "model/pair/zone_table_reader.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/run/passes.h"
 #include "model/stations/path_stations.h"
 
