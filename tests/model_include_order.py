@@ -85,7 +85,6 @@ KNOWN = {
     ("market/census_flows.cpp", "model_common.h"): WHOLE_RUN,
     ("market/program_end.cpp", "model_common.h"): WHOLE_RUN,
     ("market/special_market_check.cpp", "model_common.h"): WHOLE_RUN,
-    ("output/dictionaries.cpp", "model_common.h"): WHOLE_RUN,
     ("output/pair_output.cpp", "model_common.h"): WHOLE_RUN,
     ("output/rollup.cpp", "model_common.h"): WHOLE_RUN,
     ("output/summary_files.cpp", "model_common.h"): WHOLE_RUN,

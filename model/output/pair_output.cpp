@@ -27,7 +27,6 @@ constexpr float kTripFloor = 0.000001f;
 bool output_pass(const ControlSettings& c, const CalibrationState& calib) {
   return c.APPLICATIONTYPE == 0 && calib.LASTFLAG == 1;
 }
-bool output_pass(const MODELCOMMON& mc) { return output_pass(mc.control, mc.calib); }
 bool application_pass(const CalibrationState& calib) { return calib.ITER == calib.NITER + 1; }
 
 std::string_view key_view(const std::array<char, 12>& k) { return {k.data(), k.size()}; }
@@ -225,54 +224,61 @@ std::string step_mode_share_name(const std::string& stem, int PURP, int STEP) {
   return base.substr(0, base.size() - 4) + common::format_i(STEP, 2, 2) + ".bin";
 }
 
-void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
-  OutputTables& o = mc.outputs;
-  if (o.DATAOUTP.empty()) size_output_tables(o, mc.loads.sizes.districts > 0 ? mc.loads.sizes.districts : kDistrictOther);
+StepOutputs step_outputs(MODELCOMMON& mc) {
+  return {mc.control, mc.calib, mc.inputs.special_markets.stem, mc.threads, mc.loads, mc.outputs, mc.files.staged,
+          mc.say()};
+}
+
+void begin_pair_outputs(const StepOutputs& so, int k, int PURP, bool special_on) {
+  OutputTables& o = so.outputs;
+  if (o.DATAOUTP.empty()) size_output_tables(o, so.loads.sizes.districts > 0 ? so.loads.sizes.districts : kDistrictOther);
   // The pair's trip vector has one shape whatever the run's sizes.
-  if (mc.loads.DATAOUT.empty())
-    mc.loads.DATAOUT.resize(axis<Access>(kAccessSlots), axis<Own>(kOwnSlots), axis<Path>(kPathSlots));
+  if (so.loads.DATAOUT.empty())
+    so.loads.DATAOUT.resize(axis<Access>(kAccessSlots), axis<Own>(kOwnSlots), axis<Path>(kPathSlots));
   o.writing = false;
-  if (output_pass(mc)) {
+  if (output_pass(so.control, so.calib)) {
     PassFileSettings s;
-    s.staging = &mc.files.staged;
-    s.OUTPUTDATA = mc.control.OUTPUTDATA;
+    s.staging = &so.staged;
+    s.OUTPUTDATA = so.control.OUTPUTDATA;
     s.scenario = k;
     s.purpose_code = OUTPURPNAME(static_cast<Purpose>(PURP));
-    s.background = mc.threads > 1;
+    s.background = so.threads > 1;
     // No output data name: no tables and no dictionaries.
     const bool named = !common::trim(s.OUTPUTDATA).empty();
     const Purpose p{static_cast<std::int16_t>(PURP)};
-    s.data_dictionary = [&mc, p, named](std::string_view tag) {
-      if (named) MAKEDATAOUTDCT(mc, p, tag);
+    s.data_dictionary = [&so, p, named](std::string_view tag) {
+      if (named) MAKEDATAOUTDCT(so.staged, so.control.OUTPUTDATA, so.say, p, tag);
     };
-    s.factor_dictionary = [&mc, p](std::string_view tag) { MAKEFACTOUTDCB(mc, p, tag); };
+    s.factor_dictionary = [&so, p](std::string_view tag) {
+      MAKEFACTOUTDCB(so.staged, so.control.OUTPUTDATA, so.say, p, tag);
+    };
     try {
       open_pass_files(s, o.files);
     } catch (const InputError& e) {
-      model_error(mc, e.what());
+      so.say.error(e.what());
     }
     o.writing = o.files.trips != nullptr;
     if (o.files.trips) o.scratch_written.insert(o.files.trips_name);
     if (o.files.project) o.scratch_written.insert(o.files.project_name);
   }
-  if (special_on && k == 1 && mc.calib.ITER == 1) {
-    o.modeshare_name = step_mode_share_name(mc.inputs.special_markets.stem, PURP, mc.calib.STEP);
+  if (special_on && k == 1 && so.calib.ITER == 1) {
+    o.modeshare_name = step_mode_share_name(so.special_stem, PURP, so.calib.STEP);
     o.modeshare_failed = false;
     // Staged with the run's other outputs; read back below for the next step.
-    o.modeshare_file = mc.files.staged.open(platform::native_path(o.modeshare_name));
+    o.modeshare_file = so.staged.open(platform::native_path(o.modeshare_name));
     o.modeshare = o.modeshare_file ? o.modeshare_file->get() : nullptr;
     if (!o.modeshare)
-      end_program_with_boxes(mc, {" special market MS .bin file not found: " + mode_share_name(mc.inputs.special_markets.stem, PURP)}, true);
+      so.say.end_with_boxes({" special market MS .bin file not found: " + mode_share_name(so.special_stem, PURP)}, true);
   }
 }
 
-void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
-  OutputTables& o = mc.outputs;
+void end_pair_outputs(const StepOutputs& so, int k, int PURP) {
+  OutputTables& o = so.outputs;
   (void)k;
   try {
     close_pass_files(o.files, o.writing);
   } catch (const InputError& e) {
-    model_error(mc, e.what());
+    so.say.error(e.what());
   }
   o.writing = false;
   if (!o.modeshare) return;
@@ -281,13 +287,13 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
   o.modeshare = nullptr;
   o.modeshare_file = nullptr;
   bool ok = !o.modeshare_failed && std::fflush(f) == 0;
-  if (ok && mc.calib.STEP < mc.control.NCALDISTCONST) {
+  if (ok && so.calib.STEP < so.control.NCALDISTCONST) {
     // The step's mode shares become the next step's input: copied whole into
     // a new staging of the purpose's mode-share file, which the next step
     // reads under its temporary name.
     std::rewind(f);
-    const std::string target = platform::native_path(mode_share_name(mc.inputs.special_markets.stem, PURP));
-    platform::StagedFile* out = mc.files.staged.open(target);
+    const std::string target = platform::native_path(mode_share_name(so.special_stem, PURP));
+    platform::StagedFile* out = so.staged.open(target);
     ok = out != nullptr;
     MODESHARERECORD r;
     bool partial = false;
@@ -295,7 +301,7 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
     ok = ok && !partial && out->close();
   }
   ok = written->close() && ok;
-  if (!ok) write_failed(mc.say(), o.modeshare_name);
+  if (!ok) write_failed(so.say, o.modeshare_name);
 }
 
 void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, PassOutputFiles& files,

@@ -27,6 +27,11 @@ struct LoadTables;
 namespace benefits {
 struct UserBenefitOutput;
 }
+}  // namespace tarvo::model
+namespace platform {
+class StagingSet;
+}
+namespace tarvo::model {
 
 // What the end of a pair reads of the run, and what it writes: the pair's
 // loads (their all-household person trips are summed here), the output
@@ -43,14 +48,29 @@ struct PairOutputs {
 };
 PairOutputs pair_outputs(MODELCOMMON& mc);
 
+// What the start and the end of a purpose step's outputs read of the run,
+// and what they write: the shape of the pair's trip vector, the output
+// tables and files, and the run's staged files.
+struct StepOutputs {
+  const ControlSettings& control;
+  const CalibrationState& calib;
+  const std::string& special_stem;  // the special markets' mode-share stem
+  int threads;                      // the run's threads (files written in the background when > 1)
+  LoadTables& loads;
+  OutputTables& outputs;
+  platform::StagingSet& staged;
+  RunMessages say;
+};
+StepOutputs step_outputs(MODELCOMMON& mc);
+
 // Start of a purpose step of scenario k, before the table is opened: the
 // output files of the output pass (with their dictionaries) and, in the first
 // pass of the existing scenario with special markets on, the step's
 // mode-share file.
-void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on);
+void begin_pair_outputs(const StepOutputs& so, int k, int PURP, bool special_on);
 // End of the table: files closed and checked; the mode shares of a step
 // before the purpose's last become the input of the next step.
-void end_pair_outputs(MODELCOMMON& mc, int k, int PURP);
+void end_pair_outputs(const StepOutputs& so, int k, int PURP);
 
 // Factor alignment (output pass, scenarios 2 and 3): the next factor record
 // of the existing (and in scenario 3 the no-build) factor file into the

@@ -786,7 +786,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   const bool special_on = mc.inputs.special_markets.on && !m.text_form;
   SpecialMarketFiles special;
   if (special_on) open_special_market_files(mc.inputs.special_markets, mc.files.staged, say, k, PURP, special);
-  begin_pair_outputs(mc, k, PURP, special_on);
+  begin_pair_outputs(step_outputs(mc), k, PURP, special_on);
 
   start_choice_step(mc, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
@@ -1065,7 +1065,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   }
   in.close();
   mc.drops.note_pairs_dropped(k, m.dropped);
-  end_pair_outputs(mc, k, PURP);
+  end_pair_outputs(step_outputs(mc), k, PURP);
   if (special_on) {
     // (The mode shares of this step become the next step's input once the
     // output records write them.)

@@ -60,7 +60,7 @@ void aligned_factors(MODELCOMMON& mc, int k) {
 
 void run_purpose(OutRun& run, int k, int p) {
   MODELCOMMON& mc = run.mc;
-  begin_pair_outputs(mc, k, p, false);
+  begin_pair_outputs(step_outputs(mc), k, p, false);
   run.pair(kP, kA);
   aligned_factors(mc, k);
   if (k == 1) mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = 2.5f;
@@ -75,7 +75,7 @@ void run_purpose(OutRun& run, int k, int p) {
   run.pair(kA, kP);
   aligned_factors(mc, k);
   finish_pair(pair_outputs(mc), k, p);
-  end_pair_outputs(mc, k, p);
+  end_pair_outputs(step_outputs(mc), k, p);
 }
 
 TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
@@ -158,23 +158,23 @@ TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
 
 TEST(OutputFiles, LaterScenarioWithAShiftedPairEndsWithTheAlignmentMessage) {
   OutRun run;
-  begin_pair_outputs(run.mc, 1, 1, false);
+  begin_pair_outputs(step_outputs(run.mc), 1, 1, false);
   for (const auto& [p, a] : {std::pair{kP, kA}, std::pair{kA, kP}}) {
     run.pair(p, a);
     finish_pair(pair_outputs(run.mc), 1, 1);
   }
-  end_pair_outputs(run.mc, 1, 1);
-  begin_pair_outputs(run.mc, 2, 1, false);
+  end_pair_outputs(step_outputs(run.mc), 1, 1);
+  begin_pair_outputs(step_outputs(run.mc), 2, 1, false);
   run.pair(kA, kP);
   EXPECT_EQ(run_end([&] { aligned_factors(run.mc, 2); }),
             " factor alignment error: >BAS<" + kP + "<" + kA + "< should be >BAS" + kA + "<" + kP);
   // One pair fewer in the factor file than in the table.
   OutRun two;
-  begin_pair_outputs(two.mc, 1, 1, false);
+  begin_pair_outputs(step_outputs(two.mc), 1, 1, false);
   two.pair(kP, kA);
   finish_pair(pair_outputs(two.mc), 1, 1);
-  end_pair_outputs(two.mc, 1, 1);
-  begin_pair_outputs(two.mc, 2, 1, false);
+  end_pair_outputs(step_outputs(two.mc), 1, 1);
+  begin_pair_outputs(step_outputs(two.mc), 2, 1, false);
   aligned_factors(two.mc, 2);
   two.pair(kA, kP);
   EXPECT_NE(run_end([&] { aligned_factors(two.mc, 2); }).find("Factor file ended before the zone-to-zone table"),

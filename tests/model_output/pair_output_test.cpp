@@ -105,7 +105,7 @@ TEST(ModeShares, FirstPassWritesSpecialPairsAndAStepBeforeTheLastHandsThemOn) {
   mc.calib.LASTFLAG = 0;
   mc.control.NCALDISTCONST = 2;
   write_file(mode_share_name(mc.inputs.special_markets.stem, 1), "old");
-  begin_pair_outputs(mc, 1, 1, true);
+  begin_pair_outputs(step_outputs(mc), 1, 1, true);
   run.pair("06001$000101", "060010000102");  // special
   run.trips(1, 1, 1, 3.0f);
   run.trips(2, 3, 3, 1.0f);
@@ -117,7 +117,7 @@ TEST(ModeShares, FirstPassWritesSpecialPairsAndAStepBeforeTheLastHandsThemOn) {
   finish_pair(pair_outputs(mc), 1, 1);
   run.pair("060010000102", "06001$000101");  // special, not modelled
   finish_unmodelled_pair(pair_outputs(mc), 1, 1);
-  end_pair_outputs(mc, 1, 1);
+  end_pair_outputs(step_outputs(mc), 1, 1);
   // The step's file and, the step being before the last, the purpose's
   // file, staged for the next step: the earlier file stands meanwhile.
   EXPECT_EQ(tarvo_test::read_file(mode_share_name(mc.inputs.special_markets.stem, 1)), "old");
