@@ -231,7 +231,8 @@ StepOutputs step_outputs(MODELCOMMON& mc) {
 
 void begin_pair_outputs(const StepOutputs& so, int k, int PURP, bool special_on) {
   OutputTables& o = so.outputs;
-  if (o.DATAOUTP.empty()) size_output_tables(o, so.loads.sizes.districts > 0 ? so.loads.sizes.districts : kDistrictOther);
+  if (o.DATAOUTP.empty())
+    size_output_tables(o, so.loads.sizes.districts > 0 ? so.loads.sizes.districts : kDistrictOther);
   // The pair's trip vector has one shape whatever the run's sizes.
   if (so.loads.DATAOUT.empty())
     so.loads.DATAOUT.resize(axis<Access>(kAccessSlots), axis<Own>(kOwnSlots), axis<Path>(kPathSlots));
@@ -268,7 +269,8 @@ void begin_pair_outputs(const StepOutputs& so, int k, int PURP, bool special_on)
     o.modeshare_file = so.staged.open(platform::native_path(o.modeshare_name));
     o.modeshare = o.modeshare_file ? o.modeshare_file->get() : nullptr;
     if (!o.modeshare)
-      so.say.end_with_boxes({" special market MS .bin file not found: " + mode_share_name(so.special_stem, PURP)}, true);
+      so.say.end_with_boxes({" special market MS .bin file not found: " + mode_share_name(so.special_stem, PURP)},
+                            true);
   }
 }
 
