@@ -306,12 +306,13 @@ void end_pair_outputs(const StepOutputs& so, int k, int PURP) {
   if (!ok) write_failed(so.say, o.modeshare_name);
 }
 
-void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, PassOutputFiles& files,
-                          const RunMessages& say, int k, const common::zonepair::ZONE2ZONERECORD& rec,
-                          std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag) {
+void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, FactorFile& existing,
+                          FactorFile& nobuild, const RunMessages& say, int k,
+                          const common::zonepair::ZONE2ZONERECORD& rec, std::array<float, 324>& factor,
+                          std::array<std::int8_t, 324>& flag) {
   if (k < 2 || !output_pass(c, calib) || !application_pass(calib)) return;
   for (int from = 1; from <= k - 1; ++from) {
-    FactorFile& file = from == 1 ? files.existing : files.nobuild;
+    FactorFile& file = from == 1 ? existing : nobuild;
     if (!file.is_open()) continue;
     FactorRecordBytes bytes;
     bool got = false;

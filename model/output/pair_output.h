@@ -76,10 +76,14 @@ void end_pair_outputs(const StepOutputs& so, int k, int PURP);
 // of the existing (and in scenario 3 the no-build) factor file into the
 // scenarios' slots; a record of another scenario or zone pair ends the program.
 // The pair is that of record `rec`; its factors and flags go to those given
-// (of the run's path stations, or of a copy of the pair's).
-void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, PassOutputFiles& files,
-                          const RunMessages& say, int k, const common::zonepair::ZONE2ZONERECORD& rec,
-                          std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag);
+// (of the run's path stations, or of a copy of the pair's). Of the pass's
+// files it reads only the two factor files read in step with the table
+// (existing and nobuild of PassOutputFiles), so that it may run beside the
+// steps that write the others.
+void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, FactorFile& existing,
+                          FactorFile& nobuild, const RunMessages& say, int k,
+                          const common::zonepair::ZONE2ZONERECORD& rec, std::array<float, 324>& factor,
+                          std::array<std::int8_t, 324>& flag);
 
 // After each mode-choice segment of ownership class OWN (1..3): the values
 // the user-benefit records keep per class, from the segment's choice s.

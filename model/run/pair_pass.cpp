@@ -825,7 +825,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     steps.begin_pair();
     factor.fill(1.0f);
     flag.fill(0);
-    read_aligned_factors(mc.control, mc.calib, mc.outputs.files, say, k, rm.record, factor, flag);
+    read_aligned_factors(mc.control, mc.calib, mc.outputs.files.existing, mc.outputs.files.nobuild, say, k, rm.record,
+                         factor, flag);
     return true;
   };
 

@@ -54,8 +54,8 @@ std::vector<std::map<std::string, std::string>> table(const OutRun& run, const s
 // uses the project.
 // The factor records of the earlier scenarios for the run's own pair.
 void aligned_factors(MODELCOMMON& mc, int k) {
-  read_aligned_factors(mc.control, mc.calib, mc.outputs.files, mc.say(), k, mc.market.record,
-                       mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
+  read_aligned_factors(mc.control, mc.calib, mc.outputs.files.existing, mc.outputs.files.nobuild, mc.say(), k,
+                       mc.market.record, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
 }
 
 void run_purpose(OutRun& run, int k, int p) {
