@@ -27,8 +27,8 @@
 #include "model/pair/pair_market.h"
 #include "model/report/headers.h"
 #include "model/report/text_file.h"
-#include "model/run/held_steps.h"
-#include "model/run/run_drops.h"
+#include "model/held_steps.h"
+#include "model/run_drops.h"
 #include "model/run_messages.h"
 #include "model/stations/path_stations.h"
 #include "model/types.h"
@@ -96,9 +96,9 @@ struct MODELCOMMON {
 
   // Scenarios of the run and the all-scenario slot (0 when there is none).
   int scenarios() const { return control.NCITY; }
-  int all_slot() const { return control.APPLICATIONTYPE != 0 ? control.NCITY + 1 : 0; }
+  int all_slot() const { return all_scenario_slot(control); }
   // The 3-character report code of a scenario slot ("ALL" for the sum slot).
-  std::string_view CITYCODE(int slot) const;
+  std::string_view CITYCODE(int slot) const { return scenario_code(control, slot); }
 
   // While a block of pairs is read: where its messages, trace lines and
   // fatal errors wait for their turn (null otherwise). Each thread has its

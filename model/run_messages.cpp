@@ -3,8 +3,9 @@
 #include "common/shell.h"
 #include "common/text.h"
 #include "model/model_common.h"
-#include "model/run/held_steps.h"
-#include "model/run/model_error.h"
+#include "model/held_steps.h"
+#include "model/model_error.h"
+#include "platform/ui.h"
 
 namespace tarvo::model {
 
@@ -35,6 +36,31 @@ void RunMessages::error_no_box(std::string_view text) const {
     throw common::ProgramEnd{common::kExitFatal, true};
   }
   throw ModelRunEnded{common::rtrim(text), false};
+}
+
+void RunMessages::end_with_boxes(const std::vector<std::string>& boxes, bool list_message) const {
+  if (MODELCOMMON::held) {
+    HeldStep step{HeldStep::FatalBoxes, 0, boxes};
+    step.list_message = list_message;
+    throw HeldFatal{step};
+  }
+  if (list_message && !boxes.empty()) message(boxes.front());
+  for (const std::string& text : boxes) {
+    if (shell_)
+      platform::ui::backend().message_box("Error", text, platform::ui::Icon::Error, platform::ui::Buttons::Ok);
+    else
+      list_->push_back("Error box: " + text);
+  }
+  if (shell_) {
+    shell_->RUNSTATUS = 9;
+    throw common::ProgramEnd{common::kExitFatal};
+  }
+  throw ModelRunEnded{boxes.empty() ? std::string() : common::rtrim(boxes.back()), true};
+}
+
+void RunMessages::error_box(std::string_view text) const {
+  if (shell_) common::warning_box(*shell_, text, "Error");
+  else list_->push_back("Error box: " + std::string(text));
 }
 
 }  // namespace tarvo::model

@@ -30,6 +30,11 @@ class RunMessages {
   [[noreturn]] void error(std::string_view text) const;
   // Message and end of the run without a box.
   [[noreturn]] void error_no_box(std::string_view text) const;
+  // The boxes in order, then the end of the run; list_message: the first
+  // text also goes to the message list and the log.
+  [[noreturn]] void end_with_boxes(const std::vector<std::string>& boxes, bool list_message) const;
+  // A box titled "Error" that does not end the run.
+  void error_box(std::string_view text) const;
 
  private:
   common::SHELLGLOBALS* shell_;

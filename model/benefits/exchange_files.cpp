@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "model/inputs/startup_inputs.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/paths.h"
 
 namespace tarvo::model::benefits {

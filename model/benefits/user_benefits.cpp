@@ -13,7 +13,7 @@
 #include "model/benefits/trip_pairs.h"
 #include "model/benefits/zone_map.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
 

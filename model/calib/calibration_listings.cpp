@@ -6,7 +6,7 @@
 #include "common/text.h"
 #include "model/calib/district_calibration.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/paths.h"
 
 namespace tarvo::model {

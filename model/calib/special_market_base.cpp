@@ -15,7 +15,7 @@
 #include "common/zonepair/special_market_record.h"
 #include "model/inputs/input_lines.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -190,7 +190,8 @@ void open_special_market_base_file(MODELCOMMON& mc, SpecialMarketBaseFile& base)
   if (!base.f) model_error(mc, "Unable to open output base special market bin file: " + base.name);
 }
 
-void update_special_market_base_record(MODELCOMMON& mc, SpecialMarketBaseFile& base, std::int64_t record_number,
+void update_special_market_base_record(const SpecialMarketInputs& special, const RunMessages& say,
+                                       SpecialMarketBaseFile& base, std::int64_t record_number,
                                        const std::string& p_key, const std::string& a_key, int PURP,
                                        const float PERSONTRIPSOUT2[3]) {
   const std::string N = std::to_string(record_number);
@@ -198,35 +199,35 @@ void update_special_market_base_record(MODELCOMMON& mc, SpecialMarketBaseFile& b
   std::array<unsigned char, zp::kSpecMkt4YRecordLength> buf{};
   if (!base.f || record_number < 1 || std::fseek(base.f, offset, SEEK_SET) != 0 ||
       std::fread(buf.data(), 1, buf.size(), base.f) != buf.size())
-    model_error(mc, "Unable to read record " + N + " from output base special market file: " + base.name);
+    say.error("Unable to read record " + N + " from output base special market file: " + base.name);
   zp::SPECMKT4YRECORD r;
   zp::unpack(buf, r);
   const std::string rp = key_text(r.P_ZONE), ra = key_text(r.A_ZONE);
   const std::string pk = common::format_text(p_key, 12), ak = common::format_text(a_key, 12);
   const std::string pair = rp + "-" + ra + " vs. " + pk + "-" + ak;
   if (rp != pk)
-    model_error(mc, "Rec:" + common::format_i(record_number, 7) + " ProdZn mis-match in Spec Mkts Base file " + pair);
+    say.error("Rec:" + common::format_i(record_number, 7) + " ProdZn mis-match in Spec Mkts Base file " + pair);
   if (ra != ak)
-    model_error(mc, "Rec:" + common::format_i(record_number, 7) + " Attr Zn mis-match in Spec Mkts Base file " + pair);
-  const auto& sums = mc.inputs.special_markets.SPECIALMARKETSSUM[0][0];
+    say.error("Rec:" + common::format_i(record_number, 7) + " Attr Zn mis-match in Spec Mkts Base file " + pair);
+  const auto& sums = special.SPECIALMARKETSSUM[0][0];
   for (int o = 1; o <= 3; ++o)
     if (sums[static_cast<std::size_t>(6 * (PURP - 1) + 2 * o - 1)] == 0.0)
       r.SMVAL[static_cast<std::size_t>(24 * (PURP - 1) + 2 * o - 1)] = PERSONTRIPSOUT2[o - 1];
   zp::pack(r, buf);
   if (std::fseek(base.f, offset, SEEK_SET) != 0 || std::fwrite(buf.data(), 1, buf.size(), base.f) != buf.size() ||
       std::fflush(base.f) != 0)
-    model_error(mc, "Unable to write record " + N + " to output base special market file: " + base.name);
+    say.error("Unable to write record " + N + " to output base special market file: " + base.name);
 }
 
-void complete_special_market_base(MODELCOMMON& mc, std::int64_t record_number, const std::string& p_key,
-                                  const std::string& a_key) {
-  SpecialMarketBaseFile& base = mc.calib.district.base;
-  if (!base.is_open() || mc.calib.ITER != mc.calib.NITER + 1 || mc.calib.k != 1) return;
-  const int PURP = mc.calib.PURP;
+void complete_special_market_base(SpecialMarketBaseFile& base, const CalibrationState& calib, const LoadTables& loads,
+                                  const SpecialMarketInputs& special, const RunMessages& say,
+                                  std::int64_t record_number, const std::string& p_key, const std::string& a_key) {
+  if (!base.is_open() || calib.ITER != calib.NITER + 1 || calib.k != 1) return;
+  const int PURP = calib.PURP;
   if (PURP < 1 || PURP > kRunPurposes) return;
   float trips[3];
-  for (int o = 1; o <= 3; ++o) trips[o - 1] = mc.loads.PERSONTRIPSOUT2(static_cast<Own>(o));
-  update_special_market_base_record(mc, base, record_number, p_key, a_key, PURP, trips);
+  for (int o = 1; o <= 3; ++o) trips[o - 1] = loads.PERSONTRIPSOUT2(static_cast<Own>(o));
+  update_special_market_base_record(special, say, base, record_number, p_key, a_key, PURP, trips);
 }
 
 std::string growth_program(const std::string& grow_exe_key, const std::string& own_folder,

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "model/run_messages.h"
 #include "model/types.h"
 
 namespace tarvo::model {
 
 struct MODELCOMMON;
+struct CalibrationState;
+struct LoadTables;
+struct SpecialMarketInputs;
 
 // The second base file, open for update while the existing scenario's
 // application pass runs.
@@ -47,7 +51,9 @@ void open_special_market_base_file(MODELCOMMON& mc, SpecialMarketBaseFile& base)
 // record `record_number` (from 1) of the base file gets, for the purpose and
 // each ownership class whose special-market input had no all-mode trips, the
 // pair's modelled all-mode trips. Keys that differ from the pair's end the run.
-void update_special_market_base_record(MODELCOMMON& mc, SpecialMarketBaseFile& base, std::int64_t record_number,
+// `special`: the start-up sums that say which classes had no all-mode trips.
+void update_special_market_base_record(const SpecialMarketInputs& special, const RunMessages& say,
+                                       SpecialMarketBaseFile& base, std::int64_t record_number,
                                        const std::string& p_key, const std::string& a_key, int PURP,
                                        const float PERSONTRIPSOUT2[3]);
 
@@ -56,8 +62,9 @@ void update_special_market_base_record(MODELCOMMON& mc, SpecialMarketBaseFile& b
 // table pass; does nothing outside the existing scenario's application pass
 // or when the base file is not open. For the zone-pair pass to call once
 // per special-market pair, after the pair's mode choice.
-void complete_special_market_base(MODELCOMMON& mc, std::int64_t record_number, const std::string& p_key,
-                                  const std::string& a_key);
+void complete_special_market_base(SpecialMarketBaseFile& base, const CalibrationState& calib, const LoadTables& loads,
+                                  const SpecialMarketInputs& special, const RunMessages& say,
+                                  std::int64_t record_number, const std::string& p_key, const std::string& a_key);
 
 // The growth program to start: YEARSCALE in the folder of the GrowExeFilename
 // key, else YEARSCALE in own_folder; never looked up on the search path.

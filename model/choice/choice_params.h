@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/control/control_settings.h"
-#include "model/summaries/factor_curves.h"
+#include "model/choice/factor_curves.h"
 
 namespace tarvo::model {
 

@@ -10,7 +10,7 @@
 #include "model/choice/choice_params.h"
 #include "model/choice/choice_results.h"
 #include "model/control/control_settings.h"
-#include "model/summaries/factor_curves.h"
+#include "model/choice/factor_curves.h"
 #include "model/types.h"
 
 namespace tarvo::model {

@@ -14,7 +14,7 @@
 #include "model/choice/transit_utility.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 
 namespace tarvo::model {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "model/control/control_settings.h"
-#include "model/summaries/factor_curves.h"
+#include "model/choice/factor_curves.h"
 #include "model/types.h"
 
 namespace tarvo::model {

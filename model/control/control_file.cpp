@@ -1,7 +1,5 @@
 #include "model/control/control_file.h"
 
-#include "model/inputs/input_lines.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -15,7 +13,7 @@
 #include "common/text.h"
 #include "model/inputs/input_lines.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/types.h"
@@ -186,5 +187,14 @@ struct ControlSettings {
   };
   std::vector<UnusedSetting> unused_settings;
 };
+
+// The all-scenario slot of the run (0 when there is none).
+inline int all_scenario_slot(const ControlSettings& c) { return c.APPLICATIONTYPE != 0 ? c.NCITY + 1 : 0; }
+// The 3-character report code of a scenario slot ("ALL" for the sum slot).
+inline std::string_view scenario_code(const ControlSettings& c, int slot) {
+  if (slot >= 1 && slot == all_scenario_slot(c)) return "ALL";
+  static constexpr std::string_view codes[] = {"BAS", "NOB", "BLD"};
+  return slot >= 1 && slot <= 3 ? codes[slot - 1] : std::string_view{};
+}
 
 }  // namespace tarvo::model

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 
@@ -64,6 +65,12 @@ std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, 
   if (rule.header && number == 0) damaged("Input file is empty: ", trimmed);
   if (rule.records_required && !records) damaged("Input file has no records: ", trimmed);
   return lines;
+}
+
+std::string staged_or_input(const platform::StagingSet& staged, const std::string& name) {
+  const std::string native = platform::native_path(name);
+  std::string path = staged.read_path(native);
+  return path != native ? path : platform::find_input(name);
 }
 
 }  // namespace tarvo::model

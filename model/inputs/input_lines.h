@@ -17,7 +17,15 @@
 
 #include "model/inputs/input_error.h"
 
+namespace platform {
+class StagingSet;
+}
+
 namespace tarvo::model {
+
+// Where the run reads a file it may have written itself: while staged, under
+// its temporary name; otherwise looked up as an input.
+std::string staged_or_input(const platform::StagingSet& staged, const std::string& name);
 
 inline constexpr std::size_t kInputLineLimit = 5000;  // the run's line buffer
 

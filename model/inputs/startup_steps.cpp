@@ -17,7 +17,7 @@
 #include "model/inputs/zone_inputs.h"
 #include "model/inputs/zone_table_lists.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/ui.h"

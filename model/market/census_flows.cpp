@@ -5,7 +5,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/stream_buffer.h"
 
 namespace tarvo::model {

@@ -1,10 +1,9 @@
 #include "model/output/dictionaries.h"
 
 #include "common/text.h"
-#include "model/model_common.h"
 #include "model/output/trip_records.h"
-#include "model/run/model_error.h"
 #include "platform/paths.h"
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 
@@ -61,20 +60,22 @@ std::string factor_out_dictionary_name(const std::string& stem, Purpose p, std::
 
 namespace {
 
-// Staged with the run's other outputs.
-void write_dictionary(MODELCOMMON& mc, const std::string& name, const common::TableDictionary& d) {
-  if (!write_staged_text(mc.files.staged, platform::native_path(name), common::format_table_dictionary(d)))
-    model_error(mc, "Unable to open output data dictionary file: " + name);
+void write_dictionary(platform::StagingSet& staged, const RunMessages& say, const std::string& name,
+                      const common::TableDictionary& d) {
+  if (!write_staged_text(staged, platform::native_path(name), common::format_table_dictionary(d)))
+    say.error("Unable to open output data dictionary file: " + name);
 }
 
 }  // namespace
 
-void MAKEDATAOUTDCT(MODELCOMMON& mc, Purpose p, std::string_view code) {
-  write_dictionary(mc, data_out_dictionary_name(mc.control.OUTPUTDATA, p, code), data_out_dictionary(p));
+void MAKEDATAOUTDCT(platform::StagingSet& staged, const std::string& stem, const RunMessages& say, Purpose p,
+                    std::string_view code) {
+  write_dictionary(staged, say, data_out_dictionary_name(stem, p, code), data_out_dictionary(p));
 }
 
-void MAKEFACTOUTDCB(MODELCOMMON& mc, Purpose p, std::string_view suffix) {
-  write_dictionary(mc, factor_out_dictionary_name(mc.control.OUTPUTDATA, p, suffix), factor_out_dictionary());
+void MAKEFACTOUTDCB(platform::StagingSet& staged, const std::string& stem, const RunMessages& say, Purpose p,
+                    std::string_view suffix) {
+  write_dictionary(staged, say, factor_out_dictionary_name(stem, p, suffix), factor_out_dictionary());
 }
 
 }  // namespace tarvo::model

@@ -8,11 +8,14 @@
 #include <string_view>
 
 #include "common/table_dictionary.h"
+#include "model/run_messages.h"
 #include "model/types.h"
 
-namespace tarvo::model {
+namespace platform {
+class StagingSet;
+}
 
-struct MODELCOMMON;
+namespace tarvo::model {
 
 // The trip table of a purpose: 7 key fields, 80 trip fields by ownership,
 // path and access (access fastest), 4 person-trip fields; 882 characters.
@@ -24,11 +27,13 @@ common::TableDictionary factor_out_dictionary();
 std::string data_out_dictionary_name(const std::string& stem, Purpose p, std::string_view code);
 std::string factor_out_dictionary_name(const std::string& stem, Purpose p, std::string_view suffix);
 
-// Write the dictionaries under the run's output-data stem. A dictionary that
-// cannot be written ends the run with "Unable to open output data
-// dictionary file: " and its name: a table without its dictionary is not a
-// complete output.
-void MAKEDATAOUTDCT(MODELCOMMON& mc, Purpose p, std::string_view code);
-void MAKEFACTOUTDCB(MODELCOMMON& mc, Purpose p, std::string_view suffix);
+// Write the dictionaries under the run's output-data stem (OutputData),
+// staged with the run's other outputs. A dictionary that cannot be written
+// ends the run with "Unable to open output data dictionary file: " and its
+// name: a table without its dictionary is not a complete output.
+void MAKEDATAOUTDCT(platform::StagingSet& staged, const std::string& stem, const RunMessages& say, Purpose p,
+                    std::string_view code);
+void MAKEFACTOUTDCB(platform::StagingSet& staged, const std::string& stem, const RunMessages& say, Purpose p,
+                    std::string_view suffix);
 
 }  // namespace tarvo::model

@@ -13,7 +13,7 @@
 #include "model/output/dictionaries.h"
 #include "model/output/trip_records.h"
 #include "model/pair/special_market_pair.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -24,36 +24,38 @@ namespace {
 constexpr float kAutoDistanceLimit = 1000.0f;
 constexpr float kTripFloor = 0.000001f;
 
-bool output_pass(const MODELCOMMON& mc) { return mc.control.APPLICATIONTYPE == 0 && mc.calib.LASTFLAG == 1; }
-bool application_pass(const MODELCOMMON& mc) { return mc.calib.ITER == mc.calib.NITER + 1; }
+bool output_pass(const ControlSettings& c, const CalibrationState& calib) {
+  return c.APPLICATIONTYPE == 0 && calib.LASTFLAG == 1;
+}
+bool application_pass(const CalibrationState& calib) { return calib.ITER == calib.NITER + 1; }
 
 std::string_view key_view(const std::array<char, 12>& k) { return {k.data(), k.size()}; }
 
-bool special_pair(const MODELCOMMON& mc) {
-  const auto& r = mc.market.record;
+bool special_pair(const PairMarket& m) {
+  const auto& r = m.record;
   return r.P_ZONE[5] == '$' || r.A_ZONE[5] == '$';
 }
 
 // Written only in the first pass of the existing scenario, for the special
 // pairs of a binary table.
-bool writes_mode_shares(const MODELCOMMON& mc, int k) {
-  return mc.outputs.modeshare != nullptr && k == 1 && mc.calib.ITER == 1 && special_pair(mc);
+bool writes_mode_shares(const PairOutputs& out, int k) {
+  return out.outputs.modeshare != nullptr && k == 1 && out.calib.ITER == 1 && special_pair(out.market);
 }
 
-[[noreturn]] void write_failed(MODELCOMMON& mc, const std::string& name) {
-  model_error(mc, "Unable to write output data file: " + name);
+[[noreturn]] void write_failed(const RunMessages& say, const std::string& name) {
+  say.error("Unable to write output data file: " + name);
 }
 
-void write_factor_record(MODELCOMMON& mc, int k) {
-  OutputTables& o = mc.outputs;
+void write_factor_record(const PairOutputs& out, int k) {
+  OutputTables& o = out.outputs;
   if (!o.files.factors.is_open()) return;
   FACTORSRECORD f;
-  const std::string_view code = mc.CITYCODE(k);
+  const std::string_view code = scenario_code(out.control, k);
   std::fill(f.CITYCODE.begin(), f.CITYCODE.end(), ' ');
   std::copy_n(code.begin(), std::min<std::size_t>(code.size(), 3), f.CITYCODE.begin());
-  f.PZONE = mc.market.record.P_ZONE;
-  f.AZONE = mc.market.record.A_ZONE;
-  PathStations& st = mc.stations;
+  f.PZONE = out.market.record.P_ZONE;
+  f.AZONE = out.market.record.A_ZONE;
+  const PathStations& st = out.stations;
   for (int h = 1; h <= 3; ++h)
     for (int a = 1; a <= 3; ++a)
       for (int w = 1; w <= 3; ++w)
@@ -65,16 +67,16 @@ void write_factor_record(MODELCOMMON& mc, int k) {
           }
   FactorRecordBytes bytes;
   pack(f, bytes);
-  if (!o.files.factors.write(bytes)) write_failed(mc, o.files.factors.path());
+  if (!o.files.factors.write(bytes)) write_failed(out.say, o.files.factors.path());
 }
 
-void write_mode_share(MODELCOMMON& mc, bool modelled) {
-  OutputTables& o = mc.outputs;
+void write_mode_share(const PairOutputs& out, bool modelled) {
+  OutputTables& o = out.outputs;
   MODESHARERECORD r;
-  r.P_ZONE = mc.market.record.P_ZONE;
-  r.A_ZONE = mc.market.record.A_ZONE;
+  r.P_ZONE = out.market.record.P_ZONE;
+  r.A_ZONE = out.market.record.A_ZONE;
   if (modelled) {
-    const LoadTables& L = mc.loads;
+    const LoadTables& L = out.loads;
     for (int w = 1; w <= 3; ++w) {
       r.SPECIALMARKETSZONEMS[static_cast<std::size_t>(w - 1)] = L.DATAOUT(Access::All, static_cast<Own>(w), Path::AllTransit);
       r.SPECIALMARKETSZONEMS[static_cast<std::size_t>(w + 2)] = L.PERSONTRIPSOUT(static_cast<Own>(w));
@@ -84,13 +86,13 @@ void write_mode_share(MODELCOMMON& mc, bool modelled) {
 }
 
 // DATAOUT of the pair into a trip record (or DATAOUTP for the project file).
-void fill_trip_record(const MODELCOMMON& mc, const Table<float, Access, Own, Path>& trips, TRIPRECORD& r) {
+void fill_trip_record(const LoadTables& L, const Table<float, Access, Own, Path>& trips, TRIPRECORD& r) {
   for (int w = 1; w <= kOutOwn; ++w)
     for (int h = 1; h <= kOutPath; ++h)
       for (int a = 1; a <= kOutAcc; ++a)
         r.trip(w, h, a) = trips(static_cast<Access>(a), static_cast<Own>(w), static_cast<Path>(h));
   for (int w = 1; w <= kOutOwn; ++w)
-    r.persons[static_cast<std::size_t>(w - 1)] = mc.loads.PERSONTRIPSOUT(static_cast<Own>(w));
+    r.persons[static_cast<std::size_t>(w - 1)] = L.PERSONTRIPSOUT(static_cast<Own>(w));
 }
 
 bool write_trip(std::FILE* f, const TRIPRECORD& r) {
@@ -99,13 +101,13 @@ bool write_trip(std::FILE* f, const TRIPRECORD& r) {
   return std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
 }
 
-void add_project_trips(MODELCOMMON& mc, int k, int PURP) {
-  OutputTables& o = mc.outputs;
-  LoadTables& L = mc.loads;
-  PathStations& st = mc.stations;
+void add_project_trips(const PairOutputs& out, int k, int PURP) {
+  OutputTables& o = out.outputs;
+  const LoadTables& L = out.loads;
+  const PathStations& st = out.stations;
   const bool build = k == 3;
   if (build) o.DATAOUTP.clear();
-  const PairMarket& m = mc.market;
+  const PairMarket& m = out.market;
   const bool districts = !o.MODELTRIPDATAP.empty() && m.PDIST >= 1 && m.ADIST >= 1 &&
                          m.PDIST <= o.MODELTRIPDATAP.hi(4) && m.ADIST <= o.MODELTRIPDATAP.hi(5);
   const Purpose p{static_cast<std::int16_t>(PURP)};
@@ -150,10 +152,10 @@ void add_project_trips(MODELCOMMON& mc, int k, int PURP) {
       }
 }
 
-void collect_user_benefits(MODELCOMMON& mc, int k) {
-  const PairMarket& m = mc.market;
-  const LoadTables& L = mc.loads;
-  const OutputTables& o = mc.outputs;
+void collect_user_benefits(const PairOutputs& out, int k) {
+  const PairMarket& m = out.market;
+  const LoadTables& L = out.loads;
+  const OutputTables& o = out.outputs;
   for (int w = 1; w <= kRunOwn; ++w) {
     const Own W{static_cast<std::int16_t>(w)};
     // The market, not the factored trips: a no-build and a build record of
@@ -189,7 +191,7 @@ void collect_user_benefits(MODELCOMMON& mc, int k) {
       v[static_cast<std::size_t>(uv::WalkTransit + a)] = transit[static_cast<std::size_t>(a)];
       v[static_cast<std::size_t>(uv::WalkProject + a)] = project[static_cast<std::size_t>(a)];
     }
-    mc.benefits.add(static_cast<std::int16_t>(m.p_record), static_cast<std::int16_t>(m.a_record),
+    out.benefits.add(static_cast<std::int16_t>(m.p_record), static_cast<std::int16_t>(m.a_record),
                     static_cast<std::int16_t>(w), v);
   }
 }
@@ -222,54 +224,63 @@ std::string step_mode_share_name(const std::string& stem, int PURP, int STEP) {
   return base.substr(0, base.size() - 4) + common::format_i(STEP, 2, 2) + ".bin";
 }
 
-void begin_pair_outputs(MODELCOMMON& mc, int k, int PURP, bool special_on) {
-  OutputTables& o = mc.outputs;
-  if (o.DATAOUTP.empty()) size_output_tables(o, mc.loads.sizes.districts > 0 ? mc.loads.sizes.districts : kDistrictOther);
+StepOutputs step_outputs(MODELCOMMON& mc) {
+  return {mc.control, mc.calib, mc.inputs.special_markets.stem, mc.threads, mc.loads, mc.outputs, mc.files.staged,
+          mc.say()};
+}
+
+void begin_pair_outputs(const StepOutputs& so, int k, int PURP, bool special_on) {
+  OutputTables& o = so.outputs;
+  if (o.DATAOUTP.empty())
+    size_output_tables(o, so.loads.sizes.districts > 0 ? so.loads.sizes.districts : kDistrictOther);
   // The pair's trip vector has one shape whatever the run's sizes.
-  if (mc.loads.DATAOUT.empty())
-    mc.loads.DATAOUT.resize(axis<Access>(kAccessSlots), axis<Own>(kOwnSlots), axis<Path>(kPathSlots));
+  if (so.loads.DATAOUT.empty())
+    so.loads.DATAOUT.resize(axis<Access>(kAccessSlots), axis<Own>(kOwnSlots), axis<Path>(kPathSlots));
   o.writing = false;
-  if (output_pass(mc)) {
+  if (output_pass(so.control, so.calib)) {
     PassFileSettings s;
-    s.staging = &mc.files.staged;
-    s.OUTPUTDATA = mc.control.OUTPUTDATA;
+    s.staging = &so.staged;
+    s.OUTPUTDATA = so.control.OUTPUTDATA;
     s.scenario = k;
     s.purpose_code = OUTPURPNAME(static_cast<Purpose>(PURP));
-    s.background = mc.threads > 1;
+    s.background = so.threads > 1;
     // No output data name: no tables and no dictionaries.
     const bool named = !common::trim(s.OUTPUTDATA).empty();
     const Purpose p{static_cast<std::int16_t>(PURP)};
-    s.data_dictionary = [&mc, p, named](std::string_view tag) {
-      if (named) MAKEDATAOUTDCT(mc, p, tag);
+    s.data_dictionary = [&so, p, named](std::string_view tag) {
+      if (named) MAKEDATAOUTDCT(so.staged, so.control.OUTPUTDATA, so.say, p, tag);
     };
-    s.factor_dictionary = [&mc, p](std::string_view tag) { MAKEFACTOUTDCB(mc, p, tag); };
+    s.factor_dictionary = [&so, p](std::string_view tag) {
+      MAKEFACTOUTDCB(so.staged, so.control.OUTPUTDATA, so.say, p, tag);
+    };
     try {
       open_pass_files(s, o.files);
     } catch (const InputError& e) {
-      model_error(mc, e.what());
+      so.say.error(e.what());
     }
     o.writing = o.files.trips != nullptr;
     if (o.files.trips) o.scratch_written.insert(o.files.trips_name);
     if (o.files.project) o.scratch_written.insert(o.files.project_name);
   }
-  if (special_on && k == 1 && mc.calib.ITER == 1) {
-    o.modeshare_name = step_mode_share_name(mc.inputs.special_markets.stem, PURP, mc.calib.STEP);
+  if (special_on && k == 1 && so.calib.ITER == 1) {
+    o.modeshare_name = step_mode_share_name(so.special_stem, PURP, so.calib.STEP);
     o.modeshare_failed = false;
     // Staged with the run's other outputs; read back below for the next step.
-    o.modeshare_file = mc.files.staged.open(platform::native_path(o.modeshare_name));
+    o.modeshare_file = so.staged.open(platform::native_path(o.modeshare_name));
     o.modeshare = o.modeshare_file ? o.modeshare_file->get() : nullptr;
     if (!o.modeshare)
-      end_program_with_boxes(mc, {" special market MS .bin file not found: " + mode_share_name(mc.inputs.special_markets.stem, PURP)}, true);
+      so.say.end_with_boxes({" special market MS .bin file not found: " + mode_share_name(so.special_stem, PURP)},
+                            true);
   }
 }
 
-void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
-  OutputTables& o = mc.outputs;
+void end_pair_outputs(const StepOutputs& so, int k, int PURP) {
+  OutputTables& o = so.outputs;
   (void)k;
   try {
     close_pass_files(o.files, o.writing);
   } catch (const InputError& e) {
-    model_error(mc, e.what());
+    so.say.error(e.what());
   }
   o.writing = false;
   if (!o.modeshare) return;
@@ -278,13 +289,13 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
   o.modeshare = nullptr;
   o.modeshare_file = nullptr;
   bool ok = !o.modeshare_failed && std::fflush(f) == 0;
-  if (ok && mc.calib.STEP < mc.control.NCALDISTCONST) {
+  if (ok && so.calib.STEP < so.control.NCALDISTCONST) {
     // The step's mode shares become the next step's input: copied whole into
     // a new staging of the purpose's mode-share file, which the next step
     // reads under its temporary name.
     std::rewind(f);
-    const std::string target = platform::native_path(mode_share_name(mc.inputs.special_markets.stem, PURP));
-    platform::StagedFile* out = mc.files.staged.open(target);
+    const std::string target = platform::native_path(mode_share_name(so.special_stem, PURP));
+    platform::StagedFile* out = so.staged.open(target);
     ok = out != nullptr;
     MODESHARERECORD r;
     bool partial = false;
@@ -292,33 +303,29 @@ void end_pair_outputs(MODELCOMMON& mc, int k, int PURP) {
     ok = ok && !partial && out->close();
   }
   ok = written->close() && ok;
-  if (!ok) write_failed(mc, o.modeshare_name);
+  if (!ok) write_failed(so.say, o.modeshare_name);
 }
 
-void read_aligned_factors(MODELCOMMON& mc, int k) {
-  read_aligned_factors(mc, k, mc.market.record, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
-}
-
-void read_aligned_factors(MODELCOMMON& mc, int k, const common::zonepair::ZONE2ZONERECORD& rec,
-                          std::array<float, 324>& factor, std::array<std::int8_t, 324>& flag) {
-  if (k < 2 || !output_pass(mc) || !application_pass(mc)) return;
-  OutputTables& o = mc.outputs;
+void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, FactorFile& existing,
+                          FactorFile& nobuild, const RunMessages& say, int k,
+                          const common::zonepair::ZONE2ZONERECORD& rec, std::array<float, 324>& factor,
+                          std::array<std::int8_t, 324>& flag) {
+  if (k < 2 || !output_pass(c, calib) || !application_pass(calib)) return;
   for (int from = 1; from <= k - 1; ++from) {
-    FactorFile& file = from == 1 ? o.files.existing : o.files.nobuild;
+    FactorFile& file = from == 1 ? existing : nobuild;
     if (!file.is_open()) continue;
     FactorRecordBytes bytes;
     bool got = false;
     try {
       got = file.read(bytes);
     } catch (const InputError& e) {
-      model_error(mc, e.what());
+      say.error(e.what());
     }
     const std::string_view want = from == 1 ? "BAS" : "NOB";
     if (!got)
-      end_program_with_boxes(mc,
-                             {"Factor file ended before the zone-to-zone table: " + file.path() + " at " +
-                              std::string(key_view(rec.P_ZONE)) + "-" + std::string(key_view(rec.A_ZONE))},
-                             true);
+      say.end_with_boxes({"Factor file ended before the zone-to-zone table: " + file.path() + " at " +
+                          std::string(key_view(rec.P_ZONE)) + "-" + std::string(key_view(rec.A_ZONE))},
+                         true);
     FACTORSRECORD f;
     unpack(bytes, f);
     if (std::string_view(f.CITYCODE.data(), 3) != want || f.PZONE != rec.P_ZONE || f.AZONE != rec.A_ZONE) {
@@ -326,7 +333,7 @@ void read_aligned_factors(MODELCOMMON& mc, int k, const common::zonepair::ZONE2Z
                          std::string(key_view(f.PZONE)) + "<" + std::string(key_view(f.AZONE)) + "< should be >" +
                          std::string(want) + std::string(key_view(rec.P_ZONE)) + "<" + std::string(key_view(rec.A_ZONE));
       if (text.size() > 120) text.resize(120);
-      end_program_with_boxes(mc, {text}, true);
+      say.end_with_boxes({text}, true);
     }
     for (int h = 1; h <= 3; ++h)
       for (int a = 1; a <= 3; ++a)
@@ -341,42 +348,46 @@ void read_aligned_factors(MODELCOMMON& mc, int k, const common::zonepair::ZONE2Z
   }
 }
 
-void note_segment_outputs(MODELCOMMON& mc, int OWN, const SegmentChoice& s) {
+void note_segment_outputs(OutputTables& o, int OWN, const SegmentChoice& s) {
   if (OWN < 1 || OWN > 3) return;
-  mc.outputs.EXPNONTRANSIT[static_cast<std::size_t>(OWN - 1)] = static_cast<float>(s.EXPNONTRANSIT);
+  o.EXPNONTRANSIT[static_cast<std::size_t>(OWN - 1)] = static_cast<float>(s.EXPNONTRANSIT);
 }
 
-void finish_pair(MODELCOMMON& mc, int k, int PURP) {
-  OutputTables& o = mc.outputs;
-  PairMarket& m = mc.market;
+PairOutputs pair_outputs(MODELCOMMON& mc) {
+  return {mc.control, mc.calib, mc.market, mc.stations, mc.loads, mc.outputs, mc.benefits, mc.say()};
+}
+
+void finish_pair(const PairOutputs& out, int k, int PURP) {
+  OutputTables& o = out.outputs;
+  const PairMarket& m = out.market;
   if (o.DATAOUTP.empty()) size_output_tables(o, kDistrictOther);
   // The segments add person trips by ownership class only; the records'
   // all-household total, by which the tables keep a pair, is their sum.
-  LoadTables& L = mc.loads;
+  LoadTables& L = out.loads;
   L.PERSONTRIPSOUT(Own::All) = L.PERSONTRIPSOUT(Own::Zero) + L.PERSONTRIPSOUT(Own::One) + L.PERSONTRIPSOUT(Own::TwoPlus);
-  add_project_trips(mc, k, PURP);
+  add_project_trips(out, k, PURP);
   if (o.writing) {
-    check_auto_distance(mc, k, key_view(m.record.P_ZONE), key_view(m.record.A_ZONE), m.AUTODIST);
+    check_auto_distance(out.control, out.say, k, key_view(m.record.P_ZONE), key_view(m.record.A_ZONE), m.AUTODIST);
     TRIPRECORD r;
-    r.head = trip_record_head(mc.CITYCODE(k), key_view(m.record.P_ZONE), key_view(m.record.A_ZONE), m.PDIST, m.ADIST,
-                              m.AUTODIST);
-    fill_trip_record(mc, mc.loads.DATAOUT, r);
-    if (!write_trip(o.files.trips->get(), r)) write_failed(mc, o.files.trips_name);
+    r.head = trip_record_head(scenario_code(out.control, k), key_view(m.record.P_ZONE), key_view(m.record.A_ZONE),
+                              m.PDIST, m.ADIST, m.AUTODIST);
+    fill_trip_record(L, L.DATAOUT, r);
+    if (!write_trip(o.files.trips->get(), r)) write_failed(out.say, o.files.trips_name);
     if (k == 3 && o.files.project) {
-      fill_trip_record(mc, o.DATAOUTP, r);
-      if (!write_trip(o.files.project->get(), r)) write_failed(mc, o.files.project_name);
+      fill_trip_record(L, o.DATAOUTP, r);
+      if (!write_trip(o.files.project->get(), r)) write_failed(out.say, o.files.project_name);
     }
-    write_factor_record(mc, k);
+    write_factor_record(out, k);
   }
-  if (writes_mode_shares(mc, k)) write_mode_share(mc, true);
-  if (benefits::ub_form(mc.control.QUORIXFORM)) collect_user_benefits(mc, k);
+  if (writes_mode_shares(out, k)) write_mode_share(out, true);
+  if (benefits::ub_form(out.control.QUORIXFORM)) collect_user_benefits(out, k);
   o.EXPNONTRANSIT.fill(0.0f);
 }
 
-void finish_unmodelled_pair(MODELCOMMON& mc, int k, int PURP) {
+void finish_unmodelled_pair(const PairOutputs& out, int k, int PURP) {
   (void)PURP;
-  if (mc.outputs.writing) write_factor_record(mc, k);
-  if (writes_mode_shares(mc, k)) write_mode_share(mc, false);
+  if (out.outputs.writing) write_factor_record(out, k);
+  if (writes_mode_shares(out, k)) write_mode_share(out, false);
 }
 
 MpoZones mpo_zones(const std::string& equivalence_file, std::string_view p_zone, std::string_view a_zone,
@@ -405,9 +416,9 @@ MpoZones mpo_zones(const std::string& equivalence_file, std::string_view p_zone,
   return z;
 }
 
-void check_auto_distance(MODELCOMMON& mc, int k, std::string_view p_zone, std::string_view a_zone, float auto_dist) {
+void check_auto_distance(const ControlSettings& c, const RunMessages& say, int k, std::string_view p_zone,
+                         std::string_view a_zone, float auto_dist) {
   if (!(auto_dist > kAutoDistanceLimit)) return;
-  const ControlSettings& c = mc.control;
   MpoZones z;
   z.p.assign(5, ' ');
   z.a.assign(5, ' ');
@@ -423,16 +434,11 @@ void check_auto_distance(MODELCOMMON& mc, int k, std::string_view p_zone, std::s
       // A damaged file only degrades the message, as one that does not open;
       // the damage is named in the log as well as in the box.
       text = e.what();
-      mc.message(text);
+      say.message(text);
     }
-    if (!text.empty()) {
-      if (mc.shell) common::warning_box(*mc.shell, text, "Error");
-      else mc.messages.push_back("Error box: " + text);
-    }
+    if (!text.empty()) say.error_box(text);
   } else {
-    const std::string text = "No MPO Equiv file specified for describing erroneous auto times and distances.  ";
-    if (mc.shell) common::warning_box(*mc.shell, text, "Error");
-    else mc.messages.push_back("Error box: " + text);
+    say.error_box("No MPO Equiv file specified for describing erroneous auto times and distances.  ");
   }
   static constexpr std::string_view kinds[] = {"-Existing", "-No-Build", "-Build"};
   const int year = k >= 1 && k <= 3 ? k : 1;
@@ -444,7 +450,7 @@ void check_auto_distance(MODELCOMMON& mc, int k, std::string_view p_zone, std::s
   if (!common::trim(z.p).empty() && !common::trim(z.a).empty())
     text += " (MPO Zones " + common::trim(z.p) + " and " + common::trim(z.a) + ")";
   text += ". Program terminating.  Review input auto skim file to correct long auto distances.";
-  end_program_with_boxes(mc, {text}, true);
+  say.end_with_boxes({text}, true);
 }
 
 }  // namespace tarvo::model

@@ -11,7 +11,7 @@
 #include "model/model_common.h"
 #include "model/output/dictionaries.h"
 #include "model/output/trip_records.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
@@ -127,7 +127,7 @@ void write_total_purpose_files(MODELCOMMON& mc) {
       mc.log_line("No purpose output data files for " + code + ": its total file is not written");
       continue;
     }
-    MAKEDATAOUTDCT(mc, Purpose::All, code);
+    MAKEDATAOUTDCT(mc.files.staged, mc.control.OUTPUTDATA, mc.say(), Purpose::All, code);
     const std::string name = scratch_name(mc, Purpose::All, code);
     TripFile out;
     const std::string temp = mc.files.staged.open_path(platform::native_path(name));
@@ -234,7 +234,7 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
     for (int k = 1; k <= 2; ++k) {
       const bool gain = k == 1;
       const std::string code = gain ? "GAIN" : "LOSS";
-      MAKEDATAOUTDCT(mc, p, code);
+      MAKEDATAOUTDCT(mc.files.staged, mc.control.OUTPUTDATA, mc.say(), p, code);
       const std::string name = table_name(mc, p, code);
       platform::StagedFile* staged = stage_table(mc, name);
       if (!staged) end_program_with_boxes(mc, {"Unable to open unit 8 " + name}, true);

@@ -117,14 +117,6 @@ PairInputs pair_inputs(const MODELCOMMON& mc) {
 }
 
 namespace {
-PairAdds adds_at_once(MODELCOMMON& mc) {
-  PairAdds a;
-  a.census_now = &mc.market.census;
-  a.stops_now = &mc.inputs.survey.STATNOTFOUNDSTAT;
-  a.seen_now = &mc.stations;
-  return a;
-}
-
 void add_district_totals(CensusSummaries& cs, int k, int all_slot, const std::array<float, 7>& t) {
   const bool intra = t[0] != 0.0f;
   for (int slot : {k, all_slot}) {
@@ -203,14 +195,16 @@ void PairAdds::add_recorded(CensusSummaries& cs, int k, int all_slot, std::vecto
     }
 }
 
-void trace_line(MODELCOMMON& mc, const std::string& line) {
-  if (mc.held) {
-    mc.held->push_back({HeldStep::Trace, 0, {line}});
+void trace_line(TextFile& report, std::vector<std::string>& trace, const std::string& line) {
+  if (MODELCOMMON::held) {
+    MODELCOMMON::held->push_back({HeldStep::Trace, 0, {line}});
     return;
   }
-  if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);
-  mc.market.trace.push_back(line);
+  if (report.is_open()) report.line(line);
+  trace.push_back(line);
 }
+
+void trace_line(MODELCOMMON& mc, const std::string& line) { trace_line(mc.files.RESULTSREPORT, mc.market.trace, line); }
 
 std::int64_t class_of(double value, const double* limits, int n) {
   for (int i = 0; i < n; ++i)
@@ -228,11 +222,6 @@ void place_pair(PairMarket& m, std::int32_t p_record, const ZoneRecord& pz, std:
   m.PLON = pz.TAZLON;
   m.ALAT = az.TAZLAT;
   m.ALON = az.TAZLON;
-}
-
-void pair_auto_values(MODELCOMMON& mc, int k) {
-  PairAdds adds = adds_at_once(mc);
-  pair_auto_values(pair_inputs(mc), k, mc.market, adds);
 }
 
 void pair_auto_values(const PairInputs& in_, int k, PairMarket& m, PairAdds& adds) {
@@ -278,8 +267,6 @@ void pair_auto_values(const PairInputs& in_, int k, PairMarket& m, PairAdds& add
   const float limit = static_cast<float>(c.AUTOOVTTTIME);
   if (m.AUTOTIME > limit) m.AUTOTIME = limit + (m.AUTOTIME - limit) * static_cast<float>(c.AUTOOVTTFACT);
 }
-
-void pair_summary_classes(MODELCOMMON& mc) { pair_summary_classes(pair_inputs(mc), mc.market); }
 
 void pair_summary_classes(const PairInputs& pin, PairMarket& m) {
   const zp::ZONE2ZONERECORD& r = m.record;
@@ -403,10 +390,6 @@ bool marked(const std::array<char, 12>& key) { return key[5] == '$'; }
 
 bool person_trips_read_census(const std::string& T, int PURP) {
   return PURP == 3 && (T == "SPECIAL" || T == "INCREMENTAL" || T == "TYPE2 SPEC" || T == "TYPE2 INCR");
-}
-
-float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
-  return segment_person_trips(pair_inputs(mc), mc.market, mc.stations, &mc.market.census, k, PURP, OWN, period);
 }
 
 float segment_person_trips(const PairInputs& pin, PairMarket& m, const PathStations& ps,

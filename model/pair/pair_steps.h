@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/pair/pair_prep.h"
@@ -17,8 +18,12 @@ struct PathListSets;
 struct PairMarket;
 struct PersonTripSettings;
 struct ZoneRecord;
+class TextFile;
 
-// A line of the debug pair's trace: the results report and the pair's trace list.
+// A line of the debug pair's trace: the results report and the pair's trace
+// list (held with a block's steps while one is read).
+void trace_line(TextFile& report, std::vector<std::string>& trace, const std::string& line);
+// The same into the run's results report and its market's trace.
 void trace_line(MODELCOMMON& mc, const std::string& line);
 
 // Whether the record being worked is the control file's debug pair.
@@ -36,10 +41,8 @@ void place_pair(PairMarket& m, std::int32_t p_record, const ZoneRecord& pz, std:
 // Auto distance and time from the record, highway data in the final pass,
 // then the straight-line distance and the repairs (scenario k).
 void pair_auto_values(const PairInputs& in, int k, PairMarket& m, PairAdds& adds);
-void pair_auto_values(MODELCOMMON& mc, int k);
 // PCLASS and ACLASS by SUMMARYTYPE (other types leave them as they are).
 void pair_summary_classes(const PairInputs& in, PairMarket& m);
-void pair_summary_classes(MODELCOMMON& mc);
 
 // Whether period `period` of purpose PURP is worked.
 bool period_worked(const PairInputs& in, const PersonTripSettings& st, int PURP, int period);
@@ -67,6 +70,5 @@ bool person_trips_read_census(const std::string& special_type, int PURP);
 // as the pass has added them so far, read where person_trips_read_census.
 float segment_person_trips(const PairInputs& in, PairMarket& m, const PathStations& ps,
                            const CensusSummaries* census, int k, int PURP, int OWN, int period);
-float segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
 
 }  // namespace tarvo::model

@@ -7,13 +7,14 @@
 #include "common/fields.h"
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/inputs/input_lines.h"
 #include "model/inputs/special_markets.h"
 #include "model/market/census_flows.h"
 #include "model/market/program_end.h"
 #include "model/market/special_market_check.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 
 namespace tarvo::model {
 
@@ -42,7 +43,7 @@ std::string clone_key(const ZoneRecord* z) {
 }
 
 // The special-market files' errors end the program, not only the run.
-[[noreturn]] void fatal(MODELCOMMON& mc, const std::string& text) { end_program_with_boxes(mc, {text}, true); }
+[[noreturn]] void fatal(const RunMessages& say, const std::string& text) { say.end_with_boxes({text}, true); }
 
 }  // namespace
 
@@ -80,8 +81,8 @@ bool read_record(std::FILE* f, zp::SPECMKTRECORD& r, bool* partial) {
   return true;
 }
 
-std::string special_market_type(const MODELCOMMON& mc) {
-  std::string t = common::trim(mc.control.SPECIALMKTSTYPE);
+std::string special_market_type(const ControlSettings& c) {
+  std::string t = common::trim(c.SPECIALMKTSTYPE);
   for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return t;
 }
@@ -102,17 +103,17 @@ void SpecialMarketFiles::close() {
   spec = ms = nullptr;
 }
 
-void open_special_market_files(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& f) {
-  const SpecialMarketInputs& s = mc.inputs.special_markets;
+void open_special_market_files(const SpecialMarketInputs& s, const platform::StagingSet& staged,
+                               const RunMessages& say, int k, int PURP, SpecialMarketFiles& f) {
   f.close();
   f.spec_records = f.ms_records = 0;
   f.spec_name = s.SPECIALMKTSFILENAME[static_cast<std::size_t>(k - 1)];
   f.spec = std::fopen(f.spec_name.c_str(), "rb");
-  if (!f.spec) fatal(mc, " input special market .bin file not found: " + f.spec_name);
+  if (!f.spec) fatal(say, " input special market .bin file not found: " + f.spec_name);
   f.ms_name = mode_share_name(s.stem, PURP);
   // This run's mode shares, still staged.
-  f.ms = std::fopen(staged_or_input(mc, f.ms_name).c_str(), "rb");
-  if (!f.ms) fatal(mc, " special market MS .bin file not found: " + f.ms_name);
+  f.ms = std::fopen(staged_or_input(staged, f.ms_name).c_str(), "rb");
+  if (!f.ms) fatal(say, " special market MS .bin file not found: " + f.ms_name);
 }
 
 float default_share(const MarketTotals& t, int o, int PDIST, int ADIST, float ms_transit, float ms_total,
@@ -136,15 +137,13 @@ float default_share(const MarketTotals& t, int o, int PDIST, int ADIST, float ms
   return share;
 }
 
-void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& f) {
-  merge_special_market(mc, mc.market, k, PURP, f);
-}
-
-void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, SpecialMarketFiles& f) {
+void merge_special_market(const SpecialMarketMerge& in, PairMarket& m, int k, int PURP, SpecialMarketFiles& f) {
   zp::ZONE2ZONERECORD& r = m.record;
-  const ControlSettings& c = mc.control;
-  const std::string T = special_market_type(mc);
-  const int ITER = mc.calib.ITER, STEP = mc.calib.STEP;
+  const ControlSettings& c = in.control;
+  const RunMessages& say = in.say;
+  const std::string T = special_market_type(c);
+  const int ITER = in.calib.ITER, STEP = in.calib.STEP;
+  const auto trace_line = [&in](const std::string& line) { model::trace_line(in.report, in.trace, line); };
   const std::string pk = key_text(r.P_ZONE), ak = key_text(r.A_ZONE);
 
   // 1. Mode shares of the previous pass.
@@ -154,29 +153,28 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
     bool partial = false;
     if (!read_record(f.ms, rec, &partial)) {
       if (partial)
-        fatal(mc, " special market ms .bin file cut short: " + f.ms_name + " record " +
+        fatal(say, " special market ms .bin file cut short: " + f.ms_name + " record " +
                       common::trim(common::format_i(f.ms_records + 1, 12)));
-      fatal(mc, " premature end of special market  ms .bin file: " + f.ms_name);
+      fatal(say, " premature end of special market  ms .bin file: " + f.ms_name);
     }
     ++f.ms_records;
     if (key_text(rec.P_ZONE) != pk || key_text(rec.A_ZONE) != ak) {
-      end_program_with_boxes(mc,
-                             {" sort order error in special market ms .bin file: " + f.ms_name,
-                              " expected p and a zones: " + pk + "-" + ak,
-                              " read p and a zones: " + key_text(rec.P_ZONE) + "-" + key_text(rec.A_ZONE)},
-                             true);
+      say.end_with_boxes({" sort order error in special market ms .bin file: " + f.ms_name,
+                          " expected p and a zones: " + pk + "-" + ak,
+                          " read p and a zones: " + key_text(rec.P_ZONE) + "-" + key_text(rec.A_ZONE)},
+                         true);
     }
     ms = rec.SPECIALMARKETSZONEMS;
   }
 
   // 2, 3. Zones, districts and clone keys; a zone missing from the zone list
   // takes the "Other" district and no clone.
-  const std::optional<std::int32_t> pr = mc.inputs.zones.find_zone(k, pk);
-  const std::optional<std::int32_t> ar = mc.inputs.zones.find_zone(k, ak);
-  const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
+  const std::optional<std::int32_t> pr = in.zones.find_zone(k, pk);
+  const std::optional<std::int32_t> ar = in.zones.find_zone(k, ak);
+  const ScenarioZones& zones = in.zones.city[static_cast<std::size_t>(k - 1)];
   const ZoneRecord* pz = pr ? &zones.record(*pr) : nullptr;
   const ZoneRecord* az = ar ? &zones.record(*ar) : nullptr;
-  const int other = mc.inputs.zones.DISTRICTMAX;
+  const int other = in.zones.DISTRICTMAX;
   const int PDIST = pz ? pz->TAZDISTRICT : other, ADIST = az ? az->TAZDISTRICT : other;
   const std::string pclone = clone_key(pz), aclone = clone_key(az);
 
@@ -185,7 +183,7 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
                       (!common::trim(pclone).empty() || !common::trim(aclone).empty());
   for (int o = 1; o <= 3; ++o) {
     const std::size_t i = static_cast<std::size_t>(o - 1);
-    m.DEFAULTSHARE[i] = default_share(mc.totals, o, PDIST, ADIST, ms[i], ms[i + 3], c.MINSPECSHARE);
+    m.DEFAULTSHARE[i] = default_share(in.totals, o, PDIST, ADIST, ms[i], ms[i + 3], c.MINSPECSHARE);
     m.DEFAULTSHARETYPE[i] = cloned ? -1 : 0;
   }
 
@@ -194,9 +192,9 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
   bool partial = false;
   if (!read_record(f.spec, sm, &partial)) {
     if (partial)
-      fatal(mc, " special market .bin file cut short: " + f.spec_name + " record " +
+      fatal(say, " special market .bin file cut short: " + f.spec_name + " record " +
                           common::trim(common::format_i(f.spec_records + 1, 12)));
-    fatal(mc, " premature end of special market .bin file: " + f.spec_name);
+    fatal(say, " premature end of special market .bin file: " + f.spec_name);
   }
   ++f.spec_records;
   const bool sp = marked(sm.P_ZONE), sa = marked(sm.A_ZONE);
@@ -204,13 +202,12 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
   if (T == "SPECIAL") keep = sp || sa;
   else if (T == "INCREMENTAL" || T == "TYPE2 SPEC") keep = sp && sa;
   if (!keep) sm.VALUES.fill(0.0f);
-  add_special_market_trips(mc.inputs.special_markets, k, sm.VALUES);
+  add_special_market_trips(in.special, k, sm.VALUES);
   if (key_text(sm.P_ZONE) != pk || key_text(sm.A_ZONE) != ak) {
-    end_program_with_boxes(mc,
-                           {" sort order error in special market .bin file: " + f.spec_name,
-                            " expected p and a zones: " + pk + "-" + ak,
-                            " read p and a zones: " + key_text(sm.P_ZONE) + "-" + key_text(sm.A_ZONE)},
-                           true);
+    say.end_with_boxes({" sort order error in special market .bin file: " + f.spec_name,
+                        " expected p and a zones: " + pk + "-" + ak,
+                        " read p and a zones: " + key_text(sm.P_ZONE) + "-" + key_text(sm.A_ZONE)},
+                       true);
   }
 
   // 7. Merge into the record.
@@ -232,7 +229,7 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
           std::string("             All-Mode   Transit    Transit%  All-Mode"),
           std::string(" Autosowned Spec Trips Spec Trips   Share    Spec Trips"),
           std::string(" ========== ========== ========== ========== ==========")})
-      trace_line(mc, l);
+      trace_line(l);
   }
   if (sm.SPECIALFLAG != 1) {
     if (!type2_unmarked)
@@ -244,7 +241,7 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
       F(24 + o) = special(o, 0);
       F(28) += F(24 + o);
     }
-    const auto& startup = mc.inputs.special_markets.SPECIALMARKETSSUM[0][k == 1 ? 0 : 1];
+    const auto& startup = in.special.SPECIALMARKETSSUM[0][k == 1 ? 0 : 1];
     for (int o = 1; o <= 3; ++o) {
       const std::size_t i = static_cast<std::size_t>(o - 1);
       const double startup_total = startup[static_cast<std::size_t>(6 * (PURP - 1) + 2 * (o - 1) + 1)];
@@ -255,7 +252,7 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
       else total = special(o, 0) / m.DEFAULTSHARE[i];
       F(28 + o) = total;
       if (debug)
-        trace_line(mc, common::format_i(o, 8) + "   " + common::format_f(special(o, 1), 11, 5) +
+        trace_line(common::format_i(o, 8) + "   " + common::format_f(special(o, 1), 11, 5) +
                           common::format_f(special(o, 0), 11, 5) + common::format_f(m.DEFAULTSHARE[i], 11, 5) +
                           common::format_f(total, 11, 5));
     }
@@ -273,13 +270,13 @@ void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, Speci
       tr += common::format_f(special(o, 0), 10, 4);
       to += common::format_f(special(o, 1), 10, 4);
     }
-    trace_line(mc, " adding special markets " + pk + "-" + ak);
-    trace_line(mc, "city/iterations,purp,own,period: " + common::format_i(k, 3) + common::format_i(ITER, 3) +
+    trace_line(" adding special markets " + pk + "-" + ak);
+    trace_line("city/iterations,purp,own,period: " + common::format_i(k, 3) + common::format_i(ITER, 3) +
                       common::format_i(PURP, 3) + common::format_i(3, 3) + common::format_i(1, 3));
-    trace_line(mc, tr);
-    trace_line(mc, to);
-    trace_line(mc, "    infloat1 25-28        " + four(25, 4));
-    trace_line(mc, "    infloat1 29-32        " + four(29, 4));
+    trace_line(tr);
+    trace_line(to);
+    trace_line("    infloat1 25-28        " + four(25, 4));
+    trace_line("    infloat1 29-32        " + four(29, 4));
   }
 }
 

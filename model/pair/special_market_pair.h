@@ -10,16 +10,26 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/zonepair/special_market_record.h"
 #include "common/zonepair/zone2zone_record.h"
+#include "model/run_messages.h"
 #include "model/types.h"
+
+namespace platform {
+class StagingSet;
+}
 
 namespace tarvo::model {
 
-struct MODELCOMMON;
+struct ControlSettings;
+struct CalibrationState;
+struct ZoneInputs;
+struct SpecialMarketInputs;
 struct MarketTotals;
 struct PairMarket;
+class TextFile;
 
 // The mode-share record: the pair's last modelled transit trips for 0, 1,
 // 2+ cars, then its total trips for the same classes (48 bytes).
@@ -39,7 +49,7 @@ bool read_record(std::FILE* f, common::zonepair::SPECMKTRECORD& r, bool* partial
 
 // The special-market type, upper-cased and trimmed ("SPECIAL", "INCREMENTAL",
 // "TYPE2 SPEC", "TYPE2 INCR" or anything else).
-std::string special_market_type(const MODELCOMMON& mc);
+std::string special_market_type(const ControlSettings& c);
 
 // The files of one purpose read in step with the table.
 struct SpecialMarketFiles {
@@ -55,8 +65,10 @@ struct SpecialMarketFiles {
 };
 
 // Opens the special-market and mode-share files of scenario k and purpose
-// PURP; a file that cannot be opened ends the run.
-void open_special_market_files(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& f);
+// PURP (this run's mode shares where still staged); a file that cannot be
+// opened ends the run.
+void open_special_market_files(const SpecialMarketInputs& s, const platform::StagingSet& staged,
+                               const RunMessages& say, int k, int PURP, SpecialMarketFiles& f);
 
 // Default transit share of ownership class o (1..3) from the previous pass's
 // shares, else the census flows of the district pair, the attraction
@@ -64,9 +76,21 @@ void open_special_market_files(MODELCOMMON& mc, int k, int PURP, SpecialMarketFi
 float default_share(const MarketTotals& t, int o, int PDIST, int ADIST, float ms_transit, float ms_total,
                     double MINSPECSHARE);
 
-// The whole special-market treatment of the current (marked) record, in
-// mc.market or in the market `m` a reading of the table keeps apart.
-void merge_special_market(MODELCOMMON& mc, int k, int PURP, SpecialMarketFiles& f);
-void merge_special_market(MODELCOMMON& mc, PairMarket& m, int k, int PURP, SpecialMarketFiles& f);
+// What the special-market merge of a record reads of the run, and what it
+// writes: the running sums of the special-market trips taken, and the debug
+// pair's trace.
+struct SpecialMarketMerge {
+  const ControlSettings& control;
+  const CalibrationState& calib;
+  const ZoneInputs& zones;
+  const MarketTotals& totals;
+  SpecialMarketInputs& special;
+  TextFile& report;
+  std::vector<std::string>& trace;
+  RunMessages say;
+};
+
+// The whole special-market treatment of the (marked) record of market m.
+void merge_special_market(const SpecialMarketMerge& in, PairMarket& m, int k, int PURP, SpecialMarketFiles& f);
 
 }  // namespace tarvo::model

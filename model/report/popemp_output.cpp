@@ -7,7 +7,7 @@
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"

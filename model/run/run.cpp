@@ -8,7 +8,7 @@
 #include "model/inputs/startup_steps.h"
 #include "model/loads/load_tables.h"
 #include "model/report/section1.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/run/passes.h"
 #include "model/run/startup.h"
 

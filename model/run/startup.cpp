@@ -9,7 +9,7 @@
 #include "model/calib/station_groups.h"
 #include "model/inputs/factor_files.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/run/run.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"

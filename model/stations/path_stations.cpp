@@ -9,7 +9,7 @@
 #include "model/inputs/work_arrays.h"
 #include "model/market/program_end.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 
 namespace tarvo::model {
 

@@ -126,6 +126,12 @@ struct PathStations {
   float STATIONGROUPFACTOR(int end, int city, int path, int acc, int own, int period) const {
     return STATIONGROUPFACTOR_[factor_ix(end, city, path, acc, own, period)];
   }
+  std::int8_t STATIONGROUPFLAG(int end, int city, int path, int acc, int own, int period) const {
+    return STATIONGROUPFLAG_[factor_ix(end, city, path, acc, own, period)];
+  }
+  std::int8_t PROJECTFLAG(int purp, int path, int acc, int own) const {
+    return PROJECTFLAG_[static_cast<std::size_t>(((purp - 1) * 3 + (path - 1)) * 12 + (acc - 1) * 4 + (own - 1))];
+  }
   int IJLIST(int path, int acc) const { return IJLIST_[cell(path, acc)]; }
   std::int32_t& STATIONSUSED(int end, int path, int acc, int leg) { return STATIONSUSED_[used_ix(end, path, acc, leg)]; }
   std::int16_t& STATIONGROUPSUSED(int end, int path, int acc, int leg) {

@@ -14,7 +14,7 @@
 #include "model/loads/segment_loads.h"
 #include "model/output/pair_output.h"
 #include "model/pair/pair_steps.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "tests/model_benefits/benefit_fixture.h"
 
 using namespace benefit_test;
@@ -95,14 +95,14 @@ void model_pair(BenefitRun& run, int k, const CellFactors& cell) {
   for (int o = 1; o <= 3; ++o) {
     mc.market.record.INFLOAT1[static_cast<std::size_t>(28 + o - 1)] = 100.0f * static_cast<float>(o);
     mc.totals.PERSONTRIPFACTOR(Purpose::HBW, static_cast<Own>(o)) = 1.0f;
-    mc.market.PT = segment_person_trips(mc, k, 1, o, 1);
+    mc.market.PT = segment_person_trips(pair_inputs(mc), mc.market, mc.stations, &mc.market.census, k, 1, o, 1);
     mc.loads.cell = cell;
     person_trips_out(mc, segment_context(mc, k, 1, o, 1));
     mc.loads.DATAOUT(Access::Walk, static_cast<Own>(o), Path{1}) +=
         0.2f * mc.market.PT * cell.G * (cell.F1 + cell.F2) * 0.5f;
     mc.outputs.EXPNONTRANSIT[static_cast<std::size_t>(o - 1)] = 1.0f;
   }
-  finish_pair(mc, k, 1);
+  finish_pair(pair_outputs(mc), k, 1);
   benefits::end_user_benefit_pass(mc, k);
 }
 

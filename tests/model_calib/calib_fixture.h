@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 

@@ -241,21 +241,14 @@ TEST(SpecialMarketBase, PairRecordGetsModelledAllModeTripsWhereTheInputHadNone) 
   SpecialMarketBaseFile base;
   open_special_market_base_file(f.mc, base);
   const float trips[3] = {7.5f, 8.5f, 9.5f};
-  EXPECT_EQ(run_end([&] {
-              update_special_market_base_record(f.mc, base, 2, "01001$00002", "01001000009", 2, trips);
-            }),
-            "");
-  EXPECT_EQ(run_end([&] {
-              update_special_market_base_record(f.mc, base, 3, "01001$00002", "01001000009", 2, trips);
-            }),
+  const auto update = [&](std::int64_t n, const std::string& p, const std::string& a) {
+    return run_end([&] { update_special_market_base_record(f.mc.inputs.special_markets, f.mc.say(), base, n, p, a, 2, trips); });
+  };
+  EXPECT_EQ(update(2, "01001$00002", "01001000009"), "");
+  EXPECT_EQ(update(3, "01001$00002", "01001000009"),
             "Rec:      3 ProdZn mis-match in Spec Mkts Base file 01001$00003 -01001000009  vs. 01001$00002 -01001000009");
-  EXPECT_NE(run_end([&] {
-              update_special_market_base_record(f.mc, base, 1, "01001$00001", "01001000008", 2, trips);
-            }).find("Attr Zn mis-match"),
-            std::string::npos);
-  EXPECT_NE(run_end([&] { update_special_market_base_record(f.mc, base, 4, "x", "y", 2, trips); })
-                .find("record 4"),
-            std::string::npos);
+  EXPECT_NE(update(1, "01001$00001", "01001000008").find("Attr Zn mis-match"), std::string::npos);
+  EXPECT_NE(update(4, "x", "y").find("record 4"), std::string::npos);
   ASSERT_TRUE(base.close());
 
   std::FILE* in = std::fopen((f.dir / "b2.bin").c_str(), "rb");
@@ -298,13 +291,16 @@ TEST(SpecialMarketBase, OnlyTheExistingScenariosApplicationPassCompletesTheBaseF
     std::fclose(in);
     return r.SMVAL[3];
   };
+  const auto complete = [&](std::int64_t n, const std::string& p, const std::string& a) {
+    complete_special_market_base(cs.district.base, cs, f.mc.loads, f.mc.inputs.special_markets, f.mc.say(), n, p, a);
+  };
   for (const auto& [iter, k, expect] : std::vector<std::tuple<int, int, float>>{{1, 1, 0.0f}, {2, 2, 0.0f}, {2, 1, 4.0f}}) {
     cs.ITER = iter;
     cs.k = k;
-    complete_special_market_base(f.mc, 1, "01001$00001", "01001000009");
+    complete(1, "01001$00001", "01001000009");
     EXPECT_EQ(value(), expect) << "pass " << iter << ", scenario " << k;
   }
   ASSERT_TRUE(cs.district.base.close());
   // A pair that meets a closed base file changes nothing and ends nothing.
-  EXPECT_EQ(run_end([&] { complete_special_market_base(f.mc, 7, "x", "y"); }), "");
+  EXPECT_EQ(run_end([&] { complete(7, "x", "y"); }), "");
 }

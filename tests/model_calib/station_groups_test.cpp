@@ -16,7 +16,7 @@
 #include "model/calib/mode_shares.h"
 #include "model/calib/station_groups.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/summaries/g4g_key.h"
 #include "tests/support/test_files.h"
 

@@ -13,7 +13,7 @@
 #include "model/inputs/special_markets.h"
 #include "model/inputs/trip_groups.h"
 #include "model/inputs/work_arrays.h"
-#include "model/summaries/factor_curves.h"
+#include "model/choice/factor_curves.h"
 #include "tests/model_inputs/fixture.h"
 
 using namespace tarvo::model;

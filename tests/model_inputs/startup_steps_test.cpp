@@ -6,8 +6,8 @@
 
 #include "model/inputs/startup_steps.h"
 #include "model/model_common.h"
-#include "model/run/run_drops.h"
-#include "model/run/model_error.h"
+#include "model/run_drops.h"
+#include "model/model_error.h"
 #include "tests/model_inputs/fixture.h"
 
 using namespace tarvo::model;

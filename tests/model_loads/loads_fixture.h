@@ -13,7 +13,7 @@
 #include "model/inputs/zone_table_lists.h"
 #include "model/loads/segment_loads.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 
 namespace model_loads_test {
 

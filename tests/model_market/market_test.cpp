@@ -10,7 +10,7 @@
 #include "model/market/census_flows.h"
 #include "model/market/special_market_check.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 

@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/stations/path_stations.h"
 
 namespace zp = common::zonepair;

@@ -52,11 +52,17 @@ std::vector<std::map<std::string, std::string>> table(const OutRun& run, const s
 // path for 0-car households (100 person trips); pair 2 has nothing. The
 // existing scenario marks its first factor; the build scenario's walk path
 // uses the project.
+// The factor records of the earlier scenarios for the run's own pair.
+void aligned_factors(MODELCOMMON& mc, int k) {
+  read_aligned_factors(mc.control, mc.calib, mc.outputs.files.existing, mc.outputs.files.nobuild, mc.say(), k,
+                       mc.market.record, mc.stations.STATIONGROUPFACTOR_, mc.stations.STATIONGROUPFLAG_);
+}
+
 void run_purpose(OutRun& run, int k, int p) {
   MODELCOMMON& mc = run.mc;
-  begin_pair_outputs(mc, k, p, false);
+  begin_pair_outputs(step_outputs(mc), k, p, false);
   run.pair(kP, kA);
-  read_aligned_factors(mc, k);
+  aligned_factors(mc, k);
   if (k == 1) mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = 2.5f;
   if (k == 2) {
     EXPECT_FLOAT_EQ(mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1), 2.5f);
@@ -65,11 +71,11 @@ void run_purpose(OutRun& run, int k, int p) {
   run.trips(1, 1, 1, static_cast<float>(2 * k + p));
   // The segments add person trips by class only; the total is the output's.
   mc.loads.PERSONTRIPSOUT(Own::Zero) = 100.0f;
-  finish_pair(mc, k, p);
+  finish_pair(pair_outputs(mc), k, p);
   run.pair(kA, kP);
-  read_aligned_factors(mc, k);
-  finish_pair(mc, k, p);
-  end_pair_outputs(mc, k, p);
+  aligned_factors(mc, k);
+  finish_pair(pair_outputs(mc), k, p);
+  end_pair_outputs(step_outputs(mc), k, p);
 }
 
 TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
@@ -152,26 +158,26 @@ TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
 
 TEST(OutputFiles, LaterScenarioWithAShiftedPairEndsWithTheAlignmentMessage) {
   OutRun run;
-  begin_pair_outputs(run.mc, 1, 1, false);
+  begin_pair_outputs(step_outputs(run.mc), 1, 1, false);
   for (const auto& [p, a] : {std::pair{kP, kA}, std::pair{kA, kP}}) {
     run.pair(p, a);
-    finish_pair(run.mc, 1, 1);
+    finish_pair(pair_outputs(run.mc), 1, 1);
   }
-  end_pair_outputs(run.mc, 1, 1);
-  begin_pair_outputs(run.mc, 2, 1, false);
+  end_pair_outputs(step_outputs(run.mc), 1, 1);
+  begin_pair_outputs(step_outputs(run.mc), 2, 1, false);
   run.pair(kA, kP);
-  EXPECT_EQ(run_end([&] { read_aligned_factors(run.mc, 2); }),
+  EXPECT_EQ(run_end([&] { aligned_factors(run.mc, 2); }),
             " factor alignment error: >BAS<" + kP + "<" + kA + "< should be >BAS" + kA + "<" + kP);
   // One pair fewer in the factor file than in the table.
   OutRun two;
-  begin_pair_outputs(two.mc, 1, 1, false);
+  begin_pair_outputs(step_outputs(two.mc), 1, 1, false);
   two.pair(kP, kA);
-  finish_pair(two.mc, 1, 1);
-  end_pair_outputs(two.mc, 1, 1);
-  begin_pair_outputs(two.mc, 2, 1, false);
-  read_aligned_factors(two.mc, 2);
+  finish_pair(pair_outputs(two.mc), 1, 1);
+  end_pair_outputs(step_outputs(two.mc), 1, 1);
+  begin_pair_outputs(step_outputs(two.mc), 2, 1, false);
+  aligned_factors(two.mc, 2);
   two.pair(kA, kP);
-  EXPECT_NE(run_end([&] { read_aligned_factors(two.mc, 2); }).find("Factor file ended before the zone-to-zone table"),
+  EXPECT_NE(run_end([&] { aligned_factors(two.mc, 2); }).find("Factor file ended before the zone-to-zone table"),
             std::string::npos);
 }
 

@@ -11,7 +11,7 @@
 
 #include "model/model_common.h"
 #include "model/output/pair_output.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "tests/support/temp_folder.h"
 
 namespace model_output_test {

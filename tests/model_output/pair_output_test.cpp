@@ -21,26 +21,26 @@ TEST(AutoDistance, LimitMessagesAndTheEquivalenceFile) {
   MODELCOMMON& mc = run.mc;
   mc.control.YEARNAME(2) = "2045";
   const std::string p = "060010000101", a = "060010000102";
-  check_auto_distance(mc, 2, p, a, 1000.0f);  // the limit itself passes
+  check_auto_distance(mc.control, mc.say(), 2, p, a, 1000.0f);  // the limit itself passes
   const std::string head = "Error in scenario 2045-No-Build  -- auto distance found that exceeds limit of 1,000 miles "
                            "between CTPP zone " + p + " and " + a;
   const std::string tail = ". Program terminating.  Review input auto skim file to correct long auto distances.";
   // No equivalence file named: a box says so, and the message has no MPO zones.
-  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 1000.01f); }), head + tail);
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc.control, mc.say(), 2, p, a, 1000.01f); }), head + tail);
   EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(),
                       "Error box: No MPO Equiv file specified for describing erroneous auto times and distances.  "),
             mc.messages.end());
   // Quoted keys match; both found: the MPO zones are named (first 5 characters).
   mc.control.MPOEQUIV = run.tmp / "equiv.csv";
   write_file(mc.control.MPOEQUIV, "\"" + p + "\",1234567\n" + a + ",77\n");
-  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + " (MPO Zones 12345 and 77)" + tail);
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc.control, mc.say(), 2, p, a, 2000.0f); }), head + " (MPO Zones 12345 and 77)" + tail);
   // Only one found: the plain message.
   write_file(mc.control.MPOEQUIV, "\"" + p + "\",1234567\n");
-  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + tail);
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc.control, mc.say(), 2, p, a, 2000.0f); }), head + tail);
   // An equivalence file that does not open only degrades the message.
   mc.messages.clear();
   mc.control.MPOEQUIV = run.tmp / "missing.csv";
-  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + tail);
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc.control, mc.say(), 2, p, a, 2000.0f); }), head + tail);
   EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(),
                       "Error box: Could not open MPO Equiv file for describing erroneous auto times and distances. "
                       "Filename= " + mc.control.MPOEQUIV),
@@ -50,10 +50,10 @@ TEST(AutoDistance, LimitMessagesAndTheEquivalenceFile) {
   // damage is named, with the line, in the log and the box.
   mc.control.MPOEQUIV = run.tmp / "equiv.csv";
   write_file(mc.control.MPOEQUIV, "\xEF\xBB\xBF" + p + ",1234567\r\r\n" + a + ",77\r\r\n");
-  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + " (MPO Zones 12345 and 77)" + tail);
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc.control, mc.say(), 2, p, a, 2000.0f); }), head + " (MPO Zones 12345 and 77)" + tail);
   mc.messages.clear();
   write_file(mc.control.MPOEQUIV, p + ",1234567\n" + a + ",77");
-  EXPECT_EQ(run_end([&] { check_auto_distance(mc, 2, p, a, 2000.0f); }), head + tail);
+  EXPECT_EQ(run_end([&] { check_auto_distance(mc.control, mc.say(), 2, p, a, 2000.0f); }), head + tail);
   const std::string damage = "Input file cut short (line 2 has no line end): " + mc.control.MPOEQUIV;
   EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(), damage), mc.messages.end());
   EXPECT_NE(std::find(mc.messages.begin(), mc.messages.end(), "Error box: " + damage), mc.messages.end());
@@ -78,7 +78,7 @@ TEST(UserBenefitRecords, OneRecordPerClassWithPersonTrips) {
   run.trips(2, 2, 3, 2.0f);
   run.trips(3, 2, 2, 2.0f);
   mc.outputs.EXPNONTRANSIT = {0.25f, 0.75f, 0.0f};
-  finish_pair(mc, 1, 1);
+  finish_pair(pair_outputs(mc), 1, 1);
   ASSERT_EQ(mc.benefits.records.size(), 2u);
   const auto& r1 = mc.benefits.records[0].record;
   EXPECT_EQ(r1.PZONE, 7);
@@ -91,7 +91,7 @@ TEST(UserBenefitRecords, OneRecordPerClassWithPersonTrips) {
   // The project rows of the build scenario.
   mc.benefits.records.clear();
   mc.stations.PROJECTFLAG(1, 1, 1, 2) = 1;
-  finish_pair(mc, 3, 1);
+  finish_pair(pair_outputs(mc), 3, 1);
   ASSERT_EQ(mc.benefits.records.size(), 2u);
   EXPECT_EQ(mc.benefits.records[1].record.VALUES[12], 4.0f);
   EXPECT_EQ(mc.benefits.records[1].record.VALUES[13], 0.0f);
@@ -105,19 +105,19 @@ TEST(ModeShares, FirstPassWritesSpecialPairsAndAStepBeforeTheLastHandsThemOn) {
   mc.calib.LASTFLAG = 0;
   mc.control.NCALDISTCONST = 2;
   write_file(mode_share_name(mc.inputs.special_markets.stem, 1), "old");
-  begin_pair_outputs(mc, 1, 1, true);
+  begin_pair_outputs(step_outputs(mc), 1, 1, true);
   run.pair("06001$000101", "060010000102");  // special
   run.trips(1, 1, 1, 3.0f);
   run.trips(2, 3, 3, 1.0f);
   run.persons(1, 30.0f);
   run.persons(3, 10.0f);
-  finish_pair(mc, 1, 1);
+  finish_pair(pair_outputs(mc), 1, 1);
   run.pair("060010000101", "060010000102");  // ordinary: no record
   run.persons(1, 5.0f);
-  finish_pair(mc, 1, 1);
+  finish_pair(pair_outputs(mc), 1, 1);
   run.pair("060010000102", "06001$000101");  // special, not modelled
-  finish_unmodelled_pair(mc, 1, 1);
-  end_pair_outputs(mc, 1, 1);
+  finish_unmodelled_pair(pair_outputs(mc), 1, 1);
+  end_pair_outputs(step_outputs(mc), 1, 1);
   // The step's file and, the step being before the last, the purpose's
   // file, staged for the next step: the earlier file stands meanwhile.
   EXPECT_EQ(tarvo_test::read_file(mode_share_name(mc.inputs.special_markets.stem, 1)), "old");

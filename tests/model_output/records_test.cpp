@@ -172,8 +172,8 @@ TEST(Dictionaries, WrittenUnderTheOutputNamesAndReplaced) {
     std::ofstream old(name);
     old << "stale text that must go\n";
   }
-  MAKEFACTOUTDCB(run.mc, Purpose::HBW, "NOBL");
-  MAKEDATAOUTDCT(run.mc, Purpose::All, "PROJ");
+  MAKEFACTOUTDCB(run.mc.files.staged, run.mc.control.OUTPUTDATA, run.mc.say(), Purpose::HBW, "NOBL");
+  MAKEDATAOUTDCT(run.mc.files.staged, run.mc.control.OUTPUTDATA, run.mc.say(), Purpose::All, "PROJ");
   ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
   const auto f = common::read_table_dictionary(name);
   ASSERT_TRUE(f);
@@ -185,7 +185,7 @@ TEST(Dictionaries, WrittenUnderTheOutputNamesAndReplaced) {
   EXPECT_EQ(d->fields.back().name, "TOTTToTrp");
   // A dictionary that cannot be written ends the run.
   run.mc.control.OUTPUTDATA = run.tmp / "no-such-folder/out";
-  EXPECT_EQ(run_end([&] { MAKEDATAOUTDCT(run.mc, Purpose::HBW, "EXST"); }),
+  EXPECT_EQ(run_end([&] { MAKEDATAOUTDCT(run.mc.files.staged, run.mc.control.OUTPUTDATA, run.mc.say(), Purpose::HBW, "EXST"); }),
             "Unable to open output data dictionary file: " + run.tmp / "no-such-folder/outHBWEXST.dct");
 }
 

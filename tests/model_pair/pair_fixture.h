@@ -14,7 +14,8 @@
 #include "model/inputs/zone_inputs.h"
 #include "model/inputs/zone_table_lists.h"
 #include "model/model_common.h"
-#include "model/run/model_error.h"
+#include "model/pair/pair_steps.h"
+#include "model/model_error.h"
 #include "model/run/passes.h"
 #include "tests/support/temp_folder.h"
 
@@ -29,6 +30,24 @@ struct Zone {
   float lat, lon;
   char exclude = ' ';
 };
+
+// The pair steps on the run's own market and stations, with their sums
+// added at once, as the one-thread pass works them.
+inline PairAdds adds_at_once(MODELCOMMON& mc) {
+  PairAdds a;
+  a.census_now = &mc.market.census;
+  a.stops_now = &mc.inputs.survey.STATNOTFOUNDSTAT;
+  a.seen_now = &mc.stations;
+  return a;
+}
+inline void run_pair_auto_values(MODELCOMMON& mc, int k) {
+  PairAdds adds = adds_at_once(mc);
+  pair_auto_values(pair_inputs(mc), k, mc.market, adds);
+}
+inline void run_pair_summary_classes(MODELCOMMON& mc) { pair_summary_classes(pair_inputs(mc), mc.market); }
+inline float run_segment_person_trips(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
+  return segment_person_trips(pair_inputs(mc), mc.market, mc.stations, &mc.market.census, k, PURP, OWN, period);
+}
 
 inline zp::ZONE2ZONERECORD pair_record(const std::string& p, const std::string& a) {
   zp::ZONE2ZONERECORD r;

@@ -32,7 +32,7 @@ TEST(PairAutoValues, RepairsFollowTheStraightLineDistance) {
   {  // Same point, areas 4 and 0: 0.707 x sqrt(2).
     Step s;
     s.in(5) = 4;
-    pair_auto_values(s.mc, 1);
+    run_pair_auto_values(s.mc, 1);
     EXPECT_NEAR(s.mc.market.AIRDIST, 0.99985, 1e-4);
     EXPECT_NEAR(s.mc.market.AUTOTIME, 2.3996, 1e-3);
     EXPECT_NEAR(s.mc.market.AUTODIST, 0.99985, 1e-4);
@@ -40,7 +40,7 @@ TEST(PairAutoValues, RepairsFollowTheStraightLineDistance) {
   {  // A zero coordinate: 5 miles, 12 minutes.
     Step s;
     s.mc.market.PLAT = 0.0f;
-    pair_auto_values(s.mc, 1);
+    run_pair_auto_values(s.mc, 1);
     EXPECT_FLOAT_EQ(s.mc.market.AIRDIST, 5.0f);
     EXPECT_NEAR(s.mc.market.AUTOTIME, 12.0, 1e-5);
   }
@@ -51,7 +51,7 @@ TEST(PairAutoValues, RepairsFollowTheStraightLineDistance) {
     s.miles_apart(3.0);
     s.in(33) = 40;
     s.in(34) = 120;
-    pair_auto_values(s.mc, 1);
+    run_pair_auto_values(s.mc, 1);
     EXPECT_NEAR(s.mc.market.AUTOTIME, 7.2, 1e-3);
     EXPECT_NEAR(s.mc.market.AUTODIST, 3.0, 1e-3);
     const auto& h = s.mc.market.census.HWYDATA;
@@ -65,7 +65,7 @@ TEST(PairAutoValues, RepairsFollowTheStraightLineDistance) {
     Step s;
     s.miles_apart(5.0);
     s.in(34) = 120;
-    pair_auto_values(s.mc, 1);
+    run_pair_auto_values(s.mc, 1);
     EXPECT_FLOAT_EQ(s.mc.market.AUTOTIME, 195.0f);
     EXPECT_FLOAT_EQ(s.mc.market.census.HWYDATA(3, Scenario::Existing, District(3), District(4)), 0.0f);
   }
@@ -78,12 +78,12 @@ TEST(PairAutoValues, RepairsFollowTheStraightLineDistance) {
     s.mc.market.record.YEAR[0] = 8;
     s.mc.market.record.YEAR[1] = 16;
     s.mc.control.AUTOOVTTTIME = 1000;
-    pair_auto_values(s.mc, 2);
+    run_pair_auto_values(s.mc, 2);
     EXPECT_FLOAT_EQ(s.mc.market.AUTOTIME, 40.0f);
     EXPECT_FLOAT_EQ(s.mc.market.AUTOTIMECURRENT, 32.0f);
     EXPECT_FLOAT_EQ(s.mc.market.AUTOTIMERATIO, 1.25f);
     s.mc.control.USEEXISTTIMEALWAYS = 1;
-    pair_auto_values(s.mc, 2);
+    run_pair_auto_values(s.mc, 2);
     EXPECT_FLOAT_EQ(s.mc.market.AUTODIST, 8.0f);
     EXPECT_FLOAT_EQ(s.mc.market.AUTOTIMERATIO, 1.0f);
   }
@@ -94,18 +94,18 @@ TEST(PairSummaryClasses, LimitsAreInclusive) {
   s.mc.control.SUMMARYTYPE = 2;
   for (auto [d, cls] : {std::pair{25.0f, 8}, std::pair{25.01f, 9}, std::pair{0.2f, 1}, std::pair{1.5f, 2}}) {
     s.mc.market.AUTODIST = d;
-    pair_summary_classes(s.mc);
+    run_pair_summary_classes(s.mc);
     EXPECT_EQ(s.mc.market.PCLASS, cls) << d;
     EXPECT_EQ(s.mc.market.ACLASS, cls) << d;
   }
   s.mc.control.SUMMARYTYPE = 4;
   s.in(9) = 40;
   s.in(10) = 141;
-  pair_summary_classes(s.mc);
+  run_pair_summary_classes(s.mc);
   EXPECT_EQ(s.mc.market.PCLASS, 1);
   EXPECT_EQ(s.mc.market.ACLASS, 7);
   s.mc.control.SUMMARYTYPE = 1;
-  pair_summary_classes(s.mc);
+  run_pair_summary_classes(s.mc);
   EXPECT_EQ(s.mc.market.PCLASS, 3);
   EXPECT_EQ(s.mc.market.ACLASS, 4);
 }
@@ -273,25 +273,25 @@ TEST(SegmentPersonTrips, GeneralFormulaAndSpecialMarkets) {
   s.in(30) = 10;  // all-mode flow of class 2
   s.mc.market.AIRDIST = 3.0f;
   // HBO off-peak: 10 x 2 x 1 x 1 / 1 x min(12, 2.5).
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 2, 2, 2), 50.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 2, 2, 2), 50.0f);
   // HBW off-peak has no period factor.
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 1, 2, 2), 0.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 1, 2, 2), 0.0f);
   // A zero local-adjustment base keeps the factor at 1.
   s.mc.market.settings.NWLOCALADJBASE[1][1] = 0.0f;
   s.mc.market.settings.NWLOCALADJ[0][1][1] = 3.0f;
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 2, 2, 2), 50.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 2, 2, 2), 50.0f);
   s.mc.market.settings.NWLOCALADJBASE[1][1] = 1.5f;
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 2, 2, 2), 100.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 2, 2, 2), 100.0f);
 
   // "SPECIAL" with only the attraction end marked: flow x period factor.
   s.mc.control.SPECIALMKTSTYPE = "SPECIAL";
   zp::set_text(s.mc.market.record.A_ZONE, "06001$000102");
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 2, 2, 2), 10.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 2, 2, 2), 10.0f);
   // "TYPE2 SPEC" needs both ends marked.
   s.mc.control.SPECIALMKTSTYPE = "TYPE2 SPEC";
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 2, 2, 2), 100.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 2, 2, 2), 100.0f);
   zp::set_text(s.mc.market.record.P_ZONE, "06001$000101");
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 2, 2, 2), 10.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 2, 2, 2), 10.0f);
 }
 
 TEST(SegmentPersonTrips, NonHomeBasedFollowsTheProductionDistrictsAttractions) {
@@ -301,16 +301,16 @@ TEST(SegmentPersonTrips, NonHomeBasedFollowsTheProductionDistrictsAttractions) {
   s.in(29) = 10;
   auto& cs = s.mc.market.census;
   // No census transit productions in the district: no trips.
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 3, 1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 3, 1, 2), 0.0f);
   cs.CTPPDISTRICTP(Scenario::Existing, Own::Zero, District(3), 1) = 1;
   cs.CTPPDISTRICTP(Scenario::Existing, Own::Zero, District(3), 2) = 10;
   cs.CTPPDISTRICTA(Scenario::Existing, Own::Zero, District(3), 2) = 600;  // 60 times: capped at 50
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 3, 1, 2), 500.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 3, 1, 2), 500.0f);
   cs.CTPPDISTRICTA(Scenario::Existing, Own::Zero, District(3), 2) = 5;
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 3, 1, 2), 5.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 3, 1, 2), 5.0f);
   // With no special-market type no pair gets the adjustment.
   s.mc.control.SPECIALMKTSTYPE.clear();
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 3, 1, 2), 10.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 3, 1, 2), 10.0f);
 }
 
 TEST(SegmentPersonTrips, GroupForGroupFactorScalesTheSegment) {
@@ -319,9 +319,9 @@ TEST(SegmentPersonTrips, GroupForGroupFactorScalesTheSegment) {
   s.mc.totals.PERSONTRIPFACTOR(Purpose::HBW, Own::Zero) = 1.0f;
   s.mc.stations.STATIONGROUPFACTOR(1, 1, 1, 1, 1, 1) = 2.0f;
   s.mc.stations.GLOBALFACT[0] = 1.5f;
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 1, 1, 1), 10.0f);  // type 1: no factor
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 1, 1, 1), 10.0f);  // type 1: no factor
   s.mc.control.G4GTYPE = 10;
-  EXPECT_FLOAT_EQ(segment_person_trips(s.mc, 1, 1, 1, 1), 30.0f);
+  EXPECT_FLOAT_EQ(run_segment_person_trips(s.mc, 1, 1, 1, 1), 30.0f);
 }
 
 }  // namespace

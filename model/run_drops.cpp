@@ -1,4 +1,4 @@
-#include "model/run/run_drops.h"
+#include "model/run_drops.h"
 
 #include <algorithm>
 

@@ -39,7 +39,7 @@
 #include "model/pair/pair_steps.h"
 #include "model/pair/special_market_pair.h"
 #include "model/pair/zone_table_reader.h"
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 #include "model/run/passes.h"
 #include "model/stations/path_stations.h"
 
@@ -108,8 +108,8 @@ void trace_pair(Steps& steps, const PairMarket& m, const CalibrationState& calib
   steps.trace(a);
 }
 
-[[noreturn]] void table_error(MODELCOMMON& mc, const ZoneTableReader& in, const std::string& what) {
-  model_error(mc, what + in.path() + " record " + common::trim(common::format_i(in.record_number(), 12)));
+[[noreturn]] void table_error(const RunMessages& say, const ZoneTableReader& in, const std::string& what) {
+  say.error(what + in.path() + " record " + common::trim(common::format_i(in.record_number(), 12)));
 }
 
 SubstitutionSettings substitution_settings(const MODELCOMMON& mc) {
@@ -207,7 +207,7 @@ void copy_pair_values(const From& from, To& to, bool text_form) {
 // The station-group factors change only in the application pass (from the
 // factors of the calibration and of the earlier scenarios); in the passes
 // before it every record starts them afresh and keeps them so.
-bool group_factors_vary(const MODELCOMMON& mc) { return mc.calib.ITER == mc.calib.NITER + 1; }
+bool group_factors_vary(const CalibrationState& calib) { return calib.ITER == calib.NITER + 1; }
 
 void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, PairView& v) {
   copy_pair_values(m, v, m.text_form);
@@ -249,9 +249,9 @@ void fill_unwritten(PairView& v, const PairView& last) {
 // A view holds no project flags: the loads of a segment mark the paths that
 // use a project station pair after its view was taken, and the pair's
 // outputs read the flags as the segments left them in mc.stations.
-void restore_view(const PairView& v, MODELCOMMON& mc) {
-  copy_pair_values(v, mc.market, mc.market.text_form);
-  restore_values(v.stations, mc.stations, group_factors_vary(mc));
+void restore_view(const PairView& v, PairMarket& m, PathStations& ps, bool group_factors) {
+  copy_pair_values(v, m, m.text_form);
+  restore_values(v.stations, ps, group_factors);
 }
 
 // A segment's project flags as its path stations set them (binary tables
@@ -370,9 +370,9 @@ struct AppliedSteps {
   const SegmentChoice* last_choice = nullptr;
   bool not_computed_after = false;
 
-  void restore_pending(MODELCOMMON& mc) {
+  void restore_pending(PairMarket& m, PathStations& ps, bool group_factors) {
     if (!view_pending) return;
-    restore_view(*view_pending, mc);
+    restore_view(*view_pending, m, ps, group_factors);
     view_pending = nullptr;
   }
   void choice_into(SegmentChoice& out) const {
@@ -403,15 +403,15 @@ struct PairBlocks {
 class PairSteps {
  public:
   PairSteps(MODELCOMMON& mc, int k, int PURP, PairBlock* block, PairMarket& m, PathStations& ps)
-      : mc_(mc), k_(k), PURP_(PURP), b_(block), m_(m), ps_(ps), group_factors_(group_factors_vary(mc)) {}
+      : mc_(mc), k_(k), PURP_(PURP), b_(block), m_(m), ps_(ps), group_factors_(group_factors_vary(mc.calib)) {}
 
   // The groups of values the record's preparation has set so far.
   std::uint16_t written = 0;
 
-  void message(const std::string& text) { mc_.message(text); }
+  void message(const std::string& text) { mc_.say().message(text); }
   void trace(const std::string& line) {
     if (b_) b_->steps.push_back({HeldStep::Trace, 0, {line}});
-    else trace_line(mc_, line);
+    else trace_line(mc_.files.RESULTSREPORT, mc_.market.trace, line);
   }
   void report_line(const std::string& text) {
     if (b_) b_->steps.push_back({HeldStep::ReportLine, 0, {text}});
@@ -442,7 +442,7 @@ class PairSteps {
     if (!b_) {
       if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
       load_segment(mc_, k_, PURP_, OWN, period);
-      note_segment_outputs(mc_, OWN, mc_.choice);
+      note_segment_outputs(mc_.outputs, OWN, mc_.choice);
       return;
     }
     SegmentWork& w = PairBlock::next(b_->segs, b_->nsegs);
@@ -461,10 +461,10 @@ class PairSteps {
 
   // One held step in its turn.
   static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b, AppliedSteps* a) {
-    if (a && reads_market(st.kind)) a->restore_pending(mc);
+    if (a && reads_market(st.kind)) a->restore_pending(mc.market, mc.stations, group_factors_vary(mc.calib));
     switch (st.kind) {
-      case HeldStep::Message: mc.message(st.text[0]); break;
-      case HeldStep::Trace: trace_line(mc, st.text[0]); break;
+      case HeldStep::Message: mc.say().message(st.text[0]); break;
+      case HeldStep::Trace: trace_line(mc.files.RESULTSREPORT, mc.market.trace, st.text[0]); break;
       case HeldStep::ReportLine:
         if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(st.text[0]);
         break;
@@ -480,7 +480,7 @@ class PairSteps {
         // reads them from mc.choice.
         apply_segment(mc, w.job, w.s, w.d);
         load_segment(mc, w.s, w.a);
-        note_segment_outputs(mc, w.job.OWN, w.s);
+        note_segment_outputs(mc.outputs, w.job.OWN, w.s);
         a->last_choice = &w.s;
         a->not_computed_after = false;
         break;
@@ -490,12 +490,15 @@ class PairSteps {
         mc.choice.computed = false;
         if (a) a->not_computed_after = true;
         break;
-      case HeldStep::FinishUnmodelled: finish_unmodelled_pair(mc, k, PURP); break;
-      case HeldStep::CompleteSpecial: complete_special_market_base(mc, st.n, st.text[0], st.text[1]); break;
-      case HeldStep::FinishPair: model::finish_pair(mc, k, PURP); break;
-      case HeldStep::Fatal: model_error(mc, st.text[0]);
-      case HeldStep::FatalNoBox: model_error_no_box(mc, st.text[0]);
-      case HeldStep::FatalBoxes: end_program_with_boxes(mc, st.text, st.list_message);
+      case HeldStep::FinishUnmodelled: finish_unmodelled_pair(pair_outputs(mc), k, PURP); break;
+      case HeldStep::CompleteSpecial:
+        complete_special_market_base(mc.calib.district.base, mc.calib, mc.loads, mc.inputs.special_markets, mc.say(),
+                                     st.n, st.text[0], st.text[1]);
+        break;
+      case HeldStep::FinishPair: model::finish_pair(pair_outputs(mc), k, PURP); break;
+      case HeldStep::Fatal: mc.say().error(st.text[0]);
+      case HeldStep::FatalNoBox: mc.say().error_no_box(st.text[0]);
+      case HeldStep::FatalBoxes: mc.say().end_with_boxes(st.text, st.list_message);
       case HeldStep::Rethrow: std::rethrow_exception(st.error);
     }
   }
@@ -625,17 +628,27 @@ void prepare_pair(const PairInputs& in, const PassSettings& set, PairSteps& step
 // preparation adds to the pass's sums, its segments' input trips and the
 // density cells they read, and its views completed from the pair before.
 struct PassOrder {
+  PassOrder(CensusSummaries& c, std::vector<std::string>& stop_list, PathStations& stop_seen, ChoiceResults& ch,
+            int slot)
+      : census(c), stops(stop_list), seen(stop_seen), choice(ch), all_slot(slot) {}
+  // What the ordering adds to: the census sums, the unmatched stops (and
+  // their look-up in the run's path stations), the input-trip tables.
+  CensusSummaries& census;
+  std::vector<std::string>& stops;
+  PathStations& seen;
+  ChoiceResults& choice;
+  int all_slot;
   PairView start;                 // the pass's market before its first record
   const PairView* last = &start;  // the view of the last record ordered
   std::int64_t dropped = 0;       // records dropped so far
   bool ended = false;             // a record before ended the pass
 
-  void order(MODELCOMMON& mc, const PassSettings& set, PairBlock& b) {
+  void order(const PassSettings& set, PairBlock& b) {
     if (ended) return;
-    b.adds.add_recorded(mc.market.census, set.k, mc.all_slot(), mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations);
+    b.adds.add_recorded(census, set.k, all_slot, stops, seen);
     for (auto& [it, seg] : b.intrips) {
-      add_input_trips(mc.choice.intrips, it);
-      if (seg != PairBlock::kNone) b.segs[seg].job.cells = segment_cells(mc.choice, mc.choice.intrips, b.segs[seg].job);
+      add_input_trips(choice.intrips, it);
+      if (seg != PairBlock::kNone) b.segs[seg].job.cells = segment_cells(choice, choice.intrips, b.segs[seg].job);
     }
     if (b.dropped) ++dropped;
     for (std::size_t v = 0; v < b.nviews; ++v) {
@@ -764,15 +777,16 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   m.text_form = lists.Z2ZOLDORNEW == 1;
   if (m.census.CTPPDISTRICTP.empty()) m.census.reset(std::max(mc.scenarios(), mc.all_slot()));
 
+  const RunMessages say = mc.say();
   const std::string path = table_path(mc, k, m.text_form);
   ZoneTableReader in;
-  if (!in.open(path, m.text_form)) model_error(mc, "Input CTPPSkim file not found: " + path);
+  if (!in.open(path, m.text_form)) say.error("Input CTPPSkim file not found: " + path);
 
   // Special markets apply to binary tables only.
   const bool special_on = mc.inputs.special_markets.on && !m.text_form;
   SpecialMarketFiles special;
-  if (special_on) open_special_market_files(mc, k, PURP, special);
-  begin_pair_outputs(mc, k, PURP, special_on);
+  if (special_on) open_special_market_files(mc.inputs.special_markets, mc.files.staged, say, k, PURP, special);
+  begin_pair_outputs(step_outputs(mc), k, PURP, special_on);
 
   start_choice_step(mc, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
@@ -781,6 +795,14 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   m.records = 0;
   m.dropped = 0;
 
+  const SpecialMarketMerge merge{mc.control,
+                                 mc.calib,
+                                 mc.inputs.zones,
+                                 mc.totals,
+                                 mc.inputs.special_markets,
+                                 mc.files.RESULTSREPORT,
+                                 mc.market.trace,
+                                 say};
   // One record read: what must follow the table's order (the read and its
   // errors, the special-market merge, the count and progress message, the
   // pair's start and the factor files read in step with the table), into
@@ -790,11 +812,11 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     const ZoneTableReader::Status st = in.next(rm.record);
     if (st == ZoneTableReader::Status::End) return false;
     rm.path_lists.reset();
-    if (st == ZoneTableReader::Status::Short) table_error(mc, in, "Input CTPPSkim file cut short: ");
+    if (st == ZoneTableReader::Status::Short) table_error(say, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
-      table_error(mc, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
+      table_error(say, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
     marked = special_on && (rm.record.P_ZONE[5] == '$' || rm.record.A_ZONE[5] == '$');
-    if (marked) merge_special_market(mc, rm, k, PURP, special);
+    if (marked) merge_special_market(merge, rm, k, PURP, special);
     ++rm.records;
     if (rm.records % 10000 == 0)
       steps.message("+Reading CTPP data for Iter:" + common::format_i(mc.calib.ITER, 3) + ", Scenario " +
@@ -803,7 +825,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     steps.begin_pair();
     factor.fill(1.0f);
     flag.fill(0);
-    read_aligned_factors(mc, k, rm.record, factor, flag);
+    read_aligned_factors(mc.control, mc.calib, mc.outputs.files.existing, mc.outputs.files.nobuild, say, k, rm.record,
+                         factor, flag);
     return true;
   };
 
@@ -850,10 +873,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
     const ChoiceSettings choice = choice_settings(mc);
     const LoadPass pass = load_pass(mc);
-    const bool group_factors = group_factors_vary(mc);
+    const bool group_factors = group_factors_vary(mc.calib);
     AppliedSteps applied;
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
-    PassOrder order;
+    PassOrder order(m.census, mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, mc.choice, mc.all_slot());
     save_view(m, mc.stations, true, order.start);
     for (PairWorker& w : blocks.workers) {
       copy_pair_values(order.start, w.market, m.text_form);
@@ -938,7 +961,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.DEFAULTSHARETYPE = rm.DEFAULTSHARETYPE;
         if (prepare_here) {
           prepare(b, blocks.workers[0]);
-          order.order(mc, set, b);
+          order.order(set, b);
           if (b.ended) more = false;
         }
       }
@@ -981,7 +1004,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         if (prepare_here) return;
         for (std::size_t i = 0; i < preparing.n; ++i) {
           if (!reader.wait_prepared(i)) return;
-          order.order(mc, set, blocks.records[preparing.base + i]);
+          order.order(set, blocks.records[preparing.base + i]);
         }
       });
       const std::size_t both = std::min(computing.n, preparing.n);
@@ -1027,7 +1050,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
           });
       applied.choice_into(mc.choice);
       applied.last_choice = nullptr;
-      applied.restore_pending(mc);
+      applied.restore_pending(m, mc.stations, group_factors);
       legs_added = {legs_added[1], legs.added()};
       reader.finish();
       applying = computing;
@@ -1038,12 +1061,12 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // reading's record, of which a view leaves out a binary table's stops).
     if (table_ended) {
       m.record = rm.record;
-      restore_view(*order.last, mc);
+      restore_view(*order.last, m, mc.stations, group_factors);
     }
   }
   in.close();
   mc.drops.note_pairs_dropped(k, m.dropped);
-  end_pair_outputs(mc, k, PURP);
+  end_pair_outputs(step_outputs(mc), k, PURP);
   if (special_on) {
     // (The mode shares of this step become the next step's input once the
     // output records write them.)

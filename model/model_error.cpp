@@ -1,4 +1,4 @@
-#include "model/run/model_error.h"
+#include "model/model_error.h"
 
 #include "common/shell.h"
 #include "common/text.h"

@@ -1,4 +1,4 @@
-#include "model/summaries/factor_curves.h"
+#include "model/choice/factor_curves.h"
 
 namespace tarvo::model {
 
