@@ -5,6 +5,7 @@
 #include "model/model_common.h"
 #include "model/run/held_steps.h"
 #include "model/run/model_error.h"
+#include "platform/ui.h"
 
 namespace tarvo::model {
 
@@ -35,6 +36,35 @@ void RunMessages::error_no_box(std::string_view text) const {
     throw common::ProgramEnd{common::kExitFatal, true};
   }
   throw ModelRunEnded{common::rtrim(text), false};
+}
+
+void RunMessages::error_boxes(const std::vector<std::string>& boxes, bool list_message) const {
+  if (MODELCOMMON::held) {
+    HeldStep step{HeldStep::FatalBoxes, 0, boxes};
+    step.list_message = list_message;
+    throw HeldFatal{step};
+  }
+  if (list_message && !boxes.empty()) message(boxes.front());
+  for (const std::string& text : boxes) {
+    if (shell_)
+      platform::ui::backend().message_box("Error", text, platform::ui::Icon::Error, platform::ui::Buttons::Ok);
+    else
+      list_->push_back("Error box: " + text);
+  }
+  if (shell_) {
+    shell_->RUNSTATUS = 9;
+    throw common::ProgramEnd{common::kExitFatal};
+  }
+  throw ModelRunEnded{boxes.empty() ? std::string() : common::rtrim(boxes.back()), true};
+}
+
+void PairTrace::line(const std::string& text) const {
+  if (MODELCOMMON::held) {
+    MODELCOMMON::held->push_back({HeldStep::Trace, 0, {text}});
+    return;
+  }
+  if (report_->is_open()) report_->line(text);
+  lines_->push_back(text);
 }
 
 }  // namespace tarvo::model

@@ -204,12 +204,7 @@ void PairAdds::add_recorded(CensusSummaries& cs, int k, int all_slot, std::vecto
 }
 
 void trace_line(MODELCOMMON& mc, const std::string& line) {
-  if (mc.held) {
-    mc.held->push_back({HeldStep::Trace, 0, {line}});
-    return;
-  }
-  if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(line);
-  mc.market.trace.push_back(line);
+  PairTrace(mc.files.RESULTSREPORT, mc.market.trace).line(line);
 }
 
 std::int64_t class_of(double value, const double* limits, int n) {
