@@ -436,7 +436,7 @@ class PairSteps {
   }
   // The first segment pass's group-for-group keys: on one thread only.
   void collect_keys() {
-    if (!b_) collect_g4g_key(mc_);
+    if (!b_) collect_g4g_key(mc_.control, mc_.calib, mc_.stations, mc_.inputs.work, mc_.say());
   }
   void segment(const PairInputs& in, int OWN, int period, bool debug) {
     if (!b_) {
