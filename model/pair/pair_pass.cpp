@@ -440,7 +440,7 @@ class PairSteps {
   }
   void segment(const PairInputs& in, int OWN, int period, bool debug) {
     if (!b_) {
-      if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
+      if (!choose_segment(choice_steps(mc_), in, m_, ps_, k_, PURP_, OWN, period, debug)) return;
       load_segment(mc_, k_, PURP_, OWN, period);
       note_segment_outputs(mc_, OWN, mc_.choice);
       return;
@@ -478,7 +478,7 @@ class PairSteps {
         set_project_flags(st, mc.stations, PURP, w.job.OWN);
         // The record's own choice and amounts: nothing after the segment
         // reads them from mc.choice.
-        apply_segment(mc, w.job, w.s, w.d);
+        apply_segment(choice_steps(mc), w.job, w.s, w.d);
         load_segment(mc, w.s, w.a);
         note_segment_outputs(mc, w.job.OWN, w.s);
         a->last_choice = &w.s;
@@ -774,7 +774,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   if (special_on) open_special_market_files(mc, k, PURP, special);
   begin_pair_outputs(mc, k, PURP, special_on);
 
-  start_choice_step(mc, k, PURP, STEP);
+  start_choice_step(mc.choice, mc.control, mc.calib, mc.inputs.zones, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
   const std::string cityname = common::pad(mc.control.CITYNAME(ks), 25).substr(0, 25);
@@ -848,7 +848,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (blocks.workers.size() < static_cast<std::size_t>(threads))
       blocks.workers.resize(static_cast<std::size_t>(threads));
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
-    const ChoiceSettings choice = choice_settings(mc);
+    const ChoiceSettings choice = choice_settings(mc.control, mc.choice);
     const LoadPass pass = load_pass(mc);
     const bool group_factors = group_factors_vary(mc);
     AppliedSteps applied;
