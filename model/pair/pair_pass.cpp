@@ -441,7 +441,8 @@ class PairSteps {
   void segment(const PairInputs& in, int OWN, int period, bool debug) {
     if (!b_) {
       if (!choose_segment(choice_steps(mc_), in, m_, ps_, k_, PURP_, OWN, period, debug)) return;
-      load_segment(mc_, k_, PURP_, OWN, period);
+      load_segment(load_steps(mc_), load_pass(mc_.control, mc_.calib, mc_.choice, mc_.loads.sizes), mc_.choice, k_,
+                   PURP_, OWN, period);
       note_segment_outputs(mc_, OWN, mc_.choice);
       return;
     }
@@ -469,7 +470,7 @@ class PairSteps {
         if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(st.text[0]);
         break;
       case HeldStep::BeginPair:
-        begin_pair_loads(mc);
+        begin_pair_loads(mc.loads);
         break;
       case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
@@ -479,7 +480,7 @@ class PairSteps {
         // The record's own choice and amounts: nothing after the segment
         // reads them from mc.choice.
         apply_segment(choice_steps(mc), w.job, w.s, w.d);
-        load_segment(mc, w.s, w.a);
+        load_segment(load_steps(mc), w.s, w.a);
         note_segment_outputs(mc, w.job.OWN, w.s);
         a->last_choice = &w.s;
         a->not_computed_after = false;
@@ -849,7 +850,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       blocks.workers.resize(static_cast<std::size_t>(threads));
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
     const ChoiceSettings choice = choice_settings(mc.control, mc.choice);
-    const LoadPass pass = load_pass(mc);
+    const LoadPass pass = load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes);
+    const LegReads leg_in = leg_reads(mc);
     const bool group_factors = group_factors_vary(mc);
     AppliedSteps applied;
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
@@ -948,7 +950,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
     // The legs' loads of the applied cells on a thread of their own, done
     // with a block before its records are read again.
-    LegLoadsScope legs(mc);
+    LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
     // Each run of the pool computes the segments' choice of the block put in
     // order in the run before and prepares the pairs of the block read in the
     // run before, record by record in turn, while this thread applies the
@@ -1014,7 +1016,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
               sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);
               segment_amounts(pass, pair, sw.s, sw.a);
-              leg_checks(mc, sw.a);
+              leg_checks(leg_in, sw.a);
             }
           },
           [&] {

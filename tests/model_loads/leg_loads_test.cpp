@@ -481,17 +481,17 @@ std::string load_with_legs_thread(LoadRun& r, int k, bool checked) {
   mc.choice.key_scenario = k;
   PathStationsValues view;
   save_values(mc.stations, view);
-  const LoadPass pass = load_pass(mc);
-  LoadPair pair = load_pair(mc);
+  const LoadPass pass = load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes);
+  LoadPair pair = load_pair(mc.control, mc.market, mc.stations);
   pair.stations = &view;
   SegmentAmounts a;
   a.c = segment_context(pass, pair, k, 1, 1, 1);
   segment_amounts(pass, pair, mc.choice, a);
-  if (checked) leg_checks(mc, a);
+  if (checked) leg_checks(leg_reads(mc), a);
   try {
-    LegLoadsScope legs(mc);
+    LegLoadsScope legs(leg_reads(mc), {mc.loads, mc.inputs.work}, mc.legs);
     EXPECT_NE(mc.legs, nullptr);
-    load_segment(mc, mc.choice, a);
+    load_segment(load_steps(mc), mc.choice, a);
     legs.drain();
   } catch (const ModelRunEnded& e) {
     EXPECT_EQ(mc.legs, nullptr);
