@@ -263,10 +263,10 @@ void group_mismatch(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32
   say.message(" ");
   if (d == 1)
     say.message(" boarding stations: " + common::format_a(station_name(x, O), 25) + " vs. " +
-                 common::format_a(station_name(x, x.ps.STATIONSUSED(1, x.ip, x.ia, L.leg)), 25));
+                common::format_a(station_name(x, x.ps.STATIONSUSED(1, x.ip, x.ia, L.leg)), 25));
   else
     say.message(" alighting stations: " + common::format_a(station_name(x, D), 25) + " vs. " +
-                 common::format_a(station_name(x, x.ps.STATIONSUSED(2, x.ip, x.ia, L.leg)), 25));
+                common::format_a(station_name(x, x.ps.STATIONSUSED(2, x.ip, x.ia, L.leg)), 25));
   say.message(" ");
 }
 
@@ -441,7 +441,7 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
         add_four(
             [&](int i, int j) -> float& {
               return w->MODELS2SPA(c.s, c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
-                                  StationSeq{static_cast<std::int16_t>(j)});
+                                   StationSeq{static_cast<std::int16_t>(j)});
             },
             so, sd, M, M, X12);
 
@@ -466,7 +466,7 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
             add_four(
                 [&](int i, int j) -> float& {
                   return w->MODELS2SPPA(c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
-                                       StationSeq{static_cast<std::int16_t>(j)});
+                                        StationSeq{static_cast<std::int16_t>(j)});
                 },
                 so, sd, M, M, X12);
         }
@@ -495,8 +495,8 @@ void leg_loads(const LoadSteps& run, const SegmentContext& c, const CellAmounts&
   // The legs thread reads the cell's stations from the view the pass holds.
   if (!legs || !c.stations) {
     if (legs) legs->drain();
-    const auto fault =
-        cell_legs(run.reads, &run.tables, &run.say, LegStations(run.stations), c, a, path, acc, flag, LegPart::All);
+    const LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(run.stations);
+    const auto fault = cell_legs(run.reads, &run.tables, &run.say, ps, c, a, path, acc, flag, LegPart::All);
     if (fault) sequence_error(run.say, c, *fault);
     return;
   }
