@@ -60,6 +60,7 @@ struct ChoiceSteps {
   PairTrace trace;
   RunMessages say;
 };
+// The run's.
 ChoiceSteps choice_steps(MODELCOMMON& mc);
 
 // Everything the computation of one segment reads of the pair and the pass.

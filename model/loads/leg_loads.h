@@ -39,6 +39,7 @@ struct LegReads {
   const CalibrationState& calib;
   const LoadTableSizes& sizes;
 };
+// The run's, for the pass to hand to its steps.
 LegReads leg_reads(const MODELCOMMON& mc);
 // What the legs add to: the load tables and the work arrays' station-to-
 // station tables and group-for-group trips.

@@ -179,6 +179,7 @@ struct LoadSteps {
   RunMessages say;
   LegLoadsThread* legs = nullptr;  // null: the legs are loaded in place
 };
+// The run's, with its legs thread while one runs.
 LoadSteps load_steps(MODELCOMMON& mc);
 
 // The whole per-segment step of the current pair of run.market and
