@@ -38,7 +38,7 @@ void RunMessages::error_no_box(std::string_view text) const {
   throw ModelRunEnded{common::rtrim(text), false};
 }
 
-void RunMessages::error_boxes(const std::vector<std::string>& boxes, bool list_message) const {
+void RunMessages::end_with_boxes(const std::vector<std::string>& boxes, bool list_message) const {
   if (MODELCOMMON::held) {
     HeldStep step{HeldStep::FatalBoxes, 0, boxes};
     step.list_message = list_message;
@@ -56,15 +56,6 @@ void RunMessages::error_boxes(const std::vector<std::string>& boxes, bool list_m
     throw common::ProgramEnd{common::kExitFatal};
   }
   throw ModelRunEnded{boxes.empty() ? std::string() : common::rtrim(boxes.back()), true};
-}
-
-void PairTrace::line(const std::string& text) const {
-  if (MODELCOMMON::held) {
-    MODELCOMMON::held->push_back({HeldStep::Trace, 0, {text}});
-    return;
-  }
-  if (report_->is_open()) report_->line(text);
-  lines_->push_back(text);
 }
 
 }  // namespace tarvo::model

@@ -30,28 +30,13 @@ class RunMessages {
   [[noreturn]] void error(std::string_view text) const;
   // Message and end of the run without a box.
   [[noreturn]] void error_no_box(std::string_view text) const;
-  // Each text in an "Error" box, in order, then the end of the run;
-  // list_message: the first text also goes to the message list and the log.
-  // Without a shell (tests) the boxes are recorded in the list.
-  [[noreturn]] void error_boxes(const std::vector<std::string>& boxes, bool list_message) const;
+  // The boxes in order, then the end of the run; list_message: the first
+  // text also goes to the message list and the log.
+  [[noreturn]] void end_with_boxes(const std::vector<std::string>& boxes, bool list_message) const;
 
  private:
   common::SHELLGLOBALS* shell_;
   std::vector<std::string>* list_;
-};
-
-class TextFile;
-
-// Where the debug pair's trace lines go: the results report (when open) and
-// the market's trace; the block's held steps while a block is read.
-class PairTrace {
- public:
-  PairTrace(TextFile& report, std::vector<std::string>& lines) : report_(&report), lines_(&lines) {}
-  void line(const std::string& text) const;
-
- private:
-  TextFile* report_;
-  std::vector<std::string>* lines_;
 };
 
 }  // namespace tarvo::model

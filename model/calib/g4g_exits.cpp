@@ -12,9 +12,9 @@ std::string g4g_limit_text() {
 }
 
 void end_g4g_store_unallocated(const RunMessages& say) {
-  say.error_boxes({" Trying to write to g4garrays before memory is allocated.  Call KVO for assistance "}, false);
+  say.end_with_boxes({" Trying to write to g4garrays before memory is allocated.  Call KVO for assistance "}, false);
 }
 
-void end_g4g_store_full(const RunMessages& say) { say.error_boxes({g4g_limit_text()}, true); }
+void end_g4g_store_full(const RunMessages& say) { say.end_with_boxes({g4g_limit_text()}, true); }
 
 }  // namespace tarvo::model

@@ -13,6 +13,7 @@
 #include "model/choice/transit_trace.h"
 #include "model/choice/transit_utility.h"
 #include "model/model_common.h"
+#include "model/pair/pair_steps.h"
 
 namespace tarvo::model {
 
@@ -20,8 +21,8 @@ namespace {
 
 std::string key_text(const std::array<char, 12>& k) { return std::string(k.data(), k.size()); }
 
-void flush_trace(const PairTrace& trace, TraceLines& lines) {
-  for (const std::string& l : lines) trace.line(l);
+void flush_trace(const ChoiceSteps& run, TraceLines& lines) {
+  for (const std::string& l : lines) trace_line(run.report, run.trace, l);
   lines.clear();
 }
 
@@ -98,8 +99,7 @@ ChoiceSettings choice_settings(const ControlSettings& c, const ChoiceResults& ch
 }
 
 ChoiceSteps choice_steps(MODELCOMMON& mc) {
-  return {mc.control, mc.calib, mc.choice, mc.files.RESULTSREPORT, mc.files.DETAIL,
-          {mc.files.RESULTSREPORT, mc.market.trace}, mc.say()};
+  return {mc.control, mc.calib, mc.choice, mc.files.RESULTSREPORT, mc.files.DETAIL, mc.market.trace, mc.say()};
 }
 
 namespace {
@@ -384,7 +384,7 @@ void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentC
   const int k = job.k, PURP = job.PURP, OWN = job.OWN;
   const bool debug = job.debug;
   if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, job.nt, d.nontransit, s, job.PT);
-  if (debug) flush_trace(run.trace, d.head);
+  if (debug) flush_trace(run, d.head);
 
   UtilityInputs ui = utility_inputs(choice_settings(run.control, ch), job);
   ui.intrips = &ch.intrips;
@@ -431,7 +431,7 @@ void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentC
     }
   if (debug) {
     trace.insert(trace.end(), d.tail.begin(), d.tail.end());
-    flush_trace(run.trace, trace);
+    flush_trace(run, trace);
   }
   if (d.auto_check && run.report.is_open()) run.report.line(nest_auto_check_line(s));
 }

@@ -57,7 +57,7 @@ struct ChoiceSteps {
   ChoiceResults& choice;
   TextFile& report;
   TextFile& detail;
-  PairTrace trace;
+  std::vector<std::string>& trace;  // the debug pair's (with the report)
   RunMessages say;
 };
 // The run's.

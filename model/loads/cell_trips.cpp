@@ -11,6 +11,7 @@
 #include "model/choice/transit_nest.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
+#include "model/pair/pair_steps.h"
 #include "model/stations/path_stations.h"
 
 namespace tarvo::model {
@@ -167,7 +168,7 @@ void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext&
 
   if (c.last_step && D > 0) {
     if (a.no_boards)
-      say.error_boxes(
+      say.end_with_boxes(
           {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)}, true);
     add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
@@ -209,27 +210,28 @@ void district_trip_tables(LoadTables& t, const SegmentContext& c, const CellAmou
   }
 }
 
-void trace_cell(const PairTrace& trace, const CellFactors& f, const SegmentContext& c, const SegmentChoice& sc,
-                Path path, Access acc) {
+void trace_cell(TextFile& report, std::vector<std::string>& trace, const CellFactors& f, const SegmentContext& c,
+                const SegmentChoice& sc, Path path, Access acc) {
   if (!c.debug) return;
+  const auto put = [&](const std::string& line) { trace_line(report, trace, line); };
   using common::format_f;
   using common::format_i;
   const auto label = [](std::string_view l) { return common::pad(l, 20) + " "; };
   if (path == Path::FGO && acc == Access::Walk) {
-    if (c.final_pass) trace.line(std::string(13, ' ') + "PrpOwnPerPthAcc");
-    trace.line("");
-    trace.line("Computed trips:" + label(PURPNAME(c.p)) + label(OWNNAME(c.o)) + " period=" + format_i(c.period, 3));
+    if (c.final_pass) put(std::string(13, ' ') + "PrpOwnPerPthAcc");
+    put("");
+    put("Computed trips:" + label(PURPNAME(c.p)) + label(OWNNAME(c.o)) + " period=" + format_i(c.period, 3));
   }
   const auto& R = sc.RTRIPS;
-  trace.line("  Computed trips for " + label(ACCNAME(acc)) + label(PATHNAME(path)) +
-             format_f(static_cast<double>(R[2]), 10, 6));
+  put("  Computed trips for " + label(ACCNAME(acc)) + label(PATHNAME(path)) +
+      format_f(static_cast<double>(R[2]), 10, 6));
   if (!c.final_pass || !(R[0] + R[1] > 0)) return;
   std::string line = "output trips " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(c.period, 3) +
                      format_i(number(path), 3) + format_i(number(acc), 3) +
                      format_f(static_cast<double>(R[0]), 20, 10) + format_f(static_cast<double>(R[1]), 20, 10) +
                      " embedded factors: ";
   for (float v : {sc.ADJK(path, acc), f.F1, f.F2, f.G, 1.0f, 1.0f}) line += format_f(v, 10, 4);
-  trace.line(line);
+  put(line);
 }
 
 }  // namespace tarvo::model

@@ -324,7 +324,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
 void g4g_trips(const LegReads& in, WorkArrays& w, const RunMessages& say, const SegmentContext& c,
                const CellAmounts& a, const LegStations& ps, int ip, int ia) {
   if (!w.g4g_allocated)
-    say.error_boxes({" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "},
+    say.end_with_boxes({" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "},
                     true);
   if (!c.last_step || in.calib.ITER != in.calib.NITER) return;
   // While the keys are still being collected (unsorted) the segment's own key
@@ -481,7 +481,7 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
 
 [[noreturn]] void sequence_error(const RunMessages& say, const SegmentContext& c, const SequenceFault& f) {
   using common::format_i;
-  say.error_boxes({"Error with station sequence, city=" + format_i(c.k, 3) + ", station= " + format_i(f.station, 5) +
+  say.end_with_boxes({"Error with station sequence, city=" + format_i(c.k, 3) + ", station= " + format_i(f.station, 5) +
                    ", sequence= " + format_i(f.slot, 5)},
                   true);
 }

@@ -214,35 +214,38 @@ void person_trips_out(const LoadSteps& run, const SegmentContext& c) {
     add_to(out2, special_market_pair(run, c) ? PT : f.F2 * PT);
     if (c.debug) {
       using common::format_i;
-      run.trace.line("Debug-SPEC Debug special markets 84" + format_i(run.reads.calib.ITER, 5) + format_i(c.PURP, 5) +
+      trace_line(run.report, run.trace,
+                 "Debug-SPEC Debug special markets 84" + format_i(run.reads.calib.ITER, 5) + format_i(c.PURP, 5) +
                      format_i(c.OWN, 5));
       std::string line = "Debug-SPEC Debug  PersonTrips, adjs2, *, persontripsout2: ";
       for (double v :
            {static_cast<double>(c.PT), static_cast<double>(f.F1), static_cast<double>(f.F2), static_cast<double>(f.G),
             static_cast<double>(f.F2 * c.PT), static_cast<double>(out), static_cast<double>(out2)})
         line += common::format_f(v, 10, 3);
-      run.trace.line(line);
+      trace_line(run.report, run.trace, line);
     }
   }
 }
 
-void trace_split(const PairTrace& trace, const SegmentContext& c, const SegmentChoice& sc) {
+void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c,
+                 const SegmentChoice& sc) {
   if (!c.debug || !c.final_pass) return;
+  const auto put = [&](const std::string& line) { trace_line(report, trace, line); };
   using common::format_i;
-  trace.line("debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
-             format_i(c.period, 3));
-  trace.line(" AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
-  trace.line(" WalkTransitUtil(without station adjustment) " +
-             f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
-  trace.line(" KNRTransitUtil(without station adjustment)  " +
-             f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
-  trace.line(" PNRTransitUtil(without station adjustment)  " +
-             f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
-  trace.line(" TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
-  trace.line(" PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
+  put("debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
+      format_i(c.period, 3));
+  put(" AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
+  put(" WalkTransitUtil(without station adjustment) " +
+      f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
+  put(" KNRTransitUtil(without station adjustment)  " +
+      f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
+  put(" PNRTransitUtil(without station adjustment)  " +
+      f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
+  put(" TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
+  put(" PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
   std::string pct = " Pct transit" + std::string(15, ' ') + f(static_cast<double>(sc.PCTTRANSIT), 10, 4);
   for (Access a : each(Access::Walk, Access::PNR)) pct += f(static_cast<double>(sc.PCTACCESS(a)), 10, 4);
-  trace.line(pct);
+  put(pct);
 }
 
 }  // namespace tarvo::model

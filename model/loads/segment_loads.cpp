@@ -44,12 +44,12 @@ void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts&
   const SegmentContext& c = a.c;
   LoadTables& t = run.tables.loads;
   add_split(t, run.report, c, a.split);
-  trace_split(run.trace, c, sc);
+  trace_split(run.report, run.trace, c, sc);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
       const CellAmounts& x = a.cells[cell(path, acc)];
       add_cell_trips(t, run.say, c, sc, path, acc, x);
-      trace_cell(run.trace, t.cell, c, sc, path, acc);
+      trace_cell(run.report, run.trace, t.cell, c, sc, path, acc);
       if (!x.transit || !x.loaded) continue;
       district_trip_tables(t, c, x, path, acc);
       leg_loads(run, c, x, path, acc);
@@ -72,7 +72,7 @@ LoadSteps load_steps(MODELCOMMON& mc) {
           mc.market,
           mc.stations,
           mc.files.RESULTSREPORT,
-          {mc.files.RESULTSREPORT, mc.market.trace},
+          mc.market.trace,
           mc.say(),
           mc.legs};
 }

@@ -23,6 +23,7 @@ struct GroupCalibrationState;
 struct PathStationsValues;
 struct PathStations;
 struct PairMarket;
+class TextFile;
 
 // Everything a segment's loadings read besides the tables: the segment's
 // indices and what the pass, the pair and the run settings make of them.
@@ -175,7 +176,7 @@ struct LoadSteps {
   PairMarket& market;      // its special-market type (looked up once, then kept)
   PathStations& stations;
   TextFile& report;
-  PairTrace trace;
+  std::vector<std::string>& trace;  // the debug pair's (with the report)
   RunMessages say;
   LegLoadsThread* legs = nullptr;  // null: the legs are loaded in place
 };
@@ -248,10 +249,11 @@ void leg_loads(const LoadSteps& run, const SegmentContext& c, const CellAmounts&
 void person_trips_out(const LoadSteps& run, const SegmentContext& c);
 
 // Debug trace of the segment's split (debug pair, final pass).
-void trace_split(const PairTrace& trace, const SegmentContext& c, const SegmentChoice& sc);
+void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c,
+                 const SegmentChoice& sc);
 // Debug trace of a cell's trips, with the factors f of the cell just added.
-void trace_cell(const PairTrace& trace, const CellFactors& f, const SegmentContext& c, const SegmentChoice& sc,
-                Path path, Access acc);
+void trace_cell(TextFile& report, std::vector<std::string>& trace, const CellFactors& f, const SegmentContext& c,
+                const SegmentChoice& sc, Path path, Access acc);
 
 // Bounds of the station-group calibration factors of a type, for the
 // adjusted share (as the transit nest applies them).

@@ -1,12 +1,14 @@
 #include "model/market/program_end.h"
 
+#include "common/shell.h"
+#include "common/text.h"
 #include "model/model_common.h"
 #include "model/run/model_error.h"
 
 namespace tarvo::model {
 
 void end_program_with_boxes(MODELCOMMON& mc, const std::vector<std::string>& boxes, bool list_message) {
-  mc.say().error_boxes(boxes, list_message);
+  mc.say().end_with_boxes(boxes, list_message);
 }
 
 void end_with_held_step(MODELCOMMON& mc, const HeldStep& step) {

@@ -203,9 +203,16 @@ void PairAdds::add_recorded(CensusSummaries& cs, int k, int all_slot, std::vecto
     }
 }
 
-void trace_line(MODELCOMMON& mc, const std::string& line) {
-  PairTrace(mc.files.RESULTSREPORT, mc.market.trace).line(line);
+void trace_line(TextFile& report, std::vector<std::string>& trace, const std::string& line) {
+  if (MODELCOMMON::held) {
+    MODELCOMMON::held->push_back({HeldStep::Trace, 0, {line}});
+    return;
+  }
+  if (report.is_open()) report.line(line);
+  trace.push_back(line);
 }
+
+void trace_line(MODELCOMMON& mc, const std::string& line) { trace_line(mc.files.RESULTSREPORT, mc.market.trace, line); }
 
 std::int64_t class_of(double value, const double* limits, int n) {
   for (int i = 0; i < n; ++i)

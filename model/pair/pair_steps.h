@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/pair/pair_prep.h"
@@ -17,8 +18,12 @@ struct PathListSets;
 struct PairMarket;
 struct PersonTripSettings;
 struct ZoneRecord;
+class TextFile;
 
-// A line of the debug pair's trace: the results report and the pair's trace list.
+// A line of the debug pair's trace: the results report and the pair's trace
+// list (held with a block's steps while one is read).
+void trace_line(TextFile& report, std::vector<std::string>& trace, const std::string& line);
+// The same into the run's results report and its market's trace.
 void trace_line(MODELCOMMON& mc, const std::string& line);
 
 // Whether the record being worked is the control file's debug pair.
