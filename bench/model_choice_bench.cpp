@@ -149,8 +149,7 @@ void BM_ModeChoicePass(benchmark::State& state) {
       make_pair(mc, n);
       for (int PURP = 1; PURP <= 3; ++PURP)
         for (int OWN = 1; OWN <= 3; ++OWN)
-          if (choose(mc, PURP, OWN, PURP == 1 ? 1 : 2))
-            shares += static_cast<double>(mc.choice.PCTTRANSIT);
+          if (choose(mc, PURP, OWN, PURP == 1 ? 1 : 2)) shares += static_cast<double>(mc.choice.PCTTRANSIT);
     }
   }
   benchmark::DoNotOptimize(shares);

@@ -425,8 +425,7 @@ void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentC
         kr.on = job.on[a];
         kr.off = job.off[a];
         write_key_records(ch.keys, kr, P, A, s, ch.transit_params);
-        if (last_pass && run.detail.is_open())
-          run.detail.line(utility_detail_line(kr, P, A, s, ch.transit_params));
+        if (last_pass && run.detail.is_open()) run.detail.line(utility_detail_line(kr, P, A, s, ch.transit_params));
       }
     }
   if (debug) {

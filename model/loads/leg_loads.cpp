@@ -321,11 +321,11 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
 }
 
 // Group-for-group trips of the cell under the segment's key (once per cell).
-void g4g_trips(const LegReads& in, WorkArrays& w, const RunMessages& say, const SegmentContext& c,
-               const CellAmounts& a, const LegStations& ps, int ip, int ia) {
+void g4g_trips(const LegReads& in, WorkArrays& w, const RunMessages& say, const SegmentContext& c, const CellAmounts& a,
+               const LegStations& ps, int ip, int ia) {
   if (!w.g4g_allocated)
     say.end_with_boxes({" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "},
-                    true);
+                       true);
   if (!c.last_step || in.calib.ITER != in.calib.NITER) return;
   // While the keys are still being collected (unsorted) the segment's own key
   // is the one appended last; the collapse at the end of the scan keeps the
@@ -351,10 +351,9 @@ struct SequenceFault {
 // The part `part` of the legs of one cell on path stations ps, from the
 // project flag `flag`; where a station's sequence slot is out of range, the
 // legs stop and the fault is returned. out and say: null in the Check part.
-std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out, const RunMessages* say,
-                                       LegStations ps, const SegmentContext& c, const CellAmounts& a, Path path,
-                                       Access acc, std::int8_t& flag, LegPart part,
-                                       CellLegChecks* checks = nullptr) {
+std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out, const RunMessages* say, LegStations ps,
+                                       const SegmentContext& c, const CellAmounts& a, Path path, Access acc,
+                                       std::int8_t& flag, LegPart part, CellLegChecks* checks = nullptr) {
   LoadTables* t = out ? &out->loads : nullptr;
   const ScenarioStations& st = in.stations.city[static_cast<std::size_t>(c.k - 1)];
   const int ip = number(path), ia = number(acc);
@@ -482,8 +481,8 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
 [[noreturn]] void sequence_error(const RunMessages& say, const SegmentContext& c, const SequenceFault& f) {
   using common::format_i;
   say.end_with_boxes({"Error with station sequence, city=" + format_i(c.k, 3) + ", station= " + format_i(f.station, 5) +
-                   ", sequence= " + format_i(f.slot, 5)},
-                  true);
+                      ", sequence= " + format_i(f.slot, 5)},
+                     true);
 }
 
 }  // namespace
@@ -533,9 +532,9 @@ void leg_checks(const LegReads& in, SegmentAmounts& a) {
       x.legs = {};
       if (!x.transit || !x.loaded) continue;
       std::int8_t flag = 0;
-      x.legs.fault = cell_legs(in, nullptr, nullptr, LegStations(*a.c.stations), a.c, x, path, acc, flag,
-                               LegPart::Check, &x.legs)
-                         .has_value();
+      x.legs.fault =
+          cell_legs(in, nullptr, nullptr, LegStations(*a.c.stations), a.c, x, path, acc, flag, LegPart::Check, &x.legs)
+              .has_value();
       x.legs.marks = flag == 1;
       x.legs.checked = true;
     }

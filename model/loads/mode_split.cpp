@@ -159,8 +159,8 @@ std::array<std::size_t, 4> district_cells(const DistrictTable& t, const SegmentC
 void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const SplitAmounts& s) {
   if (!c.districts) return;
   if (s.ratio_line && report.is_open())
-    report.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) +
-                                common::format_f(s.AW, 20, 6) + common::format_f(s.ratio, 20, 6));
+    report.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) + common::format_f(s.AW, 20, 6) +
+                common::format_f(s.ratio, 20, 6));
   const wide wa = s.autos, ww = s.walks, wt = s.transit, wu = s.unknown, wpt = s.persons;
   if (!c.last_step && !(c.key_pair && s.logsums)) return;
   // Every district table has one shape: the segment's four cells are at the
@@ -227,20 +227,16 @@ void person_trips_out(const LoadSteps& run, const SegmentContext& c) {
   }
 }
 
-void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c,
-                 const SegmentChoice& sc) {
+void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c, const SegmentChoice& sc) {
   if (!c.debug || !c.final_pass) return;
   const auto put = [&](const std::string& line) { trace_line(report, trace, line); };
   using common::format_i;
   put("debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
       format_i(c.period, 3));
   put(" AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
-  put(" WalkTransitUtil(without station adjustment) " +
-      f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
-  put(" KNRTransitUtil(without station adjustment)  " +
-      f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
-  put(" PNRTransitUtil(without station adjustment)  " +
-      f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
+  put(" WalkTransitUtil(without station adjustment) " + f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
+  put(" KNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
+  put(" PNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
   put(" TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
   put(" PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
   std::string pct = " Pct transit" + std::string(15, ' ') + f(static_cast<double>(sc.PCTTRANSIT), 10, 4);

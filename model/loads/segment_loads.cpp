@@ -57,8 +57,7 @@ void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts&
   person_trips_out(run, c);
 }
 
-void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN,
-                  int period) {
+void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN, int period) {
   const LoadPair pair = load_pair(run.reads.control, run.market, run.stations);
   SegmentAmounts a;
   a.c = segment_context(pass, pair, k, PURP, OWN, period);

@@ -173,7 +173,7 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
 struct LoadSteps {
   LegReads reads;
   LegTables tables;
-  PairMarket& market;      // its special-market type (looked up once, then kept)
+  PairMarket& market;  // its special-market type (looked up once, then kept)
   PathStations& stations;
   TextFile& report;
   std::vector<std::string>& trace;  // the debug pair's (with the report)
@@ -186,8 +186,7 @@ LoadSteps load_steps(MODELCOMMON& mc);
 // The whole per-segment step of the current pair of run.market and
 // run.stations, once the segment's mode choice is in sc: the district mode
 // split, the cell loop and the person trips carried to the outputs.
-void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN,
-                  int period);
+void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN, int period);
 // The same with the amounts already worked out: only the tables are added
 // to, in the order of the step above (sc takes each cell's trips in turn).
 void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts& a);
@@ -249,8 +248,7 @@ void leg_loads(const LoadSteps& run, const SegmentContext& c, const CellAmounts&
 void person_trips_out(const LoadSteps& run, const SegmentContext& c);
 
 // Debug trace of the segment's split (debug pair, final pass).
-void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c,
-                 const SegmentChoice& sc);
+void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c, const SegmentChoice& sc);
 // Debug trace of a cell's trips, with the factors f of the cell just added.
 void trace_cell(TextFile& report, std::vector<std::string>& trace, const CellFactors& f, const SegmentContext& c,
                 const SegmentChoice& sc, Path path, Access acc);

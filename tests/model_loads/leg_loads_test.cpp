@@ -575,9 +575,7 @@ void legs_of_every_kind(LoadRun& r) {
 }
 
 TEST(LegsThread, LoadsAsInPlaceWithTheOrderedStepsHere) {
-  const struct {
-    bool checked, thread;
-  } cases[] = {{false, true}, {true, true}, {true, false}};
+  const struct { bool checked, thread; } cases[] = {{false, true}, {true, true}, {true, false}};
   for (const auto [checked, thread] : cases) {
     SCOPED_TRACE(std::string(checked ? "checked" : "not checked") + (thread ? "" : ", no legs thread"));
     LoadRun here(3, true), legs(3, true);
