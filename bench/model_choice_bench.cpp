@@ -62,9 +62,15 @@ struct Setup {
     }
     mc->inputs.zones.TAZEMPLOYMENT.assign(kZones, {100.0f, 100.0f, 100.0f, 100.0f});
     mc->stations.reset_group_factors();
-    start_choice_step(*mc, 1, 1, 1);
+    start_choice_step(mc->choice, mc->control, mc->calib, mc->inputs.zones, 1, 1, 1);
   }
 };
+
+// The choice of a segment of scenario 1 of mc's current pair, as the
+// one-thread pass makes it.
+bool choose(MODELCOMMON& mc, int PURP, int OWN, int period) {
+  return choose_segment(choice_steps(mc), pair_inputs(mc), mc.market, mc.stations, 1, PURP, OWN, period, false);
+}
 
 // The record of pair n: flows, auto skim and the skims of the three path
 // types, every one usable in some pairs and missing in others.
@@ -119,7 +125,7 @@ void BM_ModeChoicePerPair(benchmark::State& state) {
       for (int PURP = 1; PURP <= 3; ++PURP)
         for (int OWN = 1; OWN <= 3; ++OWN)
           for (int period = 1; period <= 2; ++period)
-            if (choose_segment(mc, 1, PURP, OWN, period, false)) shares += static_cast<double>(mc.choice.PCTTRANSIT);
+            if (choose(mc, PURP, OWN, period)) shares += static_cast<double>(mc.choice.PCTTRANSIT);
     }
   }
   benchmark::DoNotOptimize(shares);
@@ -143,8 +149,7 @@ void BM_ModeChoicePass(benchmark::State& state) {
       make_pair(mc, n);
       for (int PURP = 1; PURP <= 3; ++PURP)
         for (int OWN = 1; OWN <= 3; ++OWN)
-          if (choose_segment(mc, 1, PURP, OWN, PURP == 1 ? 1 : 2, false))
-            shares += static_cast<double>(mc.choice.PCTTRANSIT);
+          if (choose(mc, PURP, OWN, PURP == 1 ? 1 : 2)) shares += static_cast<double>(mc.choice.PCTTRANSIT);
     }
   }
   benchmark::DoNotOptimize(shares);
@@ -170,7 +175,8 @@ void BM_ModeChoicePassThreads(benchmark::State& state) {
   std::vector<Work> segs(kBlock * 9);
   std::vector<std::size_t> first(kBlock + 1);
   std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
-  const ChoiceSettings set = choice_settings(mc);
+  const ChoiceSettings set = choice_settings(mc.control, mc.choice);
+  const PairInputs in = pair_inputs(mc);
   common::OrderedPool pool(threads);
   double shares = 0.0;
   for (auto _ : state) {
@@ -182,7 +188,9 @@ void BM_ModeChoicePassThreads(benchmark::State& state) {
         make_pair(mc, n0 + i);
         for (int PURP = 1; PURP <= 3; ++PURP)
           for (int OWN = 1; OWN <= 3; ++OWN)
-            if (capture_segment(mc, 1, PURP, OWN, PURP == 1 ? 1 : 2, false, segs[ns].job)) ++ns;
+            if (capture_segment(in, mc.market, mc.stations, mc.choice, 1, PURP, OWN, PURP == 1 ? 1 : 2, false,
+                                segs[ns].job))
+              ++ns;
       }
       first[nb] = ns;
       pool.run(
@@ -196,7 +204,7 @@ void BM_ModeChoicePassThreads(benchmark::State& state) {
           },
           [&](std::size_t i) {
             for (std::size_t j = first[i]; j < first[i + 1]; ++j) {
-              apply_segment(mc, segs[j].job, segs[j].s, segs[j].d);
+              apply_segment(choice_steps(mc), segs[j].job, segs[j].s, segs[j].d);
               shares += static_cast<double>(segs[j].s.PCTTRANSIT);
             }
           });

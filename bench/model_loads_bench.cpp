@@ -33,7 +33,8 @@ void run(benchmark::State& state, bool final_pass) {
     // District pair changes with every segment; zone records stay in range.
     r.mc.market.PDIST = static_cast<std::int16_t>(1 + n % 98);
     r.mc.market.ADIST = static_cast<std::int16_t>(1 + (n / 98) % 98);
-    load_segment(r.mc, 1, 1 + n % 3, 1 + (n / 3) % 3, 1);
+    load_segment(load_steps(r.mc), load_pass(r.mc.control, r.mc.calib, r.mc.choice, r.mc.loads.sizes), r.mc.choice, 1,
+                 1 + n % 3, 1 + (n / 3) % 3, 1);
     ++n;
   }
   benchmark::DoNotOptimize(r.mc.loads.MODELTRIPDATA.data());

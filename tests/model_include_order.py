@@ -77,7 +77,6 @@ KNOWN = {
     ("choice/segment_choice.cpp", "model_common.h"): WHOLE_RUN,
     ("control/control_file.cpp", "model_common.h"): WHOLE_RUN,
     ("inputs/startup_steps.cpp", "model_common.h"): WHOLE_RUN,
-    ("loads/cell_trips.cpp", "model_common.h"): WHOLE_RUN,
     ("loads/leg_loads.cpp", "model_common.h"): WHOLE_RUN,
     ("loads/load_tables.cpp", "model_common.h"): WHOLE_RUN,
     ("loads/mode_split.cpp", "model_common.h"): WHOLE_RUN,

@@ -6,15 +6,15 @@
 
 namespace tarvo::model {
 
-struct MODELCOMMON;
+class RunMessages;
 
 // The box text when the store is full; it names the store's limit.
 std::string g4g_limit_text();
 
 // A combination to store before the store was made: the program ends with
 // the box alone (no message-list line).
-[[noreturn]] void end_g4g_store_unallocated(MODELCOMMON& mc);
+[[noreturn]] void end_g4g_store_unallocated(const RunMessages& say);
 // A new combination with the store full: the program ends.
-[[noreturn]] void end_g4g_store_full(MODELCOMMON& mc);
+[[noreturn]] void end_g4g_store_full(const RunMessages& say);
 
 }  // namespace tarvo::model

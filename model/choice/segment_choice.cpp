@@ -14,7 +14,6 @@
 #include "model/choice/transit_utility.h"
 #include "model/model_common.h"
 #include "model/pair/pair_steps.h"
-#include "model/model_error.h"
 
 namespace tarvo::model {
 
@@ -22,22 +21,20 @@ namespace {
 
 std::string key_text(const std::array<char, 12>& k) { return std::string(k.data(), k.size()); }
 
-void flush_trace(MODELCOMMON& mc, TraceLines& lines) {
-  for (const std::string& l : lines) trace_line(mc, l);
+void flush_trace(const ChoiceSteps& run, TraceLines& lines) {
+  for (const std::string& l : lines) trace_line(run.report, run.trace, l);
   lines.clear();
 }
 
 }  // namespace
 
-void prepare_mode_choice(MODELCOMMON& mc) {
-  ChoiceResults& ch = mc.choice;
-  const ControlSettings& c = mc.control;
+void prepare_mode_choice(ChoiceResults& ch, const ControlSettings& c) {
   ch.nontransit = make_nontransit_params(c);
   ch.measures = make_measure_params(c);
   ch.transit_params = make_transit_params(c);
   ch.transit.reset();
   ch.intrips.reset();
-  ch.keys.reset(std::max(1, mc.scenarios()));
+  ch.keys.reset(std::max(1, c.NCITY));
   const auto P = axis<Purpose>(kPurposeSlots);
   const auto O = axis<Own>(kOwnSlots);
   const auto D = axis<District>(kDistrictOther);
@@ -47,38 +44,35 @@ void prepare_mode_choice(MODELCOMMON& mc) {
   ch.ready = true;
 }
 
-void clear_choice_pass_tables(MODELCOMMON& mc) { mc.choice.intrips.reset(); }
+void clear_choice_pass_tables(ChoiceResults& ch) { ch.intrips.reset(); }
 
 namespace {
 bool fresh_density(const CalibrationState& calib, const ControlSettings& c, int k, int PURP, int STEP) {
   return density_fresh(k, PURP, calib.ITER, calib.NITER, STEP, c.NCALDISTCONST);
 }
-bool fresh_density(const MODELCOMMON& mc, int k, int PURP, int STEP) {
-  return fresh_density(mc.calib, mc.control, k, PURP, STEP);
-}
 }  // namespace
 
-void start_choice_step(MODELCOMMON& mc, int k, int PURP, int STEP) {
-  if (!mc.choice.ready) prepare_mode_choice(mc);
+void start_choice_step(ChoiceResults& ch, const ControlSettings& c, const CalibrationState& calib,
+                       const ZoneInputs& zones, int k, int PURP, int STEP) {
+  if (!ch.ready) prepare_mode_choice(ch, c);
   // The input-trip tables hold one pass: they start over with the first
   // step the pass reads (and stay readable after it until then).
-  if (mc.choice.intrips_pass != mc.calib.ITER) {
-    clear_choice_pass_tables(mc);
-    mc.choice.intrips_pass = mc.calib.ITER;
+  if (ch.intrips_pass != calib.ITER) {
+    clear_choice_pass_tables(ch);
+    ch.intrips_pass = calib.ITER;
   }
   // Only the steps that form the measure clear it: a later scenario's step
   // must read what the existing scenario saved.
-  if (fresh_density(mc, k, PURP, STEP)) mc.choice.transit.saves.clear();
+  if (fresh_density(calib, c, k, PURP, STEP)) ch.transit.saves.clear();
   // Key-zone flags of the scenario's zone records: a zone is its district's
   // key zone when the district file names it so.
-  ChoiceResults& ch = mc.choice;
   if (ch.key_scenario != k) {
-    const ScenarioZones& z = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
+    const ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
     ch.key_zone.assign(z.zones.size(), 0);
     for (std::size_t r = 0; r < z.zones.size(); ++r) {
       const ZoneRecord& zr = z.zones[r];
       if (zr.TAZDISTRICT < 1 || zr.TAZDISTRICT > kDistrictOther) continue;
-      const std::string& key = mc.inputs.zones.DISTRICTKEYNAME[static_cast<std::size_t>(zr.TAZDISTRICT)];
+      const std::string& key = zones.DISTRICTKEYNAME[static_cast<std::size_t>(zr.TAZDISTRICT)];
       if (!common::trim(key).empty() && key == zone_search_key(1, zr.key)) ch.key_zone[r] = 1;
     }
     ch.key_scenario = k;
@@ -93,18 +87,19 @@ bool key_zone_pair(const ChoiceResults& ch, const PairMarket& m, int k) {
   return flag(m.p_record) && flag(m.a_record);
 }
 
-bool key_zone_pair(MODELCOMMON& mc, int k) { return key_zone_pair(mc.choice, mc.market, k); }
-
-ChoiceSettings choice_settings(const MODELCOMMON& mc) {
-  const ChoiceResults& ch = mc.choice;
+ChoiceSettings choice_settings(const ControlSettings& c, const ChoiceResults& ch) {
   ChoiceSettings set;
-  set.c = &mc.control;
+  set.c = &c;
   set.nontransit = &ch.nontransit;
   set.K = &ch.K;
   set.DISTRICTCONST = &ch.DISTRICTCONST;
   set.measures = &ch.measures;
   set.transit = &ch.transit_params;
   return set;
+}
+
+ChoiceSteps choice_steps(MODELCOMMON& mc) {
+  return {mc.control, mc.calib, mc.choice, mc.files.RESULTSREPORT, mc.files.DETAIL, mc.market.trace, mc.say()};
 }
 
 namespace {
@@ -128,14 +123,14 @@ void set_lot(UtilityInputs& ui, const SegmentJob& job, int path) {
   ui.pnr.LLON = job.LLON[pi];
 }
 
-TransitTraceLabels transit_labels(const MODELCOMMON& mc, const SegmentJob& job, Path P, Access A) {
+TransitTraceLabels transit_labels(const ChoiceSteps& run, const SegmentJob& job, Path P, Access A) {
   TransitTraceLabels tl;
-  tl.cityname = mc.control.CITYNAME(Scenario{static_cast<std::int16_t>(job.k)});
+  tl.cityname = run.control.CITYNAME(Scenario{static_cast<std::int16_t>(job.k)});
   tl.pzone = key_text(job.record.P_ZONE);
   tl.azone = key_text(job.record.A_ZONE);
-  tl.ITER = mc.calib.ITER;
-  tl.NITER = mc.calib.NITER;
-  tl.STEP = mc.calib.STEP;
+  tl.ITER = run.calib.ITER;
+  tl.NITER = run.calib.NITER;
+  tl.STEP = run.calib.STEP;
   tl.distP = job.ni.distP(P, A);
   tl.distA = job.ni.distA(P, A);
   return tl;
@@ -143,10 +138,10 @@ TransitTraceLabels transit_labels(const MODELCOMMON& mc, const SegmentJob& job, 
 
 }  // namespace
 
-bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job) {
-  ChoiceResults& ch = mc.choice;
+bool capture_segment(const PairInputs& in, PairMarket& m, const PathStations& ps, ChoiceResults& ch, int k, int PURP,
+                     int OWN, int period, bool debug, SegmentJob& job) {
   InputTripSegment it;
-  const bool computed = capture_job(pair_inputs(mc), mc.market, mc.stations, k, PURP, OWN, period, debug, it, job);
+  const bool computed = capture_job(in, m, ps, k, PURP, OWN, period, debug, it, job);
   add_input_trips(ch.intrips, it);
   ch.computed = false;
   if (!computed) return false;
@@ -384,36 +379,36 @@ void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentCh
     d.tail.push_back(nest_share_line(s, PURP, job.OWN, Path::AllTransit, Access::All, job.period));
 }
 
-void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d) {
-  ChoiceResults& ch = mc.choice;
+void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d) {
+  ChoiceResults& ch = run.choice;
   const int k = job.k, PURP = job.PURP, OWN = job.OWN;
   const bool debug = job.debug;
   if (k == 1) add_nontransit_stats(ch.CONSTANTSTATSNONTRAN, job.nt, d.nontransit, s, job.PT);
-  if (debug) flush_trace(mc, d.head);
+  if (debug) flush_trace(run, d.head);
 
-  UtilityInputs ui = utility_inputs(choice_settings(mc), job);
+  UtilityInputs ui = utility_inputs(choice_settings(run.control, ch), job);
   ui.intrips = &ch.intrips;
   ui.tables = &ch.transit;
-  const bool last_pass = mc.calib.ITER == mc.calib.NITER + 1;
+  const bool last_pass = run.calib.ITER == run.calib.NITER + 1;
   TraceLines trace;
   for (int path = 1; path <= kRunPaths; ++path)
     for (int acc = 1; acc <= kRunAccess; ++acc) {
       const Path P{static_cast<std::int16_t>(path)};
       const Access A{static_cast<std::int16_t>(acc)};
-      if (d.failed == static_cast<int>(alt_index(path, acc)) + 1) model_error(mc, d.error);
+      if (d.failed == static_cast<int>(alt_index(path, acc)) + 1) run.say.error(d.error);
       if (acc == 3) set_lot(ui, job, path);
       DensityDetail& dd = d.density[alt_index(path, acc)];
       note_transit_path(ch.transit, ui, job.us, s, P, A, dd);
       const bool backtrack_case = A == Access::PNR && dd.pnr.circ.backtrack && ch.transit.backtrack_cases < 100;
       if (debug || backtrack_case) {
-        const TransitTraceLabels tl = transit_labels(mc, job, P, A);
+        const TransitTraceLabels tl = transit_labels(run, job, P, A);
         if (debug) trace_transit_alternative(trace, tl, ui, job.us, s, P, A, dd);
         if (backtrack_case) {
           // The first hundred cases of the run go to the results report.
           TraceLines bt;
           backtrack_case_lines(bt, ++ch.transit.backtrack_cases, tl, job.us, ui, s.ALT(P, A), dd.pnr.circ, P, A);
-          if (mc.files.RESULTSREPORT.is_open())
-            for (const std::string& line : bt) mc.files.RESULTSREPORT.line(line);
+          if (run.report.is_open())
+            for (const std::string& line : bt) run.report.line(line);
         }
       }
       if (job.key_records) {
@@ -430,24 +425,24 @@ void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& 
         kr.on = job.on[a];
         kr.off = job.off[a];
         write_key_records(ch.keys, kr, P, A, s, ch.transit_params);
-        if (last_pass && mc.files.DETAIL.is_open())
-          mc.files.DETAIL.line(utility_detail_line(kr, P, A, s, ch.transit_params));
+        if (last_pass && run.detail.is_open()) run.detail.line(utility_detail_line(kr, P, A, s, ch.transit_params));
       }
     }
   if (debug) {
     trace.insert(trace.end(), d.tail.begin(), d.tail.end());
-    flush_trace(mc, trace);
+    flush_trace(run, trace);
   }
-  if (d.auto_check && mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(nest_auto_check_line(s));
+  if (d.auto_check && run.report.is_open()) run.report.line(nest_auto_check_line(s));
 }
 
-bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug) {
-  ChoiceResults& ch = mc.choice;
+bool choose_segment(const ChoiceSteps& run, const PairInputs& in, PairMarket& m, const PathStations& ps, int k,
+                    int PURP, int OWN, int period, bool debug) {
+  ChoiceResults& ch = run.choice;
   SegmentJob job;
   SegmentDetail detail;
-  if (!capture_segment(mc, k, PURP, OWN, period, debug, job)) return false;
-  compute_segment(choice_settings(mc), job, ch, detail);
-  apply_segment(mc, job, ch, detail);
+  if (!capture_segment(in, m, ps, ch, k, PURP, OWN, period, debug, job)) return false;
+  compute_segment(choice_settings(run.control, ch), job, ch, detail);
+  apply_segment(run, job, ch, detail);
   return true;
 }
 

@@ -25,12 +25,15 @@
 #include "model/choice/input_trips.h"
 #include "model/choice/transit_utility.h"
 #include "model/pair/pair_prep.h"
+#include "model/run_messages.h"
 
 namespace tarvo::model {
 
 struct MODELCOMMON;
 struct SegmentChoice;
 struct PathStations;
+struct ZoneInputs;
+class TextFile;
 
 // The run-level settings the computation reads; they change only between
 // purpose steps (calibration), never while a table is read.
@@ -42,7 +45,23 @@ struct ChoiceSettings {
   const MeasureParams* measures = nullptr;
   const TransitParams* transit = nullptr;
 };
-ChoiceSettings choice_settings(const MODELCOMMON& mc);
+ChoiceSettings choice_settings(const ControlSettings& c, const ChoiceResults& ch);
+
+// What a segment's application reads and writes of the run besides the
+// segment, in record order: the settings and the pass under way (read), the
+// choice's run-level tables, the results report and utility-detail file,
+// the debug trace and the messages.
+struct ChoiceSteps {
+  const ControlSettings& control;
+  const CalibrationState& calib;
+  ChoiceResults& choice;
+  TextFile& report;
+  TextFile& detail;
+  std::vector<std::string>& trace;  // the debug pair's (with the report)
+  RunMessages say;
+};
+// The run's.
+ChoiceSteps choice_steps(MODELCOMMON& mc);
 
 // Everything the computation of one segment reads of the pair and the pass.
 struct SegmentJob {
@@ -77,9 +96,10 @@ struct SegmentDetail {
   TraceLines head, tail;  // debug lines before and after the alternatives' own
 };
 
-// The input-trip tables and the job; false when the segment is not computed
-// (no trips and not a key-zone pair).
-bool capture_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug, SegmentJob& job);
+// The input-trip tables of ch and the job of the pair in m and ps; false
+// when the segment is not computed (no trips and not a key-zone pair).
+bool capture_segment(const PairInputs& in, PairMarket& m, const PathStations& ps, ChoiceResults& ch, int k, int PURP,
+                     int OWN, int period, bool debug, SegmentJob& job);
 // The same in parts, for any thread: the segment's input trips `it` and the
 // job of the pair in m and ps, all but its cells (false: not computed)...
 bool capture_job(const PairInputs& in, PairMarket& m, const PathStations& ps, int k, int PURP, int OWN, int period,
@@ -89,29 +109,32 @@ bool capture_job(const PairInputs& in, PairMarket& m, const PathStations& ps, in
 PnrDensityCells segment_cells(const ChoiceResults& ch, const InputTripTables& intrips, const SegmentJob& job);
 // The utilities, splits and nest of the job into s (any thread).
 void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentChoice& s, SegmentDetail& d);
-// The segment's notes, lines and records from s (mc.choice itself in a
-// one-thread run; the later steps read s, not a copy in mc.choice); a failed alternative ends the run with its message here,
-// after the alternatives before it, as the one-thread order has it.
-void apply_segment(MODELCOMMON& mc, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d);
+// The segment's notes, lines and records from s (run.choice itself in a
+// one-thread run; the later steps read s, not a copy in run.choice); a
+// failed alternative ends the run with its message here, after the
+// alternatives before it, as the one-thread order has it.
+void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d);
 
 // Once at start-up (the first purpose step calls it): the settings of the
 // mode choice from the control file, the run-level tables sized.
-void prepare_mode_choice(MODELCOMMON& mc);
+void prepare_mode_choice(ChoiceResults& ch, const ControlSettings& c);
 // The input-trip tables start over (the first purpose step of every pass
 // calls it).
-void clear_choice_pass_tables(MODELCOMMON& mc);
+void clear_choice_pass_tables(ChoiceResults& ch);
 // Head of a purpose step of scenario k: the saved PNR density measures start
-// over where this step forms them afresh.
-void start_choice_step(MODELCOMMON& mc, int k, int PURP, int STEP);
+// over where this step forms them afresh, and the key-zone flags of the
+// scenario's zones are set.
+void start_choice_step(ChoiceResults& ch, const ControlSettings& c, const CalibrationState& calib,
+                       const ZoneInputs& zones, int k, int PURP, int STEP);
 
 // Whether the pair's two zones are district key zones (scenario k).
 bool key_zone_pair(const ChoiceResults& ch, const PairMarket& m, int k);
-bool key_zone_pair(MODELCOMMON& mc, int k);
 
-// The segment (scenario k, purpose, ownership, period) of the current pair,
-// after its person trips (mc.market.PT) and path stations. Results go to
-// mc.choice. Returns false when the segment is not computed (no trips and
+// The segment (scenario k, purpose, ownership, period) of the current pair
+// of m, after its person trips (m.PT) and path stations ps. Results go to
+// run.choice. Returns false when the segment is not computed (no trips and
 // not a key-zone pair). `debug`: the debug pair, purpose 1 (traced).
-bool choose_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period, bool debug);
+bool choose_segment(const ChoiceSteps& run, const PairInputs& in, PairMarket& m, const PathStations& ps, int k,
+                    int PURP, int OWN, int period, bool debug);
 
 }  // namespace tarvo::model

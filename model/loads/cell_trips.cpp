@@ -11,8 +11,6 @@
 #include "model/choice/transit_nest.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
-#include "model/market/program_end.h"
-#include "model/model_common.h"
 #include "model/pair/pair_steps.h"
 #include "model/stations/path_stations.h"
 
@@ -132,12 +130,11 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
   return a;
 }
 
-void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
-                    const CellAmounts& a) {
+void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext& c, SegmentChoice& sc, Path path,
+                    Access acc, const CellAmounts& a) {
   sc.RTRIPS = a.R;
   sc.RTRIPSNOADJUST = a.N;
   if (!a.transit) return;
-  LoadTables& t = mc.loads;
   if (a.pnr_adjust) {
     add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), a.pnr_adj);
     add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
@@ -171,16 +168,14 @@ void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc,
 
   if (c.last_step && D > 0) {
     if (a.no_boards)
-      end_program_with_boxes(mc,
-                             {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)},
-                             true);
+      say.end_with_boxes(
+          {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)}, true);
     add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
   }
 }
 
-void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
-  LoadTables& t = mc.loads;
+void district_trip_tables(LoadTables& t, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
   const wide D = a.D;
   if (c.districts) {
     // The trip tables, their margins and totals each share one shape: one
@@ -215,27 +210,28 @@ void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const CellAm
   }
 }
 
-void trace_cell(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+void trace_cell(TextFile& report, std::vector<std::string>& trace, const CellFactors& f, const SegmentContext& c,
+                const SegmentChoice& sc, Path path, Access acc) {
   if (!c.debug) return;
+  const auto put = [&](const std::string& line) { trace_line(report, trace, line); };
   using common::format_f;
   using common::format_i;
   const auto label = [](std::string_view l) { return common::pad(l, 20) + " "; };
   if (path == Path::FGO && acc == Access::Walk) {
-    if (c.final_pass) trace_line(mc, std::string(13, ' ') + "PrpOwnPerPthAcc");
-    trace_line(mc, "");
-    trace_line(mc, "Computed trips:" + label(PURPNAME(c.p)) + label(OWNNAME(c.o)) + " period=" + format_i(c.period, 3));
+    if (c.final_pass) put(std::string(13, ' ') + "PrpOwnPerPthAcc");
+    put("");
+    put("Computed trips:" + label(PURPNAME(c.p)) + label(OWNNAME(c.o)) + " period=" + format_i(c.period, 3));
   }
   const auto& R = sc.RTRIPS;
-  trace_line(mc, "  Computed trips for " + label(ACCNAME(acc)) + label(PATHNAME(path)) +
-                     format_f(static_cast<double>(R[2]), 10, 6));
+  put("  Computed trips for " + label(ACCNAME(acc)) + label(PATHNAME(path)) +
+      format_f(static_cast<double>(R[2]), 10, 6));
   if (!c.final_pass || !(R[0] + R[1] > 0)) return;
-  const CellFactors& f = mc.loads.cell;
   std::string line = "output trips " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(c.period, 3) +
                      format_i(number(path), 3) + format_i(number(acc), 3) +
                      format_f(static_cast<double>(R[0]), 20, 10) + format_f(static_cast<double>(R[1]), 20, 10) +
                      " embedded factors: ";
   for (float v : {sc.ADJK(path, acc), f.F1, f.F2, f.G, 1.0f, 1.0f}) line += format_f(v, 10, 4);
-  trace_line(mc, line);
+  put(line);
 }
 
 }  // namespace tarvo::model

@@ -19,7 +19,6 @@
 #include "model/choice/choice_results.h"
 #include "model/loads/accumulate.h"
 #include "model/loads/segment_loads.h"
-#include "model/market/program_end.h"
 #include "model/model_common.h"
 #include "model/stations/path_stations.h"
 
@@ -85,13 +84,14 @@ enum class LegPart { All, Ordered, Tables, Check };
 
 // What every leg of the cell shares.
 struct CellLegs {
-  MODELCOMMON& mc;
+  const LegReads& in;
+  const RunMessages* say;  // the Ordered and All parts'
   const SegmentContext& c;
   const CellAmounts& a;
   Path path;
   Access acc;
   int ip, ia;
-  LoadTables& t;
+  LoadTables* t;  // null in the Check part, which adds to no table
   LegStations& ps;
   const ScenarioStations& st;
   int nstation;
@@ -118,7 +118,7 @@ int group_of(const CellLegs& x, std::int32_t n) { return n >= 1 ? station(x, n).
 
 // Route loads of one leg and direction.
 void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) {
-  LoadTables& t = x.t;
+  LoadTables& t = *x.t;
   const Scenario s = x.c.s;
   const Route r{static_cast<std::int16_t>(L.route)};
   // The loads count once per pass, as the scenario's boardings do: the
@@ -167,7 +167,7 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
 
 void stop_exception(CellLegs& x, const Leg& L, int end, std::int32_t group, std::int32_t stop, std::int32_t loc,
                     wide riders) {
-  std::vector<LoadTables::StopException>& list = x.t.TGRPEXCEPTIONS;
+  std::vector<LoadTables::StopException>& list = x.t->TGRPEXCEPTIONS;
   if (list.size() >= kMaxStopExceptions) return;
   using common::format_i;
   const SegmentContext& c = x.c;
@@ -191,9 +191,9 @@ std::int32_t find_stop(const LoadTables::StopKeys& k, std::int32_t group, std::i
 // Boardings and alightings of a leg on the trip-group stops; riders who
 // stay aboard into the next trip of the vehicle's block alight there.
 void stop_loads(CellLegs& x, const Leg& L) {
-  LoadTables& t = x.t;
+  LoadTables& t = *x.t;
   const SegmentContext& c = x.c;
-  const PeriodSchedule& sch = x.mc.inputs.trip_groups.at(c.k, c.period);
+  const PeriodSchedule& sch = x.in.trip_groups.at(c.k, c.period);
   const LoadTables::StopKeys& keys =
       t.stop_keys[static_cast<std::size_t>(c.k - 1)][static_cast<std::size_t>(c.period - 1)];
   const std::int32_t records =
@@ -250,7 +250,7 @@ std::string station_name(const CellLegs& x, std::int32_t n) {
 }
 
 void group_mismatch(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t D) {
-  LoadTables& t = x.t;
+  LoadTables& t = *x.t;
   if (++t.group_mismatches > 2) return;
   using common::format_i;
   const int gO = group_of(x, O), gD = group_of(x, D);
@@ -258,21 +258,21 @@ void group_mismatch(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32
   std::string line = d == 1 ? " mis-matched group for " : " mis-matched group for";
   line += format_i(x.c.records, 6);
   for (int v : {x.ip, x.ia, L.leg, d, used1, gO, used2, gD}) line += format_i(v, 5);
-  x.mc.message(line);
-  x.mc.message(" ");
+  const RunMessages& say = *x.say;
+  say.message(line);
+  say.message(" ");
   if (d == 1)
-    x.mc.message(" boarding stations: " + common::format_a(station_name(x, O), 25) + " vs. " +
-                 common::format_a(station_name(x, x.ps.STATIONSUSED(1, x.ip, x.ia, L.leg)), 25));
+    say.message(" boarding stations: " + common::format_a(station_name(x, O), 25) + " vs. " +
+                common::format_a(station_name(x, x.ps.STATIONSUSED(1, x.ip, x.ia, L.leg)), 25));
   else
-    x.mc.message(" alighting stations: " + common::format_a(station_name(x, D), 25) + " vs. " +
-                 common::format_a(station_name(x, x.ps.STATIONSUSED(2, x.ip, x.ia, L.leg)), 25));
-  x.mc.message(" ");
+    say.message(" alighting stations: " + common::format_a(station_name(x, D), 25) + " vs. " +
+                common::format_a(station_name(x, x.ps.STATIONSUSED(2, x.ip, x.ia, L.leg)), 25));
+  say.message(" ");
 }
 
 // Station-group flows of a leg and direction.
 void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t D) {
   const SegmentContext& c = x.c;
-  LoadTables& t = x.t;
   const int gO = group_of(x, O), gD = group_of(x, D);
   // The path builder's groups of the leg's production-side and attraction-side stops.
   const int prod_group = d == 1 ? gO : gD, attr_group = d == 1 ? gD : gO;
@@ -283,6 +283,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
   }
   if (!x.tables()) return;
 
+  LoadTables& t = *x.t;
   const wide Rd = x.a.Rd[static_cast<std::size_t>(d - 1)];
   const int ng = t.MODELG2G.groups();
   const bool groups_ok = gO >= 1 && gD >= 1 && gO <= ng && gD <= ng;
@@ -302,7 +303,7 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
     if (static_cast<std::size_t>(O) <= survey.size() && survey[static_cast<std::size_t>(O - 1)] < 0.0f)
       add_to(t.SURVEYG2TOTAL(c.k, gO), Rd);
   }
-  if (x.build && x.mc.control.APPLICATIONTYPE == 0 && c.final_pass && gO >= 1 && gD >= 1) {
+  if (x.build && x.in.control.APPLICATIONTYPE == 0 && c.final_pass && gO >= 1 && gD >= 1) {
     const int hi = x.st.HIIGRP + 1, hj = x.st.HIJGRP + 1;
     const int lim = t.TRIPFACTORRESULTG2G.hi(1);
     if (gO > lim || gD > lim || hi > lim || hj > lim) return;
@@ -320,18 +321,17 @@ void group_flows(CellLegs& x, const Leg& L, int d, std::int32_t O, std::int32_t 
 }
 
 // Group-for-group trips of the cell under the segment's key (once per cell).
-void g4g_trips(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, const LegStations& ps, int ip,
-               int ia) {
-  WorkArrays& w = mc.inputs.work;
+void g4g_trips(const LegReads& in, WorkArrays& w, const RunMessages& say, const SegmentContext& c, const CellAmounts& a,
+               const LegStations& ps, int ip, int ia) {
   if (!w.g4g_allocated)
-    end_program_with_boxes(
-        mc, {" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "}, true);
-  if (!c.last_step || mc.calib.ITER != mc.calib.NITER) return;
+    say.end_with_boxes({" Trying to calibrate with g4garrays before memory is allocated.  Call KVO for assistance "},
+                       true);
+  if (!c.last_step || in.calib.ITER != in.calib.NITER) return;
   // While the keys are still being collected (unsorted) the segment's own key
   // is the one appended last; the collapse at the end of the scan keeps the
   // trips with it.
   const std::int64_t i =
-      g4g_key_scan(mc) ? w.G4GKEY.NG4GKEY : summaries::find_g4g_key(w.G4GKEY, ps.G4GKEY);
+      g4g_key_scan(in.control, in.calib) ? w.G4GKEY.NG4GKEY : summaries::find_g4g_key(w.G4GKEY, ps.G4GKEY);
   if (i < 1) return;
   constexpr std::size_t kPerKey = 2 * 5 * 4;
   // The trip records follow the keys in use; they grow once the keys are known.
@@ -348,18 +348,18 @@ struct SequenceFault {
   int slot = 0;
 };
 
-// The part `part` of the legs of one cell, from the project flag `flag`;
-// where a station's sequence slot is out of range, the legs stop and the
-// fault is returned.
-std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path,
-                                       Access acc, std::int8_t& flag, LegPart part,
-                                       CellLegChecks* checks = nullptr) {
-  LoadTables& t = mc.loads;
-  LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(mc.stations);
-  const ScenarioStations& st = mc.inputs.stations.city[static_cast<std::size_t>(c.k - 1)];
+// The part `part` of the legs of one cell on path stations ps, from the
+// project flag `flag`; where a station's sequence slot is out of range, the
+// legs stop and the fault is returned. out and say: null in the Check part.
+std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out, const RunMessages* say, LegStations ps,
+                                       const SegmentContext& c, const CellAmounts& a, Path path, Access acc,
+                                       std::int8_t& flag, LegPart part, CellLegChecks* checks = nullptr) {
+  LoadTables* t = out ? &out->loads : nullptr;
+  const ScenarioStations& st = in.stations.city[static_cast<std::size_t>(c.k - 1)];
   const int ip = number(path), ia = number(acc);
   const float boards = a.RBOARDS;
-  CellLegs x{mc,
+  CellLegs x{in,
+             say,
              c,
              a,
              path,
@@ -379,23 +379,24 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
   const wide R1 = a.Rd[0], R2 = a.Rd[1];
   const wide X12 = a.D * UNLFACTOR;
 
-  if (x.ordered() && (c.t == 10 || c.t == 11 || c.t == 12)) g4g_trips(mc, c, a, ps, ip, ia);
+  if (x.ordered() && (c.t == 10 || c.t == 11 || c.t == 12)) g4g_trips(in, out->work, *say, c, a, ps, ip, ia);
 
   // The leg's route, from the trip list columns of the set the path was built
   // in (the set it was copied from after a substitution).
   static const std::vector<std::int16_t> no_routes;
   const std::vector<std::int16_t>& route_of =
-      x.tables() ? t.trip_route[static_cast<std::size_t>(c.k - 1)]
-                               [static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)]
+      x.tables() ? t->trip_route[static_cast<std::size_t>(c.k - 1)]
+                                [static_cast<std::size_t>(list_field(ps.IJLIST(ip, ia), c.period) - 1)]
                  : no_routes;
-  WorkArrays& w = mc.inputs.work;
   // Station-to-station tables: slot NSEQN is "no station", NSEQN + 1 the margins.
   const int M = x.nseqn + 1;
   // Like the route loads, the stop, station and project loads count the
   // purpose's last district-calibration step only.
   const bool counted = c.last_step && x.tables();
-  const bool s2s = counted && !w.MODELS2SPA.empty() && M <= w.MODELS2SPA.hi(5) && c.k <= w.MODELS2SPA.hi(0);
-  const bool s2sp = counted && x.build && !w.MODELS2SPPA.empty() && M <= w.MODELS2SPPA.hi(4);
+  // (counted: the tables are added to, out is set.)
+  WorkArrays* w = counted ? &out->work : nullptr;
+  const bool s2s = counted && !w->MODELS2SPA.empty() && M <= w->MODELS2SPA.hi(5) && c.k <= w->MODELS2SPA.hi(0);
+  const bool s2sp = counted && x.build && !w->MODELS2SPPA.empty() && M <= w->MODELS2SPPA.hi(4);
   const bool stops = counted && c.final_pass && a.positive;
   std::array<int, 2> nostation{1, 1};
   int previous_route = 0;
@@ -408,7 +409,7 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
       L.trip = trip;
       const int r =
           static_cast<std::size_t>(trip) <= route_of.size() ? route_of[static_cast<std::size_t>(trip - 1)] : 0;
-      L.route = r >= 1 && r <= t.sizes.routes ? r : 0;
+      L.route = r >= 1 && r <= in.sizes.routes ? r : 0;
     }
     if (L.trip >= 1 && stops) stop_loads(x, L);
     const bool within_boards = leg <= x.nboards;
@@ -424,10 +425,10 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
       if (counted && x.build && x.PROJECTFLAG == 1 && L.route >= 1) {
         const Route r{static_cast<std::int16_t>(L.route)};
         const int first = leg == 1 ? ia : 4;
-        add_to(t.PROJECTBYROUTE2(first, r), X);
-        add_to(t.SUMPROJECTBYROUTE2(first), X);
-        add_to(t.PROJECTBYROUTE2(5, r), X);
-        add_to(t.SUMPROJECTBYROUTE2(5), X);
+        add_to(t->PROJECTBYROUTE2(first, r), X);
+        add_to(t->SUMPROJECTBYROUTE2(first), X);
+        add_to(t->PROJECTBYROUTE2(5, r), X);
+        add_to(t->SUMPROJECTBYROUTE2(5), X);
       }
 
       const int so = O >= 1 ? station(x, O).STATIONSEQSLOT : x.nseqn;
@@ -438,8 +439,8 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
       if (within_boards && slots && s2s && d == 1)
         add_four(
             [&](int i, int j) -> float& {
-              return w.MODELS2SPA(c.s, c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
-                                  StationSeq{static_cast<std::int16_t>(j)});
+              return w->MODELS2SPA(c.s, c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
+                                   StationSeq{static_cast<std::int16_t>(j)});
             },
             so, sd, M, M, X12);
 
@@ -448,9 +449,9 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
         const Station on{O};
         const Access F{static_cast<std::int16_t>(leg == 1 ? ia - 1 : 3)};
         const Access Lc{static_cast<std::int16_t>(leg == x.nboards ? 0 : 3)};
-        add_to(t.MODELMOA(1, c.s, c.p, path, acc, c.o, on), X);
-        add_to(t.MODELMOA(2, c.s, c.p, path, d == 1 ? F : Lc, c.o, on), X);
-        add_to(t.MODELMOA(3, c.s, c.p, path, d == 1 ? Lc : F, c.o, on), X);
+        add_to(t->MODELMOA(1, c.s, c.p, path, acc, c.o, on), X);
+        add_to(t->MODELMOA(2, c.s, c.p, path, d == 1 ? F : Lc, c.o, on), X);
+        add_to(t->MODELMOA(3, c.s, c.p, path, d == 1 ? Lc : F, c.o, on), X);
       }
 
       if (x.build && within_boards && slots && x.tables()) {
@@ -463,8 +464,8 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
           if (s2sp && d == 1 && x.PROJECTFLAG == 1)
             add_four(
                 [&](int i, int j) -> float& {
-                  return w.MODELS2SPPA(c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
-                                       StationSeq{static_cast<std::int16_t>(j)});
+                  return w->MODELS2SPPA(c.p, path, acc, c.o, StationSeq{static_cast<std::int16_t>(i)},
+                                        StationSeq{static_cast<std::int16_t>(j)});
                 },
                 so, sd, M, M, X12);
         }
@@ -473,49 +474,57 @@ std::optional<SequenceFault> cell_legs(MODELCOMMON& mc, const SegmentContext& c,
       if (O >= 1 && D >= 1) group_flows(x, L, d, O, D);
     }
   }
-  if (counted && x.PROJECTFLAG == 1) add_to(t.PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
+  if (counted && x.PROJECTFLAG == 1) add_to(t->PROJECTTRIPS(c.s, c.p, path, acc, c.o), X12);
   return std::nullopt;
 }
 
-[[noreturn]] void sequence_error(MODELCOMMON& mc, const SegmentContext& c, const SequenceFault& f) {
+[[noreturn]] void sequence_error(const RunMessages& say, const SegmentContext& c, const SequenceFault& f) {
   using common::format_i;
-  end_program_with_boxes(mc,
-                         {"Error with station sequence, city=" + format_i(c.k, 3) +
-                          ", station= " + format_i(f.station, 5) + ", sequence= " + format_i(f.slot, 5)},
-                         true);
+  say.end_with_boxes({"Error with station sequence, city=" + format_i(c.k, 3) + ", station= " + format_i(f.station, 5) +
+                      ", sequence= " + format_i(f.slot, 5)},
+                     true);
 }
 
 }  // namespace
 
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
+void leg_loads(const LoadSteps& run, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {
   // The live flags, not a view's: the pair's outputs read what the loads mark.
-  std::int8_t& flag = mc.stations.PROJECTFLAG(c.PURP, number(path), number(acc), c.OWN);
+  std::int8_t& flag = run.stations.PROJECTFLAG(c.PURP, number(path), number(acc), c.OWN);
+  LegLoadsThread* legs = run.legs;
   // The legs thread reads the cell's stations from the view the pass holds.
-  if (!mc.legs || !c.stations) {
-    if (mc.legs) mc.legs->drain();
-    if (const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::All)) sequence_error(mc, c, *fault);
+  if (!legs || !c.stations) {
+    if (legs) legs->drain();
+    const LegStations ps = c.stations ? LegStations(*c.stations) : LegStations(run.stations);
+    const auto fault = cell_legs(run.reads, &run.tables, &run.say, ps, c, a, path, acc, flag, LegPart::All);
+    if (fault) sequence_error(run.say, c, *fault);
     return;
   }
   const std::int8_t start = flag;
   // As the worker found them: the group lines no longer print once two
   // were, and the group-for-group trips stay here.
   const CellLegChecks& k = a.legs;
-  if (k.checked && !k.fault && (k.mismatches == 0 || mc.loads.group_mismatches >= 2) &&
+  LoadTables& t = run.tables.loads;
+  if (k.checked && !k.fault && (k.mismatches == 0 || t.group_mismatches >= 2) &&
       !(c.t == 10 || c.t == 11 || c.t == 12)) {
     if (k.marks) flag = 1;
-    mc.loads.group_mismatches += k.mismatches;
-    mc.legs->add({&c, &a, path, acc, start});
+    t.group_mismatches += k.mismatches;
+    legs->add({&c, &a, path, acc, start});
     return;
   }
-  const auto fault = cell_legs(mc, c, a, path, acc, flag, LegPart::Ordered);
-  mc.legs->add({&c, &a, path, acc, start});
+  const auto fault =
+      cell_legs(run.reads, &run.tables, &run.say, LegStations(*c.stations), c, a, path, acc, flag, LegPart::Ordered);
+  legs->add({&c, &a, path, acc, start});
   if (!fault) return;
   // The run ends after the loads of the legs before the fault.
-  mc.legs->drain();
-  sequence_error(mc, c, *fault);
+  legs->drain();
+  sequence_error(run.say, c, *fault);
 }
 
-void leg_checks(MODELCOMMON& mc, SegmentAmounts& a) {
+LegReads leg_reads(const MODELCOMMON& mc) {
+  return {mc.inputs.stations, mc.inputs.trip_groups, mc.control, mc.calib, mc.loads.sizes};
+}
+
+void leg_checks(const LegReads& in, SegmentAmounts& a) {
   if (!a.c.stations) return;
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
@@ -523,7 +532,9 @@ void leg_checks(MODELCOMMON& mc, SegmentAmounts& a) {
       x.legs = {};
       if (!x.transit || !x.loaded) continue;
       std::int8_t flag = 0;
-      x.legs.fault = cell_legs(mc, a.c, x, path, acc, flag, LegPart::Check, &x.legs).has_value();
+      x.legs.fault =
+          cell_legs(in, nullptr, nullptr, LegStations(*a.c.stations), a.c, x, path, acc, flag, LegPart::Check, &x.legs)
+              .has_value();
       x.legs.marks = flag == 1;
       x.legs.checked = true;
     }
@@ -531,26 +542,29 @@ void leg_checks(MODELCOMMON& mc, SegmentAmounts& a) {
 
 // Cells are handed over 64 at a time: far fewer wake-ups of the legs thread
 // than one by one, and a short tail to wait for when a block is drained.
-LegLoadsThread::LegLoadsThread(MODELCOMMON& mc)
-    : thread_(
-          [&mc](const LegCell& x) {
+LegLoadsThread::LegLoadsThread(const LegReads& in, const LegTables& out)
+    : in_(in),
+      out_(out),
+      thread_(
+          [this](const LegCell& x) {
             std::int8_t flag = x.flag;
-            cell_legs(mc, *x.c, *x.a, x.path, x.acc, flag, LegPart::Tables);
+            cell_legs(in_, &out_, nullptr, LegStations(*x.c->stations), *x.c, *x.a, x.path, x.acc, flag,
+                      LegPart::Tables);
           },
           64) {}
 
-LegLoadsScope::LegLoadsScope(MODELCOMMON& mc) : mc_(mc) {
+LegLoadsScope::LegLoadsScope(const LegReads& in, const LegTables& out, LegLoadsThread*& slot) : slot_(slot) {
   try {
-    thread_ = std::make_unique<LegLoadsThread>(mc);
+    thread_ = std::make_unique<LegLoadsThread>(in, out);
   } catch (const std::system_error&) {
     // No thread to be had: the legs are loaded where they are worked.
     return;
   }
-  mc.legs = thread_.get();
+  slot = thread_.get();
 }
 
 LegLoadsScope::~LegLoadsScope() {
-  mc_.legs = nullptr;
+  slot_ = nullptr;
   thread_.reset();
 }
 

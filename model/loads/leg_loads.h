@@ -17,15 +17,40 @@
 
 namespace tarvo::model {
 
-struct MODELCOMMON;
 struct SegmentContext;
 struct CellAmounts;
-
 struct SegmentAmounts;
+struct StationInputs;
+struct TripGroupInputs;
+struct ControlSettings;
+struct CalibrationState;
+struct LoadTableSizes;
+struct LoadTables;
+struct WorkArrays;
+struct MODELCOMMON;
+
+// What a cell's legs read of the run: the scenarios' stations and trip
+// groups, the settings that choose their tables and the tables' sizes.
+// None of it changes while a table is read.
+struct LegReads {
+  const StationInputs& stations;
+  const TripGroupInputs& trip_groups;
+  const ControlSettings& control;
+  const CalibrationState& calib;
+  const LoadTableSizes& sizes;
+};
+// The run's, for the pass to hand to its steps.
+LegReads leg_reads(const MODELCOMMON& mc);
+// What the legs add to: the load tables and the work arrays' station-to-
+// station tables and group-for-group trips.
+struct LegTables {
+  LoadTables& loads;
+  WorkArrays& work;
+};
 
 // The checks of the loaded cells' legs of a segment whose amounts are worked
 // out and whose view of path stations is held (reads only: any thread).
-void leg_checks(MODELCOMMON& mc, SegmentAmounts& a);
+void leg_checks(const LegReads& in, SegmentAmounts& a);
 
 // A loaded transit cell handed to the legs thread: its segment and amounts
 // (held in the pass's block, with the view of path stations the legs read)
@@ -40,7 +65,7 @@ struct LegCell {
 
 class LegLoadsThread {
  public:
-  explicit LegLoadsThread(MODELCOMMON& mc);
+  LegLoadsThread(const LegReads& in, const LegTables& out);
   void add(const LegCell& cell) { thread_.add(cell); }
   // Every cell added is loaded; throws what a cell's loads threw.
   void drain() { thread_.drain(); }
@@ -49,16 +74,18 @@ class LegLoadsThread {
   void drain_to(std::size_t count) { thread_.drain_to(count); }
 
  private:
+  LegReads in_;
+  LegTables out_;
   common::SideThread<LegCell> thread_;
 };
 
-// The legs thread of one table read: mc.legs while it lives. drain() before
-// the cells' blocks are reused and before anything reads the legs' tables;
-// the destructor loads every cell added, so that an error that ends the pass
-// leaves the loads of the records before it.
+// The legs thread of one table read, in `slot` (the run's) while it lives.
+// drain() before the cells' blocks are reused and before anything reads the
+// legs' tables; the destructor loads every cell added, so that an error that
+// ends the pass leaves the loads of the records before it.
 class LegLoadsScope {
  public:
-  explicit LegLoadsScope(MODELCOMMON& mc);
+  LegLoadsScope(const LegReads& in, const LegTables& out, LegLoadsThread*& slot);
   ~LegLoadsScope();
   LegLoadsScope(const LegLoadsScope&) = delete;
   LegLoadsScope& operator=(const LegLoadsScope&) = delete;
@@ -72,7 +99,7 @@ class LegLoadsScope {
   }
 
  private:
-  MODELCOMMON& mc_;
+  LegLoadsThread*& slot_;
   std::unique_ptr<LegLoadsThread> thread_;  // null: no thread could be made
 };
 

@@ -178,7 +178,7 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& given) {
     mc.message(text);
     if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(text);
   }
-  begin_pair_loads(mc);
+  begin_pair_loads(t);
 }
 
 void clear_load_tables(MODELCOMMON& mc, bool calibration_pass) {
@@ -232,11 +232,10 @@ void clear_load_tables(MODELCOMMON& mc, bool calibration_pass) {
     if (w.g4g_allocated && uses_g4g(mc.control.G4GTYPE)) clear_g4g_trips(w, w.G4GKEY.NG4GKEY);
   }
   t.cell = CellFactors{};
-  begin_pair_loads(mc);
+  begin_pair_loads(t);
 }
 
-void begin_pair_loads(MODELCOMMON& mc) {
-  LoadTables& t = mc.loads;
+void begin_pair_loads(LoadTables& t) {
   t.DATAOUT.clear();
   t.PERSONTRIPSOUT.fill(0.0f);
   t.PERSONTRIPSOUT2.fill(0.0f);

@@ -173,6 +173,6 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& sizes);
 // application pass (calibration_pass false).
 void clear_load_tables(MODELCOMMON& mc, bool calibration_pass);
 // Before each zone pair: the pair's summary and person trips to 0.
-void begin_pair_loads(MODELCOMMON& mc);
+void begin_pair_loads(LoadTables& t);
 
 }  // namespace tarvo::model

@@ -22,8 +22,8 @@ namespace {
 
 std::string f(double v, int w, int d) { return common::format_f(v, w, d); }
 
-bool special_market_pair(MODELCOMMON& mc, const SegmentContext& c) {
-  const std::string& T = mc.market.special_type(mc.control.SPECIALMKTSTYPE);
+bool special_market_pair(const LoadSteps& run, const SegmentContext& c) {
+  const std::string& T = run.market.special_type(run.reads.control.SPECIALMKTSTYPE);
   const bool pm = (*c.P_ZONE)[5] == '$', am = (*c.A_ZONE)[5] == '$';
   return (T == "SPECIAL" && (pm || am)) || (T == "TYPE2 SPEC" && pm && am);
 }
@@ -44,26 +44,25 @@ FactorBounds factor_bounds(int type) {
   }
 }
 
-LoadPass load_pass(const MODELCOMMON& mc) {
+LoadPass load_pass(const ControlSettings& ctl, const CalibrationState& calib, const ChoiceResults& ch,
+                   const LoadTableSizes& sizes) {
   LoadPass p;
-  p.districts = mc.loads.sizes.districts;
-  p.final_pass = mc.calib.LASTFLAG == 1;
-  p.calib_pass = mc.calib.ITER < mc.calib.NITER + 1;
-  p.last_step = mc.calib.STEP >= mc.control.NCALDISTCONST;
-  p.t = mc.control.G4GTYPE;
-  p.APPLICATIONTYPE = mc.control.APPLICATIONTYPE;
-  p.key_zone = &mc.choice.key_zone;
-  p.key_scenario = mc.choice.key_scenario;
-  p.group = &mc.calib.group;
-  p.IVTTCOEFFICIENT = mc.control.IVTTCOEFFICIENT;
-  p.NESTCOEFFTRANSIT = mc.control.NESTCOEFFTRANSIT;
+  p.districts = sizes.districts;
+  p.final_pass = calib.LASTFLAG == 1;
+  p.calib_pass = calib.ITER < calib.NITER + 1;
+  p.last_step = calib.STEP >= ctl.NCALDISTCONST;
+  p.t = ctl.G4GTYPE;
+  p.APPLICATIONTYPE = ctl.APPLICATIONTYPE;
+  p.key_zone = &ch.key_zone;
+  p.key_scenario = ch.key_scenario;
+  p.group = &calib.group;
+  p.IVTTCOEFFICIENT = ctl.IVTTCOEFFICIENT;
+  p.NESTCOEFFTRANSIT = ctl.NESTCOEFFTRANSIT;
   return p;
 }
 
-LoadPair load_pair(const MODELCOMMON& mc) { return load_pair_of(mc.market, mc.stations, true, is_debug_pair(mc)); }
-
-SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
-  return segment_context(load_pass(mc), load_pair(mc), k, PURP, OWN, period);
+LoadPair load_pair(const ControlSettings& c, const PairMarket& m, const PathStations& ps) {
+  return load_pair_of(m, ps, true, is_debug_pair(c, m.record));
 }
 
 SegmentContext segment_context(const LoadPass& pass, const LoadPair& m, int k, int PURP, int OWN, int period) {
@@ -157,12 +156,11 @@ std::array<std::size_t, 4> district_cells(const DistrictTable& t, const SegmentC
   return {i, all_p, t.step(i, 2, number(c.o), number(Own::All)), t.step(all_p, 2, number(c.o), number(Own::All))};
 }
 
-void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& s) {
+void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const SplitAmounts& s) {
   if (!c.districts) return;
-  LoadTables& t = mc.loads;
-  if (s.ratio_line && mc.files.RESULTSREPORT.is_open())
-    mc.files.RESULTSREPORT.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) +
-                                common::format_f(s.AW, 20, 6) + common::format_f(s.ratio, 20, 6));
+  if (s.ratio_line && report.is_open())
+    report.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) + common::format_f(s.AW, 20, 6) +
+                common::format_f(s.ratio, 20, 6));
   const wide wa = s.autos, ww = s.walks, wt = s.transit, wu = s.unknown, wpt = s.persons;
   if (!c.last_step && !(c.key_pair && s.logsums)) return;
   // Every district table has one shape: the segment's four cells are at the
@@ -195,8 +193,8 @@ void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& s) 
   }
 }
 
-void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
-  LoadTables& t = mc.loads;
+void person_trips_out(const LoadSteps& run, const SegmentContext& c) {
+  LoadTables& t = run.tables.loads;
   float& out = t.PERSONTRIPSOUT(c.o);
   float& out2 = t.PERSONTRIPSOUT2(c.o);
   const wide PT = c.PT;
@@ -213,39 +211,37 @@ void person_trips_out(MODELCOMMON& mc, const SegmentContext& c) {
     add_to(out2, v);
   } else {
     add_to(out, f.F2 * PT);
-    add_to(out2, special_market_pair(mc, c) ? PT : f.F2 * PT);
+    add_to(out2, special_market_pair(run, c) ? PT : f.F2 * PT);
     if (c.debug) {
       using common::format_i;
-      trace_line(mc, "Debug-SPEC Debug special markets 84" + format_i(mc.calib.ITER, 5) + format_i(c.PURP, 5) +
-                         format_i(c.OWN, 5));
+      trace_line(run.report, run.trace,
+                 "Debug-SPEC Debug special markets 84" + format_i(run.reads.calib.ITER, 5) + format_i(c.PURP, 5) +
+                     format_i(c.OWN, 5));
       std::string line = "Debug-SPEC Debug  PersonTrips, adjs2, *, persontripsout2: ";
       for (double v :
            {static_cast<double>(c.PT), static_cast<double>(f.F1), static_cast<double>(f.F2), static_cast<double>(f.G),
             static_cast<double>(f.F2 * c.PT), static_cast<double>(out), static_cast<double>(out2)})
         line += common::format_f(v, 10, 3);
-      trace_line(mc, line);
+      trace_line(run.report, run.trace, line);
     }
   }
 }
 
-void trace_split(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc) {
+void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c, const SegmentChoice& sc) {
   if (!c.debug || !c.final_pass) return;
+  const auto put = [&](const std::string& line) { trace_line(report, trace, line); };
   using common::format_i;
-  trace_line(mc, "debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
-                     format_i(c.period, 3));
-  trace_line(mc, " AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
-  trace_line(mc, " WalkTransitUtil(without station adjustment) " +
-                     f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
-  trace_line(
-      mc, " KNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
-  trace_line(
-      mc, " PNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
-  trace_line(mc,
-             " TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
-  trace_line(mc, " PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
+  put("debug ipurp/iown/iacc/iper " + format_i(c.PURP, 3) + format_i(c.OWN, 3) + format_i(kRunAccess, 3) +
+      format_i(c.period, 3));
+  put(" AutoUtil" + std::string(18, ' ') + f(static_cast<double>(sc.EXPNONTRANSIT), 20, 10));
+  put(" WalkTransitUtil(without station adjustment) " + f(static_cast<double>(sc.UTILACCESS(Access::Walk)), 20, 10));
+  put(" KNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::KNR)), 20, 10));
+  put(" PNRTransitUtil(without station adjustment)  " + f(static_cast<double>(sc.UTILACCESS(Access::PNR)), 20, 10));
+  put(" TransitUtil (with station adj)(pre ln-exp-nest) " + f(static_cast<double>(sc.UTILACCESSTOTAL), 20, 10));
+  put(" PersonTrips/" + std::string(14, ' ') + f(c.PT, 20, 10));
   std::string pct = " Pct transit" + std::string(15, ' ') + f(static_cast<double>(sc.PCTTRANSIT), 10, 4);
   for (Access a : each(Access::Walk, Access::PNR)) pct += f(static_cast<double>(sc.PCTACCESS(a)), 10, 4);
-  trace_line(mc, pct);
+  put(pct);
 }
 
 }  // namespace tarvo::model

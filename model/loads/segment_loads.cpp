@@ -40,29 +40,40 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
                                               pair.AUTODIST, unfactored[cell(path, acc)]);
 }
 
-void load_segment(MODELCOMMON& mc, SegmentChoice& sc, const SegmentAmounts& a) {
+void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts& a) {
   const SegmentContext& c = a.c;
-  add_split(mc, c, a.split);
-  trace_split(mc, c, sc);
+  LoadTables& t = run.tables.loads;
+  add_split(t, run.report, c, a.split);
+  trace_split(run.report, run.trace, c, sc);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
       const CellAmounts& x = a.cells[cell(path, acc)];
-      add_cell_trips(mc, c, sc, path, acc, x);
-      trace_cell(mc, c, sc, path, acc);
+      add_cell_trips(t, run.say, c, sc, path, acc, x);
+      trace_cell(run.report, run.trace, t.cell, c, sc, path, acc);
       if (!x.transit || !x.loaded) continue;
-      district_trip_tables(mc, c, x, path, acc);
-      leg_loads(mc, c, x, path, acc);
+      district_trip_tables(t, c, x, path, acc);
+      leg_loads(run, c, x, path, acc);
     }
-  person_trips_out(mc, c);
+  person_trips_out(run, c);
 }
 
-void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period) {
-  const LoadPass pass = load_pass(mc);
-  const LoadPair pair = load_pair(mc);
+void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN, int period) {
+  const LoadPair pair = load_pair(run.reads.control, run.market, run.stations);
   SegmentAmounts a;
   a.c = segment_context(pass, pair, k, PURP, OWN, period);
-  segment_amounts(pass, pair, mc.choice, a);
-  load_segment(mc, mc.choice, a);
+  segment_amounts(pass, pair, sc, a);
+  load_segment(run, sc, a);
+}
+
+LoadSteps load_steps(MODELCOMMON& mc) {
+  return {leg_reads(mc),
+          {mc.loads, mc.inputs.work},
+          mc.market,
+          mc.stations,
+          mc.files.RESULTSREPORT,
+          mc.market.trace,
+          mc.say(),
+          mc.legs};
 }
 
 }  // namespace tarvo::model

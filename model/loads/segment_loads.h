@@ -11,13 +11,19 @@
 #include <vector>
 
 #include "model/loads/accumulate.h"
+#include "model/loads/leg_loads.h"
 #include "model/loads/load_tables.h"
+#include "model/run_messages.h"
 
 namespace tarvo::model {
 
 struct SegmentChoice;
+struct ChoiceResults;
 struct GroupCalibrationState;
 struct PathStationsValues;
+struct PathStations;
+struct PairMarket;
+class TextFile;
 
 // Everything a segment's loadings read besides the tables: the segment's
 // indices and what the pass, the pair and the run settings make of them.
@@ -40,7 +46,7 @@ struct SegmentContext {
   float PTMARKET = 0.0f;    // the same before any calibration factor of the scenario
   bool debug = false;       // the debug pair, purpose 1: traced to the report
   // The pair's zones, the records read so far, and the path stations the
-  // legs are loaded from (nullptr: mc.stations).
+  // legs are loaded from (nullptr: the live ones, LoadSteps::stations).
   const std::array<char, 12>* P_ZONE = nullptr;
   const std::array<char, 12>* A_ZONE = nullptr;
   std::int64_t records = 0;
@@ -60,7 +66,8 @@ struct LoadPass {
   const GroupCalibrationState* group = nullptr;        // district factors of the group calibration
   double IVTTCOEFFICIENT = 0.0, NESTCOEFFTRANSIT = 0.0;
 };
-LoadPass load_pass(const MODELCOMMON& mc);
+LoadPass load_pass(const ControlSettings& c, const CalibrationState& calib, const ChoiceResults& ch,
+                   const LoadTableSizes& sizes);
 
 // What the loadings read of the pair.
 struct LoadPair {
@@ -77,10 +84,10 @@ struct LoadPair {
   const std::array<char, 12>* P_ZONE = nullptr;
   const std::array<char, 12>* A_ZONE = nullptr;
   std::int64_t records = 0;
-  PathStationsValues* stations = nullptr;  // nullptr: mc.stations
+  PathStationsValues* stations = nullptr;  // nullptr: the live ones
 };
-// mc's current pair.
-LoadPair load_pair(const MODELCOMMON& mc);
+// The current pair of market m with its path stations ps.
+LoadPair load_pair(const ControlSettings& c, const PairMarket& m, const PathStations& ps);
 // The pair as the loads read it from the market or a view of it, with their
 // path stations (both name the values alike); group_factors false: every
 // factor 1 and flag 0.
@@ -107,8 +114,7 @@ LoadPair load_pair_of(const Pair& m, const Stations& st, bool group_factors, boo
   return p;
 }
 
-// The context of the segment (k, PURP, OWN, period) of mc's current pair.
-SegmentContext segment_context(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
+// The context of the segment (k, PURP, OWN, period) of the pair.
 SegmentContext segment_context(const LoadPass& pass, const LoadPair& pair, int k, int PURP, int OWN, int period);
 
 // What a cell's legs do that must keep the pass's order, worked out with
@@ -160,13 +166,30 @@ struct SegmentAmounts {
 // Reads no table: any thread.
 void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentChoice& sc, SegmentAmounts& a);
 
-// The whole per-segment step, called once the segment's mode choice is in
-// mc.choice: the district mode split, the cell loop and the person trips
-// carried to the outputs.
-void load_segment(MODELCOMMON& mc, int k, int PURP, int OWN, int period);
+// What a segment's loadings read and add to beyond the segment itself, in
+// record order: the legs' inputs and tables, the live project flags (and a
+// one-thread pass's path stations), the results report and trace, and the
+// legs thread of a threaded pass.
+struct LoadSteps {
+  LegReads reads;
+  LegTables tables;
+  PairMarket& market;  // its special-market type (looked up once, then kept)
+  PathStations& stations;
+  TextFile& report;
+  std::vector<std::string>& trace;  // the debug pair's (with the report)
+  RunMessages say;
+  LegLoadsThread* legs = nullptr;  // null: the legs are loaded in place
+};
+// The run's, with its legs thread while one runs.
+LoadSteps load_steps(MODELCOMMON& mc);
+
+// The whole per-segment step of the current pair of run.market and
+// run.stations, once the segment's mode choice is in sc: the district mode
+// split, the cell loop and the person trips carried to the outputs.
+void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN, int period);
 // The same with the amounts already worked out: only the tables are added
 // to, in the order of the step above (sc takes each cell's trips in turn).
-void load_segment(MODELCOMMON& mc, SegmentChoice& sc, const SegmentAmounts& a);
+void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts& a);
 
 // ---- the steps, in the order load_segment runs them -----------------------
 
@@ -174,7 +197,8 @@ void load_segment(MODELCOMMON& mc, SegmentChoice& sc, const SegmentAmounts& a);
 // copies and key-zone logsums.
 SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentContext& c,
                            const SegmentChoice& sc);
-void add_split(MODELCOMMON& mc, const SegmentContext& c, const SplitAmounts& a);
+// (report: the auto share error line.)
+void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const SplitAmounts& a);
 
 // Positions in a district table (or any of its shape) of the segment's four
 // cells at its districts: (purpose, ownership), (all purposes, ownership),
@@ -205,28 +229,29 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
 // is the cell's direction_factors, limit (factored_trip_limit) scales the
 // factored directions, AUTODIST is the pair's, unfactored the cell's
 // unfactored_cell_trips. Their addition: RTRIPS and
-// RTRIPSNOADJUST in sc, the cell's factors in mc.loads.cell, the district
+// RTRIPSNOADJUST in sc, the cell's factors in t.cell, the district
 // transit tables, the pair summary and the scenario totals (nothing when the
 // segment has no transit).
 CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
                          const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored);
-void add_cell_trips(MODELCOMMON& mc, const SegmentContext& c, SegmentChoice& sc, Path path, Access acc,
-                    const CellAmounts& a);
+void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext& c, SegmentChoice& sc, Path path,
+                    Access acc, const CellAmounts& a);
 
 // District trip tables, key-zone copies, person-miles and home-based attractions.
-void district_trip_tables(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
+void district_trip_tables(LoadTables& t, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
 
 // Leg loads of the cell: routes, trip-group stops, stations and project
-// trips, station groups.
-void leg_loads(MODELCOMMON& mc, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
+// trips, station groups (on run.legs when there is one and c holds a view).
+void leg_loads(const LoadSteps& run, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
 
 // Person trips carried to the outputs, with the factors of the last cell.
-void person_trips_out(MODELCOMMON& mc, const SegmentContext& c);
+void person_trips_out(const LoadSteps& run, const SegmentContext& c);
 
 // Debug trace of the segment's split (debug pair, final pass).
-void trace_split(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc);
-// Debug trace of a cell's trips.
-void trace_cell(MODELCOMMON& mc, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
+void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c, const SegmentChoice& sc);
+// Debug trace of a cell's trips, with the factors f of the cell just added.
+void trace_cell(TextFile& report, std::vector<std::string>& trace, const CellFactors& f, const SegmentContext& c,
+                const SegmentChoice& sc, Path path, Access acc);
 
 // Bounds of the station-group calibration factors of a type, for the
 // adjusted share (as the transit nest applies them).

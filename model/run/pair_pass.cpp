@@ -436,12 +436,13 @@ class PairSteps {
   }
   // The first segment pass's group-for-group keys: on one thread only.
   void collect_keys() {
-    if (!b_) collect_g4g_key(mc_);
+    if (!b_) collect_g4g_key(mc_.control, mc_.calib, mc_.stations, mc_.inputs.work, mc_.say());
   }
   void segment(const PairInputs& in, int OWN, int period, bool debug) {
     if (!b_) {
-      if (!choose_segment(mc_, k_, PURP_, OWN, period, debug)) return;
-      load_segment(mc_, k_, PURP_, OWN, period);
+      if (!choose_segment(choice_steps(mc_), in, m_, ps_, k_, PURP_, OWN, period, debug)) return;
+      load_segment(load_steps(mc_), load_pass(mc_.control, mc_.calib, mc_.choice, mc_.loads.sizes), mc_.choice, k_,
+                   PURP_, OWN, period);
       note_segment_outputs(mc_.outputs, OWN, mc_.choice);
       return;
     }
@@ -469,7 +470,7 @@ class PairSteps {
         if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(st.text[0]);
         break;
       case HeldStep::BeginPair:
-        begin_pair_loads(mc);
+        begin_pair_loads(mc.loads);
         break;
       case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
@@ -478,8 +479,8 @@ class PairSteps {
         set_project_flags(st, mc.stations, PURP, w.job.OWN);
         // The record's own choice and amounts: nothing after the segment
         // reads them from mc.choice.
-        apply_segment(mc, w.job, w.s, w.d);
-        load_segment(mc, w.s, w.a);
+        apply_segment(choice_steps(mc), w.job, w.s, w.d);
+        load_segment(load_steps(mc), w.s, w.a);
         note_segment_outputs(mc.outputs, w.job.OWN, w.s);
         a->last_choice = &w.s;
         a->not_computed_after = false;
@@ -788,7 +789,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   if (special_on) open_special_market_files(mc.inputs.special_markets, mc.files.staged, say, k, PURP, special);
   begin_pair_outputs(step_outputs(mc), k, PURP, special_on);
 
-  start_choice_step(mc, k, PURP, STEP);
+  start_choice_step(mc.choice, mc.control, mc.calib, mc.inputs.zones, k, PURP, STEP);
   const SubstitutionSettings subst = substitution_settings(mc);
   const ScenarioZones& zones = mc.inputs.zones.city[static_cast<std::size_t>(k - 1)];
   const std::string cityname = common::pad(mc.control.CITYNAME(ks), 25).substr(0, 25);
@@ -871,8 +872,9 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (blocks.workers.size() < static_cast<std::size_t>(threads))
       blocks.workers.resize(static_cast<std::size_t>(threads));
     const bool prepare_here = person_trips_read_census(m.special_type(mc.control.SPECIALMKTSTYPE), PURP);
-    const ChoiceSettings choice = choice_settings(mc);
-    const LoadPass pass = load_pass(mc);
+    const ChoiceSettings choice = choice_settings(mc.control, mc.choice);
+    const LoadPass pass = load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes);
+    const LegReads leg_in = leg_reads(mc);
     const bool group_factors = group_factors_vary(mc.calib);
     AppliedSteps applied;
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
@@ -971,7 +973,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
     // The legs' loads of the applied cells on a thread of their own, done
     // with a block before its records are read again.
-    LegLoadsScope legs(mc);
+    LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
     // Each run of the pool computes the segments' choice of the block put in
     // order in the run before and prepares the pairs of the block read in the
     // run before, record by record in turn, while this thread applies the
@@ -1037,7 +1039,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
               sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);
               segment_amounts(pass, pair, sw.s, sw.a);
-              leg_checks(mc, sw.a);
+              leg_checks(leg_in, sw.a);
             }
           },
           [&] {

@@ -47,10 +47,6 @@ std::int32_t station_of_stop(const MODELCOMMON& mc, std::string_view stop_id) {
   return station_of_stop(mc.stations, stop_id);
 }
 
-void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id) {
-  note_unmatched_stop(mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, CITY, stop_id);
-}
-
 void note_unmatched_stop(std::vector<std::string>& list, PathStations& seen_in, int CITY, std::string_view stop_id) {
   auto& seen = seen_in.unmatched_seen;
   // The survey reading fills the same list: take up what it added.
@@ -352,17 +348,17 @@ void find_path_stations(MODELCOMMON& mc, const zp::ZONE2ZONERECORD& rec, Own own
   } catch (HeldFatal& f) {
     end_with_held_step(mc, f.step);
   }
-  collect_g4g_key(mc);
+  collect_g4g_key(mc.control, mc.calib, mc.stations, mc.inputs.work, mc.say());
 }
 
-void collect_g4g_key(MODELCOMMON& mc) {
+void collect_g4g_key(const ControlSettings& c, const CalibrationState& calib, const PathStations& ps, WorkArrays& w,
+                     const RunMessages& say) {
   // The first segment pass collects every key. A full list is collapsed
   // here, with the trips already loaded under its keys.
-  if (!uses_g4g_keys(mc.control.G4GTYPE) || !g4g_key_scan(mc)) return;
-  WorkArrays& w = mc.inputs.work;
-  if (!w.g4g_allocated) end_g4g_store_unallocated(mc);
+  if (!uses_g4g_keys(c.G4GTYPE) || !g4g_key_scan(c, calib)) return;
+  if (!w.g4g_allocated) end_g4g_store_unallocated(say);
   if (w.G4GKEY.NG4GKEY >= sm::G4GNREC) collapse_g4g_store(w);
-  if (!sm::append_g4g_key(w.G4GKEY, mc.stations.G4GKEY)) end_g4g_store_full(mc);
+  if (!sm::append_g4g_key(w.G4GKEY, ps.G4GKEY)) end_g4g_store_full(say);
 }
 
 void find_path_stations(const PairInputs& in, PathStations& ps, const PathListSets& path_lists,

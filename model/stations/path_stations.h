@@ -27,6 +27,8 @@
 namespace tarvo::model {
 
 struct MODELCOMMON;
+struct WorkArrays;
+class RunMessages;
 
 inline constexpr int kLegs = 4;
 inline constexpr std::size_t kStopIdLength = 25;
@@ -193,10 +195,12 @@ constexpr int path_set(int path) { return path == 1 ? 2 : path == 2 ? 1 : 3; }
 void find_path_stations(const PairInputs& in, PathStations& ps, const PathListSets& lists,
                         const common::zonepair::ZONE2ZONERECORD& rec, Own own, Period period, PairAdds& adds);
 // The same on mc's own market and stations, with the first segment pass's
-// collection of the group-for-group keys.
+// collection of the group-for-group keys (a test's and one-off's shorthand).
 void find_path_stations(MODELCOMMON& mc, const common::zonepair::ZONE2ZONERECORD& rec, Own own, Period period);
-// That collection alone: the segment's key (in mc.stations) into the key list.
-void collect_g4g_key(MODELCOMMON& mc);
+// That collection alone: the segment's key (in ps) into the work arrays' key
+// list, while the pass under way collects them (a full store ends the run).
+void collect_g4g_key(const ControlSettings& c, const CalibrationState& calib, const PathStations& ps, WorkArrays& w,
+                     const RunMessages& say);
 
 // Whether the zone-pair pass under way collects the group-for-group keys
 // (group calibration types 10 to 12): the first step of the first purpose in
@@ -256,7 +260,6 @@ void restore_values(const PathStationsValues& from, PathStations& to, bool group
 // Lists an unmatched stop once: under the first scenario that met it
 // (`seen`: the list's look-up, kept in its unmatched_seen).
 void note_unmatched_stop(std::vector<std::string>& list, PathStations& seen, int CITY, std::string_view stop_id);
-void note_unmatched_stop(MODELCOMMON& mc, int CITY, std::string_view stop_id);
 
 }  // namespace tarvo::model
 

@@ -89,7 +89,7 @@ TEST(UserBenefits, TwoDistrictExampleInBinaryAndTextForms) {
 void model_pair(BenefitRun& run, int k, const CellFactors& cell) {
   MODELCOMMON& mc = run.mc;
   benefits::begin_user_benefit_pass(mc, k, 1);
-  begin_pair_loads(mc);
+  begin_pair_loads(mc.loads);
   mc.market.p_record = 1;
   mc.market.a_record = 3;
   for (int o = 1; o <= 3; ++o) {
@@ -97,7 +97,8 @@ void model_pair(BenefitRun& run, int k, const CellFactors& cell) {
     mc.totals.PERSONTRIPFACTOR(Purpose::HBW, static_cast<Own>(o)) = 1.0f;
     mc.market.PT = segment_person_trips(pair_inputs(mc), mc.market, mc.stations, &mc.market.census, k, 1, o, 1);
     mc.loads.cell = cell;
-    person_trips_out(mc, segment_context(mc, k, 1, o, 1));
+    person_trips_out(load_steps(mc), segment_context(load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes),
+                                                     load_pair(mc.control, mc.market, mc.stations), k, 1, o, 1));
     mc.loads.DATAOUT(Access::Walk, static_cast<Own>(o), Path{1}) +=
         0.2f * mc.market.PT * cell.G * (cell.F1 + cell.F2) * 0.5f;
     mc.outputs.EXPNONTRANSIT[static_cast<std::size_t>(o - 1)] = 1.0f;

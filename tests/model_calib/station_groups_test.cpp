@@ -383,10 +383,10 @@ TEST(G4GStoreExits, NameTheLimitAndEndTheRun) {
   EXPECT_EQ(g4g_limit_text(),
             " Limit on number of G4G combinations (3500000),exceeded. Reduce number of station and/or route groups. ");
   MODELCOMMON mc;
-  EXPECT_THROW(end_g4g_store_full(mc), ModelRunEnded);
+  EXPECT_THROW(end_g4g_store_full(mc.say()), ModelRunEnded);
   ASSERT_EQ(mc.messages.size(), 2u);  // the list line and the box
   MODELCOMMON un;
-  EXPECT_THROW(end_g4g_store_unallocated(un), ModelRunEnded);
+  EXPECT_THROW(end_g4g_store_unallocated(un.say()), ModelRunEnded);
   ASSERT_EQ(un.messages.size(), 1u);  // the box alone
   EXPECT_NE(un.messages[0].find("Trying to write to g4garrays before memory is allocated"), std::string::npos);
 }

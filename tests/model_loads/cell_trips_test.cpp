@@ -76,7 +76,7 @@ TEST(CellTrips, PairSummaryKeepsBusOutOfTheFixedGuidewayTotal) {
   EXPECT_NEAR(t.DATAOUT(Access::All, Own::One, Path::AllFG), fg, 1e-4);
   EXPECT_NEAR(t.DATAOUT(Access::PNR, Own::All, Path::AllFG), r.cell_trips(1, 3) + r.cell_trips(2, 3), 1e-4);
   EXPECT_EQ(t.DATAOUT(Access::Walk, Own::Zero, Path::FGO), 0.0f);
-  begin_pair_loads(r.mc);
+  begin_pair_loads(r.mc.loads);
   EXPECT_EQ(r.mc.loads.DATAOUT(Access::All, Own::All, Path::AllTransit), 0.0f);
 }
 

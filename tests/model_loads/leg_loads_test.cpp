@@ -474,24 +474,37 @@ TEST(StopLoads, StopNumbersBeyondTheListLimitAreLeftOutWithAWarning) {
 // The segment's loadings as the threaded pass does them: the cells' legs
 // read a view of the path stations, and their tables are added on the legs
 // thread while the rest goes on here, from the checks a worker made of them
-// (or, `checked` false, from none).
-std::string load_with_legs_thread(LoadRun& r, int k, bool checked) {
+// (or, `checked` false, from none); `thread` false: all here, as when no
+// legs thread could be made. Meanwhile the live path stations hold another
+// pair's legs.
+std::string load_with_legs_thread(LoadRun& r, int k, bool checked, bool thread = true) {
   MODELCOMMON& mc = r.mc;
   mc.calib.k = k;
   mc.choice.key_scenario = k;
   PathStationsValues view;
   save_values(mc.stations, view);
-  const LoadPass pass = load_pass(mc);
-  LoadPair pair = load_pair(mc);
+  struct Restore {
+    MODELCOMMON& mc;
+    const PathStationsValues& view;
+    ~Restore() { restore_values(view, mc.stations); }
+  } restore{mc, view};
+  const LoadPass pass = load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes);
+  LoadPair pair = load_pair(mc.control, mc.market, mc.stations);
   pair.stations = &view;
   SegmentAmounts a;
   a.c = segment_context(pass, pair, k, 1, 1, 1);
   segment_amounts(pass, pair, mc.choice, a);
-  if (checked) leg_checks(mc, a);
+  if (checked) leg_checks(leg_reads(mc), a);
+  mc.stations.IJTRIP_.fill(0);
+  mc.stations.IJSTOPN_.fill(0);
   try {
-    LegLoadsScope legs(mc);
+    if (!thread) {
+      load_segment(load_steps(mc), mc.choice, a);
+      return "";
+    }
+    LegLoadsScope legs(leg_reads(mc), {mc.loads, mc.inputs.work}, mc.legs);
     EXPECT_NE(mc.legs, nullptr);
-    load_segment(mc, mc.choice, a);
+    load_segment(load_steps(mc), mc.choice, a);
     legs.drain();
   } catch (const ModelRunEnded& e) {
     EXPECT_EQ(mc.legs, nullptr);
@@ -562,13 +575,14 @@ void legs_of_every_kind(LoadRun& r) {
 }
 
 TEST(LegsThread, LoadsAsInPlaceWithTheOrderedStepsHere) {
-  for (bool checked : {false, true}) {
-    SCOPED_TRACE(checked ? "checked" : "not checked");
+  const struct { bool checked, thread; } cases[] = {{false, true}, {true, true}, {true, false}};
+  for (const auto [checked, thread] : cases) {
+    SCOPED_TRACE(std::string(checked ? "checked" : "not checked") + (thread ? "" : ", no legs thread"));
     LoadRun here(3, true), legs(3, true);
     legs_of_every_kind(here);
     legs_of_every_kind(legs);
     ASSERT_EQ(here.load(3), "");
-    ASSERT_EQ(load_with_legs_thread(legs, 3, checked), "");
+    ASSERT_EQ(load_with_legs_thread(legs, 3, checked, thread), "");
     EXPECT_FALSE(here.mc.messages.empty());
     EXPECT_FALSE(here.mc.loads.TGRPEXCEPTIONS.empty());
     EXPECT_EQ(here.mc.stations.PROJECTFLAG(1, 2, 1, 1), 1);
@@ -576,7 +590,7 @@ TEST(LegsThread, LoadsAsInPlaceWithTheOrderedStepsHere) {
     // A second segment adds to what the first left, its group lines no
     // longer printed but counted.
     ASSERT_EQ(here.load(3), "");
-    ASSERT_EQ(load_with_legs_thread(legs, 3, checked), "");
+    ASSERT_EQ(load_with_legs_thread(legs, 3, checked, thread), "");
     EXPECT_GT(here.mc.loads.group_mismatches, 2);
     expect_same_loads(here.mc, legs.mc);
   }

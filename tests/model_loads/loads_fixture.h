@@ -173,7 +173,8 @@ struct LoadRun {
     mc.calib.k = k;
     mc.choice.key_scenario = k;
     try {
-      load_segment(mc, k, PURP, OWN, period);
+      load_segment(load_steps(mc), load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes), mc.choice, k, PURP, OWN,
+                   period);
     } catch (const ModelRunEnded& e) {
       return e.message;
     }
