@@ -398,24 +398,51 @@ struct PairBlocks {
   PairMarket reading;
 };
 
+// What the held steps of a record read and write of the run, on the
+// thread that applies them in record order, gathered once per table read:
+// each step takes its own part.
+struct AppliedRun {
+  ChoiceSteps choice;    // a segment's notes, lines and records
+  LoadSteps loads;       // its loads (with the legs thread while one runs)
+  PairOutputs outputs;   // the pair's outputs
+  PairMarket& market;    // the pair the later steps read, set back from its view
+  PathStations& stations;  // its path stations and the live project flags
+  SpecialMarketBaseFile& base;  // the special-market base records
+  const SpecialMarketInputs& special;
+  RunMessages say;
+  bool group_factors;  // station-group factors vary by pair
+};
+// The run's, with its legs thread while one runs.
+AppliedRun applied_run(MODELCOMMON& mc) {
+  return {choice_steps(mc),
+          load_steps(mc),
+          pair_outputs(mc),
+          mc.market,
+          mc.stations,
+          mc.calib.district.base,
+          mc.inputs.special_markets,
+          mc.say(),
+          group_factors_vary(mc.calib)};
+}
+
 // The steps of a record after its preparation: done at once in a
 // one-thread run, held in the record's block otherwise.
 class PairSteps {
  public:
-  PairSteps(MODELCOMMON& mc, int k, int PURP, PairBlock* block, PairMarket& m, PathStations& ps)
-      : mc_(mc), k_(k), PURP_(PURP), b_(block), m_(m), ps_(ps), group_factors_(group_factors_vary(mc.calib)) {}
+  PairSteps(const AppliedRun& run, int k, int PURP, PairBlock* block, PairMarket& m, PathStations& ps)
+      : run_(run), k_(k), PURP_(PURP), b_(block), m_(m), ps_(ps) {}
 
   // The groups of values the record's preparation has set so far.
   std::uint16_t written = 0;
 
-  void message(const std::string& text) { mc_.say().message(text); }
+  void message(const std::string& text) { run_.say.message(text); }
   void trace(const std::string& line) {
     if (b_) b_->steps.push_back({HeldStep::Trace, 0, {line}});
-    else trace_line(mc_.files.RESULTSREPORT, mc_.market.trace, line);
+    else trace_line(run_.choice.report, run_.choice.trace, line);
   }
   void report_line(const std::string& text) {
     if (b_) b_->steps.push_back({HeldStep::ReportLine, 0, {text}});
-    else if (mc_.files.RESULTSREPORT.is_open()) mc_.files.RESULTSREPORT.line(text);
+    else if (run_.choice.report.is_open()) run_.choice.report.line(text);
   }
   void dropped() {
     if (b_) b_->dropped = true;
@@ -430,20 +457,21 @@ class PairSteps {
     if (special) {
       HeldStep st{HeldStep::CompleteSpecial, spec_records, {pk, ak}};
       if (b_) b_->steps.push_back(std::move(st));
-      else run(mc_, k_, PURP_, st, nullptr, nullptr);
+      else run(run_, k_, PURP_, st, nullptr, nullptr);
     }
     hold_or_run(HeldStep::FinishPair);
   }
   // The first segment pass's group-for-group keys: on one thread only.
   void collect_keys() {
-    if (!b_) collect_g4g_key(mc_.control, mc_.calib, mc_.stations, mc_.inputs.work, mc_.say());
+    if (!b_) collect_g4g_key(run_.choice.control, run_.choice.calib, run_.stations, run_.loads.tables.work, run_.say);
   }
   void segment(const PairInputs& in, int OWN, int period, bool debug) {
     if (!b_) {
-      if (!choose_segment(choice_steps(mc_), in, m_, ps_, k_, PURP_, OWN, period, debug)) return;
-      load_segment(load_steps(mc_), load_pass(mc_.control, mc_.calib, mc_.choice, mc_.loads.sizes), mc_.choice, k_,
-                   PURP_, OWN, period);
-      note_segment_outputs(mc_.outputs, OWN, mc_.choice);
+      const ChoiceSteps& ch = run_.choice;
+      if (!choose_segment(ch, in, m_, ps_, k_, PURP_, OWN, period, debug)) return;
+      load_segment(run_.loads, load_pass(ch.control, ch.calib, ch.choice, run_.loads.tables.loads.sizes), ch.choice,
+                   k_, PURP_, OWN, period);
+      note_segment_outputs(run_.outputs.outputs, OWN, ch.choice);
       return;
     }
     SegmentWork& w = PairBlock::next(b_->segs, b_->nsegs);
@@ -461,45 +489,45 @@ class PairSteps {
   }
 
   // One held step in its turn.
-  static void run(MODELCOMMON& mc, int k, int PURP, HeldStep& st, PairBlock* b, AppliedSteps* a) {
-    if (a && reads_market(st.kind)) a->restore_pending(mc.market, mc.stations, group_factors_vary(mc.calib));
+  static void run(const AppliedRun& r, int k, int PURP, HeldStep& st, PairBlock* b, AppliedSteps* a) {
+    if (a && reads_market(st.kind)) a->restore_pending(r.market, r.stations, r.group_factors);
     switch (st.kind) {
-      case HeldStep::Message: mc.say().message(st.text[0]); break;
-      case HeldStep::Trace: trace_line(mc.files.RESULTSREPORT, mc.market.trace, st.text[0]); break;
+      case HeldStep::Message: r.say.message(st.text[0]); break;
+      case HeldStep::Trace: trace_line(r.choice.report, r.choice.trace, st.text[0]); break;
       case HeldStep::ReportLine:
-        if (mc.files.RESULTSREPORT.is_open()) mc.files.RESULTSREPORT.line(st.text[0]);
+        if (r.choice.report.is_open()) r.choice.report.line(st.text[0]);
         break;
       case HeldStep::BeginPair:
-        begin_pair_loads(mc.loads);
+        begin_pair_loads(r.loads.tables.loads);
         break;
       case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
         if (static_cast<std::size_t>(st.n) + 1 < b->nsegs) prefetch_segment(b->segs[static_cast<std::size_t>(st.n) + 1]);
-        set_project_flags(st, mc.stations, PURP, w.job.OWN);
+        set_project_flags(st, r.stations, PURP, w.job.OWN);
         // The record's own choice and amounts: nothing after the segment
-        // reads them from mc.choice.
-        apply_segment(choice_steps(mc), w.job, w.s, w.d);
-        load_segment(load_steps(mc), w.s, w.a);
-        note_segment_outputs(mc.outputs, w.job.OWN, w.s);
+        // reads them from the run's choice results.
+        apply_segment(r.choice, w.job, w.s, w.d);
+        load_segment(r.loads, w.s, w.a);
+        note_segment_outputs(r.outputs.outputs, w.job.OWN, w.s);
         a->last_choice = &w.s;
         a->not_computed_after = false;
         break;
       }
       case HeldStep::NotComputed:
-        set_project_flags(st, mc.stations, PURP, static_cast<int>(st.n));
-        mc.choice.computed = false;
+        set_project_flags(st, r.stations, PURP, static_cast<int>(st.n));
+        r.choice.choice.computed = false;
         if (a) a->not_computed_after = true;
         break;
-      case HeldStep::FinishUnmodelled: finish_unmodelled_pair(pair_outputs(mc), k, PURP); break;
+      case HeldStep::FinishUnmodelled: finish_unmodelled_pair(r.outputs, k, PURP); break;
       case HeldStep::CompleteSpecial:
-        complete_special_market_base(mc.calib.district.base, mc.calib, mc.loads, mc.inputs.special_markets, mc.say(),
-                                     st.n, st.text[0], st.text[1]);
+        complete_special_market_base(r.base, r.choice.calib, r.loads.tables.loads, r.special, r.say, st.n, st.text[0],
+                                     st.text[1]);
         break;
-      case HeldStep::FinishPair: model::finish_pair(pair_outputs(mc), k, PURP); break;
-      case HeldStep::Fatal: mc.say().error(st.text[0]);
-      case HeldStep::FatalNoBox: mc.say().error_no_box(st.text[0]);
-      case HeldStep::FatalBoxes: mc.say().end_with_boxes(st.text, st.list_message);
+      case HeldStep::FinishPair: model::finish_pair(r.outputs, k, PURP); break;
+      case HeldStep::Fatal: r.say.error(st.text[0]);
+      case HeldStep::FatalNoBox: r.say.error_no_box(st.text[0]);
+      case HeldStep::FatalBoxes: r.say.end_with_boxes(st.text, st.list_message);
       case HeldStep::Rethrow: std::rethrow_exception(st.error);
     }
   }
@@ -524,23 +552,22 @@ class PairSteps {
   void hold_or_run(HeldStep::Kind kind) {
     HeldStep st{kind};
     if (b_) b_->steps.push_back(std::move(st));
-    else run(mc_, k_, PURP_, st, nullptr, nullptr);
+    else run(run_, k_, PURP_, st, nullptr, nullptr);
   }
   // The later steps read the market and stations as they are now.
   void view() {
     if (!b_) return;
     PairView& v = PairBlock::next(b_->views, b_->nviews);
-    save_view(m_, ps_, group_factors_, v);
+    save_view(m_, ps_, run_.group_factors, v);
     v.written = written;
     b_->steps.push_back({HeldStep::View, static_cast<std::int64_t>(b_->nviews - 1)});
   }
 
-  MODELCOMMON& mc_;
+  const AppliedRun& run_;
   int k_, PURP_;
   PairBlock* b_;
   PairMarket& m_;
   PathStations& ps_;
-  bool group_factors_;
 };
 
 // What the pair pass of one table works with, fixed while it is read.
@@ -845,7 +872,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
   // loads must move together: that step stays on one thread.
   const int threads = g4g_key_scan(mc) ? 1 : choice_threads(mc);
   if (threads <= 1) {
-    PairSteps steps(mc, k, PURP, nullptr, m, mc.stations);
+    const AppliedRun run = applied_run(mc);
+    PairSteps steps(run, k, PURP, nullptr, m, mc.stations);
     PairAdds now;
     now.census_now = &m.census;
     now.stops_now = &mc.inputs.survey.STATNOTFOUNDSTAT;
@@ -876,6 +904,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     const LoadPass pass = load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes);
     const LegReads leg_in = leg_reads(mc);
     const bool group_factors = group_factors_vary(mc.calib);
+    // The legs' loads of the applied cells on a thread of their own, done
+    // with a block before its records are read again.
+    LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
+    const AppliedRun run = applied_run(mc);
     AppliedSteps applied;
     std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
     PassOrder order(m.census, mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, mc.choice, mc.all_slot());
@@ -899,7 +931,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       wm.DEFAULTSHARETYPE = b.DEFAULTSHARETYPE;
       w.stations.STATIONGROUPFACTOR_ = b.factor;
       w.stations.STATIONGROUPFLAG_ = b.flag;
-      PairSteps steps(mc, k, PURP, &b, wm, w.stations);
+      PairSteps steps(run, k, PURP, &b, wm, w.stations);
       b.adds.sent = &w.sent;
       if (prepare_here) b.adds.census_now = &m.census;
       try {
@@ -936,7 +968,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.clear();
         mc.held = &b.steps;
         try {
-          PairSteps steps(mc, k, PURP, &b, rm, mc.stations);
+          PairSteps steps(run, k, PURP, &b, rm, mc.stations);
           if (!read_record(rm, steps, b.factor, b.flag, b.marked)) {
             mc.held = nullptr;
             --n;
@@ -971,9 +1003,6 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     };
 
     if (!mc.pool) mc.pool = std::make_shared<common::OrderedPool>(threads);
-    // The legs' loads of the applied cells on a thread of their own, done
-    // with a block before its records are read again.
-    LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
     // Each run of the pool computes the segments' choice of the block put in
     // order in the run before and prepares the pairs of the block read in the
     // run before, record by record in turn, while this thread applies the
@@ -1047,7 +1076,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               PairBlock& b = blocks.records[applying.base + i];
               if (i + 1 < applying.n && blocks.records[applying.base + i + 1].nsegs > 0)
                 prefetch_segment(blocks.records[applying.base + i + 1].segs[0]);
-              for (HeldStep& st : b.steps) PairSteps::run(mc, k, PURP, st, &b, &applied);
+              for (HeldStep& st : b.steps) PairSteps::run(run, k, PURP, st, &b, &applied);
             }
           });
       applied.choice_into(mc.choice);
