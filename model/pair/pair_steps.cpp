@@ -110,8 +110,6 @@ bool is_debug_pair(const ControlSettings& c, const zp::ZONE2ZONERECORD& r) {
          common::rtrim_view(std::string_view(r.A_ZONE.data(), r.A_ZONE.size())) == j;
 }
 
-bool is_debug_pair(const MODELCOMMON& mc) { return is_debug_pair(mc.control, mc.market.record); }
-
 PairInputs pair_inputs(const MODELCOMMON& mc) {
   return {mc.control, mc.inputs, mc.calib, mc.totals, mc.choice, mc.stations, mc.all_slot()};
 }
@@ -203,8 +201,6 @@ void trace_line(TextFile& report, std::vector<std::string>& trace, const std::st
   if (report.is_open()) report.line(line);
   trace.push_back(line);
 }
-
-void trace_line(MODELCOMMON& mc, const std::string& line) { trace_line(mc.files.RESULTSREPORT, mc.market.trace, line); }
 
 std::int64_t class_of(double value, const double* limits, int n) {
   for (int i = 0; i < n; ++i)

@@ -12,7 +12,6 @@
 
 namespace tarvo::model {
 
-struct MODELCOMMON;
 struct ScenarioLists;
 struct PathListSets;
 struct PairMarket;
@@ -23,12 +22,9 @@ class TextFile;
 // A line of the debug pair's trace: the results report and the pair's trace
 // list (held with a block's steps while one is read).
 void trace_line(TextFile& report, std::vector<std::string>& trace, const std::string& line);
-// The same into the run's results report and its market's trace.
-void trace_line(MODELCOMMON& mc, const std::string& line);
 
 // Whether the record being worked is the control file's debug pair.
 bool is_debug_pair(const ControlSettings& c, const common::zonepair::ZONE2ZONERECORD& r);
-bool is_debug_pair(const MODELCOMMON& mc);
 
 // Summary class of a value against ascending limits: a value at or below
 // limit k gets class k, above the last the next class.
