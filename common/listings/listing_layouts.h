@@ -35,7 +35,8 @@ namespace trip_group_stops {
 inline constexpr Column kGroupNo{1, 7};
 inline constexpr Column kSeqNo{9, 4};
 inline constexpr Column kStopNo{14, 8};
-inline constexpr std::size_t kStopIdFirst = 23;  // text to the end of the line
+inline constexpr std::size_t kStopIdFirst = 23;  // text to the end of the line,
+inline constexpr std::size_t kStopIdWidth = 25;  // written 25 wide
 }  // namespace trip_group_stops
 
 // ---- Path builder: SKIMstops.txt (one header line) ---------------------------

@@ -67,6 +67,13 @@ std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, 
   return lines;
 }
 
+void need_columns(const InputLine& line, std::size_t width, const std::string& name) {
+  if (line.text.size() >= width) return;
+  damaged("Input file line " + std::to_string(line.number) + " is shorter than its record (" +
+              std::to_string(line.text.size()) + " of " + std::to_string(width) + " columns): ",
+          common::trim(name));
+}
+
 std::string staged_or_input(const platform::StagingSet& staged, const std::string& name) {
   const std::string native = platform::native_path(name);
   std::string path = staged.read_path(native);

@@ -45,6 +45,13 @@ struct InputLinesRule {
 // Throws InputError naming the file and line.
 std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, const InputLinesRule& rule = {});
 
+// A fixed-column record must reach the last column its writer always fills
+// (the end of its last number: text after it may have lost its trailing
+// blanks to an editor or a copy). A shorter line was cut, and the fields it
+// lost would read as blanks, that is as zeros. Throws InputError naming the
+// file and the line.
+void need_columns(const InputLine& line, std::size_t width, const std::string& name);
+
 // The file name as a message can hold it: the message list keeps 113
 // characters, so a long path keeps its end (the file's own name).
 std::string name_for_message(const std::string& name, std::size_t room);

@@ -167,6 +167,7 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
       const std::string& line = input.text;
       if (comment_line(line)) continue;
       if (common::trim(line).empty()) continue;
+      if (fixed) need_columns(input, st::kFareZone.last(), name);
       if (static_cast<int>(lines.size()) >= kMaxStationLines) {
         ++refused;
         continue;

@@ -94,18 +94,20 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
       PeriodSchedule& s = out.at(k, p);
       s = PeriodSchedule{};
       long long beyond = 0;
-      read_lines(in, [&](const std::string& line) {
-        if (common::trim(line).empty()) return;
+      for (const InputLine& il : in) {
+        const std::string& line = il.text;
+        if (common::trim(line).empty()) continue;
+        need_columns(il, tg::kNextTrip.last(), name);
         const auto l = parse_trip_line(line);
         if (!l) bad_line(sink, "Error reading trip group file ", k, p, line);
         // Trips and groups past the per-trip tables are reported, never stored.
         if (l->t > kMaxTrips || l->g > kMaxTrips) {
           ++beyond;
-          return;
+          continue;
         }
         s.NTRIPS = std::max<std::int32_t>(s.NTRIPS, static_cast<std::int32_t>(l->t));
         s.NTRIPGROUPS = std::max<std::int32_t>(s.NTRIPGROUPS, static_cast<std::int32_t>(l->g));
-      });
+      }
       out.lines_beyond += beyond;
       if (beyond > 0) {
         const std::string text = " Trip group lines with a trip or group number above " + std::to_string(kMaxTrips) +
@@ -161,8 +163,10 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
           listing_lines(name, std::string("Unable to open input ") + period_word(p) + " trip group stops file: ");
       PeriodSchedule& s = out.at(k, p);
       s.stops.clear();
-      read_lines(in, [&](const std::string& line) {
-        if (common::trim(line).empty()) return;
+      for (const InputLine& il : in) {
+        const std::string& line = il.text;
+        if (common::trim(line).empty()) continue;
+        need_columns(il, tgs::kStopIdFirst + tgs::kStopIdWidth - 1, name);
         const auto g = col_int(line, tgs::kGroupNo), q = col_int(line, tgs::kSeqNo), n = col_int(line, tgs::kStopNo);
         if (!g || !q || !n) bad_line(sink, "Error reading trip group stops file ", k, p, line);
         TripGroupStop r;
@@ -173,7 +177,7 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
                                 ? common::pad(common::trim(line.substr(tgs::kStopIdFirst - 1)), 25)
                                 : std::string(25, ' ');
         s.stops.push_back(std::move(r));
-      });
+      }
       s.NTRIPGROUPSTOPS = static_cast<std::int32_t>(s.stops.size());
       most_stops = std::max(most_stops, s.NTRIPGROUPSTOPS);
     }
@@ -188,18 +192,20 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
       PeriodSchedule& s = out.at(k, p);
       s.gtfs_stops.clear();
       long long below = 0, beyond = 0;
-      read_lines(in, [&](const std::string& line) {
-        if (common::trim(line).empty()) return;
+      for (const InputLine& il : in) {
+        const std::string& line = il.text;
+        if (common::trim(line).empty()) continue;
+        need_columns(il, gs::kLon.last(), name);
         const auto n = col_int(line, gs::kStopNo);
         const auto lat = col_real(line, gs::kLat), lon = col_real(line, gs::kLon);
         if (!n || !lat || !lon) bad_line(sink, "Error reading GTFS stops file ", k, p, line);
         if (*n < 1) {
           ++below;
-          return;
+          continue;
         }
         if (*n > kMaxStops) {
           ++beyond;
-          return;
+          continue;
         }
         if (static_cast<std::size_t>(*n) > s.gtfs_stops.size()) {
           s.gtfs_stops.resize(static_cast<std::size_t>(*n), GtfsStop{std::string(25, ' '), std::string(40, ' ')});
@@ -210,7 +216,7 @@ void read_trip_groups(const ScheduleFileNames& names, int ncity, TripGroupInputs
         st.GTFSSTOPLAT = static_cast<float>(*lat);
         st.GTFSSTOPLON = static_cast<float>(*lon);
         st.used_fg = col_int(line, gs::kUsedFG).value_or(0) != 0;
-      });
+      }
       s.NGTFSSTOPS = static_cast<std::int32_t>(s.gtfs_stops.size());
       out.lines_beyond += below + beyond;
       if (below > 0 || beyond > 0) {

@@ -62,6 +62,8 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
     for (const InputLine& l : *in) {
       const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
+      // The clone zone after the parking cost is often blank, and trimmed.
+      need_columns(l, dt::kParkCost.last(), name);
       const auto d = col_int(line, dt::kDistrict);
       if (!d) throw InputError("Non-integer district number" + std::string(col(line, {30, 4})));
       if (*d < 1 || *d > kMaxDistrict) {
@@ -135,6 +137,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
     for (const InputLine& l : *in) {
       const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
+      need_columns(l, zs::kHalfMileArea.last(), name);
       const bool shifted = common::trim(col(line, {6, 2})).empty();
       const std::string key = zero_filled(shifted ? common::pad(col(line, zs::kZoneKeyShifted), 12)
                                                   : col_text(line, zs::kZoneKey));
@@ -184,6 +187,8 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
   for (const InputLine& l : *in) {
     const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
+    // Every record holds the base and all four forecast years.
+    need_columns(l, gf::employment(4).last(), name);
     ++zones.popemp_records;
     const auto r = zones.find_zone(1, zero_filled(col_text(line, gf::kZoneKey)));
     if (!r) continue;

@@ -134,6 +134,9 @@ void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteIn
   for (const InputLine& l : *in) {
     const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
+    // The route identifiers after the last length may have lost their
+    // trailing blanks (the growth program's copy of the list drops them).
+    need_columns(l, repeated(tl::kMileage, kListFields - 1).last(), name);
     const auto n = col_int(line, tl::kTripNo);
     if (!n) throw InputError("Error reading trip id list file " + name + " >" + cut_line(line) + "<");
     if (*n < 1 || *n > kMaxTrips) continue;

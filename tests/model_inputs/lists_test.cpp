@@ -92,6 +92,30 @@ TEST(ZoneTableLists, EachScheduleSetIsReadIntoItsOwnList) {
   EXPECT_EQ(g2g_output_name(table), tmp / "Zone2ZoneEXSTg2g.bin");
 }
 
+// The growth program copies the lists with trailing blanks dropped, so a
+// trip line may end anywhere in its route identifiers; one that ends before
+// its last length was cut.
+TEST(ZoneTableLists, ATrimmedTripLineReadsAndOneCutBeforeItsLastLengthIsRefused) {
+  TempFolder tmp;
+  write_lists(tmp, dictionaries());
+  std::vector<std::string> trips;
+  for (int n = 1; n <= 30; ++n)
+    if (const std::string t = skimmerge::trip_list_line(dictionaries(), n); !t.empty()) trips.push_back(common::rtrim(t));
+  ASSERT_LT(trips[0].size(), 712u);
+  write_file(tmp / "Zone2ZoneEXSTTRIPList.txt", trips);
+  const std::string table = tmp / "Zone2ZoneEXST.asc";
+  ScenarioLists lists;
+  RouteInputs routes;
+  read_trip_list(table, lists, routes);
+  EXPECT_EQ(common::trim(lists.trip(1, 20)->TRIP_ROUTEID), "route-0");
+  EXPECT_FLOAT_EQ(lists.trip(6, 25)->TRIP_MILEAGE, 12.5f);
+  trips[1].resize(561);
+  write_file(tmp / "Zone2ZoneEXSTTRIPList.txt", trips);
+  const std::string e = input_error([&] { read_trip_list(table, lists, routes); });
+  EXPECT_EQ(e.rfind("Input file line 2 is shorter than its record (561 of 562 columns): ", 0), 0u) << e;
+  EXPECT_NE(e.find("Zone2ZoneEXSTTRIPList.txt"), std::string::npos) << e;
+}
+
 TEST(ZoneTableLists, FormStopNumbersAndMissingFiles) {
   TempFolder tmp;
   write_file(tmp / "t.asc", {"see binary zone2zone file x"});  // letter case differs: a text table

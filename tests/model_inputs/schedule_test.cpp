@@ -29,6 +29,12 @@ std::string trip_group_line(int t, const std::string& trip_id, int route, const 
       .num(80, 5, std::to_string(time)).at(85, ",").num(86, 8, std::to_string(next));
 }
 
+// The stop identifier is written 25 wide.
+std::string group_stop_line(int g, int seq, int stop, const std::string& id) {
+  return LineBuilder().num(1, 7, std::to_string(g)).at(8, ",").num(9, 4, std::to_string(seq)).at(13, ",")
+      .num(14, 8, std::to_string(stop)).at(22, ",").at(23, common::pad(id, 25));
+}
+
 std::string gtfs_stop_line(int n, const std::string& id, const std::string& lat, const std::string& lon,
                            const std::string& name = "") {
   return LineBuilder().num(1, 10, std::to_string(n)).at(23, id).at(49, name).num(140, 12, lat).num(153, 12, lon);
@@ -53,7 +59,7 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
                             trip_group_line(5, "early", 8, "R8", 2, 420, 3),
                             trip_group_line(6, "tie", 9, "R9", 2, 420, 0), trip_group_line(1, "one", 7, "R7", 1, 300, 0),
                             trip_group_line(80001, "past", 7, "R7", 1, 1, 0)});
-  write_file(tmp / "gs11", {"header", "      1,   1,       4,STOP-A", "      2,   1,       3,STOP-B"});
+  write_file(tmp / "gs11", {"header", group_stop_line(1, 1, 4, "STOP-A"), group_stop_line(2, 1, 3, "STOP-B")});
   write_file(tmp / "st11", {"header", gtfs_stop_line(4, "S4", "40.5", "-74.25", "Fourth Avenue"),
                             gtfs_stop_line(3, "S3", "40.5", "-74.5"), gtfs_stop_line(0, "S0", "1", "1")});
   TripGroupInputs out;
@@ -86,7 +92,7 @@ TEST(TripGroups, ThreeListingsOfEveryScenarioAndPeriod) {
   EXPECT_NE(std::find(cap.messages.begin(), cap.messages.end(), "Allocating tripgroup arrays to 2 records"),
             cap.messages.end());
 
-  write_file(tmp / "tg21", {"header", "garbage line"});
+  write_file(tmp / "tg21", {"header", "garbage line" + std::string(81, ' ')});
   EXPECT_EQ(input_error([&] { read_trip_groups(names, 2, out, cap.sink()); }),
             "Error reading trip group file     2    1>garbage line<");
   std::remove((tmp / "tg22").c_str());
@@ -106,7 +112,7 @@ TEST(TripGroups, ListingsThatDoNotCoverOneAnotherEndTheRun) {
   for (const char* f : {"tg2", "gs2", "st2"}) write_file(tmp / f, {"header"});
   const std::vector<std::string> groups = {"header", trip_group_line(1, "a", 7, "R7", 1, 300, 0),
                                            trip_group_line(2, "b", 7, "R7", 2, 320, 0)};
-  const std::vector<std::string> stops = {"header", "      1,   1,       1,S1", "      2,   1,       2,S2"};
+  const std::vector<std::string> stops = {"header", group_stop_line(1, 1, 1, "S1"), group_stop_line(2, 1, 2, "S2")};
   const std::vector<std::string> gtfs = {"header", gtfs_stop_line(1, "S1", "40", "-74"),
                                          gtfs_stop_line(2, "S2", "40", "-74")};
   struct Case {

@@ -139,7 +139,7 @@ TEST(StationFile, ListsOnlyTheLastScenarioAndReportsMissingFiles) {
   EXPECT_TRUE(cap.reported("Station Listing for Scenario  2: NO-BUILD"));
   EXPECT_EQ(input_error([&] { read_station_files({tmp / "none.asc"}, settings(), out, cap.sink()); }),
             "Input station file not found: " + (tmp / "none.asc"));
-  write_file(tmp / "bad.asc", {LineBuilder().at(51, "Name").at(71, "  x")});
+  write_file(tmp / "bad.asc", {LineBuilder().at(51, "Name").at(71, "  x").num(389, 6, "0")});
   EXPECT_NE(input_error([&] { read_station_files({tmp / "bad.asc"}, settings(), out, cap.sink()); }).find(
                 "Non-numeric data in input station file: "),
             std::string::npos);

@@ -36,8 +36,8 @@ struct SurveyFixture {
   SurveySettings s;
 
   SurveyFixture(int ncity = 1) {
-    std::vector<std::string> d = {LineBuilder().at(19, "360610001000").num(31, 3, "2"),
-                                  LineBuilder().at(19, "360610002000").num(31, 3, "4")};
+    std::vector<std::string> d = {LineBuilder().at(19, "360610001000").num(31, 3, "2").num(74, 10, "0"),
+                                  LineBuilder().at(19, "360610002000").num(31, 3, "4").num(74, 10, "0")};
     for (int k = 1; k <= ncity; ++k) write_file(tmp / ("d" + std::to_string(k) + ".asc"), d);
     read_district_files({tmp / "d1.asc", tmp / "d2.asc", tmp / "d3.asc"}, ncity, 0, zones, cap.sink());
     setup_summary_classes(1, ncity, 0, zones, classes);

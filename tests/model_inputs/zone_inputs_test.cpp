@@ -87,8 +87,9 @@ TEST(DistrictFile, Errors) {
        "    2 records in the district file have a district number less than 1 or greater than 98.  Please update the "
        "district file with legal district numbers and re-run TARVO",
        InputEnd::ProgramEnd},
-      {{LineBuilder().at(19, "360610001000").at(31, " x7")}, "Non-integer district number0 x7", InputEnd::RunExit},
-      {{LineBuilder().at(19, "360610001000").at(31, "  7").at(40, "abc")},
+      {{LineBuilder().at(19, "360610001000").at(31, " x7").num(74, 10, "0")}, "Non-integer district number0 x7",
+       InputEnd::RunExit},
+      {{LineBuilder().at(19, "360610001000").at(31, "  7").at(40, "abc").num(74, 10, "0")},
        "Non-numeric data in input district file: ", InputEnd::RunExit},
       {many, "Too many TAZ district records to process", InputEnd::RunExit},
   };
@@ -149,7 +150,7 @@ TEST(PopEmpFile, YearOptionsAndCounts) {
   EXPECT_TRUE(t.cap.reported(" Population/employment records with known TAZ:          1"));
   EXPECT_EQ(t.z.popemp_found, (std::vector<char>{0, 1}));
   // A file none of whose records names a zone (another file, or garbage) is refused.
-  write_file(t.tmp / "pe.asc", {"garbage", line("999999999999", 5)});
+  write_file(t.tmp / "pe.asc", {line("garbage", 7), line("999999999999", 5)});
   EXPECT_EQ(input_error([&] { read_popemp(t.tmp / "pe.asc", {0, 3, 4, 0}, t.z, t.cap.sink()); }),
             "No record of the pop emp data file names a zone of the district file: " +
                 name_for_message(t.tmp / "pe.asc", 40));

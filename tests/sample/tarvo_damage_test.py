@@ -46,7 +46,7 @@ import time
 
 # ---------------------------------------------------------------- the kinds
 KINDS = ["missing", "empty", "cut_mid_line", "cut_at_line", "bom", "nul", "bad_number", "out_of_range",
-         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter"]
+         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter", "short_record"]
 
 SAME = ("same",)
 NA = None
@@ -110,6 +110,18 @@ def cut_at_line(data, header):
     return b"\n".join(ls[:keep]) + b"\n"
 
 
+def short_record(data, header):
+    """The middle record line cut to half its length, its line end kept: a
+    fixed-column record shorter than its layout, the rest of the file whole."""
+    ls = lines_of(data)
+    n = len(ls) - (1 if ls[-1] == b"" else 0)
+    i = max(1 if header else 0, n // 2)
+    cr = ls[i].endswith(b"\r")
+    body = ls[i].rstrip(b"\r")
+    ls[i] = body[:len(body) // 2] + (b"\r" if cr else b"")
+    return b"\n".join(ls)
+
+
 def nul_in_line(data, header):
     return edit_record(data, header, 5, b"\0")
 
@@ -150,6 +162,7 @@ def text_damage(kind, header, bad=None, out_of_range=None):
         "out_of_range": out_of_range,
         "overlong_line": lambda d: overlong(d, header),
         "cr_cr_lf": cr_cr_lf,
+        "short_record": lambda d: short_record(d, header),
     }.get(kind)
 
 
@@ -172,6 +185,8 @@ LONG = "is longer than 5000 characters"
 NONE = "Input file has no records"
 GAPS = "stop and trip numbers without their line in the stop and trip lists"
 MAP = "maps not written: 1"
+# A fixed-column record shorter than the columns its writer always fills.
+SHORT = "is shorter than its record"
 
 
 def route_count_bad(data):
@@ -183,21 +198,21 @@ def route_count_bad(data):
     return b"\n".join(ls)
 
 
-def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None):
+def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None, short=error(SHORT)):
     return {
         "missing": error(missing), "empty": error("Input file is empty"), "cut_mid_line": error(CUT),
         "cut_at_line": error(cut_at_line_text), "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text),
         "out_of_range": oor_text if oor_text else NA, "overlong_line": error(LONG), "cr_cr_lf": SAME,
-        "dbf_longer": NA, "dbf_shorter": NA,
+        "dbf_longer": NA, "dbf_shorter": NA, "short_record": short,
     }
 
 
-def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE)):
+def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE), short=error(SHORT)):
     return {
         "missing": error(missing), "empty": empty, "cut_mid_line": error(CUT), "cut_at_line": cut_at_line,
         "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text) if isinstance(bad_text, str) else bad_text,
         "out_of_range": oor_text, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
-        "dbf_shorter": NA,
+        "dbf_shorter": NA, "short_record": short,
     }
 
 
@@ -229,7 +244,7 @@ INPUTS = {
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input stop id list file not found", error("of the zone-to-zone table is not in the stop list"),
                         "Error reading stop id list file", warn(GAPS),
-                        empty=error("of the zone-to-zone table is not in the stop list"))),
+                        empty=error("of the zone-to-zone table is not in the stop list"), short=NA)),
     "trip list": ("trip list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input trip id list file not found", error("of the zone-to-zone table is not in the trip list"),
@@ -734,7 +749,7 @@ def main():
                     references[setup] = report_body(rc.report, rc.dir)
                 ref_of = references[setup]
             for kind in KINDS:
-                e = expect[kind]
+                e = expect.get(kind, NA)  # a row without the kind's cell: the kind does not apply
                 if e is NA:
                     continue
                 if kind == "missing":
