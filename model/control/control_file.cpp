@@ -34,6 +34,19 @@ std::optional<Line> split(const std::string& text) {
   return Line{c->key, common::rtrim(c->value)};
 }
 
+// The note of a value not used as given, under its key; an empty note takes
+// the key's earlier note back (a later line of the key wins).
+void note_replaced(ControlSettings& c, std::string_view key, std::string note) {
+  auto it = std::find_if(c.replaced.begin(), c.replaced.end(), [&](const auto& r) { return r.key == key; });
+  if (note.empty()) {
+    if (it != c.replaced.end()) c.replaced.erase(it);
+  } else if (it != c.replaced.end()) {
+    it->note = std::move(note);
+  } else {
+    c.replaced.push_back({std::string(key), std::move(note)});
+  }
+}
+
 // One line being handled, with the scenario block it falls in.
 struct Ctx {
   MODELCOMMON& mc;
@@ -60,6 +73,17 @@ struct Ctx {
   std::string text(std::size_t width) const { return line.VALUE.substr(0, std::min(width, line.VALUE.size())); }
   std::string upper_value() const { return common::trim(common::UPPER(line.VALUE)); }
   bool is_true() const { return upper_value() == "TRUE"; }
+  // A switch read as "TRUE" or not: any other value than TRUE or FALSE
+  // leaves the setting as it was, which the run then tells.
+  bool lenient_switch(std::string_view key) const {
+    const std::string v = upper_value();
+    note_replaced(c, key,
+                  v.empty() || v == "TRUE" || v == "FALSE"
+                      ? std::string()
+                      : std::string(key) + "=" + common::trim(line.VALUE) +
+                            " is neither TRUE nor FALSE: the setting is left as it was");
+    return v == "TRUE";
+  }
   // A switch that must be TRUE or FALSE; anything else ends the run without a box.
   bool strict_switch(std::string_view control_name) const {
     const std::string v = upper_value();
@@ -344,15 +368,15 @@ const std::vector<Rule>& pass1_rules() {
     r.push_back(real_rule("MAXINCRGROWTH", &ControlSettings::MAXINCRGROWTH));
     r.push_back(real_rule("MINSPECSHARE", &ControlSettings::MINSPECSHARE));
     r.push_back({"QUORIX_OUTPUT", false, [](Ctx& x) {
-                   if (x.is_true()) x.c.QUORIXFORM = 1;
+                   if (x.lenient_switch("QUORIX_OUTPUT")) x.c.QUORIXFORM = 1;
                    return Took::Taken;
                  }});
     r.push_back({"QUORIX_V2OUTPUT", false, [](Ctx& x) {
-                   if (x.is_true()) x.c.QUORIXFORM = 2;
+                   if (x.lenient_switch("QUORIX_V2OUTPUT")) x.c.QUORIXFORM = 2;
                    return Took::Taken;
                  }});
     r.push_back({"QUORIX_ASCII", true, [](Ctx& x) {
-                   if (x.is_true()) x.c.QUORIXFORM = 3;
+                   if (x.lenient_switch("QUORIX_ASCII")) x.c.QUORIXFORM = 3;
                    return Took::Taken;
                  }});
     r.push_back(text_rule("DEBUGTAZI", &ControlSettings::DEBUGTAZI, 12, false));
@@ -408,7 +432,7 @@ const std::vector<Rule>& pass2_rules() {
                    return Took::Taken;
                  }});
     r.push_back({"TARVOPROJECTNOTHRU", true, [](Ctx& x) {
-                   if (x.is_true()) x.c.TARVOPROJECTNOTHRU = true;
+                   if (x.lenient_switch("TARVOPROJECTNOTHRU")) x.c.TARVOPROJECTNOTHRU = true;
                    return Took::Taken;
                  }});
     r.push_back({"ROUTECOUNTFILENAME", true, [](Ctx& x) {
@@ -584,7 +608,7 @@ const std::vector<Rule>& pass2_rules() {
     r.push_back(curve_rule("KNRTRANSITSHORTIVTT", &ControlSettings::KNRTRANSITSHORTIVTT, false, false));
     r.push_back(curve_rule("PNRTRANSITSHORTIVTT", &ControlSettings::PNRTRANSITSHORTIVTT, false, false));
     r.push_back({"USEAUTOTIMEFORSHORTIVTT", false, [](Ctx& x) {
-                   if (x.is_true()) x.c.USEAUTOTIMEFORSHORTIVTT = true;
+                   if (x.lenient_switch("USEAUTOTIMEFORSHORTIVTT")) x.c.USEAUTOTIMEFORSHORTIVTT = true;
                    return Took::Taken;
                  }});
     r.push_back(int_rule("RDENSITY2SAVETYPE", &ControlSettings::RDENSITY2SAVETYPE));
@@ -692,7 +716,13 @@ const std::vector<Rule>& pass2_rules() {
                    return Took::Taken;
                  }});
     r.push_back({"PNRFACT", false, [](Ctx& x) {
-                   x.c.PNRFACT = std::clamp(x.real(), 0.5, 3.0);
+                   const double v = x.real();
+                   x.c.PNRFACT = std::clamp(v, 0.5, 3.0);
+                   note_replaced(x.c, "PNRFACT",
+                                 x.c.PNRFACT == v ? std::string()
+                                                  : "PNRFACT=" + common::trim(common::format_f(v, 0, 4)) +
+                                                        " is outside 0.5 to 3.0: " +
+                                                        common::trim(common::format_f(x.c.PNRFACT, 0, 4)) + " is used");
                    return Took::Taken;
                  }});
     // Settings the menu offers and writes that this model never reads: kept
@@ -902,6 +932,41 @@ void derive_defaults(ControlSettings& c) {
   c.APPLICATIONTYPE = 0;
 }
 
+namespace {
+
+std::string shown(double v) { return common::trim(common::format_f(v, 0, 4)); }
+
+// Pass-1 values the derived defaults replaced: a value the file gave (not
+// the preset that marks a value not given) which the run does not use.
+void note_derived_replacements(const ControlSettings& given, ControlSettings& c) {
+  const ControlSettings preset{};
+  const std::pair<std::string_view, double ControlSettings::*> values[] = {
+      {"IVTTCOEFFICIENT", &ControlSettings::IVTTCOEFFICIENT},
+      {"PNRCIRCTRANTIMEFACTOR", &ControlSettings::PNRCIRCTRANTIMEFACTOR},
+      {"PNRCIRCPNRTIMEFACTOR", &ControlSettings::PNRCIRCPNRTIMEFACTOR},
+      {"PNRCIRCPNRTIMECONSTANT", &ControlSettings::PNRCIRCPNRTIMECONSTANT},
+      {"CIRCUITYTHRESHOLD", &ControlSettings::CIRCUITYTHRESHOLD},
+      {"CIRCUITYMINIMUM", &ControlSettings::CIRCUITYMINIMUM}};
+  for (const auto& [key, m] : values)
+    if (given.*m != preset.*m && c.*m != given.*m)
+      note_replaced(c, key, std::string(key) + "=" + shown(given.*m) + " is out of its range: " + shown(c.*m) +
+                                " is used");
+}
+
+// The run year selects one of the growth factors' year options, 0 (base)
+// to 4: another value is taken as the nearest of them (above 4, the 20-year
+// option, as the growth program that grew the run's tables takes it).
+void limit_run_year(ControlSettings& c) {
+  const int asked = c.RUNYEAROPTION;
+  c.RUNYEAROPTION = std::clamp(asked, 0, 4);
+  if (asked != c.RUNYEAROPTION)
+    note_replaced(c, "RUNYEAROPTION",
+                  "RUNYEAROPTION=" + std::to_string(asked) + " is outside 0 to 4: year option " +
+                      std::to_string(c.RUNYEAROPTION) + " is used");
+}
+
+}  // namespace
+
 void derive_years(ControlSettings& c) {
   // Population-employment years: 0 the census base, 1 the existing
   // scenario's (current) year, 2 and 3 the run year of no-build and build.
@@ -959,15 +1024,49 @@ void validate_control(MODELCOMMON& mc) {
                         ") must be above CIRCUITYTHRESHOLD (" + common::format_f(c.CIRCUITYTHRESHOLD, 0, 4) + ")");
   if (c.SUMMARYTYPE < 1 || c.SUMMARYTYPE > 5)
     model_error(mc, "Control file key SUMMARYTYPE must be 1 to 5, not " + std::to_string(c.SUMMARYTYPE));
+  // The ordinary run (0) and the four calibration set-ups: any other type
+  // would run the set-ups' steps on an ordinary run's scenarios.
+  if (c.APPLICATIONTYPE < 0 || c.APPLICATIONTYPE > 4)
+    model_error(mc, "Control file key APPLICATIONTYPE must be 0 to 4, not " + std::to_string(c.APPLICATIONTYPE));
+  // Counts and ratios that cannot be 0 or less: no calibration step would
+  // run, or the boarding targets would be infinite or negative.
+  if (c.NCALDISTCONST < 1)
+    model_error(mc, "Control file key NCALDISTCONST must be 1 or more, not " + std::to_string(c.NCALDISTCONST));
+  if (!(c.UNLTOLNKRATIO > 0))
+    model_error(mc, "Control file key UNL-TO-LNKRATIO must be above 0, not " + shown(c.UNLTOLNKRATIO));
   // Values the run replaces by its own rule go on, but never without a word.
+  auto& out = mc.drops.control_replaced;
+  for (const ControlSettings::Replaced& r : c.replaced) out.push_back(r.note);
   const std::string group = common::trim(c.GROUPCALIBRATIONTYPE);
   static constexpr std::string_view kGroupTypes[] = {"12", "11", "10", "06", "6", "07", "7", "08", "8", "09", "9",
                                                      "01", "1"};
   if (!group.empty() && std::find(std::begin(kGroupTypes), std::end(kGroupTypes), group) == std::end(kGroupTypes))
-    mc.drops.control_replaced.push_back("GroupCalibrationType=" + group + " is no calibration type: type 1 is used");
+    out.push_back("GroupCalibrationType=" + group + " is no calibration type: type 1 is used");
+  // The parameter file offers 00 (none), 01 (attraction districts) and 02
+  // (production and attraction districts); anything but 02 calibrates the
+  // attraction districts only.
+  const std::string ctpp = common::trim(c.CTPPCALIBRATIONTYPE);
+  static constexpr std::string_view kCtppTypes[] = {"00", "0", "01", "1", "02", "2"};
+  if (!ctpp.empty() && std::find(std::begin(kCtppTypes), std::end(kCtppTypes), ctpp) == std::end(kCtppTypes))
+    out.push_back("CTPPCalibrationType=" + ctpp +
+                  " is no census calibration type: attraction districts only are calibrated (01)");
   if (c.VOT < 0)
-    mc.drops.control_replaced.push_back("VOT=" + common::format_f(c.VOT, 0, 2) +
-                                        ": a negative value of time; the cost factor is 0 (costs do not count)");
+    out.push_back("VOT=" + common::format_f(c.VOT, 0, 2) +
+                  ": a negative value of time; the cost factor is 0 (costs do not count)");
+  // Switches the run tests for 1: any other value is taken as 0 (off).
+  const std::pair<std::string_view, int> flags[] = {{"ALTKNRFLAG", c.ALTKNRFLAG},
+                                                     {"ALTKNRFLAG2", c.ALTKNRFLAG2},
+                                                     {"PNRFUTUREYEARFLAG", c.PNRFUTUREYEARFLAG},
+                                                     {"USEEXISTTIMEALWAYS", c.USEEXISTTIMEALWAYS}};
+  for (const auto& [key, v] : flags)
+    if (v != 0 && v != 1) out.push_back(std::string(key) + "=" + std::to_string(v) + " is neither 0 nor 1: 0 (off) is used");
+  // With special markets on, a type the run does not know makes no pair a
+  // special market: the special-market file's trips are not used.
+  const std::string special = common::trim(c.SPECIALMKTSTYPE);
+  static constexpr std::string_view kSpecialTypes[] = {"NONE", "SPECIAL", "TYPE2 SPEC", "TYPE2 INCR", "INCREMENTAL"};
+  if (c.DOSPECIALMKTS != 0 &&
+      std::find(std::begin(kSpecialTypes), std::end(kSpecialTypes), special) == std::end(kSpecialTypes))
+    out.push_back("SpecialMktsType=" + special + " is no special-market type: no pair is taken as a special market");
   if (c.NCITY < 1) model_error(mc, "The control file names no scenario (no CITY1 line)");
   if (c.APPLICATIONTYPE >= 1 && c.APPLICATIONTYPE <= 4 && c.NCITY > 2)
     model_error(mc, "A calibration set-up (ApplicationType 1 to 4) takes at most two scenarios; the control file has " +
@@ -1015,8 +1114,11 @@ void read_control_file(MODELCOMMON& mc) {
   }
   preset_control(mc.control);
   control_pass1(mc, lines);
+  const ControlSettings given = mc.control;
   derive_defaults(mc.control);
+  note_derived_replacements(given, mc.control);
   control_pass2(mc, lines);
+  limit_run_year(mc.control);
   derive_years(mc.control);
   mc.control.unknown_keys = unknown_control_keys(lines);
   validate_control(mc);

@@ -173,6 +173,15 @@ struct ControlSettings {
   int NOFULLFG_IF_RT0 = 0;  // 1 "TRUE", 2 "FGO_ONLY"
   bool NODISTADJUST = false;
 
+  // Values the file gave that the run does not use as given, by key (a
+  // later line of the key takes its note back or writes another): what was
+  // given and what is used instead.
+  struct Replaced {
+    std::string key;
+    std::string note;
+  };
+  std::vector<Replaced> replaced;
+
   // Keys of the file that matched no setting and are not among the menu's
   // known extras, in file order (listed in one warning at start-up).
   std::vector<std::string> unknown_keys;

@@ -190,6 +190,11 @@ TEST(ControlFile, BadInputEndsTheRunWithItsMessage) {
        "A calibration set-up (ApplicationType 1 to 4) takes at most two scenarios; the control file has 3", true},
       {"IVTTCoefficient=-0.03\n", "The control file names no scenario (no CITY1 line)", true},
       {kHead + "SummaryType=99\n", "Control file key SUMMARYTYPE must be 1 to 5, not 99", true},
+      // A type of no set-up, and counts and ratios that cannot be 0 or less.
+      {kHead + "ApplicationType=7\n", "Control file key APPLICATIONTYPE must be 0 to 4, not 7", true},
+      {kHead + "ApplicationType=-1\n", "Control file key APPLICATIONTYPE must be 0 to 4, not -1", true},
+      {kHead + "NCALDISTCONST=0\n", "Control file key NCALDISTCONST must be 1 or more, not 0", true},
+      {kHead + "UNL-to-LNKRatio=0\n", "Control file key UNL-TO-LNKRATIO must be above 0, not 0.0000", true},
       // A file cut short in its last line, or holding a NUL byte.
       {kHead + "VOT=1", "Control file: Input file cut short (line 2 has no line end): ", true},
       {kHead + std::string("VOT=1\0\n", 7), "Control file: Input file holds a NUL byte in line 2: ", true},
@@ -220,6 +225,39 @@ TEST(ControlFile, ReplacedValuesAreNamedAndHarmlessBytesIgnored) {
   FrameRun ok;
   ASSERT_EQ(read(ok, kHead + "VOT=15\nGroupCalibrationType=07\n"), "");
   EXPECT_TRUE(ok.mc.drops.control_replaced.empty());
+}
+
+// Every value the run does not use as given is named, once per key: the
+// line read last of a key decides.
+TEST(ControlFile, EachValueTheRunReplacesIsCounted) {
+  struct Case {
+    std::string lines;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {"IVTTCoefficient=0.03\n", {"IVTTCOEFFICIENT=0.0300 is out of its range: -0.0250 is used"}},
+      {"CircuityThreshold=-1\nPNRCircPNRTimeConstant=-20\n",
+       {"PNRCIRCPNRTIMECONSTANT=-20.0000 is out of its range: 0.0000 is used",
+        "CIRCUITYTHRESHOLD=-1.0000 is out of its range: 0.0000 is used"}},
+      {"PNRFact=9\n", {"PNRFACT=9.0000 is outside 0.5 to 3.0: 3.0000 is used"}},
+      {"RunYearOption=9\n", {"RUNYEAROPTION=9 is outside 0 to 4: year option 4 is used"}},
+      {"Quorix_Output=yes\n", {"QUORIX_OUTPUT=yes is neither TRUE nor FALSE: the setting is left as it was"}},
+      {"CTPPCalibrationType=07\n",
+       {"CTPPCalibrationType=07 is no census calibration type: attraction districts only are calibrated (01)"}},
+      {"ALTKNRFLAG=3\n", {"ALTKNRFLAG=3 is neither 0 nor 1: 0 (off) is used"}},
+      {"SpecialMktsType=Specail\nSpecialMktsFilename1=sm\n",
+       {"SpecialMktsType=SPECAIL is no special-market type: no pair is taken as a special market"}},
+      // Values in range, and a later line that takes an earlier one back.
+      {"IVTTCoefficient=-0.03\nPNRFact=3\nRunYearOption=4\nQuorix_Output=false\nCTPPCalibrationType=02\n"
+       "ALTKNRFLAG=0\nSpecialMktsType=None\nSpecialMktsFilename1=sm\nPNRFact=0.1\nPNRFact=0.5\n"
+       "TARVOProjectNoThru=y\nTARVOProjectNoThru=TRUE\n",
+       {}},
+  };
+  for (const Case& k : cases) {
+    FrameRun r;
+    ASSERT_EQ(read(r, kHead + k.lines), "") << k.lines;
+    EXPECT_EQ(r.mc.drops.control_replaced, k.notes) << k.lines;
+  }
 }
 
 TEST(ControlFile, TooManyExclusionsEndTheRun) {

@@ -373,6 +373,14 @@ CONTROL_VALUES = [
     ("VOT=-5", control_value("VOT", "-5"), warn("control values replaced: 1")),
     ("GroupCalibrationType=ZZ", control_value("GroupCalibrationType", "ZZ"), warn("control values replaced: 1")),
     ("SummaryType=99", control_value("SummaryType", "99"), error("SUMMARYTYPE must be 1 to 5, not 99")),
+    # No set-up has this type: the run went on as a calibration set-up over
+    # three scenarios, with 27.6 times the linked trips.
+    ("ApplicationType=7", control_value("ApplicationType", "7"), error("APPLICATIONTYPE must be 0 to 4, not 7")),
+    ("NCALDISTCONST=0", control_value("NCALDISTCONST", "0"), error("NCALDISTCONST must be 1 or more, not 0")),
+    ("UNL-to-LNKRatio=0", control_value("UNL-to-LNKRatio", "0"), error("UNL-TO-LNKRATIO must be above 0")),
+    # Values the run replaces by its own rule, each counted.
+    ("IVTTCoefficient=0.03", control_value("IVTTCoefficient", "0.03"), warn("control values replaced: 1")),
+    ("ALTKNRFLAG=3", control_value("ALTKNRFLAG", "3"), warn("control values replaced: 1")),
 ]
 
 
