@@ -223,6 +223,12 @@ void read_zone_inputs(MODELCOMMON& mc) {
     setup_summary_classes(c.SUMMARYTYPE, c.NCITY, c.APPLICATIONTYPE, mc.inputs.zones, mc.inputs.summary);
     read_zone_files(zones, c.NCITY, c.EXCLUDEZONE, mc.inputs.zones, sink);
     read_popemp(c.INPUTPOPEMP, option, mc.inputs.zones, sink);
+    // The zone files hold no count of their own: one cut at a line end, or
+    // another area's, shows as zones of the tables without their record.
+    for (int k = 1; k <= c.NCITY; ++k)
+      if (mc.inputs.list(k).Z2ZOLDORNEW == 2)
+        check_table_zones(k, binary_table_zones(c.INPUTCTPPSKIMFILENAME(sc(k))), zones[static_cast<std::size_t>(k - 1)],
+                          c.INPUTPOPEMP, mc.inputs.zones, sink);
   });
 }
 

@@ -211,4 +211,40 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
   sink.line(" Population/employment records with known TAZ: " + common::format_i(zones.popemp_known, 10));
 }
 
+void check_table_zones(int scenario, const std::vector<std::string>& table_keys, const std::string& zone_file,
+                       const std::string& popemp_file, const ZoneInputs& zones, const InputSink& sink) {
+  const ScenarioZones& z = zones.city[static_cast<std::size_t>(scenario - 1)];
+  std::vector<std::string> no_summary, no_popemp;
+  for (const std::string& key : table_keys) {
+    const auto r = zones.find_zone(scenario, key);
+    if (!r) continue;
+    const ZoneRecord& zr = z.record(*r);
+    if (zr.TAZFOUND == 0) no_summary.push_back(key);
+    if (zr.TAZEXCLUDE == 'Y') continue;
+    // The population-employment records are kept by the existing scenario's zones.
+    const auto r1 = zones.find_zone(1, key);
+    if (!r1 || static_cast<std::size_t>(*r1) > zones.popemp_found.size() ||
+        !zones.popemp_found[static_cast<std::size_t>(*r1 - 1)])
+      no_popemp.push_back(key);
+  }
+  const auto refuse = [&](const std::vector<std::string>& missing, const std::string& what, const std::string& file) {
+    if (missing.empty()) return;
+    // A message keeps 112 characters: the first zones on a line of their
+    // own, then the count and the file.
+    std::string listed = " Zones of scenario " + std::to_string(scenario) + "'s zone-to-zone table without a " + what +
+                         " record:";
+    for (const std::string& key : missing) {
+      const std::string k = common::rtrim(key);
+      if (listed.size() + 1 + k.size() > 112) break;
+      listed += " " + k;
+    }
+    sink.say(listed);
+    const std::string text = "Input " + what + " file lacks " + std::to_string(missing.size()) + " table zones, first " +
+                             common::rtrim(missing.front()) + ": ";
+    throw InputError(text + name_for_message(file, 112 - std::min<std::size_t>(text.size(), 90)));
+  };
+  refuse(no_summary, "zone data", zone_file);
+  refuse(no_popemp, "pop emp data", popemp_file);
+}
+
 }  // namespace tarvo::model

@@ -28,4 +28,14 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
 void read_popemp(const std::string& name, const std::array<int, kYears>& option_year, ZoneInputs& zones,
                  const InputSink& sink);
 
+// The zones a scenario's zone-to-zone table names (table_keys, 12
+// characters) that the district file has but the zone data file, or the
+// population-employment file, lacks: their pairs would be worked with zeros
+// for the zone's workers, area, densities, population and employment. Ends
+// the run naming the file, the count and the first zones (zones the district
+// file lacks are dropped with their pairs, and counted, as the pass reads
+// them; excluded zones are not worked).
+void check_table_zones(int scenario, const std::vector<std::string>& table_keys, const std::string& zone_file,
+                       const std::string& popemp_file, const ZoneInputs& zones, const InputSink& sink);
+
 }  // namespace tarvo::model

@@ -1,11 +1,14 @@
 #include "model/inputs/zone_table_lists.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_set>
 
 #include "common/zonepair/zone2zone_record.h"
 #include "model/inputs/columns.h"
 #include "model/inputs/input_lines.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace tarvo::model {
 
@@ -57,6 +60,33 @@ std::int16_t zone_table_form(const std::string& table_name) {
   if (first.compare(0, 3, "\xEF\xBB\xBF") == 0) first.erase(0, 3);  // a byte-order mark an editor added
   // The tag is compared in full, letter case included.
   return common::pad(first, 20).substr(0, 20) == common::zonepair::kPlaceholderTag ? 2 : 1;
+}
+
+std::vector<std::string> binary_table_zones(const std::string& path) {
+  namespace zp = common::zonepair;
+  std::FILE* f = std::fopen(platform::find_input(common::trim(path)).c_str(), "rb");
+  if (!f) throw InputError("Input CTPPSkim file not found: " + name_for_message(path, 80));
+  // Only the keys: blocks of records, each key taken once. A table lists a
+  // zone's pairs side by side, so most keys repeat the one before.
+  constexpr std::size_t kRecords = 512;
+  constexpr std::size_t kP = 8, kA = 24, kKey = 12;  // CITY_CODE (8), P_ZONE, P_DISTRICT (4), A_ZONE
+  std::vector<char> block(zp::kBinaryRecordLength * kRecords);
+  std::unordered_set<std::string> keys;
+  std::string last_p, last_a;
+  std::size_t n = 0;
+  while ((n = std::fread(block.data(), zp::kBinaryRecordLength, kRecords, f)) > 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const char* r = block.data() + i * zp::kBinaryRecordLength;
+      if (last_p.compare(0, kKey, r + kP, kKey) != 0) keys.insert(last_p.assign(r + kP, kKey));
+      if (last_a.compare(0, kKey, r + kA, kKey) != 0) keys.insert(last_a.assign(r + kA, kKey));
+    }
+  }
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw InputError("Input CTPPSkim file cannot be read: " + name_for_message(path, 80));
+  std::vector<std::string> out(keys.begin(), keys.end());
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 std::string stop_list_name(const std::string& table_name) { return without_extension(table_name) + "STOPList.txt"; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/inputs/input_error.h"
 #include "model/inputs/startup_inputs.h"
@@ -31,6 +32,10 @@ void enter_route(RouteInputs& routes, std::string_view route_id, std::string_vie
 // Once per run, when routes beyond the table's limit were refused: a message
 // naming the limit (their loads are not reported by route).
 void warn_route_limit(RouteInputs& routes, const InputSink& sink);
+
+// The zone keys (12 characters) a binary zone-to-zone table names at either
+// end of its pairs, each once, sorted. InputError when it cannot be read.
+std::vector<std::string> binary_table_zones(const std::string& path);
 
 // The table name after the lists: extension ".bin"; and the station-group
 // output name beside it (path without extension + "g2g.bin").

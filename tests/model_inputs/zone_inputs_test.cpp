@@ -6,6 +6,8 @@
 #include "common/text.h"
 #include "model/inputs/input_lines.h"
 #include "model/inputs/zone_inputs.h"
+#include "model/inputs/zone_table_lists.h"
+#include "common/zonepair/zone2zone_record.h"
 #include "tests/model_inputs/fixture.h"
 #include "zonetools/areatab/district_table.h"
 
@@ -154,4 +156,60 @@ TEST(PopEmpFile, YearOptionsAndCounts) {
   EXPECT_EQ(input_error([&] { read_popemp(t.tmp / "pe.asc", {0, 3, 4, 0}, t.z, t.cap.sink()); }),
             "No record of the pop emp data file names a zone of the district file: " +
                 name_for_message(t.tmp / "pe.asc", 40));
+}
+
+// Every zone of the zone-to-zone table that the district file has needs its
+// zone data and population-employment record: a file cut at a line end shows
+// only here. Zones the district file lacks (their pairs are dropped and
+// counted) and excluded zones (not worked) need no population record.
+TEST(TableZones, EachZoneOfTheTableHasItsZoneDataAndPopEmpRecord) {
+  TempFolder tmp;
+  // The table, written by the shared record writer: pairs of zones A, B, C and X (not in the district file).
+  const std::string A = "360610001000", B = "360610002000", C = "360610003000", X = "999990000000";
+  std::FILE* f = std::fopen((tmp / "t.bin").c_str(), "wb");
+  for (const auto& [p, a] : {std::pair{A, B}, {A, C}, {B, C}, {X, A}, {C, C}}) {
+    common::zonepair::ZONE2ZONERECORD r;
+    std::copy(p.begin(), p.end(), r.P_ZONE.begin());
+    std::copy(a.begin(), a.end(), r.A_ZONE.begin());
+    common::zonepair::write_binary(f, r);
+  }
+  std::fclose(f);
+  const std::vector<std::string> keys = binary_table_zones(tmp / "t.bin");
+  EXPECT_EQ(keys, (std::vector<std::string>{A, B, C, X}));
+
+  auto pe_line = [](const std::string& key) {
+    LineBuilder b;
+    b.at(1, key).num(139, 14, "1");
+    return std::string(b);
+  };
+  struct Case {
+    std::vector<std::string> zone_keys, popemp_keys, exclude;
+    std::string error;  // "" when the files cover the table
+  };
+  const std::vector<Case> cases = {
+      {{A, B, C}, {A, B, C}, {}, ""},
+      {{A, C}, {A, B, C}, {}, "Input zone data file lacks 1 table zones, first 360610002000: "},
+      {{A, B, C}, {A, C}, {}, "Input pop emp data file lacks 1 table zones, first 360610002000: "},
+      {{A, B, C}, {A}, {"0610002"}, "Input pop emp data file lacks 1 table zones, first 360610003000: "},
+  };
+  for (const Case& c : cases) {
+    Zones t;
+    t.districts({district_line(A, 1), district_line(B, 1), district_line(C, 2)});
+    std::vector<std::string> zl, pl;
+    for (const auto& k : c.zone_keys) zl.push_back(zone_line(k, 1, 1));
+    for (const auto& k : c.popemp_keys) pl.push_back(pe_line(k));
+    write_file(t.tmp / "z.asc", zl);
+    write_file(t.tmp / "pe.asc", pl);
+    read_zone_files({t.tmp / "z.asc"}, 1, c.exclude, t.z, t.cap.sink());
+    read_popemp(t.tmp / "pe.asc", {0, 1, 2, 2}, t.z, t.cap.sink());
+    const std::string e =
+        input_error([&] { check_table_zones(1, keys, t.tmp / "z.asc", t.tmp / "pe.asc", t.z, t.cap.sink()); });
+    if (c.error.empty()) {
+      EXPECT_EQ(e, "");
+    } else {
+      EXPECT_EQ(e.substr(0, c.error.size()), c.error);
+      ASSERT_FALSE(t.cap.messages.empty());
+      EXPECT_NE(t.cap.messages.back().find("without a"), std::string::npos) << t.cap.messages.back();
+    }
+  }
 }
