@@ -3,9 +3,29 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/listings/listing_layouts.h"
+
 namespace tarvo::model {
 
 namespace zp = common::zonepair;
+
+std::string binary_record_fault(const zp::ZONE2ZONERECORD& r) {
+  // Stop numbers first (8 a path set), then trip numbers (4 a path set).
+  constexpr int kStopNumbers = 144;
+  for (int i = 0; i < zp::kIntCount; ++i) {
+    const std::int32_t n = r.ININTEGER1[static_cast<std::size_t>(i)];
+    if (n < 0 || n > common::listings::kMaxListNumber)
+      return "ININTEGER1(" + std::to_string(i + 1) + ") = " + std::to_string(n) + ", a " +
+             (i < kStopNumbers ? "stop" : "trip") + " number outside 0 to " +
+             std::to_string(common::listings::kMaxListNumber) + ",";
+  }
+  for (int i = 0; i < zp::kFlagCount; ++i) {
+    const std::int16_t f = r.ININTEGER2[static_cast<std::size_t>(i)];
+    if (f != 0 && f != 1)
+      return "ININTEGER2(" + std::to_string(i + 1) + ") = " + std::to_string(f) + ", a project flag other than 0 or 1,";
+  }
+  return {};
+}
 
 bool ZoneTableReader::open(const std::string& path, bool text) {
   close();
@@ -34,7 +54,8 @@ ZoneTableReader::Status ZoneTableReader::next(zp::ZONE2ZONERECORD& r) {
     bool partial = false;
     if (zp::read_binary(file_, r, &partial)) {
       ++records_;
-      return Status::Record;
+      bad_field_ = binary_record_fault(r);
+      return bad_field_.empty() ? Status::Record : Status::BadField;
     }
     if (partial || std::ferror(file_)) {
       ++records_;

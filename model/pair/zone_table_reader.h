@@ -12,6 +12,12 @@
 
 namespace tarvo::model {
 
+// What is wrong with a binary record's stop and trip numbers (0 for none,
+// else 1..80000, the numbers of the stop and trip lists) and its project
+// flags (0 or 1): "" when nothing. A number outside them is damage, never a
+// leg without its stop.
+std::string binary_record_fault(const common::zonepair::ZONE2ZONERECORD& r);
+
 class ZoneTableReader {
  public:
   enum class Status { Record, End, Short, BadField };
@@ -25,7 +31,8 @@ class ZoneTableReader {
   bool open(const std::string& path, bool text);
   void close();
   // The next record; Short for a binary record cut short or a read failure,
-  // BadField for a text field that is not a number (named by bad_field()).
+  // BadField for a text field that is not a number, or a binary stop or trip
+  // number or project flag outside what it can be (named by bad_field()).
   Status next(common::zonepair::ZONE2ZONERECORD& r);
   // Records delivered so far; during an error, the number of the bad record.
   std::int64_t record_number() const { return records_; }

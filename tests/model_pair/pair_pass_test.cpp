@@ -160,6 +160,32 @@ TEST(PairPass, TablesCutShortOrUnreadableEndTheRunNamingFileAndRecord) {
   }
 }
 
+// A stop or trip number past the lists' numbers, or a project flag other
+// than 0 or 1, is damage: the run ends naming the field, file and record
+// instead of dropping the leg or multiplying trips by the flag.
+TEST(PairPass, BinaryNumbersOutsideTheirRangeEndTheRunNamingFileAndRecord) {
+  struct Case {
+    int stop_or_trip;  // ININTEGER1 position (0-based), or -1
+    std::int32_t number;
+    int flag;  // ININTEGER2 position (0-based), or -1
+    std::int16_t value;
+    std::string field;
+  };
+  const Case cases[] = {
+      {0, 80001, -1, 0, "ININTEGER1(1) = 80001, a stop number outside 0 to 80000,"},
+      {150, -1, -1, 0, "ININTEGER1(151) = -1, a trip number outside 0 to 80000,"},
+      {-1, 0, 3, 2, "ININTEGER2(4) = 2, a project flag other than 0 or 1,"},
+  };
+  for (const Case& c : cases) {
+    PairRun run(kZones);
+    std::vector<zp::ZONE2ZONERECORD> v = market_records();
+    if (c.stop_or_trip >= 0) v[2].ININTEGER1[static_cast<std::size_t>(c.stop_or_trip)] = c.number;
+    if (c.flag >= 0) v[2].ININTEGER2[static_cast<std::size_t>(c.flag)] = c.value;
+    run.write_binary(v);
+    EXPECT_EQ(run.read(), "Error reading CTPPSkim field " + c.field + " in " + binary_table_name(run.table) + " record 3");
+  }
+}
+
 // A longer table for the thread runs: the market's pairs `repeats` times,
 // each with a walk-access bus path; `fault` gives one pair (record 103) a
 // bus time but no boardings.

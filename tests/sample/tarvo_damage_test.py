@@ -189,6 +189,19 @@ MAP = "maps not written: 1"
 SHORT = "is shorter than its record"
 
 
+# Byte offsets in a binary zone-to-zone record: the first stop number and
+# the first project flag.
+STOP_NUMBERS = 40 + 4 * 196
+PROJECT_FLAGS = STOP_NUMBERS + 4 * 216 + 4 * 8
+
+
+def table_number(data, offset, form, value):
+    """The binary table with one number of its middle record set to `value`."""
+    data = bytearray(data)
+    struct.pack_into(form, data, (len(data) // 1756 // 2) * 1756 + offset, value)
+    return bytes(data)
+
+
 def route_count_bad(data):
     """The ridership of the second record made text."""
     ls = data.split(b"\n")
@@ -250,11 +263,14 @@ INPUTS = {
                   plain("Input trip id list file not found", error("of the zone-to-zone table is not in the trip list"),
                         "Error reading trip id list file", warn(GAPS),
                         empty=error("of the zone-to-zone table is not in the trip list"))),
-    "zone-to-zone table": ("InputCTPP&SkimFile.bin", None, None, None, {
+    "zone-to-zone table": ("InputCTPP&SkimFile.bin", None, None, lambda d: table_number(d, STOP_NUMBERS, "<i", 90001), {
         "missing": error("Input CTPPSkim file not found"), "empty": error(NONE),
         "cut_mid_line": error("Input CTPPSkim file cut short"), "cut_at_line": error("Zone-to-zone tables differ"),
-        "bom": NA, "nul": NA, "bad_number": NA, "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA,
-        "dbf_longer": NA, "dbf_shorter": NA}),
+        "bom": NA, "nul": NA, "bad_number": NA, "out_of_range": error("a stop number outside 0 to 80000"),
+        "overlong_line": NA, "cr_cr_lf": NA, "dbf_longer": NA, "dbf_shorter": NA}),
+    "zone-to-zone table project flags": ("InputCTPP&SkimFile.bin", None, None,
+                                         lambda d: table_number(d, PROJECT_FLAGS, "<h", 2), {
+        "out_of_range": error("a project flag other than 0 or 1")}),
     "route counts": ("RouteCountFilename", True, route_count_bad, None, {
         "missing": error("Route Count file not found"), "empty": error("Route Count did not have a legal header"),
         "cut_mid_line": error("fields:"), "cut_at_line": warn("routes of the trip lists without a count record"),
@@ -768,7 +784,7 @@ def main():
                     damage = {"empty": lambda d: b"",
                               "cut_mid_line": lambda d: d[:len(d) // 2 + 7] if not where.endswith(".bin")
                               else d[:(len(d) // 1756 // 2) * 1756 + 900],
-                              "cut_at_line": lambda d: d[:(len(d) // 1756 // 2) * 1756]}[kind]
+                              "cut_at_line": lambda d: d[:(len(d) // 1756 // 2) * 1756], "out_of_range": oor}[kind]
                 else:
                     damage = text_damage(kind, header, bad, oor)
                 cells.append((name, kind, damage, where, e, setup, ref_of))
