@@ -1,7 +1,8 @@
 // Reading a metropolitan zone-to-zone table: 1,000,000 generated pairs
 // (1,000 x 1,000 zones, attraction-major as the census extraction writes
-// them) in the 1,756-byte binary form, read streamed. Two loops: the bare
-// record decoding, and the zone-pair pass of one purpose (zone look-up,
+// them) in the 1,756-byte binary form, read streamed. Three loops: the bare
+// record decoding, the zone keys alone (the start-up check of the table's
+// zones), and the zone-pair pass of one purpose (zone look-up,
 // distances, classes, path substitution, path stations, census summaries
 // and person trips). Peak memory is the process's high-water mark.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <random>
 
+#include "model/inputs/zone_table_lists.h"
 #include "model/pair/zone_table_reader.h"
 #include "tests/model_pair/pair_fixture.h"
 
@@ -85,6 +87,18 @@ void BM_DecodeRecords(benchmark::State& state) {
   set_peak(state);
 }
 BENCHMARK(BM_DecodeRecords)->Unit(benchmark::kSecond)->Iterations(2);
+
+// The start-up check of the zones a table names: its zone keys only, each
+// record's two keys taken from blocks of records.
+void BM_TableZoneKeys(benchmark::State& state) {
+  Data& d = data();
+  for (auto _ : state) {
+    const std::vector<std::string> keys = tarvo::model::binary_table_zones(d.table);
+    state.counters["zones"] = static_cast<double>(keys.size());
+  }
+  set_peak(state);
+}
+BENCHMARK(BM_TableZoneKeys)->Unit(benchmark::kSecond)->Iterations(2);
 
 void BM_PairPassOnePurpose(benchmark::State& state) {
   Data& d = data();
