@@ -57,14 +57,13 @@ std::string_view CITYFILECODE(Scenario s) {
   return pick(n, number(s));
 }
 
-void table_index_fault(int dim, int value, int lo, int hi) {
-  std::fprintf(stderr, "table index %d of dimension %d outside %d..%d\n", value, dim, lo, hi);
-  std::abort();
+void table_index_fault(const char* table, int dim, int value, int lo, int hi) {
+  throw TableIndexError("table " + std::string(table) + ": index " + std::to_string(value) + " of dimension " +
+                        std::to_string(dim) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
 }
 
-void table_shape_fault() {
-  std::fprintf(stderr, "tables of one family differ in shape\n");
-  std::abort();
+void table_shape_fault(const char* table, const char* other) {
+  throw TableIndexError("tables " + std::string(table) + " and " + other + " of one family differ in shape");
 }
 
 }  // namespace tarvo::model

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -152,20 +153,32 @@ constexpr Axis<E> axis(int lo, int hi) { return {lo, hi}; }
 template <class E>
 constexpr Axis<E> axis(int hi) { return {1, hi}; }
 
-[[noreturn]] void table_index_fault(int dim, int value, int lo, int hi);
-[[noreturn]] void table_shape_fault();
+// An index outside its table: a fault of the program, never of an input
+// (every index read from a file is checked where it is read). Thrown, so
+// the run ends with the message naming the table, from a worker thread as
+// from the run's own.
+struct TableIndexError : std::out_of_range {
+  using std::out_of_range::out_of_range;
+};
+[[noreturn]] void table_index_fault(const char* table, int dim, int value, int lo, int hi);
+[[noreturn]] void table_shape_fault(const char* table, const char* other);
 
 // A many-dimensional table held as one flat array, indexed by its domains
-// in order: Table<float, Scenario, Purpose, District> t(...); t(s, p, d).
-// The element order is the last index fastest. Indices are checked against
-// the axes in debug builds.
+// in order: Table<float, Scenario, Purpose, District> t("NAME", ...); t(s, p, d).
+// The element order is the last index fastest. No index reaches past the
+// table's cells in any build, and debug builds hold each index to its axis;
+// a fault names the table. (Each index to its axis in every build cost 7 to
+// 11 % more instructions on the whole model; the cell check costs 1.3 %.)
 template <class T, class... Ix>
 class Table {
  public:
   static constexpr std::size_t kRank = sizeof...(Ix);
 
   Table() = default;
+  explicit Table(const char* name) : name_(name) {}
   explicit Table(Axis<Ix>... axes) { resize(axes...); }
+  Table(const char* name, Axis<Ix>... axes) : name_(name) { resize(axes...); }
+  const char* name() const { return name_; }
 
   void resize(Axis<Ix>... axes) {
     lo_ = {axes.lo...};
@@ -178,6 +191,7 @@ class Table {
       n *= static_cast<std::size_t>(ext_[d]);
     }
     data_.assign(n, T{});
+    cells_ = n;
   }
   void clear() { std::fill(data_.begin(), data_.end(), T{}); }
 
@@ -191,11 +205,10 @@ class Table {
   // shape (same_shape) holds the same cell at the same position.
   std::size_t index(Ix... ix) const { return offset(ix...); }
   std::size_t step(std::size_t i, std::size_t dim, int from, int to) const {
-#ifndef NDEBUG
-    if (to < lo_[dim] || to >= lo_[dim] + ext_[dim])
-      table_index_fault(static_cast<int>(dim) + 1, to, lo_[dim], lo_[dim] + ext_[dim] - 1);
-#endif
-    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + static_cast<std::ptrdiff_t>(to - from) * stride_[dim]);
+    if (to < lo_[dim] || to >= lo_[dim] + ext_[dim]) [[unlikely]]
+      table_index_fault(name_, static_cast<int>(dim) + 1, to, lo_[dim], lo_[dim] + ext_[dim] - 1);
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) +
+                                    static_cast<std::ptrdiff_t>(to - from) * stride_[dim]);
   }
   T& at(std::size_t i) { return data_[i]; }
   const T& at(std::size_t i) const { return data_[i]; }
@@ -210,37 +223,61 @@ class Table {
 
  private:
   // Inline and free of a dependent chain: each index times its dimension's
-  // stride, less the lowest cell's. The checks (debug builds) run first,
-  // dimension by dimension as before.
+  // stride, less the lowest cell's. Debug builds check every index against
+  // its axis (one unsigned compare a dimension, joined without a branch);
+  // every build checks the position against the table, one compare, so no
+  // index reaches past the table's cells. The fault finds the dimension out
+  // of line.
   [[gnu::always_inline]] std::size_t offset(Ix... ix) const {
     const std::array<int, kRank> v{number(ix)...};
 #ifndef NDEBUG
-    for (std::size_t d = 0; d < kRank; ++d) {
-      const int k = v[d] - lo_[d];
-      if (k < 0 || k >= ext_[d]) table_index_fault(static_cast<int>(d) + 1, v[d], lo_[d], lo_[d] + ext_[d] - 1);
-    }
+    bool outside = false;
+    for (std::size_t d = 0; d < kRank; ++d)
+      outside |= static_cast<unsigned>(v[d] - lo_[d]) >= static_cast<unsigned>(ext_[d]);
+    if (outside) [[unlikely]]
+      fault(ix...);
 #endif
-    return flat(v, std::make_index_sequence<kRank>{});
+    const std::size_t at = flat(v, std::make_index_sequence<kRank>{});
+    if (at >= cells_) [[unlikely]]
+      fault(ix...);
+    return at;
+  }
+  // The indices by value: the hot path sets nothing up for the fault.
+  [[gnu::cold, gnu::noinline, noreturn]] void fault(Ix... ix) const {
+    const std::array<int, kRank> v{number(ix)...};
+    // The first index outside its axis (one exists: a position past the
+    // cells needs one).
+    std::size_t d = 0;
+    while (d + 1 < kRank && static_cast<unsigned>(v[d] - lo_[d]) < static_cast<unsigned>(ext_[d])) ++d;
+    table_index_fault(name_, static_cast<int>(d) + 1, v[d], lo_[d], lo_[d] + ext_[d] - 1);
   }
   template <std::size_t... D>
   [[gnu::always_inline]] std::size_t flat(const std::array<int, kRank>& v, std::index_sequence<D...>) const {
     return static_cast<std::size_t>(((static_cast<std::ptrdiff_t>(v[D]) * stride_[D]) + ...) - base_);
   }
 
+  const char* name_ = "(unnamed)";
   std::array<int, kRank> lo_{};
   std::array<int, kRank> ext_{};
   std::array<std::ptrdiff_t, kRank> stride_{};  // cells between neighbours of each dimension
   std::ptrdiff_t base_ = 0;                      // sum of lo_ x stride_: the lowest cell's
+  std::size_t cells_ = 0;                        // data_.size(), kept beside the strides
   std::vector<T> data_;
 };
 
 // Tables that take cells at the positions one of them gives (index(),
-// step()) must share its shape; checked in debug builds.
+// step()) must share its shape. Every build holds them to its size, so no
+// position falls outside another table; debug builds to the whole shape.
 template <class Tab, class... More>
-void expect_same_shape([[maybe_unused]] const Tab& a, [[maybe_unused]] const More&... more) {
-#ifndef NDEBUG
-  if (!(a.same_shape(more) && ...)) table_shape_fault();
+void expect_same_shape(const Tab& a, const More&... more) {
+  const char* other = nullptr;
+#ifdef NDEBUG
+  ((other = other || a.size() == more.size() ? other : more.name()), ...);
+#else
+  ((other = other || a.same_shape(more) ? other : more.name()), ...);
 #endif
+  if (other) [[unlikely]]
+    table_shape_fault(a.name(), other);
 }
 
 // A small fixed table of control settings along one or two domains, with
@@ -258,9 +295,8 @@ struct Fixed {
 
  private:
   static std::size_t at(int n) {
-#ifndef NDEBUG
-    if (n < Lo || n > Hi) table_index_fault(1, n, Lo, Hi);
-#endif
+    if (static_cast<unsigned>(n - Lo) > static_cast<unsigned>(Hi - Lo)) [[unlikely]]
+      table_index_fault("of settings", 1, n, Lo, Hi);
     return static_cast<std::size_t>(n - Lo);
   }
 };
@@ -275,12 +311,21 @@ struct Fixed2 {
   void fill(const T& x) { v.fill(x); }
 
  private:
+  // As Table's: debug builds check each index, every build the cell.
   static std::size_t at(int a, int b) {
-#ifndef NDEBUG
-    if (a < Lo1 || a > Hi1) table_index_fault(1, a, Lo1, Hi1);
-    if (b < Lo2 || b > Hi2) table_index_fault(2, b, Lo2, Hi2);
+    const auto cell = static_cast<std::size_t>((a - Lo1) * n2 + (b - Lo2));
+#ifdef NDEBUG
+    if (cell >= static_cast<std::size_t>((Hi1 - Lo1 + 1) * n2)) [[unlikely]]
+      fault(a, b);
+#else
+    if (!in_range(a, b)) [[unlikely]]
+      fault(a, b);
 #endif
-    return static_cast<std::size_t>((a - Lo1) * n2 + (b - Lo2));
+    return cell;
+  }
+  [[gnu::cold, gnu::noinline, noreturn]] static void fault(int a, int b) {
+    if (a < Lo1 || a > Hi1) table_index_fault("of settings", 1, a, Lo1, Hi1);
+    table_index_fault("of settings", 2, b, Lo2, Hi2);
   }
 };
 

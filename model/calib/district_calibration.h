@@ -70,7 +70,7 @@ struct DistrictCalibrationState {
   float weight = 0.0f;             // 1.0 once any linked-trip target is given
   // (side 1 attraction / 2 production, purpose, ownership, i, j); the
   // constants as they stood before the last low-share rule of the side.
-  Table<float, int, Purpose, Own, District, District> RAWDISTRICTCONST;
+  Table<float, int, Purpose, Own, District, District> RAWDISTRICTCONST{"RAWDISTRICTCONST"};
   // Goal shares of the home-based work production districts [o][d].
   std::array<std::array<float, kCalDistricts>, 3> PCTTARGETSAVEP{};
   std::array<std::array<float, kCalDistricts>, 3> PCTTARGETSAVEA{};

@@ -112,12 +112,14 @@ struct SegmentChoice {
 // attraction district, plane). Planes: 1 trips x census transit share and
 // 2 all trips by model district; 3 and 4 the same by calibration district.
 struct InputTripTables {
-  Table<float, Purpose, Own, District, int> INTRIPDISTRICTP, INTRIPDISTRICTA;
-  Table<float, Purpose, Own, District, District, int> INTRIPDISTRICTPA;
-  Table<float, Purpose, Own, District, int> INTRIPDISTRICTPSPEC, INTRIPDISTRICTASPEC;
-  Table<float, Purpose, Own, District, District, int> INTRIPDISTRICTPASPEC;
-  Table<float, Purpose, Own, District, int> INTRIPDISTRICTPCTPP, INTRIPDISTRICTACTPP;
-  Table<float, Purpose, Own, District, District, int> INTRIPDISTRICTPACTPP;
+  Table<float, Purpose, Own, District, int> INTRIPDISTRICTP{"INTRIPDISTRICTP"}, INTRIPDISTRICTA{"INTRIPDISTRICTA"};
+  Table<float, Purpose, Own, District, District, int> INTRIPDISTRICTPA{"INTRIPDISTRICTPA"};
+  Table<float, Purpose, Own, District, int> INTRIPDISTRICTPSPEC{"INTRIPDISTRICTPSPEC"},
+      INTRIPDISTRICTASPEC{"INTRIPDISTRICTASPEC"};
+  Table<float, Purpose, Own, District, District, int> INTRIPDISTRICTPASPEC{"INTRIPDISTRICTPASPEC"};
+  Table<float, Purpose, Own, District, int> INTRIPDISTRICTPCTPP{"INTRIPDISTRICTPCTPP"},
+      INTRIPDISTRICTACTPP{"INTRIPDISTRICTACTPP"};
+  Table<float, Purpose, Own, District, District, int> INTRIPDISTRICTPACTPP{"INTRIPDISTRICTPACTPP"};
   // Sized and every value 0.
   void reset();
   bool empty() const { return INTRIPDISTRICTP.empty(); }
@@ -129,15 +131,16 @@ struct InputTripTables {
 // meets them.
 struct DistrictKeyRecords {
   // (leg 1..4, scenario, purpose, path, access, i, j)
-  Table<std::int32_t, int, Scenario, Purpose, Path, Access, District, District> DISTRICTKEYTRIP,
-      DISTRICTKEYSTATON, DISTRICTKEYSTATOFF;
+  Table<std::int32_t, int, Scenario, Purpose, Path, Access, District, District> DISTRICTKEYTRIP{"DISTRICTKEYTRIP"},
+      DISTRICTKEYSTATON{"DISTRICTKEYSTATON"}, DISTRICTKEYSTATOFF{"DISTRICTKEYSTATOFF"};
   // (scenario, purpose, path, access, i, j): the set whose trip list columns
   // the stored trips point into; 0 = the path's own set.
-  Table<std::int32_t, Scenario, Purpose, Path, Access, District, District> DISTRICTKEYTRIPSET;
+  Table<std::int32_t, Scenario, Purpose, Path, Access, District, District> DISTRICTKEYTRIPSET{"DISTRICTKEYTRIPSET"};
   // (scenario, purpose, path, access, i, j, measure 1..8)
-  Table<float, Scenario, Purpose, Path, Access, District, District, int> DISTRICTKEYSKIM;
+  Table<float, Scenario, Purpose, Path, Access, District, District, int> DISTRICTKEYSKIM{"DISTRICTKEYSKIM"};
   // (scenario, purpose, path, ownership, access, i, j): utility in minutes of in-vehicle time
-  Table<float, Scenario, Purpose, Path, Own, Access, District, District> DISTRICTKEYSUBMODEUTIL;
+  Table<float, Scenario, Purpose, Path, Own, Access, District, District> DISTRICTKEYSUBMODEUTIL{
+      "DISTRICTKEYSUBMODEUTIL"};
   void reset(int scenarios);
   bool empty() const { return DISTRICTKEYSKIM.empty(); }
 };
@@ -158,10 +161,10 @@ struct ChoiceResults : SegmentChoice {
   // District constants of the mode choice (side 1..2, purpose 1..4,
   // ownership 1..4, district i, district j): 0 until the district
   // calibration moves them. Sized at start-up.
-  Table<float, int, Purpose, Own, District, District> DISTRICTCONST;
+  Table<float, int, Purpose, Own, District, District> DISTRICTCONST{"DISTRICTCONST"};
   // Statistics of the non-transit constants (existing scenario):
   // (statistic 1..10, purpose 1..3, ownership 1..3, side 1..2, district 1..99).
-  Table<double, int, Purpose, Own, int, District> CONSTANTSTATSNONTRAN;
+  Table<double, int, Purpose, Own, int, District> CONSTANTSTATSNONTRAN{"CONSTANTSTATSNONTRAN"};
   // Access-mode, auto and walk constants; transit settings of the run and
   // the run-level transit tables.
   ModeConstants K;

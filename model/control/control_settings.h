@@ -27,11 +27,9 @@ struct Bias3 {
   double& operator()(Purpose p, Own o, Access a) { return v[at(p, o, a)]; }
   double operator()(Purpose p, Own o, Access a) const { return v[at(p, o, a)]; }
   static std::size_t at(Purpose p, Own o, Access a) {
-#ifndef NDEBUG
-    if (number(p) < 1 || number(p) > 3) table_index_fault(1, number(p), 1, 3);
-    if (number(o) < 1 || number(o) > 3) table_index_fault(2, number(o), 1, 3);
-    if (number(a) < 1 || number(a) > 3) table_index_fault(3, number(a), 1, 3);
-#endif
+    if (number(p) < 1 || number(p) > 3) table_index_fault("of biases", 1, number(p), 1, 3);
+    if (number(o) < 1 || number(o) > 3) table_index_fault("of biases", 2, number(o), 1, 3);
+    if (number(a) < 1 || number(a) > 3) table_index_fault("of biases", 3, number(a), 1, 3);
     return static_cast<std::size_t>((number(p) - 1) * 9 + (number(o) - 1) * 3 + (number(a) - 1));
   }
 };
@@ -94,7 +92,8 @@ struct ControlSettings {
   // District-indexed adjustments (districts 1..99).
   Fixed<double, District, 1, 99> TRANSITTRIPFACTORPDIST, TRANSITTRIPFACTORADIST, PNRDENSTRNSHAREFACTOR,
       TRANSITPNRADDCONSPDIST, TRANSITPNRADDCONSADIST;
-  Table<double, District, District> TRANSITPNRADDCONSPADIST, PNRKADJ, PNRSHORTIVTTADJ;
+  Table<double, District, District> TRANSITPNRADDCONSPADIST{"TRANSITPNRADDCONSPADIST"}, PNRKADJ{"PNRKADJ"},
+      PNRSHORTIVTTADJ{"PNRSHORTIVTTADJ"};
   double MINFGIVTTFGSETTING1 = 0.0, MINFGIVTTFGSETTING2 = 0.0;
   double DISTRICTCONSTLOWSHARE = 0.0, DISTRICTCONSTLOWTRIP = 0.0, DISTRICTCONSTMINTRIP = 0.0;
   Fixed<double, Own, 1, 3> DISTRICTCONSTLOWSHAREP{}, DISTRICTCONSTLOWSHAREA{};
@@ -167,7 +166,7 @@ struct ControlSettings {
   int APPLICATIONTYPE = 0;
   PerScenario<std::int64_t> TARGETRIDERSHIP{};
   // (scenario, purpose 1..3, ownership 1..4 with 4 the purpose total).
-  Table<double, Scenario, Purpose, Own> TARGETLINKEDTRIPS;
+  Table<double, Scenario, Purpose, Own> TARGETLINKEDTRIPS{"TARGETLINKEDTRIPS"};
   Fixed2<double, Purpose, 1, 3, Own, 1, 3> TRIPGENRATE{};  // HBWGEN-0CAR ..
   bool STATIONCALIBRATION = true;
   int NOFULLFG_IF_RT0 = 0;  // 1 "TRUE", 2 "FGO_ONLY"

@@ -264,9 +264,10 @@ struct SpecialMarketInputs {
 struct SurveyInputs {
   // SURVEYTRIPDATA(slot, purpose, path, access, own, i, j) over the class ranges;
   // slot NCITY + 1 holds the sums when the application type is not 0.
-  Table<float, Scenario, Purpose, Path, Access, Own, District, District> SURVEYTRIPDATA;
-  Table<float, Scenario, Purpose, Path, Access, Own, District> SURVEYROWSUM, SURVEYCOLSUM;
-  Table<float, Scenario, Purpose, Path, Access, Own> SURVEYTOTSUM;
+  Table<float, Scenario, Purpose, Path, Access, Own, District, District> SURVEYTRIPDATA{"SURVEYTRIPDATA"};
+  Table<float, Scenario, Purpose, Path, Access, Own, District> SURVEYROWSUM{"SURVEYROWSUM"},
+      SURVEYCOLSUM{"SURVEYCOLSUM"};
+  Table<float, Scenario, Purpose, Path, Access, Own> SURVEYTOTSUM{"SURVEYTOTSUM"};
   std::vector<std::string> STATNOTFOUNDSTAT;  // sorted, scenario digit + stop identifier
   std::vector<std::string> BADSURVEYTAZ;      // zone keys already reported
   std::array<std::int64_t, kMaxScenarios> lines_read{};
@@ -278,8 +279,8 @@ inline constexpr std::size_t kG4GKeyLength = 145;
 
 struct WorkArrays {
   int S = 0;  // station-to-station dimension
-  Table<float, Scenario, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPA;
-  Table<float, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPPA;
+  Table<float, Scenario, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPA{"MODELS2SPA"};
+  Table<float, Purpose, Path, Access, Own, StationSeq, StationSeq> MODELS2SPPA{"MODELS2SPPA"};
   summaries::G4GKEYLIST G4GKEY;  // the keys and how many are in use
   std::vector<float> G4GTRIPS;  // (2, 5, 4, record), first index fastest
   bool g4g_allocated = false;

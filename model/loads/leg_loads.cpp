@@ -123,11 +123,13 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
   const Route r{static_cast<std::int16_t>(L.route)};
   // The loads count once per pass, as the scenario's boardings do: the
   // earlier district-calibration steps of the purpose are trial
-  // applications (the transfer's previous route is followed all the same).
-  const bool counted = x.c.last_step;
-  const auto add = [counted](auto& cell, wide v) {
-    if (counted) add_to(cell, v);
-  };
+  // applications, which only follow the transfer's previous route (and
+  // reach no table, whose indices would be checked for nothing).
+  if (!x.c.last_step) {
+    if (L.leg == 1 || d == 2) previous_route = L.route;
+    return;
+  }
+  const auto add = [](auto& cell, wide v) { add_to(cell, v); };
   add(t.MODELBYROUTE(s, x.acc, r), X);
   add(t.SUMMODELBYROUTE(s, x.acc), X);
   if (L.leg == 1) {

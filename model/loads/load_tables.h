@@ -67,60 +67,65 @@ struct LoadTables {
   LoadTableSizes sizes;
 
   // ---- district mode split --------------------------------------------
-  DistrictTable MODELAUTO, MODELWALK, MODELTRANSIT, MODELTOTAL, MODELUNKNOWN;
-  DistrictTable MODELAUTOKYZ, MODELWALKKYZ, MODELTRANSITKYZ, MODELTOTALKYZ, MODELUNKNOWNKYZ;
+  DistrictTable MODELAUTO{"MODELAUTO"}, MODELWALK{"MODELWALK"}, MODELTRANSIT{"MODELTRANSIT"}, MODELTOTAL{"MODELTOTAL"},
+      MODELUNKNOWN{"MODELUNKNOWN"};
+  DistrictTable MODELAUTOKYZ{"MODELAUTOKYZ"}, MODELWALKKYZ{"MODELWALKKYZ"}, MODELTRANSITKYZ{"MODELTRANSITKYZ"},
+      MODELTOTALKYZ{"MODELTOTALKYZ"}, MODELUNKNOWNKYZ{"MODELUNKNOWNKYZ"};
   // Key-zone pairs: auto time and the auto and transit logsums in minutes
   // (overwritten, not added).
-  DistrictTable DISTRICTKEYAUTOTIME, DISTRICTKEYAUTOUTIL, DISTRICTKEYTRANSITUTIL;
+  DistrictTable DISTRICTKEYAUTOTIME{"DISTRICTKEYAUTOTIME"}, DISTRICTKEYAUTOUTIL{"DISTRICTKEYAUTOUTIL"},
+      DISTRICTKEYTRANSITUTIL{"DISTRICTKEYTRANSITUTIL"};
 
   // ---- cell trips and calibration factors ---------------------------------
   // Transit trips by factoring stage: before the factors, the change they
   // made, after them.
-  DistrictTable MODELTRANSIT1, MODELTRANSIT2, MODELTRANSIT3;
-  DistrictTable MODELTRANSIT1KYZ, MODELTRANSIT2KYZ, MODELTRANSIT3KYZ;
+  DistrictTable MODELTRANSIT1{"MODELTRANSIT1"}, MODELTRANSIT2{"MODELTRANSIT2"}, MODELTRANSIT3{"MODELTRANSIT3"};
+  DistrictTable MODELTRANSIT1KYZ{"MODELTRANSIT1KYZ"}, MODELTRANSIT2KYZ{"MODELTRANSIT2KYZ"},
+      MODELTRANSIT3KYZ{"MODELTRANSIT3KYZ"};
   // AVERAGEPNRADJ(1..2, scenario, path 1..3, districts): (1) person trips x
   // the PNR adjustment, (2) person trips, PNR cells with trips only.
-  Table<float, int, Scenario, Path, District, District> AVERAGEPNRADJ;
+  Table<float, int, Scenario, Path, District, District> AVERAGEPNRADJ{"AVERAGEPNRADJ"};
   Fixed<double, Scenario, 1, kMaxScenarios> TOTALLINKEDTRIPS, TOTALBOARDS;
 
   // ---- per zone pair (cleared before each pair) ---------------------------
   // DATAOUT(access 1..4, ownership 1..4, path 1..5): linked transit trips.
-  Table<float, Access, Own, Path> DATAOUT;
+  Table<float, Access, Own, Path> DATAOUT{"DATAOUT"};
   // All-mode person trips carried to the outputs, by ownership 1..4.
   Fixed<float, Own, 1, kOwnSlots> PERSONTRIPSOUT, PERSONTRIPSOUT2;
   // The pair's person trips without calibration factors, for the user benefits.
   Fixed<float, Own, 1, kOwnSlots> PERSONTRIPSMARKET;
 
   // ---- district trip tables and person-miles ------------------------------
-  TripTable MODELTRIPDATA, MODELTRIPDATAKYZ, PMTTRIPDATA;
-  TripMargin MODELROWSUM, MODELCOLSUM, MODELROWSUMKYZ, MODELCOLSUMKYZ, PMTROWSUM, PMTCOLSUM;
-  TripTotal MODELTOTSUM, MODELTOTSUMKYZ, PMTTOTSUM;
+  TripTable MODELTRIPDATA{"MODELTRIPDATA"}, MODELTRIPDATAKYZ{"MODELTRIPDATAKYZ"}, PMTTRIPDATA{"PMTTRIPDATA"};
+  TripMargin MODELROWSUM{"MODELROWSUM"}, MODELCOLSUM{"MODELCOLSUM"}, MODELROWSUMKYZ{"MODELROWSUMKYZ"},
+      MODELCOLSUMKYZ{"MODELCOLSUMKYZ"}, PMTROWSUM{"PMTROWSUM"}, PMTCOLSUM{"PMTCOLSUM"};
+  TripTotal MODELTOTSUM{"MODELTOTSUM"}, MODELTOTSUMKYZ{"MODELTOTSUMKYZ"}, PMTTOTSUM{"PMTTOTSUM"};
   // Home-based transit attractions by attraction zone (record in the
   // scenario's zone list), scenario and ownership 1..3.
-  Table<float, Zone, Scenario, Own> TAZHBATTRACTIONS;
-  Table<float, Scenario, Own> TAZSUMHBATTRACTIONS;
+  Table<float, Zone, Scenario, Own> TAZHBATTRACTIONS{"TAZHBATTRACTIONS"};
+  Table<float, Scenario, Own> TAZSUMHBATTRACTIONS{"TAZSUMHBATTRACTIONS"};
 
   // ---- route and route-group loads -----------------------------------------
   // Routes are positions in the route key table.
-  Table<double, Scenario, Access, Route> MODELBYROUTE;
-  Table<double, Scenario, Access> SUMMODELBYROUTE;
+  Table<double, Scenario, Access, Route> MODELBYROUTE{"MODELBYROUTE"};
+  Table<double, Scenario, Access> SUMMODELBYROUTE{"SUMMODELBYROUTE"};
   // Index 1..3 the access mode of the first boarding, 4 transfer boardings,
   // 5 all boardings.
-  Table<double, Scenario, int, Route> MODELBYROUTE2;
-  Table<double, Scenario, int> SUMMODELBYROUTE2;
-  Table<float, Scenario, Route, Route> RTE2RTETRIPS;  // previous leg's route, this leg's
-  Table<double, Scenario, Access, Route, StationGroup> MODELBYROUTEGRP;
-  Table<double, Scenario, Access, StationGroup> SUMMODELBYROUTEGRP;
-  Table<double, Scenario, int> SUMMODELBYROUTEGRPMODE;  // mode 0..10
-  Table<double, int, Route> PROJECTBYROUTE2;            // build scenario, 1..5
+  Table<double, Scenario, int, Route> MODELBYROUTE2{"MODELBYROUTE2"};
+  Table<double, Scenario, int> SUMMODELBYROUTE2{"SUMMODELBYROUTE2"};
+  Table<float, Scenario, Route, Route> RTE2RTETRIPS{"RTE2RTETRIPS"};  // previous leg's route, this leg's
+  Table<double, Scenario, Access, Route, StationGroup> MODELBYROUTEGRP{"MODELBYROUTEGRP"};
+  Table<double, Scenario, Access, StationGroup> SUMMODELBYROUTEGRP{"SUMMODELBYROUTEGRP"};
+  Table<double, Scenario, int> SUMMODELBYROUTEGRPMODE{"SUMMODELBYROUTEGRPMODE"};  // mode 0..10
+  Table<double, int, Route> PROJECTBYROUTE2{"PROJECTBYROUTE2"};            // build scenario, 1..5
   Fixed<double, int, 1, 5> SUMPROJECTBYROUTE2;
 
   // ---- trip-group stop loads (final pass) ----------------------------------
   // (scenario, trip-group stop record of the scenario and period, period).
-  Table<quad, Scenario, int, Period> TGRPSTOPSONS, TGRPSTOPSOFFS;
+  Table<quad, Scenario, int, Period> TGRPSTOPSONS{"TGRPSTOPSONS"}, TGRPSTOPSOFFS{"TGRPSTOPSOFFS"};
   // (scenario, trip group, period): riders carried in from the previous
   // trip of the block and on into the next.
-  Table<quad, Scenario, int, Period> TGRPSTOPSTHRUSTART, TGRPSTOPSTHRUEND;
+  Table<quad, Scenario, int, Period> TGRPSTOPSTHRUSTART{"TGRPSTOPSTHRUSTART"}, TGRPSTOPSTHRUEND{"TGRPSTOPSTHRUEND"};
   // Stops that matched no trip-group stop, over the whole run: the listed
   // line, and the set whose trip list columns its trip number points into.
   struct StopException {
@@ -131,8 +136,8 @@ struct LoadTables {
 
   // ---- station loads and project trips -------------------------------------
   // MODELMOA(kind 1..3, scenario, purpose, path, mode 0..4, ownership, station).
-  Table<float, int, Scenario, Purpose, Path, Access, Own, Station> MODELMOA;
-  Table<float, Scenario, Purpose, Path, Access, Own> PROJECTTRIPS;
+  Table<float, int, Scenario, Purpose, Path, Access, Own, Station> MODELMOA{"MODELMOA"};
+  Table<float, Scenario, Purpose, Path, Access, Own> PROJECTTRIPS{"PROJECTTRIPS"};
 
   // ---- station-group flows -------------------------------------------------
   summaries::StationGroupMatrix MODELG2G;
@@ -142,8 +147,8 @@ struct LoadTables {
   std::unique_ptr<summaries::GroupDistrictTotals> MODELG2G_DPT, MODELG2G_DAT;
   summaries::ScenarioGroupTotals SURVEYG2TOTAL;
   // (1..4, origin group, destination group): build trips and project trips.
-  Table<float, int, StationGroup, StationGroup> TRIPFACTORRESULTG2G;
-  Table<double, int, StationGroup, StationGroup> TRIPFACTORRESULTG2GP;
+  Table<float, int, StationGroup, StationGroup> TRIPFACTORRESULTG2G{"TRIPFACTORRESULTG2G"};
+  Table<double, int, StationGroup, StationGroup> TRIPFACTORRESULTG2GP{"TRIPFACTORRESULTG2GP"};
   int group_mismatches = 0;  // reported per run, not per pass
 
   // ---- look-ups made at start-up -------------------------------------------

@@ -22,9 +22,9 @@ struct ZoneInputs;
 // Census sums and trip factors; a member group of MODELCOMMON (totals).
 struct MarketTotals {
   // JTWFORSPECTRN/TOT(o, PDIST, ADIST), o 1..4 (4 all classes), districts 1..99.
-  Table<float, Own, District, District> JTWFORSPECTRN, JTWFORSPECTOT;
-  Table<float, Own, District> JTWROWSPECTRN, JTWROWSPECTOT;  // by production district
-  Table<float, Own, District> JTWCOLSPECTRN, JTWCOLSPECTOT;  // by attraction district
+  Table<float, Own, District, District> JTWFORSPECTRN{"JTWFORSPECTRN"}, JTWFORSPECTOT{"JTWFORSPECTOT"};
+  Table<float, Own, District> JTWROWSPECTRN{"JTWROWSPECTRN"}, JTWROWSPECTOT{"JTWROWSPECTOT"};  // by production district
+  Table<float, Own, District> JTWCOLSPECTRN{"JTWCOLSPECTRN"}, JTWCOLSPECTOT{"JTWCOLSPECTOT"};  // by attraction district
   Fixed<float, Own, 1, 4> JTWTOTSPECTRN{}, JTWTOTSPECTOT{};   // region
   // 1 once the census sums have been taken (once per run).
   int prepass_done = 0;

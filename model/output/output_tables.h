@@ -22,22 +22,22 @@ struct OutputTables {
   // ---- per zone pair ------------------------------------------------------
   // DATAOUTP(access 1..4, ownership 1..4, path 1..5): the part of the pair's
   // trips that uses the project (build scenario).
-  Table<float, Access, Own, Path> DATAOUTP;
+  Table<float, Access, Own, Path> DATAOUTP{"DATAOUTP"};
   // The exponentiated non-transit composite of each ownership class 1..3 as
   // the class's last segment left it (the user-benefit records' row 3).
   std::array<float, 3> EXPNONTRANSIT{};
 
   // ---- per pass: trips on the project by district pair --------------------
   // (purpose, path, access, ownership, production district, attraction district)
-  Table<float, Purpose, Path, Access, Own, District, District> MODELTRIPDATAP;
-  Table<float, Purpose, Path, Access, Own, District> MODELROWSUMP, MODELCOLSUMP;
-  Table<float, Purpose, Path, Access, Own> MODELTOTSUMP;
+  Table<float, Purpose, Path, Access, Own, District, District> MODELTRIPDATAP{"MODELTRIPDATAP"};
+  Table<float, Purpose, Path, Access, Own, District> MODELROWSUMP{"MODELROWSUMP"}, MODELCOLSUMP{"MODELCOLSUMP"};
+  Table<float, Purpose, Path, Access, Own> MODELTOTSUMP{"MODELTOTSUMP"};
 
   // ---- end of the run: the change classes of the gain and loss tables -----
   // (class 1..8, purpose 4, path 1..5, ownership 1..4, access 1..4,
   // production district, attraction district); the district axes run to the
   // totals one past the "Other" district. Made when the tables are written.
-  Table<double, int, Purpose, Path, Own, Access, District, District> MODELDIAGDELTA;
+  Table<double, int, Purpose, Path, Own, Access, District, District> MODELDIAGDELTA{"MODELDIAGDELTA"};
 
   // ---- files of the purpose pass -------------------------------------------
   PassOutputFiles files;

@@ -38,13 +38,14 @@ struct PersonTripSettings {
 // Census flows summed in a pass: k = 1 transit, 2 all modes (4, 5 the column
 // class copies of CTPPSUMMARY); ownership 4 = all classes.
 struct CensusSummaries {
-  Table<float, Scenario, Own, District, District, int> CTPPDISTRICTPA;
-  Table<float, Scenario, Own, District, int> CTPPDISTRICTP, CTPPDISTRICTA;
-  Table<float, Scenario, Own, int, int> CTPPSUMMARY;  // class 1..kDistrictOther
-  Table<float, Scenario, Own, int> CTPPSUMMARYTOTAL, CTPPDISTRICTTOTAL, CTPPDISTRICTINTRA;
+  Table<float, Scenario, Own, District, District, int> CTPPDISTRICTPA{"CTPPDISTRICTPA"};
+  Table<float, Scenario, Own, District, int> CTPPDISTRICTP{"CTPPDISTRICTP"}, CTPPDISTRICTA{"CTPPDISTRICTA"};
+  Table<float, Scenario, Own, int, int> CTPPSUMMARY{"CTPPSUMMARY"};  // class 1..kDistrictOther
+  Table<float, Scenario, Own, int> CTPPSUMMARYTOTAL{"CTPPSUMMARYTOTAL"}, CTPPDISTRICTTOTAL{"CTPPDISTRICTTOTAL"},
+      CTPPDISTRICTINTRA{"CTPPDISTRICTINTRA"};
   // HWYDATA(k, scenario, row district, column district): k 1 distance sum,
   // 2 time sum, 3 pairs; 4..6 are derived by the highway report.
-  Table<float, int, Scenario, District, District> HWYDATA;
+  Table<float, int, Scenario, District, District> HWYDATA{"HWYDATA"};
   // Sized for scenario slots 1..slots; every value 0.
   void reset(int slots);
 };

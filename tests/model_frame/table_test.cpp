@@ -1,6 +1,8 @@
 // Table positions: index() and step() give the cells operator() gives, and
-// reaching past an axis ends the run with the same fault.
+// reaching past the table ends the run with the same fault, named.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "model/types.h"
 
@@ -40,20 +42,47 @@ TEST(ModelTable, PositionsAndStepsReachTheCellsTheIndicesName) {
   EXPECT_FALSE(t.same_shape(other));
 }
 
-#ifndef NDEBUG
-TEST(ModelTableDeathTest, AnIndexPastItsAxisEndsTheRunAlikeByIndexOrByStep) {
-  Cube t = cube();
-  const std::size_t i = t.index(0, Purpose::HBW, District{1}, 3);
-  EXPECT_DEATH(t.index(0, Purpose::HBW, District{6}, 3), "table index 6 of dimension 3 outside 1..5");
-  EXPECT_DEATH(t.step(i, 2, 1, 6), "table index 6 of dimension 3 outside 1..5");
-  EXPECT_DEATH(t(0, Purpose::HBW, District{1}, 2), "table index 2 of dimension 4 outside 3..7");
-  EXPECT_DEATH(t.step(i, 3, 3, 2), "table index 2 of dimension 4 outside 3..7");
-  EXPECT_DEATH(t.step(i, 0, 0, -1), "table index -1 of dimension 1 outside 0..2");
-  const Cube other(axis<int>(0, 2), axis<Purpose>(kPurposeSlots), axis<District>(4), axis<int>(3, 7));
-  expect_same_shape(t, cube());
-  EXPECT_DEATH(expect_same_shape(t, cube(), other), "tables of one family differ in shape");
+// The message of the fault an index past its axis raises; "" when none.
+template <class F>
+std::string fault_of(F&& f) {
+  try {
+    f();
+  } catch (const TableIndexError& e) {
+    return e.what();
+  }
+  return "";
 }
+
+// A fault is thrown, so the run ends with its message naming the table,
+// whichever thread made it. Every build refuses an index that reaches past
+// the table's cells, by index or by step; debug builds any index past its
+// axis.
+TEST(ModelTable, AnIndexPastTheCellsEndsTheRunNamingTheTableAlikeByIndexOrByStep) {
+  Cube t = cube();
+  Cube named("MODELCUBE", axis<int>(0, 2), axis<Purpose>(kPurposeSlots), axis<District>(5), axis<int>(3, 7));
+  const std::size_t i = t.index(0, Purpose::HBW, District{1}, 3);
+  EXPECT_EQ(fault_of([&] { named.index(2, Purpose::All, District{6}, 3); }),
+            "table MODELCUBE: index 6 of dimension 3 outside 1..5");
+  EXPECT_EQ(fault_of([&] { named(0, Purpose::HBW, District{1}, 2); }),
+            "table MODELCUBE: index 2 of dimension 4 outside 3..7");
+  EXPECT_EQ(fault_of([&] { named(3, Purpose::HBW, District{1}, 3); }),
+            "table MODELCUBE: index 3 of dimension 1 outside 0..2");
+  EXPECT_EQ(fault_of([&] { named.step(i, 2, 1, 6); }), "table MODELCUBE: index 6 of dimension 3 outside 1..5");
+  EXPECT_EQ(fault_of([&] { t.step(i, 3, 3, 8); }), "table (unnamed): index 8 of dimension 4 outside 3..7");
+  EXPECT_EQ(fault_of([&] { t.step(i, 0, 0, -1); }), "table (unnamed): index -1 of dimension 1 outside 0..2");
+#ifndef NDEBUG
+  // Inside the cells, but past its axis: the next purpose's first district.
+  EXPECT_EQ(fault_of([&] { named(0, Purpose::HBW, District{6}, 3); }),
+            "table MODELCUBE: index 6 of dimension 3 outside 1..5");
 #endif
+  // The settings' fixed tables alike, in every build.
+  Fixed<double, Purpose, 1, 3> ratios;
+  EXPECT_EQ(fault_of([&] { ratios(Purpose::All); }), "table of settings: index 4 of dimension 1 outside 1..3");
+  const Cube other("OTHER", axis<int>(0, 2), axis<Purpose>(kPurposeSlots), axis<District>(4), axis<int>(3, 7));
+  expect_same_shape(t, cube());
+  EXPECT_EQ(fault_of([&] { expect_same_shape(named, cube(), other); }),
+            "tables MODELCUBE and OTHER of one family differ in shape");
+}
 
 }  // namespace
 }  // namespace tarvo::model
