@@ -14,7 +14,7 @@ namespace tarvo::model {
 
 class ZoneTableReader {
  public:
-  enum class Status { Record, End, Short, BadField };
+  enum class Status { Record, End, Short, BadField, BadLine };
 
   ZoneTableReader() = default;
   ZoneTableReader(const ZoneTableReader&) = delete;
@@ -25,11 +25,15 @@ class ZoneTableReader {
   bool open(const std::string& path, bool text);
   void close();
   // The next record; Short for a binary record cut short or a read failure,
-  // BadField for a text field that is not a number (named by bad_field()).
+  // BadField for a text field that is not a number (named by bad_field()),
+  // BadLine for a text line that is no whole record (said by bad_line()).
   Status next(common::zonepair::ZONE2ZONERECORD& r);
   // Records delivered so far; during an error, the number of the bad record.
   std::int64_t record_number() const { return records_; }
   const std::string& bad_field() const { return bad_field_; }
+  // What is wrong with the text line, with its number in the file and the
+  // file's name: the message that ends the run.
+  const std::string& bad_line() const { return bad_line_; }
   const std::string& path() const { return path_; }
 
  private:
@@ -38,7 +42,8 @@ class ZoneTableReader {
   bool text_ = false;
   std::string path_;
   std::int64_t records_ = 0;
-  std::string bad_field_;
+  std::string bad_field_, bad_line_;
+  std::int64_t lines_ = 0;  // text lines read, blank ones included
   char* line_ = nullptr;
   std::size_t line_cap_ = 0;
 };
