@@ -75,8 +75,8 @@ ZoneTableReader::Status ZoneTableReader::next(zp::ZONE2ZONERECORD& r) {
       else
         bad_line_ = "Input CTPPSkim file " + at + " is cut short (" + std::to_string(line.size()) + " of " +
                     std::to_string(zp::kTextRecordLength) + " characters): ";
-      // The message list keeps 113 characters: a long path keeps its end.
-      bad_line_ += name_for_message(path_, 113 - std::min<std::size_t>(bad_line_.size(), 93));
+      // The model's message list keeps 112 characters: a long path keeps its end.
+      bad_line_ += name_for_message(path_, 112 - std::min<std::size_t>(bad_line_.size(), 92));
       return Status::BadLine;
     }
     r = zp::ZONE2ZONERECORD();
