@@ -164,11 +164,10 @@ void refuse_cut_last_row(GtfsIo& io, const TextFile& f, const std::vector<int>& 
   // where it has fewer fields than the header and every row before it, and
   // a field every row must fill is among those lost.
   const std::size_t header = csv_field_count(f.line(0));
-  std::size_t fewest = header;
-  for (std::size_t i = 1; i + 1 < n; ++i)
-    if (!is_blank(f.line(i))) fewest = std::min(fewest, csv_field_count(f.line(i)));
   const std::size_t fields = csv_field_count(last);
-  if (fields >= header || fields >= fewest) return;
+  if (fields >= header) return;
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (!is_blank(f.line(i)) && csv_field_count(f.line(i)) <= fields) return;
   for (int col : every_row) {
     if (col <= 0 || !is_blank(csvfields::field_text(last, col).view())) continue;
     cut("no " + std::string(trim(csvfields::field_text(f.line(0), col).view())) + " (" + std::to_string(fields) +
