@@ -79,6 +79,8 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   control.number_line = 11;  // "  ScaleFac=1.0"
   control.number_col = 12;
   control.number_width = 3;
+  // Its last line without its end, as an editor leaves it, is whole.
+  control.expect = {{Kind::unended, Expect::same}};
 
   dt::Input zones{"OutputData/TR_ZoneData.asc"};
   zones.number_line = 2;

@@ -74,6 +74,36 @@ TEST(ControlFile, RunYearIsClampedAndBadValuesAreFatal) {
   EXPECT_THROW(growth::read_control_file(missing), Fatal);
 }
 
+// A last line without its line end, as editors leave it, is read like any
+// other; one whose value the cut took is refused naming the file and line.
+TEST(ControlFile, LastLineWithoutItsEnd) {
+  growth_test::Project p;
+  struct Case {
+    std::string last;
+    std::string fault;  // "" when read
+  };
+  for (const Case& c : {Case{"RunYearOption=3", ""}, Case{"! a closing note", ""}, Case{"RunYearOpt", "no \"=\" after its key"},
+                        Case{"RunYearOption= ", "no value after its \"=\""}}) {
+    const std::string ctl = p.path("c.ctl");
+    std::FILE* f = std::fopen(ctl.c_str(), "wb");
+    std::fprintf(f, "OutputZone2ZoneFilename=grown.asc\r\n%s", c.last.c_str());
+    std::fclose(f);
+    GrowthRun run;
+    run.PARMFILENAME = ctl;
+    try {
+      growth::read_control_file(run);
+      EXPECT_EQ(c.fault, "") << c.last;
+      if (c.last == "RunYearOption=3") {
+        EXPECT_EQ(run.c.RUNYEAROPTION, 3);
+      }
+    } catch (const Fatal& e) {
+      EXPECT_EQ(e.text, " File " + ctl + " line 2: the last line has no line end and " + c.fault +
+                            ": the file is cut short")
+          << c.last;
+    }
+  }
+}
+
 TEST(ControlFile, FieldStatusNeedsSeventyTwoLines) {
   growth_test::Project p;
   std::array<int, 72> status{};

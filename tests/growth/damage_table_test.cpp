@@ -65,7 +65,9 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   control.expect = {{Kind::out_of_range, Expect::warn},
                     // Keys are read by name: a file cut at a line end lacks
                     // later keys, of which the output name is the one required.
-                    {Kind::cut_boundary, Expect::error}};
+                    {Kind::cut_boundary, Expect::error},
+                    // Its last line without its end, as an editor leaves it, is whole.
+                    {Kind::unended, Expect::same}};
   control.warning = {{Kind::out_of_range, "RunYearOption=9"}};
 
   dt::Input factors{"factors.asc"};

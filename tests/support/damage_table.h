@@ -36,12 +36,13 @@ enum class Kind {
   dbf_longer,     // a dBASE table with a record more than its header counts
   dbf_shorter,    // a dBASE table with a record fewer than its header counts
   cr_cr_lf,       // every line end doubled into CR CR LF
+  unended,        // text: the last line's end dropped (asked for by the inputs it applies to)
 };
 
 inline const char* name_of(Kind k) {
   static const char* names[] = {"missing", "empty", "cut_mid_line", "cut_boundary", "bom", "nul",
                                 "bad_number", "out_of_range", "overlong", "dbf_longer", "dbf_shorter",
-                                "cr_cr_lf"};
+                                "cr_cr_lf", "unended"};
   return names[static_cast<int>(k)];
 }
 
@@ -226,6 +227,11 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
     }
     case Kind::dbf_shorter:
       return s.substr(0, dbf_head + dbf_rec * (dbf_n - 1)) + '\x1A';
+    case Kind::unended: {
+      std::string d = s;
+      while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+      return d;
+    }
     case Kind::cr_cr_lf: {
       std::string d;
       for (std::size_t i = 0; i < s.size(); ++i) {
