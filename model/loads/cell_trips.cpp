@@ -173,9 +173,9 @@ void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext&
           {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)}, true);
     add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
-    add_to(t.LINKEDTRIPS(c.s, c.p, c.o), D);
+    if (t.sized()) add_to(t.LINKEDTRIPS(c.s, c.p, c.o), D);
   }
-  if (c.last_step && a.capped > 0) {
+  if (c.last_step && a.capped > 0 && t.sized()) {
     add_to(t.cap.trips(c.s, c.p, c.o), a.capped);
     add_to(t.cap.boards(c.s), a.capped * (static_cast<wide>(a.RBOARDS) * UNLFACTOR));
   }
