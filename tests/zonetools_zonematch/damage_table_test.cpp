@@ -79,6 +79,7 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
   skim.number_line = 2;
   skim.number_col = 7;  // "11,12,3.50,..." : the distance
   skim.number_width = 4;
+  skim.out_of_range = "-1";  // miles of a drive
   // A value that is not a number is told and read as 0, as the reader's rules say.
   skim.expect = {{Kind::bad_number, Expect::warn}};
   skim.warning = {{Kind::bad_number, "*** Error Reading input auto skims"}};
