@@ -1,5 +1,6 @@
 // Reading one shape record into the reader's current record. Every count and
 // part start is checked against the record's stored length before use.
+#include <cmath>
 #include <string>
 
 #include "common/fortran_format.h"
@@ -15,6 +16,14 @@ constexpr std::size_t kPolyFixedBytes = 44;  // type, box, part count, point cou
 
 [[noreturn]] void corrupt(const SHAPESLOT& slot, std::int64_t rec) {
   throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path());
+}
+
+// A coordinate that is not a number moves the shape's edges (and its area)
+// without a trace: the record is damaged.
+void require_finite(const SHAPESLOT& slot, std::int64_t rec, double x, double y, std::int64_t point) {
+  if (std::isfinite(x) && std::isfinite(y)) return;
+  throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path() + ": point " +
+                   std::to_string(point) + " has a coordinate that is not a number");
 }
 
 bool is_point(std::int32_t t) { return t == kPoint || t == kPointZ || t == kPointM; }
@@ -35,6 +44,7 @@ void read_point(const unsigned char* c, std::size_t n, const SHAPESLOT& slot, st
                 ShapeRecord& out) {
   if (n < 20) corrupt(slot, rec);
   const double x = detail::load_f64_le(c + 4), y = detail::load_f64_le(c + 12);
+  require_finite(slot, rec, x, y, 1);
   out.SHAPERECTYPE = detail::load_i32_le(c);
   out.SHAPERECBOX = {x, y, x, y};
   out.SHAPERECNPARTS = 0;
@@ -61,6 +71,7 @@ void read_multipoint(const unsigned char* c, std::size_t n, const SHAPESLOT& slo
                      " is a multipoint of " + std::to_string(npoints) +
                      " points; only one point per record can be read");
   const double x = detail::load_f64_le(c + kFixed), y = detail::load_f64_le(c + kFixed + 8);
+  require_finite(slot, rec, x, y, 1);
   out.SHAPERECTYPE = detail::load_i32_le(c);
   out.SHAPERECBOX = {x, y, x, y};
   out.SHAPERECNPARTS = 0;
@@ -111,7 +122,12 @@ void read_poly(const unsigned char* c, std::size_t n, const SHAPEREADER& reader,
     ShapePoint& pt = out.SHAPERECPOINTS[static_cast<std::size_t>(i)];
     pt.x = detail::load_f64_le(pts + 16 * static_cast<std::size_t>(i));
     pt.y = detail::load_f64_le(pts + 16 * static_cast<std::size_t>(i) + 8);
+    require_finite(slot, rec, pt.x, pt.y, i + 1);
   }
+  for (double v : out.SHAPERECBOX)
+    if (!std::isfinite(v))
+      throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path() +
+                       ": its bounding box holds a value that is not a number");
 }
 
 }  // namespace

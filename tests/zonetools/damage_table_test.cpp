@@ -74,6 +74,10 @@ void write_rerun(const std::filesystem::path& dir) {
 std::vector<dt::Input> shapefile_rows(const std::string& stem, int shape_bytes) {
   dt::Input shp{stem + ".shp", dt::Format::binary, shape_bytes};
   shp.header_bytes = 100;
+  // The second record's y: of its point, or of its polygon's first point.
+  shp.number_line = 2;
+  shp.number_col = shape_bytes == 28 ? 21 : 65;
+  shp.number_width = 8;
   dt::Input shx{stem + ".shx", dt::Format::binary, 8};
   shx.header_bytes = 100;
   dt::Input dbf{stem + ".dbf", dt::Format::dbf};
@@ -123,6 +127,8 @@ TEST(AreatabDamage, EveryInputEveryKind) {
   prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "AREATAB", "Areatab.log"); };
   prog.outputs = {"Inputs/TR_District.ASC"};
   prog.inputs = shapefile_rows("Districts/TR_DistrictZone", 136);
+  // The table is written from the attributes alone: no shape is read.
+  prog.inputs[0].expect = {{Kind::bad_number, Expect::same}};
   prog.inputs[2].number_line = 2;
   prog.inputs[2].number_width = 3;
   // The column is found in the file CATCHMAP wrote, before the table runs.

@@ -65,6 +65,9 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
     // A rectangle is 136 bytes with its record header; the index 8 per record.
     dt::Input shp{layer + ".shp", dt::Format::binary, 136};
     shp.header_bytes = 100;
+    shp.number_line = 2;  // the second rectangle's first y
+    shp.number_col = 65;
+    shp.number_width = 8;
     dt::Input shx{layer + ".shx", dt::Format::binary, 8};
     shx.header_bytes = 100;
     dt::Input dbf{layer + ".dbf", dt::Format::dbf};
@@ -121,6 +124,9 @@ TEST(WalkfieldDamage, EveryInputEveryKind) {
   for (const std::string layer : {"zones", "blocks"}) {
     dt::Input shp{layer + ".shp", dt::Format::binary, 136};
     shp.header_bytes = 100;
+    shp.number_line = 2;  // the second rectangle's first y
+    shp.number_col = 65;
+    shp.number_width = 8;
     dt::Input shx{layer + ".shx", dt::Format::binary, 8};
     shx.header_bytes = 100;
     dt::Input dbf{layer + ".dbf", dt::Format::dbf};
