@@ -182,3 +182,30 @@ TEST(CenflowDamage, CensusTimesOutsideTheirRangeAreNamedInTheCensusFile) {
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
   }
 }
+
+// A line shorter than the fields read from it, in the middle of a table,
+// would read its missing fields as blanks: the run ends naming the line.
+TEST(CenflowDamage, LinesShorterThanTheirFieldsAreRefused) {
+  struct Case {
+    std::string file;
+    std::size_t keep;  // characters kept of the first line
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"OutputData/TR_ZoneData.asc", 118, "TR_ZoneData.asc: line 1 is 118 characters long; its layout needs 130"},
+      {"Inputs/TR_District.asc", 26, "TR_District.asc: line 1 is 26 characters long; its layout needs 30"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("cenflow_short_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_project(dir);
+    std::string bytes = dt::read_all(dir / c.file);
+    bytes.erase(c.keep, bytes.find('\r') - c.keep);
+    dt::write_all(dir / c.file, bytes);
+    const dt::Outcome o = run(dir);
+    EXPECT_NE(o.exit_code, 0) << c.file;
+    EXPECT_TRUE(dt::contains(o.log, c.said)) << c.file << "\n" << dt::last_lines(o.log, 4);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
+}
