@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/support/damage_table.h"
 #include "zone_project.h"
@@ -166,4 +167,40 @@ TEST(CatchmapDamage, ADistrictTableOlderThanItsShapefileIsCarriedOverAsItIs) {
                                    3));
   EXPECT_EQ(districts, (std::vector<std::string>{"  1", " 99", " 99"}));
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A district table older than its shapefile is not held to the shapefile's
+// count, but a line cut inside its fields is still damage: a district number
+// or clone text cut off would be carried over as another.
+TEST(CatchmapDamage, ADistrictTableLineCutInsideItsFieldsIsRefusedHoweverOld) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> spoil;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"last line cut in its clone text", [](const std::string& b) { return b.substr(0, b.size() - 2 - 5); },
+       "line 3: the last line has no line end and stops at column 90 of 95: the table is cut short"},
+      {"a line ending inside its district number",
+       [](const std::string& b) {
+         std::string s = b;
+         const std::size_t second = s.find('\n') + 1;
+         return s.erase(second + 32, s.find('\r', second) - (second + 32));
+       },
+       "line 2: line cut short: 32 characters where its fields need 33"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("catchmap_cut_table_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    write_rerun(dir);
+    const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
+    dt::write_all(table, c.spoil(dt::read_all(table)));
+    std::filesystem::last_write_time(table, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log", "yes");
+    EXPECT_NE(o.exit_code, 0) << c.what;
+    EXPECT_TRUE(dt::contains(o.log, "TR_District.asc " + c.said)) << c.what << "\n" << dt::last_lines(o.log, 4);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+  }
 }
