@@ -18,8 +18,10 @@ constexpr std::size_t kPolyFixedBytes = 44;  // type, box, part count, point cou
   throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path());
 }
 
-// A coordinate that is not a number moves the shape's edges (and its area)
-// without a trace: the record is damaged.
+// A coordinate of a polygon or polyline that is not a number moves the
+// shape's edges (and its area) without a trace: the record is damaged. (A
+// point record may be written so by exports for a point without a place,
+// which its readers tell as such.)
 void require_finite(const SHAPESLOT& slot, std::int64_t rec, double x, double y, std::int64_t point) {
   if (std::isfinite(x) && std::isfinite(y)) return;
   throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path() + ": point " +
@@ -44,7 +46,6 @@ void read_point(const unsigned char* c, std::size_t n, const SHAPESLOT& slot, st
                 ShapeRecord& out) {
   if (n < 20) corrupt(slot, rec);
   const double x = detail::load_f64_le(c + 4), y = detail::load_f64_le(c + 12);
-  require_finite(slot, rec, x, y, 1);
   out.SHAPERECTYPE = detail::load_i32_le(c);
   out.SHAPERECBOX = {x, y, x, y};
   out.SHAPERECNPARTS = 0;
@@ -71,7 +72,6 @@ void read_multipoint(const unsigned char* c, std::size_t n, const SHAPESLOT& slo
                      " is a multipoint of " + std::to_string(npoints) +
                      " points; only one point per record can be read");
   const double x = detail::load_f64_le(c + kFixed), y = detail::load_f64_le(c + kFixed + 8);
-  require_finite(slot, rec, x, y, 1);
   out.SHAPERECTYPE = detail::load_i32_le(c);
   out.SHAPERECBOX = {x, y, x, y};
   out.SHAPERECNPARTS = 0;

@@ -94,6 +94,10 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "CATCHMAP", "Catchmap.log", "yes"); };
   prog.outputs = {"OutputData/StationData.ASC", "OutputData/TR_ZoneData.ASC", "Districts/TR_DistrictZone.dbf"};
   std::vector<dt::Input> stations = shapefile_rows("Inputs/Stations", 28);
+  // A point that is not a number is a station without a place, as exports
+  // write one: it reaches no zone, and is told.
+  stations[0].expect = {{Kind::bad_number, Expect::warn}};
+  stations[0].warning = {{Kind::bad_number, "station(s) without a location (coordinate 0 or none) reach no zone"}};
   stations[2].number_line = 2;  // the second station's TARVOTYPE
   stations[2].number_col = 2;
   stations[2].number_width = 4;
