@@ -63,6 +63,12 @@ void read_field_status(GrowthRun& run, const std::string& stem) {
       std::fclose(f);
       throw Fatal{" Premature end of field status file: " + name, again};
     }
+    // Every line holds its field number and status in 5 columns: a shorter
+    // one was cut, and a status cut off would read as 0.
+    if (const std::string fault = common::short_line_fault(line, 5); !fault.empty()) {
+      std::fclose(f);
+      throw Fatal{" " + common::line_message(name, line_no, fault), again};
+    }
     auto v = fx::read_int(cols(line, 3, 3), INT16_MIN, INT16_MAX);
     if (!v) {
       std::fclose(f);

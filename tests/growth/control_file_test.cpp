@@ -126,4 +126,22 @@ TEST(ControlFile, FieldStatusNeedsSeventyTwoLines) {
     EXPECT_EQ(e.text, " Premature end of field status file: " + p.path("spec4") + "fieldstatus.txt");
     EXPECT_EQ(e.second, " Re-run Cenflow and Losmerge and try again");
   }
+
+  // A 72nd line cut inside its status would read the status as 0; whole, it
+  // is read without its line end.
+  for (const std::size_t keep : {4u, 5u}) {
+    f = std::fopen(p.path("spec4fieldstatus.txt").c_str(), "wb");
+    for (int i = 0; i < 72; ++i)
+      std::fprintf(f, i < 71 ? "%s\r\n" : "%s", lines[static_cast<std::size_t>(i)].substr(0, i < 71 ? 5 : keep).c_str());
+    std::fclose(f);
+    try {
+      growth::apply_control_line(run, "SpecialMktsInFilename=" + p.path("spec4"));
+      EXPECT_EQ(keep, 5u);
+    } catch (const Fatal& e) {
+      EXPECT_EQ(keep, 4u);
+      EXPECT_EQ(e.text, " File " + p.path("spec4") + "fieldstatus.txt line 72: line cut short: 4 characters where its "
+                        "fields need 5");
+      EXPECT_EQ(e.second, " Re-run Cenflow and Losmerge and try again");
+    }
+  }
 }
