@@ -203,7 +203,9 @@ void write_section1_settings(MODELCOMMON& mc) {
   out.line("====== ========= ==========");
   // KNR access, the PNR table the utilities do not use (only the points the
   // control file gave), and PNR access.
-  const auto given = [](double v, int w) { return v == kNotGiven ? std::string(static_cast<std::size_t>(w), ' ') : f(v, w, 2); };
+  const auto given = [](double v, int w) {
+    return v == kNotGiven ? std::string(static_cast<std::size_t>(w), ' ') : f(v, w, 2);
+  };
   for (int i : {1, 2, 3, 4, 5, 6, 99})
     out.line(format_i(i, 3) + "   " + f(curves.knr_density(i, 1), 10, 2) + f(curves.knr_density(i, 2), 12, 2) +
              given(c.DENSITYCONSTANTPNRACC(i, 1), 10) + given(c.DENSITYCONSTANTPNRACC(i, 2), 12) +

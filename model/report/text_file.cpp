@@ -58,7 +58,8 @@ bool copy_range(const std::string& from, long begin, long end, std::FILE* to) {
   char buf[1 << 16];
   long left = end < 0 ? -1 : end - begin;
   while (ok && left != 0) {
-    const std::size_t want = left < 0 || left > static_cast<long>(sizeof buf) ? sizeof buf : static_cast<std::size_t>(left);
+    const std::size_t want =
+        left < 0 || left > static_cast<long>(sizeof buf) ? sizeof buf : static_cast<std::size_t>(left);
     const std::size_t n = std::fread(buf, 1, want, in);
     if (n == 0) {
       // Short of the range's end: the part to replace lay beyond what was written.

@@ -172,7 +172,8 @@ TEST(TableOfContents, GainAndLossClassesPointAtTheirTableInEachAccessColumn) {
   write_table_of_contents(r.mc);
   r.mc.files.RESULTSREPORT.close();
   const auto l = tarvo_test::read_lines(r.dir / "report.prn");
-  const auto s14 = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind(" SECTION 14:", 0) == 0; });
+  const auto s14 =
+      std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind(" SECTION 14:", 0) == 0; });
   ASSERT_LT(s14 + 11, l.end());
   EXPECT_EQ(s14[2].substr(88), "    Walk    KNR     PNR   All Acc");
   EXPECT_EQ(s14[4].substr(88), "   14.01   14.09   14.17   14.25");

@@ -186,10 +186,12 @@ TEST(Section1, BuiltInValuesAndCurvePointsAreThoseInForce) {
   const auto listed = [&](const std::string& key) {
     return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.rfind("  " + key + " ", 0) == 0; });
   };
-  for (const char* key : {"FGTYPE0DISCOUNT", "GTFBOARDCOST", "NESTCOEFFICIENT-WALK-TRANSIT", "HBWGEN-0CAR .. NHBGEN-2CAR"})
+  for (const char* key :
+       {"FGTYPE0DISCOUNT", "GTFBOARDCOST", "NESTCOEFFICIENT-WALK-TRANSIT", "HBWGEN-0CAR .. NHBGEN-2CAR"})
     EXPECT_FALSE(listed(key)) << key;
   for (const char* line : {
-           "  NESTCOEFFICIENT-KNR-TRANSIT               1.0000  nest coefficient: 1.0 leaves the KNR-access nest unscaled",
+           "  NESTCOEFFICIENT-KNR-TRANSIT               1.0000  nest coefficient: 1.0 leaves the KNR-access nest "
+           "unscaled",
            "  PURPOSERATIOA(3)                          1.0000  as for home-based work; 0 would give non-home-based "
            "segments no trips",
            // Short-time thresholds: walk, KNR and PNR each 30 minutes at row 99.
