@@ -5,6 +5,7 @@ import csv
 import filecmp
 import glob
 import os
+import re
 import subprocess
 import sys
 
@@ -292,3 +293,182 @@ def check_deterministic(generator, tmp, seed, config="sample"):
                 differ.append(os.path.relpath(a, folders[0]))
     c.check(not differ, "the same seed gave different files: " + ", ".join(sorted(differ)[:5]))
     return c.problems
+
+
+# ---------------------------------------------------- planner's checks of a run
+# The checks a planner makes of a run's results report before trusting it,
+# beside those of check_report.py, which calls them.  Each gives a figure, its
+# range and the reason for the range to the planner's list (check_report.Planner).
+
+def _station_table(lines):
+    """Table 9.01 (all transit, all households): the numbers of each station
+    row by its first stop id: WLK, KNR, PNR, XFR and ALL of the existing,
+    no-build and build scenarios."""
+    head = next((i for i, l in enumerate(lines) if "AVG WEEKDAY STATION UTILIZATION (All Transit/All car HH)" in l), None)
+    rows = {}
+    for line in lines[head or len(lines):]:
+        if line.startswith("====") and rows:
+            break
+        stop = line[:25].strip()
+        values = line[46:].split()
+        if "&" in stop and len(values) == 15:
+            rows[stop] = [float(v) for v in values]
+    return rows
+
+
+def _station_counts(lines):
+    """Table 1.02: each station's count by its first stop id (stations without a count left out)."""
+    at = next((i for i, l in enumerate(lines) if l.startswith("Station Listing for Scenario")), None)
+    counts = {}
+    for line in lines[(at or len(lines)) + 3:]:
+        if line.startswith("===="):
+            break
+        try:
+            count = float(line[74:85])
+        except ValueError:
+            continue
+        if count > 0:
+            counts[line[132:157].strip()] = count
+    return counts
+
+
+# Station-level fit of the calibrated existing year.  FHWA's Travel Model
+# Validation and Reasonableness Checking Manual (second edition, 2010) has a
+# calibrated base year compared with the counts station by station as well as
+# by line and region, with wider differences allowed where volumes are small,
+# and the errors summed weighted by the counts.  The band and ranges here are
+# ours, chosen in that spirit for a base year the station-group calibration
+# has been run on: three quarters of the counted stations within half to
+# twice their count, and boardings off their counts by at most a quarter,
+# weighted by the counts (the sum of |model - count| over the sum of counts).
+STATION_BAND = (0.5, 2.0)
+STATION_SHARE_IN_BAND = 0.75
+STATION_WEIGHTED_ERROR = 0.25
+
+
+def station_fit(plan, lines):
+    counts, model = _station_counts(lines), _station_table(lines)
+    pairs = [(model[s][4], c) for s, c in counts.items() if s in model]
+    if not pairs:
+        plan.within("counted stations within half to twice their count", None, 0, 1, "no station counts or loads")
+        return
+    low, high = STATION_BAND
+    inside = sum(1 for m, c in pairs if low * c <= m <= high * c)
+    plan.within(f"share of the {len(pairs)} counted stations within half to twice their count, existing",
+                inside / len(pairs), STATION_SHARE_IN_BAND, 1.0,
+                "a calibrated base year reproduces its stations' counts, not only their groups'")
+    plan.within("count-weighted error of the counted stations' boardings, existing",
+                sum(abs(m - c) for m, c in pairs) / sum(c for _, c in pairs), 0.0, STATION_WEIGHTED_ERROR,
+                "the counted stations' boardings off their counts by at most a quarter, weighted by the counts")
+
+
+def _fixed_table(path_stem):
+    """Rows of a fixed-column table as dictionaries of text fields, by its dictionary."""
+    fields = []
+    dct = next((p for p in (path_stem + ".DCT", path_stem + ".dct") if os.path.exists(p)), None)
+    asc = next((p for p in (path_stem + ".ASC", path_stem + ".asc") if os.path.exists(p)), None)
+    if not dct or not asc:
+        return []
+    with open(dct, encoding="latin-1") as f:
+        for line in f.read().splitlines()[2:]:
+            parts = line.split(",")
+            if len(parts) > 3:
+                fields.append((parts[0].strip('"'), int(parts[2]) - 1, int(parts[3])))
+    with open(asc, encoding="latin-1") as f:
+        return [{name: line[at:at + width] for name, at, width in fields} for line in f.read().splitlines()]
+
+
+def _miles(lat1, lon1, lat2, lon2):
+    """Great-circle miles, as the path builder measures walks."""
+    import math
+    p1, p2, dl = math.radians(lat1), math.radians(lat2), math.radians(lon2 - lon1)
+    c = math.sin(p1) * math.sin(p2) + math.cos(p1) * math.cos(p2) * math.cos(dl)
+    return 3963.0 * math.acos(max(-1.0, min(1.0, c)))
+
+
+# A station is walkable when the zones whose centre lies within the walk
+# limit of it hold at least this many residents: below that, a day's walk
+# riders may round to none.
+WALKABLE_RESIDENTS = 1000
+
+
+def walk_boardings(plan, lines, project):
+    """Every walkable build-year station has walk boardings.  The zone centres
+    and residents and the stations are the zone tools' tables; the walk limit
+    that of the path builder's first part."""
+    walk_limit = 1.0
+    ctl = os.path.join(project, "Scratch", "Skednet01.ctl")
+    if os.path.exists(ctl):
+        with open(ctl, encoding="latin-1") as f:
+            for line in f.read().splitlines():
+                if line.upper().startswith("WALKLIMIT="):
+                    walk_limit = float(line.split("=", 1)[1])
+    out = os.path.join(project, "OutputData")
+    zone_stem = next((p[:-4] for p in glob.glob(os.path.join(out, "*_ZoneData.*")) if p[-4:].lower() == ".asc"), None)
+    zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in _fixed_table(zone_stem)] \
+        if zone_stem else []
+    stations = _fixed_table(os.path.join(out, "StationData"))
+    table = _station_table(lines)
+    if not zones or not stations or not table:
+        plan.within("walkable build-year stations without walk boardings", None, 0, 0,
+                    "no zone table, station table or station loads")
+        return
+    walkable, missing = 0, []
+    for s in stations:
+        stop = s["GTFS_STOPID1"].strip()
+        lat, lon = float(s["YCOORD2"]), float(s["XCOORD2"])
+        residents = sum(pop for y, x, pop in zones if _miles(lat, lon, y, x) <= walk_limit)
+        if stop in table and residents >= WALKABLE_RESIDENTS:
+            walkable += 1
+            if table[stop][10] <= 0:
+                missing.append(stop)
+    plan.within(f"walkable build-year stations without walk boardings, of {walkable}"
+                + (" (%s)" % ", ".join(missing[:8]) if missing else ""), len(missing), 0, 0,
+                f"a station with {WALKABLE_RESIDENTS:,} residents or more in zones within the {walk_limit:.1f}-mile "
+                "walk limit has riders who walk to it")
+
+
+def census_jobs_by_district(plan, lines):
+    """Table 12.01: the census's workers at the workplace against the agency's
+    jobs of the census year, district by district (districts holding at least
+    2 % of the jobs): two counts of the same jobs, which differ by definition
+    (several jobs a worker, the self-employed), not by a factor."""
+    at = next((i for i, l in enumerate(lines) if "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT" in l), None)
+    rows = []
+    for line in lines[(at or len(lines)):(at or len(lines)) + 40]:
+        if line.startswith("Total "):
+            break
+        values = line[9:].split()
+        if re.match(r" *\d+-", line) and len(values) >= 7:
+            rows.append((line[:9].strip(), float(values[1]), float(values[6])))
+    jobs = sum(agency for _, _, agency in rows)
+    off = [name for name, census, agency in rows
+           if agency >= 0.02 * jobs and not 0.75 <= census / agency <= 1.0 / 0.75]
+    plan.within("districts whose census jobs differ from the agency's by more than a quarter"
+                + (" (%s)" % ", ".join(off) if off else ""), len(off) if rows else None, 0, 0,
+                "the census's workers at the workplace and the agency's jobs count the same jobs")
+
+
+def _existing_person_trips(lines):
+    for i, line in enumerate(lines):
+        if ("WEEKDAY PERSON TRIPS (Person Trip Input" in line and i + 3 < len(lines)
+                and "EXISTING" in lines[i + 1] and lines[i + 2].strip() == "All Purposes All car HH"):
+            for row in lines[i + 3:i + 30]:
+                if row.startswith("Total"):
+                    return float(row.split()[-1])
+    return None
+
+
+def _existing_population(lines):
+    """Table 12.01: the agency's population of the existing year, all districts."""
+    at = next((i for i, l in enumerate(lines) if "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT" in l), None)
+    for line in lines[(at or len(lines)):(at or len(lines)) + 40]:
+        if line.startswith("Total "):
+            return float(line.split()[4])
+    return None
+
+
+def person_trips_per_resident(plan, lines):
+    trips, residents = _existing_person_trips(lines), _existing_population(lines)
+    plan.within("person trips a resident a day, existing", trips / residents if trips and residents else None,
+                3.0, 5.0, "household travel surveys give 3.5 to 4.5 trips a person a day")
