@@ -157,6 +157,36 @@ def check_feed(c, folder):
     return stops
 
 
+def check_group_sides(c, inp, station_rows, names):
+    """A rail line's stations on one side of downtown share one station group,
+    and the two sides have groups of their own: the groups are the line's
+    branches, whatever the stations' coordinates."""
+    group_of = {}
+    for row in station_rows:
+        for k in range(1, 5):
+            stop = row[names.index("STOP_ID%d" % k)]
+            if stop:
+                group_of[stop] = row[names.index("GRP_NAME")]
+    for folder, suffix in (("Exist", "A"), ("Project", "P")):
+        trips = {t["trip_id"]: t["route_id"] for t in _read_csv(inp + folder + "/trips.txt")}
+        routes = {r["route_id"] for r in _read_csv(inp + folder + "/routes.txt") if r["route_type"] == "0"}
+        sequences = {}
+        for st in _read_csv(inp + folder + "/stop_times.txt"):
+            route = trips.get(st["trip_id"])
+            if route in routes and (route not in sequences or sequences[route][0] == st["trip_id"]):
+                sequences.setdefault(route, (st["trip_id"], []))[1].append(st["stop_id"] + "&" + suffix)
+        for route, (_, stops) in sequences.items():
+            downtown = next((k for k, s in enumerate(stops) if group_of.get(s) == "CBD"), None)
+            if downtown is None:
+                continue
+            sides = [{group_of[s] for s in part if s in group_of} for part in (stops[:downtown], stops[downtown + 1:])]
+            for side in sides:
+                c.check(len(side) <= 1, "route %s: the stations on one side of downtown are in groups %s"
+                        % (route, ", ".join(sorted(side))))
+            c.check(not (sides[0] & sides[1]), "route %s: group %s lies on both sides of downtown"
+                    % (route, ", ".join(sorted(sides[0] & sides[1]))))
+
+
 def guarded(c, what, fn, *args):
     """Runs one section; a file too malformed to parse is reported, not a crash."""
     try:
@@ -211,6 +241,8 @@ def _check_project(c, project, summary):
             if sid:
                 stop, _, suffix = sid.partition("&")
                 c.check(stop in feed_stops.get(suffix, {}), "station %s: stop %s not in its feed" % (row[3], sid))
+
+    guarded(c, "station groups", check_group_sides, c, inp, station_rows, names)
 
     # every route count names an existing route as the model's trip lists do: the id, "&" and the suffix
     routes = {r["route_id"] for r in _read_csv(inp + "Exist/routes.txt")}
