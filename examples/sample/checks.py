@@ -425,7 +425,7 @@ WALKABLE_RESIDENTS = 1000
 
 
 def walk_boardings(plan, lines, project):
-    """Every walkable build-year station has walk boardings.  The zone centres
+    """Every walkable build-year station with riders has walk riders.  The zone centres
     and residents and the stations are the zone tools' tables; the walk limit
     that of the path builder's first part."""
     walk_limit = 1.0
@@ -442,7 +442,7 @@ def walk_boardings(plan, lines, project):
     stations = _fixed_table(os.path.join(out, "StationData"))
     table = _station_table(lines)
     if not zones or not stations or not table:
-        plan.within("walkable build-year stations without walk boardings", None, 0, 0,
+        plan.within("walkable build-year stations with riders but no walk boardings", None, 0, 0,
                     "no zone table, station table or station loads")
         return
     walkable, missing = 0, []
@@ -450,11 +450,12 @@ def walk_boardings(plan, lines, project):
         stop = s["GTFS_STOPID1"].strip()
         lat, lon = float(s["YCOORD2"]), float(s["XCOORD2"])
         residents = sum(pop for y, x, pop in zones if _miles(lat, lon, y, x) <= walk_limit)
-        if stop in table and residents >= WALKABLE_RESIDENTS:
+        # a station without riders of any kind is not served (a build without the project)
+        if stop in table and table[stop][14] > 0 and residents >= WALKABLE_RESIDENTS:
             walkable += 1
             if table[stop][10] <= 0:
                 missing.append(stop)
-    plan.within(f"walkable build-year stations without walk boardings, of {walkable}"
+    plan.within(f"walkable build-year stations with riders but no walk boardings, of {walkable}"
                 + (" (%s)" % ", ".join(missing[:8]) if missing else ""), len(missing), 0, 0,
                 f"a station with {WALKABLE_RESIDENTS:,} residents or more in zones within the {walk_limit:.1f}-mile "
                 "walk limit has riders who walk to it")
