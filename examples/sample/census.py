@@ -15,7 +15,10 @@ import math
 from region import STATE_FIPS, OUTSIDE_COUNTY, employment_density, miles
 
 SUMMARY_LEVEL_TRACT = "140"
-DESTINATIONS_PER_ORIGIN = 30
+# Workplace tracts of each tract's commuters, by size: the small sample's
+# tests run the model many times over, so its 247 tracts keep about the 3,000
+# zone pairs of a quarter of the full sample.
+DESTINATIONS_PER_ORIGIN = {"full": 30, "small": 12}
 WORKED_AT_HOME = 0.05
 # Share of each county's commuters who work outside the region, and the
 # number who come in from outside (at the magnitude of the real county flows).
@@ -115,32 +118,28 @@ class Flow:
 
 
 BALANCING_ROUNDS = 30
-# Scale of the transit shares of mode_weights by size: the small region's
-# larger tracts lie farther from the stations, so its shares are scaled up for
-# its census, too, to meet its work target (the model's person-trip adjustment
-# near 1).
-TRANSIT_SCALE = {"full": 1.0, "small": 1.18}
 
 
-def _destinations(i, pull, ease):
-    """The workplaces of tract i's commuters and their weights: the
-    DESTINATIONS_PER_ORIGIN tracts of the strongest pull, its own tract among
-    them.  ease: the tracts' nearness to tract i (distance, county, chance)."""
+def _destinations(i, pull, ease, count):
+    """The workplaces of tract i's commuters and their weights: the count
+    tracts of the strongest pull, its own tract among them.  ease: the
+    tracts' nearness to tract i (distance, county, chance)."""
     weights = sorted(((p * e, j) for j, (p, e) in enumerate(zip(pull, ease))), reverse=True)
-    chosen = [j for _, j in weights[:DESTINATIONS_PER_ORIGIN]]
+    chosen = [j for _, j in weights[:count]]
     if i not in chosen:
         chosen[-1] = i
     weight_of = {j: w for w, j in weights}
     return chosen, [weight_of[j] for j in chosen]
 
 
-def make_flows(region, rng, transit=1.0):
+def make_flows(region, rng, destinations=30):
     """Draws the flows and sets every tract's jobs.  Returns the flow lines.
 
     The flows are balanced to the jobs: each tract's pull is scaled until the
     commuters it attracts follow the employment density, as the planning
     agency's employment does, so that the census workers at the workplace and
-    the agency's jobs agree district by district, not only in total."""
+    the agency's jobs agree district by district, not only in total.
+    destinations: the workplace tracts of each tract (DESTINATIONS_PER_ORIGIN)."""
     tracts = region.tracts
     potential = [t.amount(employment_density) for t in tracts]
     rail_stops = region.rail_station_points
@@ -173,7 +172,7 @@ def make_flows(region, rng, transit=1.0):
     for _ in range(BALANCING_ROUNDS):
         got = [0.0] * len(tracts)
         for i in range(len(tracts)):
-            chosen, w = _destinations(i, pull, eases[i])
+            chosen, w = _destinations(i, pull, eases[i], destinations)
             s = sum(w)
             for j, wj in zip(chosen, w):
                 got[j] += insides[i] * wj / s
@@ -183,7 +182,7 @@ def make_flows(region, rng, transit=1.0):
     home_of = {}
     for i, t in enumerate(tracts):
         home, inside, outside = homes[i], insides[i], outsides[i]
-        chosen, w = _destinations(i, pull, eases[i])
+        chosen, w = _destinations(i, pull, eases[i], destinations)
         counts = _largest_remainder(inside, w)
         vs = vehicle_shares(t.centre)
         for j, n in zip(chosen, counts):
@@ -193,7 +192,7 @@ def make_flows(region, rng, transit=1.0):
             u = tracts[j]
             f = Flow(t.county_code, t.code, u.county_code, u.code)
             f.fill(n, h, vs, max(0.5, miles(t.centre, u.centre)),
-                   transit * math.sqrt(rail_access[i] * rail_access[j]), transit * 0.5 * (bus_access[i] + bus_access[j]))
+                   math.sqrt(rail_access[i] * rail_access[j]), 0.5 * (bus_access[i] + bus_access[j]))
             flows.append(f)
             attracted[j] += f.val[0][0] - f.val[0][7]
         home_of[i] = home

@@ -92,7 +92,7 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     network = transit.Network()
     region = Region(rng, nx, ny, anx, any_, [s.xy for s in network.rail_stations()])
     region.rail_station_points = [s.xy for s in network.blue.stops + network.gold.stops]
-    flows = census.make_flows(region, rng, census.TRANSIT_SCALE[size])
+    flows = census.make_flows(region, rng, census.DESTINATIONS_PER_ORIGIN[size])
     region.fill_agency_data()
     census.write_tables(inp, region, flows, CTPP_NAMES)
 
@@ -146,7 +146,7 @@ def main(argv=None):
     ap.add_argument("folder", nargs="?", help="project folder to write")
     ap.add_argument("--seed", type=int, default=20240515)
     ap.add_argument("--size", choices=sorted(SIZES), default="full",
-                    help="full: about 400 tracts and 300 agency zones; small: 100 and 81")
+                    help="full: about 475 tracts and 300 agency zones; small: 247 and 81")
     ap.add_argument("--config", choices=CONFIGS, default="sample",
                     help="special-csv: comma-separated skims and the special-market set-up")
     ap.add_argument("--variant", choices=VARIANTS, default="none",
