@@ -16,8 +16,8 @@ from region import STATE_FIPS, OUTSIDE_COUNTY, employment_density, miles
 
 SUMMARY_LEVEL_TRACT = "140"
 # Workplace tracts of each tract's commuters, by size: the small sample's
-# tests run the model many times over, so its 247 tracts keep about the 3,000
-# zone pairs of a quarter of the full sample.
+# tests run the model many times over, so its 247 tracts keep the model's
+# zone pairs near 3,000.
 DESTINATIONS_PER_ORIGIN = {"full": 30, "small": 12}
 WORKED_AT_HOME = 0.05
 # Share of each county's commuters who work outside the region, and the
