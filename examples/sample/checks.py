@@ -332,13 +332,17 @@ def check_deterministic(generator, tmp, seed, config="sample"):
 # beside those of check_report.py, which calls them.  Each gives a figure, its
 # range and the reason for the range to the planner's list (check_report.Planner).
 
+def _line_at(lines, text):
+    """Index of the first line holding text; past the end when none does."""
+    return next((i for i, l in enumerate(lines) if text in l), len(lines))
+
+
 def _station_table(lines):
     """Table 9.01 (all transit, all households): the numbers of each station
     row by its first stop id: WLK, KNR, PNR, XFR and ALL of the existing,
     no-build and build scenarios."""
-    head = next((i for i, l in enumerate(lines) if "AVG WEEKDAY STATION UTILIZATION (All Transit/All car HH)" in l), None)
     rows = {}
-    for line in lines[head or len(lines):]:
+    for line in lines[_line_at(lines, "AVG WEEKDAY STATION UTILIZATION (All Transit/All car HH)"):]:
         if line.startswith("====") and rows:
             break
         stop = line[:25].strip()
@@ -350,9 +354,8 @@ def _station_table(lines):
 
 def _station_counts(lines):
     """Table 1.02: each station's count by its first stop id (stations without a count left out)."""
-    at = next((i for i, l in enumerate(lines) if l.startswith("Station Listing for Scenario")), None)
     counts = {}
-    for line in lines[(at or len(lines)) + 3:]:
+    for line in lines[_line_at(lines, "Station Listing for Scenario") + 3:]:
         if line.startswith("===="):
             break
         try:
@@ -466,9 +469,9 @@ def census_jobs_by_district(plan, lines):
     jobs of the census year, district by district (districts holding at least
     2 % of the jobs): two counts of the same jobs, which differ by definition
     (several jobs a worker, the self-employed), not by a factor."""
-    at = next((i for i, l in enumerate(lines) if "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT" in l), None)
+    at = _line_at(lines, "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT")
     rows = []
-    for line in lines[(at or len(lines)):(at or len(lines)) + 40]:
+    for line in lines[at:at + 40]:
         if line.startswith("Total "):
             break
         values = line[9:].split()
@@ -494,8 +497,8 @@ def _existing_person_trips(lines):
 
 def _existing_population(lines):
     """Table 12.01: the agency's population of the existing year, all districts."""
-    at = next((i for i, l in enumerate(lines) if "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT" in l), None)
-    for line in lines[(at or len(lines)):(at or len(lines)) + 40]:
+    at = _line_at(lines, "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT")
+    for line in lines[at:at + 40]:
         if line.startswith("Total "):
             return float(line.split()[4])
     return None

@@ -59,8 +59,8 @@ def main(path):
     if all(rows.values()) and zero:
         print("gain by access: walk %.0f, kiss-and-ride %.0f, park-and-ride %.0f (0-car households %.0f)"
               % tuple([r[2] - r[1] for r in rows.values()] + [zero[2] - zero[1]]))
-    head = next((i for i, l in enumerate(lines) if "AVG WEEKDAY ROUTE UTILIZATION ZONE BY (PRODUCTION-END)" in l), None)
-    for line in lines[head or len(lines):(head or len(lines)) + 40]:
+    head = checks._line_at(lines, "AVG WEEKDAY ROUTE UTILIZATION ZONE BY (PRODUCTION-END)")
+    for line in lines[head:head + 40]:
         if line.startswith("GREEN&P") and "--" in line:
             v = cr.numbers(line[line.index("  ", line.index("--")):])
             if v[12] > 0:
