@@ -1,9 +1,11 @@
 """Self-check of a generated sample project: every file parses in the layout
-its reader expects, and the files agree with each other."""
+its reader expects, and the files agree with each other.  Below them, the
+planner's checks of a run's results report that check_report.py calls."""
 
 import csv
 import filecmp
 import glob
+import math
 import os
 import re
 import subprocess
@@ -415,7 +417,6 @@ def _fixed_table(path_stem):
 
 def _miles(lat1, lon1, lat2, lon2):
     """Great-circle miles, as the path builder measures walks."""
-    import math
     p1, p2, dl = math.radians(lat1), math.radians(lat2), math.radians(lon2 - lon1)
     c = math.sin(p1) * math.sin(p2) + math.cos(p1) * math.cos(p2) * math.cos(dl)
     return 3963.0 * math.acos(max(-1.0, min(1.0, c)))
