@@ -371,13 +371,14 @@ def _station_counts(lines):
 
 # Station-level fit of the calibrated existing year.  FHWA's Travel Model
 # Validation and Reasonableness Checking Manual (second edition, 2010) has a
-# calibrated base year compared with the counts station by station as well as
-# by line and region, with wider differences allowed where volumes are small,
-# and the errors summed weighted by the counts.  The band and ranges here are
-# ours, chosen in that spirit for a base year the station-group calibration
-# has been run on: three quarters of the counted stations within half to
-# twice their count, and boardings off their counts by at most a quarter,
-# weighted by the counts (the sum of |model - count| over the sum of counts).
+# base year's modelled transit boardings compared with counts at several
+# levels (region, line or line group and, for rail, station), allowing wider
+# differences where volumes are small; it sets no single figure for stations.
+# The band and ranges here are ours, chosen in that spirit for a base year
+# the station-group calibration has been run on: three quarters of the
+# counted stations within half to twice their count, and boardings off their
+# counts by at most a quarter weighted by the counts (the sum of
+# |model - count| over the sum of the counts).
 STATION_BAND = (0.5, 2.0)
 STATION_SHARE_IN_BAND = 0.75
 STATION_WEIGHTED_ERROR = 0.25
