@@ -19,6 +19,8 @@ import os
 import re
 import sys
 
+import checks
+
 
 def sections(lines):
     """Lines of each numbered section, by section number."""
@@ -649,6 +651,11 @@ def planner_checks(path, legs=True):
     zero_car_park_and_ride(plan, sec.get(11, []))
     trips_within_travellers(plan, path)
     project_within_build(plan, sec)
+    checks.person_trips_per_resident(plan, lines)
+    checks.census_jobs_by_district(plan, lines)
+    if legs:
+        checks.station_fit(plan, lines)
+        checks.walk_boardings(plan, lines, os.path.dirname(os.path.dirname(os.path.abspath(path))))
     print(f"{plan.count} planner checks, {len(plan.failed)} failed")
     return len(plan.failed)
 

@@ -8,10 +8,8 @@ calibration set to
   07  five district-factor passes and the application pass: the distance of
       the station groups' two-way boardings from their goals, summed over the
       counted groups, is smaller after the last calibration pass than after
-      the first (small sample), and every pass that ends farther from the
-      goals than the pass before says so in the report and the log (both
-      sizes: the full sample's counts contradict its boarding target, and
-      the district factors cannot meet both);
+      the first, and every pass that ends farther from the goals than the
+      pass before says so in the report and the log;
   12  the group-for-group balancing to the station-group and route counts:
       the balanced boardings of the route-count groups and of the station
       groups lie nearer their counts than the modelled ones (the route counts
@@ -222,7 +220,7 @@ def main():
         if len(passes) != 5:
             fail("type 07: expected the group results of five calibration passes, found %d" % len(passes))
         check_moving_away_warned(passes, report, log)
-        if size == "small" and not passes[-1] < passes[0]:
+        if not passes[-1] < passes[0]:
             fail("type 07: the distance did not shrink from the first pass to the last: %s" % passes)
 
         report, _ = run_model(build, project, "12")
