@@ -4,7 +4,7 @@
     model_metro_project.py SAMPLE_PROJECT OUT_FOLDER --pairs N [--zones Z] [--seed S]
 
 The sample's three zone-to-zone tables hold the pairs with census flows
-(12,000 of the full sample's 400 x 400 zones).  The copy's tables hold N of
+(14,250 of the full sample's 475 x 475 zones).  The copy's tables hold N of
 all the zone pairs of the region, the same pairs in the same attraction-major
 order in every scenario.  Pair (p, a) takes its skims, paths and
 attraction-side zone values from a sample record of a's sample zone, and its

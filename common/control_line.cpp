@@ -18,6 +18,17 @@ std::optional<ControlLine> parse_control_line(std::string_view line) {
   return c;
 }
 
+std::string unended_line_fault(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos || line[0] == '!' || line[0] == '*' || line[first] == '!') return "";
+  const std::size_t eq = line.find('=');
+  if (eq == 0) return "";
+  if (eq == std::string_view::npos) return "no \"=\" after its key";
+  if (line.find_first_not_of(' ', eq + 1) == std::string_view::npos) return "no value after its \"=\"";
+  return "";
+}
+
 std::optional<std::vector<ControlLine>> read_control_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

@@ -26,6 +26,12 @@ struct ControlLine {
 
 std::optional<ControlLine> parse_control_line(std::string_view line);
 
+// The last line of a control file without its line end, judged: "" when it
+// is whole (blank, a comment, a line "=" opens, or a key with its value), else
+// what the cut took: the "=" and value after a key, or the value after "=".
+// Settings have defaults, so a key read without its value would pass silently.
+std::string unended_line_fault(std::string_view line);
+
 // Every setting line of a file, in file order; nullopt when it cannot be read.
 std::optional<std::vector<ControlLine>> read_control_file(const std::string& path);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/zonepair/fixed_field.h"
+#include "common/control_line.h"
 #include "common/line_check.h"
 #include "growth/text_lines.h"
 
@@ -61,6 +62,12 @@ void read_field_status(GrowthRun& run, const std::string& stem) {
     if (!got) {
       std::fclose(f);
       throw Fatal{" Premature end of field status file: " + name, again};
+    }
+    // Every line holds its field number and status in 5 columns: a shorter
+    // one was cut, and a status cut off would read as 0.
+    if (const std::string fault = common::short_line_fault(line, 5); !fault.empty()) {
+      std::fclose(f);
+      throw Fatal{" " + common::line_message(name, line_no, fault), again};
     }
     auto v = fx::read_int(cols(line, 3, 3), INT16_MIN, INT16_MAX);
     if (!v) {
@@ -144,10 +151,13 @@ void apply_control_line(GrowthRun& run, const std::string& raw) {
 void read_control_file(GrowthRun& run) {
   std::FILE* f = std::fopen(find_case_insensitive(run.PARMFILENAME).c_str(), "rb");
   if (!f) throw Fatal{" input control file not found :" + rtrimmed(run.PARMFILENAME), {}};
-  std::string line;
+  std::string line, last_line;
   long line_no = 0;
   try {
-    while (read_line(f, line, run.PARMFILENAME, line_no)) apply_control_line(run, line);
+    while (read_line(f, line, run.PARMFILENAME, line_no)) {
+      apply_control_line(run, line);
+      last_line = line;
+    }
   } catch (Fatal& e) {
     std::fclose(f);
     // A value the control file's rules refuse is told with its place.
@@ -158,13 +168,14 @@ void read_control_file(GrowthRun& run) {
     std::fclose(f);
     throw;
   }
-  // The menu ends every line of the file it writes: a last line without its
-  // line end is a file cut short, whose last value may be cut with it.
-  const bool cut = line_no > 0 && std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n';
+  // A last line without its line end, as editors leave it, is read like any
+  // other unless the cut provably took its value.
+  const bool unended = line_no > 0 && std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n';
   std::fclose(f);
-  if (cut)
+  const std::string cut = unended ? common::unended_line_fault(last_line) : std::string();
+  if (!cut.empty())
     throw Fatal{" " + common::line_message(rtrimmed(run.PARMFILENAME), line_no,
-                                           "the last line has no line end: the file is cut short"),
+                                           "the last line has no line end and " + cut + ": the file is cut short"),
                 {}};
   // Without it the grown table would be written into the current folder.
   if (blank(run.c.OUTPUTZONE2ZONEFILENAME))

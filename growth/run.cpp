@@ -56,6 +56,7 @@ void write_report_header(GrowthRun& run) {
 void grow(GrowthRun& run) {
   read_control_file(run);
   require_file_names(run);
+  refuse_outputs_over_inputs(run);
   remove_leftover_temporaries(run);
   read_clone_records(run);
   prepare_table_names(run);

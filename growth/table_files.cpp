@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/line_check.h"
@@ -66,6 +69,42 @@ std::string strip_extension(const std::string& path) {
 
 std::string find_case_insensitive(const std::string& path) {
   return path.empty() ? path : platform::find_input(path);
+}
+
+void refuse_outputs_over_inputs(const GrowthRun& run) {
+  const ControlValues& c = run.c;
+  // Every name either form of the tables may use: the form is not known yet.
+  std::vector<std::pair<std::string, std::string>> inputs = {{run.PARMFILENAME, "the control file"},
+                                                             {c.FACTORFILENAME, "FactorFilename"},
+                                                             {c.HOMEDISTRICTFILENAME, "HomeDistrictFilename"},
+                                                             {c.WORKDISTRICTFILENAME, "WorkDistrictFilename"},
+                                                             {c.INPUTZONE2ZONEFILENAME, "InputZone2ZoneFilename"}};
+  const std::string in = strip_extension(c.INPUTZONE2ZONEFILENAME);
+  for (const char* end : {".bin", ".dcb", ".dct", "STOPLIST.txt", "TRIPLIST.txt"})
+    inputs.push_back({in + end, "InputZone2ZoneFilename"});
+  if (!trimmed(c.SPECIALMKTSINFILENAME).empty()) inputs.push_back({c.SPECIALMKTSINFILENAME, "SpecialMktsInFilename"});
+  std::vector<std::pair<std::string, std::string>> outputs = {{c.OUTPUTZONE2ZONEFILENAME, "OutputZone2ZoneFilename"},
+                                                              {c.PRINTFILE, "Printfile"}};
+  const std::string out = strip_extension(c.OUTPUTZONE2ZONEFILENAME);
+  for (const char* end : {".bin", ".dcb", ".dct", "STOPList.txt", "TRIPList.txt"})
+    outputs.push_back({out + end, "OutputZone2ZoneFilename"});
+  const std::string special = trimmed(c.SPECIALMKTSOUTFILENAME);
+  if (!special.empty())
+    for (const char* end : {".bin", ".dcb", "hold.bin", "hold.dcb", ".skr"})
+      outputs.push_back({special + end, "SpecialMktsOutFilename"});
+  // An output overwrites an input only when both are the one existing file.
+  for (const auto& [o, okey] : outputs) {
+    const std::string o_path = platform::native_path(rtrimmed(o));
+    if (trimmed(o).empty() || !std::filesystem::exists(o_path)) continue;
+    for (const auto& [i, ikey] : inputs) {
+      if (trimmed(i).empty()) continue;
+      std::error_code e;
+      if (std::filesystem::equivalent(o_path, find_case_insensitive(rtrimmed(i)), e) && !e)
+        throw Fatal{" output file is also an input file (" + okey + " and " + ikey +
+                        "), which the run would overwrite :" + rtrimmed(o),
+                    {}};
+    }
+  }
 }
 
 void remove_leftover_temporaries(GrowthRun& run) {

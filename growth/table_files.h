@@ -15,6 +15,9 @@ std::string strip_extension(const std::string& path);
 // it but for letter case, else the path unchanged.
 std::string find_case_insensitive(const std::string& path);
 
+// Ends the run before anything is written when a file the run writes is a
+// file it reads (an output named as the input table, say).
+void refuse_outputs_over_inputs(const GrowthRun& run);
 // Form test, derived names, placeholder of the grown table and the
 // "Creating" message. In a special-markets-only run nothing is created.
 void prepare_table_names(GrowthRun& run);

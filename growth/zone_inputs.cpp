@@ -2,12 +2,18 @@
 #include "growth/table_files.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/line_check.h"
+#include "common/shapefile/menu_shapefiles.h"
 #include "common/zonepair/fixed_field.h"
 #include "growth/text_lines.h"
+#include "platform/paths.h"
 
 namespace growth {
 namespace fx = common::zonepair::fixed;
@@ -74,6 +80,65 @@ double real_field(std::string_view line, std::size_t first, std::size_t width, c
   return *v;
 }
 
+// Population and employment are counts: a negative one is damage, not a forecast.
+double count_field(std::string_view line, std::size_t first, std::size_t width, const std::string& file,
+                   long line_no) {
+  const double v = real_field(line, first, width, file, line_no);
+  if (v < 0.0) {
+    throw Fatal{" " + common::line_message(rtrimmed(file), line_no,
+                                           "a negative population or employment in columns " + std::to_string(first) +
+                                               "-" + std::to_string(first + width - 1) + ": " +
+                                               trimmed(fx::columns(line, first, width))),
+                {}};
+  }
+  return v;
+}
+
+// The first few keys of a list, for a message.
+std::string first_keys(const std::vector<std::string>& keys) {
+  std::string s;
+  for (std::size_t i = 0; i < keys.size() && i < 3; ++i) s += (i > 0 ? ", " : "") + trimmed(keys[i]);
+  if (keys.size() > 3) s += ", ...";
+  return s;
+}
+
+// True when the file's last byte ends a line (or the file is empty).
+bool ends_its_last_line(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) <= 0) return true;
+  return std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) == '\n';
+}
+
+// The zone-match tool writes the growth-factor table and the auto
+// equivalence file (TARVOEquivFile, set by the menu) from one list: a line
+// per zone with agency data, in key order, in each. A factor table whose
+// zones are the equivalence file's first ones, but fewer, lost its last
+// lines. Only the table the menu names is held to it.
+void check_factor_file_cut(const std::string& name, const std::vector<std::string>& ids) {
+  if (!common::shapefile::names_menu_table(rtrimmed(name), "TARVOOutFactorFilename")) return;
+  const char* value = std::getenv("TARVOEquivFile");
+  if (value == nullptr || trimmed(value).empty()) return;
+  const std::string equiv = platform::find_input(platform::native_path(trimmed(value)));
+  std::ifstream in(equiv, std::ios::binary);
+  if (!in) return;
+  std::vector<std::string> keys;
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string key = line.substr(0, line.find(','));
+    std::erase(key, '"');
+    if (!trimmed(key).empty()) keys.push_back(rtrimmed(key));
+  }
+  if (keys.size() <= ids.size()) return;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (rtrimmed(ids[i]) != keys[i]) return;
+  const std::vector<std::string> lost(keys.begin() + static_cast<std::ptrdiff_t>(ids.size()), keys.end());
+  throw Fatal{" input factor file is cut short :" + rtrimmed(name) + ": its " + std::to_string(ids.size()) +
+                  " zones are the first of the " + std::to_string(keys.size()) + " of the auto equivalence file " +
+                  equiv + " written with it; " + std::to_string(lost.size()) + " zones from " + first_keys(lost) +
+                  " on have no line. Run the zone-match tool again",
+              {}};
+}
+
 }  // namespace
 
 void read_clone_records(GrowthRun& run) {
@@ -109,6 +174,8 @@ void read_growth_factors(GrowthRun& run) {
     // Every line holds the base, current and four forecast columns of both sides.
     need_columns(line, 12 + 10 * 14, name, line_no);
     std::string id = cols(line, 1, 12);
+    // Every value is a count, the columns of other run years too.
+    for (std::size_t first = 13; first < 153; first += 14) count_field(line, first, 14, name, line_no);
     double pb = real_field(line, 13, 14, name, line_no);
     double pr = real_field(line, 14 * static_cast<std::size_t>(r) + 13, 14, name, line_no);
     double pc = real_field(line, 27, 14, name, line_no);
@@ -130,6 +197,9 @@ void read_growth_factors(GrowthRun& run) {
   // Without zone lines every record would be grown by the catch-all zone.
   if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return !trimmed(e.id).empty(); }))
     throw Fatal{" input factor file has no zone lines :" + rtrimmed(name), {}};
+  std::vector<std::string> ids;
+  for (const Entry& e : entries) ids.push_back(e.id);
+  check_factor_file_cut(name, ids);
   entries.push_back({std::string(kEndZone), {}});
   ZoneTable& z = run.z;
   z.resize(static_cast<int>(entries.size()));
@@ -232,14 +302,23 @@ void form_clone_groups(GrowthRun& run) {
 
 namespace {
 
-void read_district_file(GrowthRun& run, const std::string& name, const std::string& missing, int end) {
+// Columns of a district line as the district converter writes it, clone text included.
+constexpr std::size_t kDistrictRecordLength = 95;
+
+// Reads one district file into the given end; returns the zone keys of its lines.
+std::vector<std::string> read_district_file(GrowthRun& run, const std::string& name, const std::string& missing,
+                                            int end) {
   ZoneTable& z = run.z;
   std::FILE* f = open_or_fail(name, missing);
   Closer closer{f};
   std::string line;
   long line_no = 0;
+  std::vector<std::string> listed;
+  std::size_t last_length = 0;
   while (read_line(f, line, name, line_no)) {
+    last_length = line.size();
     need_columns(line, 73, name, line_no);
+    if (fx::trim(line).empty()) continue;
     auto dv = fx::read_int(fx::columns(line, 31, 3));
     if (!dv) {
       throw Fatal{" error reading the district in columns 31-33 of line " + std::to_string(line_no) + " of " +
@@ -250,7 +329,15 @@ void read_district_file(GrowthRun& run, const std::string& name, const std::stri
     if (d <= 0 || d >= 100) d = 99;
     double y = real_field(line, 34, 20, name, line_no);
     double x = real_field(line, 54, 20, name, line_no);
+    // Degrees of latitude and longitude; 0 stands for a zone without a place.
+    if (std::fabs(y) > 90.0 || std::fabs(x) > 180.0) {
+      throw Fatal{" " + common::line_message(rtrimmed(name), line_no,
+                                             "coordinates outside latitude -90..90 and longitude -180..180: " +
+                                                 trimmed(cols(line, 34, 20)) + ", " + trimmed(cols(line, 54, 20))),
+                  {}};
+    }
     if (d > z.ZoneCount) d = z.ZoneCount;
+    listed.push_back(cols(line, 19, 12));
     int zz = z.find(cols(line, 19, 12));
     if (!zz) continue;
     if (run.c.FACTORLEVEL == 2) z.ZoneFactorDistrict[zz][end] = static_cast<std::int16_t>(d);
@@ -259,14 +346,64 @@ void read_district_file(GrowthRun& run, const std::string& name, const std::stri
     z.ZoneLon[zz][end] = static_cast<float>(x);
     if (d > z.NDistricts && d < 99) z.NDistricts = static_cast<int>(d);
   }
-  // A zone without a district line is left out of the district sums: a file
-  // cut short or emptied shows here.
-  int missing_zones = 0;
-  for (int i = 1; i <= z.ZoneCount; ++i)
-    if (z.ZoneDistrict[i][end] == 0 && z.ZoneID[i] != kEndZone && !trimmed(z.ZoneID[i]).empty()) ++missing_zones;
-  if (missing_zones > 0)
-    run.message(" WARNING: " + std::to_string(missing_zones) + " zones of the factor file are not in the district file " +
-                rtrimmed(name) + ": they are left out of the district summaries");
+  // A last line without its line end that stops short of the clone column's
+  // end was cut, and a cut clone text would read as another group.
+  if (!ends_its_last_line(f) && last_length < kDistrictRecordLength)
+    throw Fatal{" " + common::line_message(rtrimmed(name), line_no,
+                                           "the last line has no line end and stops at column " +
+                                               std::to_string(last_length) + " of " +
+                                               std::to_string(kDistrictRecordLength) + ": the file is cut short"),
+                {}};
+  if (listed.empty()) throw Fatal{" district file holds no district lines :" + rtrimmed(name), {}};
+  // The district converter writes a line per zone of the district-zone
+  // shapefile (TARVODistrictZone, set by the menu). The table the menu names,
+  // written after the shapefile last changed, with fewer lines was cut short;
+  // an older one is only out of step, and its zones are counted below.
+  if (common::shapefile::names_menu_table(rtrimmed(name), "TARVODistrictFile")) {
+    const auto shapes = common::shapefile::count_menu_shapefile("TARVODistrictZone");
+    if (shapes && static_cast<long>(listed.size()) < shapes->records &&
+        common::shapefile::written_after(rtrimmed(name), *shapes))
+      throw Fatal{" district file is cut short :" + rtrimmed(name) + ": " + std::to_string(listed.size()) +
+                      " district lines where the district-zone shapefile " + shapes->path + ", converted to it, has " +
+                      std::to_string(shapes->records) + " zones",
+                  {}};
+  }
+  return listed;
+}
+
+// Zones of the factor file that a district file does not list keep district 0
+// and no place: they are left out of the district sums and the smoothing. A
+// file that lists none of them is another project's.
+void tell_zones_without_district(GrowthRun& run, const std::string& name, int end) {
+  const ZoneTable& z = run.z;
+  std::vector<std::string> without;
+  int zones = 0;
+  for (int i = 1; i <= z.ZoneCount; ++i) {
+    if (z.ZoneID[i] == kEndZone || trimmed(z.ZoneID[i]).empty()) continue;
+    ++zones;
+    if (z.ZoneDistrict[i][end] == 0) without.push_back(z.ZoneID[i]);
+  }
+  if (without.empty()) return;
+  if (static_cast<int>(without.size()) == zones)
+    throw Fatal{" none of the " + std::to_string(zones) + " zones of the factor file " + rtrimmed(run.c.FACTORFILENAME) +
+                    " is in the district file :" + rtrimmed(name),
+                {}};
+  run.message(" WARNING: " + std::to_string(without.size()) + " zones of the factor file are not in the district file " +
+              rtrimmed(name) + " (first: " + first_keys(without) + "): they are left out of the district summaries");
+}
+
+// Zones of the district file, the project's zones, without a line in the
+// factor file: their records are grown by the catch-all zone.
+void tell_zones_without_factors(GrowthRun& run, const std::vector<std::string>& listed, const std::string& name) {
+  std::vector<std::string> without;
+  std::unordered_set<std::string> seen;
+  for (const std::string& key : listed)
+    if (!trimmed(key).empty() && seen.insert(key).second && run.z.find(key) == 0) without.push_back(key);
+  if (without.empty()) return;
+  run.message(" WARNING: " + std::to_string(without.size()) + " of the " + std::to_string(seen.size()) +
+              " zones of the district file " + rtrimmed(name) + " are not in the factor file " +
+              rtrimmed(run.c.FACTORFILENAME) + " (first: " + first_keys(without) + "): their records are grown by zone " +
+              std::string(kEndZone));
 }
 
 }  // namespace
@@ -279,10 +416,16 @@ void read_district_files(GrowthRun& run) {
     if (run.c.FACTORLEVEL == 2) z.ZoneFactorDistrict[i][0] = static_cast<std::int16_t>(n);
   }
   z.NDistricts = 0;
-  read_district_file(run, run.c.HOMEDISTRICTFILENAME, " home input district file not found :", 0);
+  const std::string& home = run.c.HOMEDISTRICTFILENAME;
+  const std::string& work = run.c.WORKDISTRICTFILENAME;
+  read_district_file(run, home, " home input district file not found :", 0);
   if (run.c.FACTORLEVEL == 2)
     for (int i = 1; i <= n; ++i) z.ZoneFactorDistrict[i][1] = static_cast<std::int16_t>(n);
-  read_district_file(run, run.c.WORKDISTRICTFILENAME, " work input district file not found :", 1);
+  const std::vector<std::string> listed = read_district_file(run, work, " work input district file not found :", 1);
+  // The menu names one table for both ends: it is told once.
+  tell_zones_without_district(run, home, 0);
+  if (trimmed(work) != trimmed(home)) tell_zones_without_district(run, work, 1);
+  tell_zones_without_factors(run, listed, work);
 }
 
 void renumber_districts(GrowthRun& run) {

@@ -50,6 +50,13 @@ struct RunFiles {
   // Where section 1 shows the trip rates in force for HBW, HBO and NHB, to be
   // completed once the targets have adjusted them (-1: not written).
   std::array<long, 3> RATESINFORCE{-1, -1, -1};
+  // Where the table of contents lists section 2's entries from the first
+  // calibration pass on, and for how many passes, to be corrected once the
+  // station counts fix the passes (at -1: not written).
+  struct ContentsPasses {
+    long at = -1, length = 0;
+    int passes = 0;
+  } CONTENTSPASSES;
 };
 
 

@@ -68,14 +68,18 @@ void clip12(CenflowRun& run, Ctpp12Part part) {
     if (rec.empty()) continue;
     // The counts kept are checked here, where the census file and its line
     // can be named, not only in the clipped copy.
+    const auto count = [&](int first) {
+      column_int(run, at, line, first, first + 8);
+      census_number(run, at, line, first, first + 8, "count of workers");
+    };
     if (part == Ctpp12Part::One) {
       for (int k = 0; k < 6; ++k) {
-        column_int(run, at, line, 4104 + 99 * k, 4112 + 99 * k);
-        column_int(run, at, line, 4194 + 99 * k, 4202 + 99 * k);
+        count(4104 + 99 * k);
+        count(4194 + 99 * k);
       }
     } else {
-      column_int(run, at, line, 441, 449);
-      column_int(run, at, line, 594, 602);
+      count(441);
+      count(594);
     }
     run.units.write_line(kClip, rec);
   }

@@ -33,12 +33,21 @@ void read_part3_line(CenflowRun& run, const LinePlace& at, std::string_view line
   l.workplace_zone = left_aligned7(column_text(line, layout_b ? 82 : 74, layout_b ? 88 : 80));
   for (int n = 0; n < 32; ++n) {
     const int c = 100 + n * 9;
-    l.VAL[n / 8][n % 8] = static_cast<float>(column_double(run, at, line, c, c + 8));
+    l.VAL[n / 8][n % 8] = static_cast<float>(census_number(run, at, line, c, c + 8, "count of workers"));
   }
   for (int j = 2; j <= 7; ++j) {
     const int n = 4 * (j - 1);  // value 4(J-1)+1 of the block, from 0
-    l.MTT1[j] = column_double(run, at, line, 919 + n * 9, 919 + n * 9 + 8, 1);
-    l.ATT1[j] = column_double(run, at, line, 1639 + n * 11, 1639 + n * 11 + 10);
+    const int m = 919 + n * 9, a = 1639 + n * 11;
+    l.MTT1[j] = census_number(run, at, line, m, m + 8, "mean travel time", 1);
+    // Aggregate minutes of a flow's workers, whose quotient by the mean
+    // replaces the workers: it must give a count.
+    l.ATT1[j] = census_number(run, at, line, a, a + 10, "aggregate travel time", 0, kMaxCensusCount * 1440.0);
+    if (l.MTT1[j] > 0.0 && l.ATT1[j] / l.MTT1[j] > kMaxCensusCount)
+      fatal_box(run, "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +
+                         ", columns " + std::to_string(a) + "-" + std::to_string(a + 10) + " (\"" +
+                         common::trim(column_text(line, a, a + 10)) + "\") divided by the mean travel time of columns " +
+                         std::to_string(m) + "-" + std::to_string(m + 8) + " give more workers than a census counts (" +
+                         std::to_string(static_cast<long long>(kMaxCensusCount)) + "). Abnormal Stop!");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "censusflow/control/control_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,23 @@ std::vector<NamelistItem> parms_items(ControlValues& c) {
   };
 }
 
+namespace {
+
+// Text that a group read does not take (between or after the groups) but
+// that is more than blanks and "!" comments.
+bool holds_more_than_comments(std::string_view text) {
+  bool comment = false;
+  for (char ch : text) {
+    if (ch == '\n') comment = false;
+    else if (comment) continue;
+    else if (ch == '!') comment = true;
+    else if (ch != ' ' && ch != '\t' && ch != '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string control_file_name(const std::string& PATH, const std::string& SCEN) {
   std::string name = SCEN + "Cenflow.ctl";
   if (!PATH.empty()) name = PATH + "Scratch/" + name;
@@ -64,10 +82,12 @@ void read_control_file(CenflowRun& run) {
     text += '\n';
     ++lines;
   }
-  // The menu writes the file whole: no line, or a last one without its end,
-  // is a file cut short.
+  // A file without a line is cut short. A last line without its end, as
+  // editors leave it, is whole when the groups read take it in: a cut in a
+  // group leaves the group open (an error of its read), and one after a
+  // group leaves the start of the next outside every group read.
   require_records(run, run.units.path(kInput), lines, "line");
-  require_ended_last_line(run, run.units.path(kInput), lines);
+  const bool unended = run.units.last_line_unended(kInput);
   NamelistResult r = read_namelist(text, 0, "INPUTFILES", inputfiles_items(c));
   run.IOSTATUS = r.status;
   if (r.status > 0) {
@@ -76,12 +96,17 @@ void read_control_file(CenflowRun& run) {
               "Cenflow Error");
     DERR(run, run.IOSTATUS, run.IOFILENAME);
   }
+  const std::size_t after_inputfiles = r.status == 0 ? r.next : 0;
   r = read_namelist(text, r.next, "PARMS", parms_items(c));
   run.IOSTATUS = r.status;
   if (r.status > 0) {
     run.IOMESSAGE = r.message;
     DERR(run, run.IOSTATUS, run.IOFILENAME);
   }
+  const std::size_t after_groups = r.status == 0 ? r.next : after_inputfiles;
+  if (unended && holds_more_than_comments(std::string_view(text).substr(std::min(after_groups, text.size()))))
+    fatal_box(run, "Error reading " + run.units.path(kInput) + ": line " + std::to_string(lines) +
+                       " has no line end and lies outside the groups read: the file is cut short. Abnormal Stop!");
   FILEOP(run, f.control, kInput, kClose, {kStderr, kStderr});
   c.GEOGRAPHYTYPE = common::pad(c.GEOGRAPHYTYPE, 2);
   UPCASE(c.GEOGRAPHYTYPE);

@@ -120,6 +120,20 @@ double column_double(CenflowRun& run, const LinePlace& at, std::string_view line
   return *v;
 }
 
+std::string range_error_text(const LinePlace& at, int first, int last, std::string_view text, std::string_view what,
+                             double limit) {
+  return "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) + ", columns " +
+         std::to_string(first) + "-" + std::to_string(last) + " (\"" + common::trim(text) + "\") hold no " +
+         std::string(what) + " (0 to " + std::to_string(static_cast<long long>(limit)) + "). Abnormal Stop!";
+}
+
+double census_number(CenflowRun& run, const LinePlace& at, std::string_view line, int first, int last,
+                     std::string_view what, int decimals, double limit) {
+  const double v = column_double(run, at, line, first, last, decimals);
+  if (!(v >= 0.0 && v <= limit)) fatal_box(run, range_error_text(at, first, last, column_text(line, first, last), what, limit));
+  return v;
+}
+
 float column_real(CenflowRun& run, const LinePlace& at, std::string_view line, int first, int last) {
   const double d = column_double(run, at, line, first, last, 0);
   if (std::fabs(d) > std::numeric_limits<float>::max())

@@ -27,6 +27,20 @@ float column_real(CenflowRun& run, const LinePlace& at, std::string_view line, i
 double column_double(CenflowRun& run, const LinePlace& at, std::string_view line, int first,
                      int last, int decimals = 0);
 
+// Census tables count workers (and their minutes of travel): no count is
+// negative, and none comes near this (the largest county of the country
+// counts a few million workers).
+inline constexpr double kMaxCensusCount = 99999999.0;
+
+// A census number: a number (column_double) from 0 to `limit`; one outside
+// ends the run with a message naming the file, the line, the columns and what
+// the number is.
+double census_number(CenflowRun& run, const LinePlace& at, std::string_view line, int first, int last,
+                     std::string_view what, int decimals = 0, double limit = kMaxCensusCount);
+// The message of a number outside its range.
+std::string range_error_text(const LinePlace& at, int first, int last, std::string_view text, std::string_view what,
+                             double limit);
+
 // A data line cut short (a file cut inside a line, a line shortened in the
 // middle) would read as blanks and lose its flows: it ends the run with a
 // message naming the file and the line.

@@ -31,6 +31,8 @@ void read_district_table(CenflowRun& run) {
     ++line_number;
     if (common::trim(line).empty()) continue;
     ++records;
+    // A line that ends inside its zone key names another zone.
+    require_line_length(run, {file, line_number}, line, 30);
     const int county = column_int(run, {file, line_number}, line, 19, 23);
     const std::string zone = column_text(line, 24, 30);
     const bool clone = is_clone_value(column_text(line, 84, 95));

@@ -133,6 +133,8 @@ void read_zone_table(CenflowRun& run) {
     ++line_number;
     if (common::trim(line).empty()) continue;  // a blank line is no zone
     const LinePlace at{file, line_number};
+    // Population and employment end the record: a shorter line lost them.
+    require_line_length(run, at, line, 130);
     std::array<float, 3> cov{column_real(run, at, line, 29, 36), column_real(run, at, line, 37, 44),
                              column_real(run, at, line, 45, 52)};
     ++count;

@@ -1,5 +1,6 @@
 // Reading one shape record into the reader's current record. Every count and
 // part start is checked against the record's stored length before use.
+#include <cmath>
 #include <string>
 
 #include "common/fortran_format.h"
@@ -15,6 +16,16 @@ constexpr std::size_t kPolyFixedBytes = 44;  // type, box, part count, point cou
 
 [[noreturn]] void corrupt(const SHAPESLOT& slot, std::int64_t rec) {
   throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path());
+}
+
+// A coordinate of a polygon or polyline that is not a number moves the
+// shape's edges (and its area) without a trace: the record is damaged. (A
+// point record may be written so by exports for a point without a place,
+// which its readers tell as such.)
+void require_finite(const SHAPESLOT& slot, std::int64_t rec, double x, double y, std::int64_t point) {
+  if (std::isfinite(x) && std::isfinite(y)) return;
+  throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path() + ": point " +
+                   std::to_string(point) + " has a coordinate that is not a number");
 }
 
 bool is_point(std::int32_t t) { return t == kPoint || t == kPointZ || t == kPointM; }
@@ -111,7 +122,12 @@ void read_poly(const unsigned char* c, std::size_t n, const SHAPEREADER& reader,
     ShapePoint& pt = out.SHAPERECPOINTS[static_cast<std::size_t>(i)];
     pt.x = detail::load_f64_le(pts + 16 * static_cast<std::size_t>(i));
     pt.y = detail::load_f64_le(pts + 16 * static_cast<std::size_t>(i) + 8);
+    require_finite(slot, rec, pt.x, pt.y, i + 1);
   }
+  for (double v : out.SHAPERECBOX)
+    if (!std::isfinite(v))
+      throw ShapeError("Corrupt shape record " + std::to_string(rec) + " in " + slot.SHAPEUNIT[0].path() +
+                       ": its bounding box holds a value that is not a number");
 }
 
 }  // namespace

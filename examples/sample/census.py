@@ -15,7 +15,10 @@ import math
 from region import STATE_FIPS, OUTSIDE_COUNTY, employment_density, miles
 
 SUMMARY_LEVEL_TRACT = "140"
-DESTINATIONS_PER_ORIGIN = 30
+# Workplace tracts of each tract's commuters, by size: the small sample's
+# tests run the model many times over, so its 247 tracts keep the model's
+# zone pairs near 3,000.
+DESTINATIONS_PER_ORIGIN = {"full": 30, "small": 12}
 WORKED_AT_HOME = 0.05
 # Share of each county's commuters who work outside the region, and the
 # number who come in from outside (at the magnitude of the real county flows).
@@ -114,32 +117,73 @@ class Flow:
         return head + val + " " * 531 + mtt + " " * 432 + att
 
 
-def make_flows(region, rng):
-    """Draws the flows and sets every tract's jobs.  Returns the flow lines."""
+BALANCING_ROUNDS = 30
+
+
+def _destinations(i, pull, ease, count):
+    """The workplaces of tract i's commuters and their weights: the count
+    tracts of the strongest pull, its own tract among them.  ease: the
+    tracts' nearness to tract i (distance, county, chance)."""
+    weights = sorted(((p * e, j) for j, (p, e) in enumerate(zip(pull, ease))), reverse=True)
+    chosen = [j for _, j in weights[:count]]
+    if i not in chosen:
+        chosen[-1] = i
+    weight_of = {j: w for w, j in weights}
+    return chosen, [weight_of[j] for j in chosen]
+
+
+def make_flows(region, rng, destinations=30):
+    """Draws the flows and sets every tract's jobs.  Returns the flow lines.
+
+    The flows are balanced to the jobs: each tract's pull is scaled until the
+    commuters it attracts follow the employment density, as the planning
+    agency's employment does, so that the census workers at the workplace and
+    the agency's jobs agree district by district, not only in total.
+    destinations: the workplace tracts of each tract (DESTINATIONS_PER_ORIGIN)."""
     tracts = region.tracts
-    potential = [employment_density(*t.centre) * t.area for t in tracts]
+    potential = [t.amount(employment_density) for t in tracts]
     rail_stops = region.rail_station_points
     rail_access = [math.exp(-min(miles(t.centre, s) for s in rail_stops) / 1.5) for t in tracts]
     bus_access = [0.6 + 0.8 * math.exp(-math.hypot(*t.centre) / 8.0) for t in tracts]
+    homes, insides, outsides, eases = [], [], [], []
+    for t in tracts:
+        home = int(round(t.workers * WORKED_AT_HOME))
+        commuters = t.workers - home
+        outside = int(round(commuters * OUT_OF_REGION[t.county]))
+        homes.append(home)
+        outsides.append(outside)
+        insides.append(commuters - outside)
+        eases.append([math.exp(-miles(t.centre, u.centre) / 5.0) * (1.0 if u.county == t.county else 0.75)
+                      * rng.uniform(0.7, 1.3) for u in tracts])
+    # commuters from the neighbouring county, to the tracts of the strongest pull towards it
+    weights = [potential[j] * math.exp(-miles(OUTSIDE_ORIGIN, u.centre) / 10.0) for j, u in enumerate(tracts)]
+    top = sorted(range(len(tracts)), key=lambda j: -weights[j])[:25]
+    per_origin = _largest_remainder(IN_COMMUTERS, [1.0] * 9)
+    incoming = [[0] * len(tracts) for _ in per_origin]
+    for k, n in enumerate(per_origin):
+        for j, c in zip(top, _largest_remainder(n, [weights[j] for j in top])):
+            incoming[k][j] = c
+    # the jobs each tract holds by the employment density, less those the
+    # neighbouring county fills
+    jobs = sum(insides) + IN_COMMUTERS
+    total_potential = sum(potential)
+    goal = [max(1.0, jobs * p / total_potential - sum(row[j] for row in incoming)) for j, p in enumerate(potential)]
+    pull = list(potential)
+    for _ in range(BALANCING_ROUNDS):
+        got = [0.0] * len(tracts)
+        for i in range(len(tracts)):
+            chosen, w = _destinations(i, pull, eases[i], destinations)
+            s = sum(w)
+            for j, wj in zip(chosen, w):
+                got[j] += insides[i] * wj / s
+        pull = [p * min(2.0, max(0.5, g / a if a > 0 else 2.0)) ** 0.5 for p, g, a in zip(pull, goal, got)]
     flows = []
     attracted = [0] * len(tracts)
     home_of = {}
     for i, t in enumerate(tracts):
-        home = int(round(t.workers * WORKED_AT_HOME))
-        commuters = t.workers - home
-        outside = int(round(commuters * OUT_OF_REGION[t.county]))
-        inside = commuters - outside
-        weights = []
-        for j, u in enumerate(tracts):
-            d = miles(t.centre, u.centre)
-            county = 1.0 if u.county == t.county else 0.75
-            weights.append((potential[j] * math.exp(-d / 5.0) * county * rng.uniform(0.7, 1.3), j))
-        weights.sort(reverse=True)
-        chosen = [j for _, j in weights[:DESTINATIONS_PER_ORIGIN]]
-        if i not in chosen:
-            chosen[-1] = i
-        weight_of = {j: w for w, j in weights}
-        counts = _largest_remainder(inside, [weight_of[j] for j in chosen])
+        home, inside, outside = homes[i], insides[i], outsides[i]
+        chosen, w = _destinations(i, pull, eases[i], destinations)
+        counts = _largest_remainder(inside, w)
         vs = vehicle_shares(t.centre)
         for j, n in zip(chosen, counts):
             h = home if j == i else 0
@@ -157,13 +201,9 @@ def make_flows(region, rng):
                      "0%d00" % (301 + i % 9))
             f.fill(outside, 0, vs, 22.0, 0.0, 0.5)
             flows.append(f)
-    # commuters from the neighbouring county, from nine of its tracts
-    weights = [potential[j] * math.exp(-miles(OUTSIDE_ORIGIN, u.centre) / 10.0) for j, u in enumerate(tracts)]
-    top = sorted(range(len(tracts)), key=lambda j: -weights[j])[:25]
-    per_origin = _largest_remainder(IN_COMMUTERS, [1.0] * 9)
-    for k, n in enumerate(per_origin):
-        counts = _largest_remainder(n, [weights[j] for j in top])
-        for j, c in zip(top, counts):
+    for k, row in enumerate(incoming):
+        for j in top:
+            c = row[j]
             if c == 0:
                 continue
             u = tracts[j]

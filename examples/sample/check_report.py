@@ -19,6 +19,8 @@ import os
 import re
 import sys
 
+import checks
+
 
 def sections(lines):
     """Lines of each numbered section, by section number."""
@@ -72,50 +74,301 @@ def district_totals(sec, label):
     return out
 
 
-def contents_problems(lines):
-    """The table of contents against the body: every table number the
-    contents gives must head a table of the body in the section the contents
-    lists it under. Returns the number of references checked and the
-    references not found."""
-    refs, body, section = [], set(), None
+# ------------------------------------------------------------ table of contents
+#
+# Every reference of the table of contents must head a table of the body in
+# its own section, and that table's title and heading lines must name what
+# the entry names: its title and, where the contents sets references in
+# columns, the column's and the row's access mode, path, purpose, car class
+# and scenario.  The contents words things otherwise than the tables do, so
+# each entry is turned into the phrases its table prints (below); an entry
+# with no rule is a problem of its own, so a new entry cannot go unchecked.
+
+PATHS = {"FGO": "Fixed Guideway Only", "FGB": "Fixed Guideway+Bus", "BUS": "Bus Only", "TRN": "All Transit",
+         "FG": "All Fixed Guideway"}
+ACCESS = {"WLK": "Walk Access", "KNR": "KNR Access", "PNR": "PNR Access", "All": "All Access",
+          "Walk": "Walk Access", "All Acc": "All Access"}
+PURPOSES = {"HBW": "Home-Based Work", "HBO": "Home-Based Other", "NHB": "Non-Home Based", "ALL": "All Purposes"}
+CARS = {"0": "0 car HH", "1": "1 car HH", "2": "2+ car HH", "All": "All car HH"}
+SCENARIOS = {"Existing": 1, "No-Build": 2, "Build": 3}
+
+# Titles of the contents whose tables say the same in other words.
+SAME_TABLE = {
+    1: {"Run Parmameters": ["Run Parameters"],
+        "Station Listing": ["Station Listing for Scenario"]},
+    2: {"Type 10/12 Group-Level Calibration Summary-Stations/Stops-SKIPPED-":
+            ["Type 10/12 Group-Level Calibration Summary-Stations/Stops", "Calibration Type=11"],
+        "Type 11/12 Group-Level Calibration Summary-Station/Route Summary":
+            ["Type 10/12 Group-Level Calibration Summary-Routes"]},
+    3: {"Station Group to Station Group Ridership-Existing": ["Station Group Boardings After Adjustment",
+                                                             "Scenario 1:"],
+        "Station Group to Station Group Ridership-No-Build": ["Station Group Boardings After Adjustment",
+                                                             "Scenario 2:"],
+        "Station Group to Station Group Ridership-Build": ["Station Group Boardings After Adjustment", "Scenario 3:"],
+        "Station Group to Station Group Build Trips": ["GROUP UTILIZATION BY BUILD TRANSIT TRIPS (Transit trips)"],
+        "Station Group to Station Group Build Trips (Added by Station Factors)":
+            ["GROUP UTILIZATION BY BUILD TRANSIT TRIPS (Transit trips added by station factors)"],
+        "Station Group to Station Group Project Trips": ["GROUP UTILIZATION BY PROJECT TRIPS (Project trips)"],
+        "Station Group to Station Group Project Trips (Added by Station Factors)":
+            ["GROUP UTILIZATION BY PROJECT TRIPS (Project trips added by station factors)"]},
+    8: {"Incremental District-to-District Vehicle PMT": ["District to District Incremental WEEKDAY AUTOMOBILE PMT"]},
+    9: {"Average Weekday Station Boardings by Mode of Access": ["Comparison of Station Boardings by Scenario"]},
+    10: {"Average Weekday Route Boardings by Zone (Production-End) Access Type":
+             ["ROUTE UTILIZATION ZONE BY (PRODUCTION-END) ACCESS TYPE"],
+         "Average Weekday Route Boardings by Station Group and Zone (Production-End) Access Type":
+             ["ROUTE UTILIZATION DETAIL BY GROUP AND (PRODUCTION-END) ACCESS TYPE"],
+         "Peak Route-Level Trips, Miles, and Hours": ["***** PEAK TRIPS, MILES AND HOURS BY ROUTE"],
+         "Off-Peak Route-Level Trips, Miles, and Hours": ["***** OFF-PEAK TRIPS, MILES AND HOURS BY ROUTE"],
+         "Avgerage Weekday Route Boardings by Route Access Type": ["ROUTE UTILIZATION BY ROUTE ACCESS TYPE"],
+         "Average Weekday Route-to-Route Transfers": ["ROUTE-TO-ROUTE TRANSFERS"]},
+    11: {"Home-Based Work": ["Purpose Home-Based Work"], "Home-Based Other": ["Purpose Home-Based Other"],
+         "Non-Home Based": ["Purpose Non-Home Based"], "Total": ["Purpose All Purposes"]},
+    12: {"SE Summary": ["SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT"]},
+    16: {"Route Summary": ["GTFS Trip Group Route Summary Report"],
+         "Station Summary": ["GTFS Trip Group Stop Summary Report"]},
+}
+
+# Section 14: the rows name the change classes, the columns the access modes.
+CHANGE_CLASSES = {
+    "Build Trips for Interchanges with Zero No-Build Trips (Gain)":
+        "*** Build Linked Transit Trips on Interchanges with Significant Transit Gain (>5%) and Zero No-Build Trips",
+    "Build Trips for Interchanges with Non-Zero No-Build Trips and 5% Gain vs. No-Build":
+        "*** Build Linked Transit Trips on Interchanges with Significant Transit Gain (>5%)and Non-Zero No-Build Trips",
+    "Build Trips for Interchanges with 5% Loss vs. No-Build":
+        "*** Build Linked Transit Trips on Interchanges with Significant (>5%)Transit Loss",
+    "Build Trips for Interchanges with No Significant Change vs. No-Build":
+        "*** Build Linked Transit Trips on Interchanges with No Significant (>5%) Change in Transit Trips",
+    "No-Build Trips for Interchanges with Zero Build Trips (Gain)":
+        "*** No-Build Linked Transit Trips on Interchanges with Significant (>5%) Transit Loss and Zero Build Trips",
+    "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Gain vs. No-Build":
+        "*** No-Build Linked Transit Trips on Interchanges with Significant (>5%) Transit Loss and Non-Zero Build Trips",
+    "No-Build Trips for Interchanges with 5% Loss vs. Build":
+        "*** No-Build Linked Transit Trips on Interchanges with Significant (>5%) Transit Gain",
+    "No-Build Trips for Interchanges with No Significant Change vs. Build":
+        "*** No-Build Linked Transit Trips on Interchanges with No Significant (>5%) Change in Transit Trips",
+}
+
+# Sections 4 to 7: the build scenario's tables of one path type and car class.
+PROJECT_KINDS = {
+    "Linked District-to-District Transit": "*** WEEKDAY LINKED TRANSIT TRIPS (",
+    "Incremental Linked Dist-to-Dist Transit": "*** WEEKDAY INCREMENTAL LINKED TRANSIT TRIPS (",
+    "Linked District-to-District Project": "*** WEEKDAY LINKED TRANSIT TRIPS ON PROJECT (",
+    "Unlinked Station-to-Station Project": "STATION UTILIZATION BY PROJECT TRIPS (",
+}
+PROJECT_SEGMENTS = {"All Trips": ("All Transit", "All car HH"), "FG Trips": ("All Fixed Guideway", "All car HH"),
+                    "All Trips by 0 Car HH": ("All Transit", "0 car HH"),
+                    "FG Trips by 0 Car HH": ("All Fixed Guideway", "0 car HH")}
+
+# Section 15: the blocks of rows, by the words their first rows carry: the
+# scenario and the tables the block points at.
+DETAIL_BLOCKS = {
+    "Existing District to District Linked Trips": (1, "*** WEEKDAY LINKED TRANSIT TRIPS ("),
+    "No-Build District to District Linked Trips": (2, "*** WEEKDAY LINKED TRANSIT TRIPS ("),
+    "Build District to District Linked Trips": (3, "*** WEEKDAY LINKED TRANSIT TRIPS ("),
+    "Existing Sta-Sta Total Flows": (1, "STATION UTILIZATION BY ALL TRIPS ("),
+    "No-Build Sta-Sta Total Flows": (2, "STATION UTILIZATION BY ALL TRIPS ("),
+    "Build Sta-Sta Total Flows": (3, "STATION UTILIZATION BY ALL TRIPS ("),
+    "Incrmtl. Linked Transit Trips": (3, "*** WEEKDAY INCREMENTAL LINKED TRANSIT TRIPS ("),
+    "Linked Trips on Project": (3, "*** WEEKDAY LINKED TRANSIT TRIPS ON PROJECT ("),
+    "Station- Station Project Flows": (3, "STATION UTILIZATION BY PROJECT TRIPS ("),
+}
+
+
+def squeeze(text):
+    return re.sub(r"\s+", " ", text).strip()
+
+
+class Numbered:
+    """Words followed by a number, and no further digit: a calibration pass's table."""
+
+    def __init__(self, words, n):
+        self.text = f"{squeeze(words)} {n}"
+        self.pattern = re.compile(re.escape(self.text) + r"(?!\d)")
+
+
+def iteration(phrase, n):
+    return Numbered(phrase, n)
+
+
+def segment(purpose, path, access, cars):
+    return f"{purpose} {path} {access} {cars}"
+
+
+def expected_heads(section, title, column=None, row=None):
+    """What the table of a contents entry prints in its title and heading
+    lines: phrases (or patterns) that must all be found there; None when the
+    check has no rule for the entry."""
+    if section in SAME_TABLE and title in SAME_TABLE[section]:
+        return SAME_TABLE[section][title]
+    if section == 2:
+        m = re.match(r"Iter\. *(\d+) Station Groups by (Production District|Attraction District|Adjustment Results)$",
+                     title)
+        if m:
+            n, what = int(m.group(1)), m.group(2)
+            return [iteration({"Production District": "Production District - Station Group Results - Iteration",
+                               "Attraction District": "Attraction Districts-Station Group Results - Iteration",
+                               "Adjustment Results": "Districts - iteration"}[what], n)] + \
+                (["Estimated Adjusted"] if what == "Adjustment Results" else [])
+    if section in (4, 5, 6, 7):
+        m = re.match(r"Weekday (.+) Trips, Build, (.+)$", title)
+        if m and m.group(1) in PROJECT_KINDS and m.group(2) in PROJECT_SEGMENTS:
+            path, cars = PROJECT_SEGMENTS[m.group(2)]
+            return [PROJECT_KINDS[m.group(1)] + f"{path}/{cars})", "Scenario 3:",
+                    segment("All Purposes", path, "All Access", cars)]
+    if section == 13:
+        m = re.match(r"(Existing|No-Build|Build) +(Time|Distance|Speed)$", title)
+        if m:
+            return [f"UNWEIGHTED AVERAGE HIGHWAY {m.group(2).upper()}", f"Scenario {SCENARIOS[m.group(1)]}:"]
+    if section == 14 and title in CHANGE_CLASSES and column in ACCESS:
+        return [CHANGE_CLASSES[title] + " (All Transit/All car HH)",
+                segment("All Purposes", "All Transit", ACCESS[column], "All car HH")]
+    if section == 15 and row is not None:
+        block, purpose, cars = row
+        if block not in DETAIL_BLOCKS or purpose not in PURPOSES or cars not in CARS:
+            return None
+        scenario, kind = DETAIL_BLOCKS[block]
+        if column == "AllMode":
+            if "LINKED TRANSIT TRIPS (" not in kind or "INCREMENTAL" in kind:
+                return None
+            return ["*** WEEKDAY PERSON TRIPS", f"Person Trip Summary for Scenario {scenario}:",
+                    f"{PURPOSES[purpose]} {CARS[cars]}"]
+        path, _, access = (column or "").partition("-")
+        if path not in PATHS or access not in ACCESS:
+            return None
+        return [kind + f"{PATHS[path]}/{CARS[cars]})", f"Scenario {scenario}:",
+                segment(PURPOSES[purpose], PATHS[path], ACCESS[access], CARS[cars])]
+    if section == 16:
+        m = re.match(r"(Existing|No-Build|Build) +(Peak|Off-Pe)$", title)
+        if m:
+            period = "Peak" if m.group(2) == "Peak" else "Off-Peak"
+            return [f"***** {period} ROUTE INDEX FOR {m.group(1)} SCENARIO"]
+    if section in (1, 2, 17, 18):
+        # Printed as the contents gives it; an entry cut to the contents'
+        # width names the start of its table's title.
+        return [title]
+    return None
+
+
+CONTENTS_REF = re.compile(r"(?<![\d.])(\d+)\.(\d\d)(?=\s|$)")
+
+
+def contents_entries(lines):
+    """The references of the table of contents: (section, table, sub-table,
+    title, column, row); column and row are set where the contents sets its
+    references in columns (sections 14 and 15)."""
+    out, section, columns, detail, detail_columns = [], None, None, [], []
     in_contents = False
     for line in lines:
         if line.strip() == "TABLE OF CONTENTS":
             in_contents = True
             continue
-        body_section = re.match(r"SECTION +(\d+): ", line)
-        if in_contents:
-            m = re.match(r" ?SECTION (\d+): ", line)
-            if m and not line.startswith("SECTION  "):
-                section = int(m.group(1))
-                continue
-            if line.startswith("Program TARVO") or (body_section and line.startswith("SECTION  ")):
-                in_contents = False
-            elif section is not None:
-                # Entries end in their references; section 14 and 15 rows carry several.
-                for t, sub in re.findall(r"(?<![\d.])(\d+)\.(\d\d)(?=\s|$)", line):
-                    refs.append((section, int(t), int(sub), line.strip()[:60]))
-                continue
-        if body_section:
-            section = int(body_section.group(1))
+        if not in_contents:
+            continue
+        if line.startswith("Program TARVO") or line.startswith("SECTION  "):
+            break
+        m = re.match(r" ?SECTION (\d+): ", line)
+        if m:
+            section, columns = int(m.group(1)), None
+            continue
+        if section is None:
+            continue
+        refs = list(CONTENTS_REF.finditer(line))
+        if not refs:
+            # A column head: its words name the columns of the rows below.
+            words = line.strip()
+            if section == 14 and words and not words.startswith("-"):
+                columns = re.split(r"\s{2,}", words)
+            elif section == 15 and words.startswith("SCENARIO PURPOSE CARS"):
+                detail_columns = words.split()[3:]
+            continue
+        if section == 15:
+            detail.append((line, refs))
+            continue
+        title = line[:refs[0].start()].strip().rstrip(":").strip()
+        for k, r in enumerate(refs):
+            column = columns[k] if columns and len(refs) > 1 and k < len(columns) else None
+            out.append((section, int(r.group(1)), r.group(2), title, column, None))
+    # Section 15: blocks of 16 rows (purpose outer, car class inner) whose
+    # first rows carry the block's words; the columns are path and access.
+    for b in range(0, len(detail), 16):
+        rows = detail[b:b + 16]
+        words = squeeze(" ".join(line[:8] for line, _ in rows[:6]))
+        purpose = None
+        for line, refs in rows:
+            purpose = line[9:16].strip() or purpose
+            cars = line[17:21].strip()
+            for k, r in enumerate(refs):
+                column = detail_columns[k] if k < len(detail_columns) else None
+                out.append((15, int(r.group(1)), r.group(2), words, column, (words, purpose, cars)))
+    return out
+
+
+def body_tables(lines, depth=8):
+    """The title and heading lines of every table of the body (its first
+    `depth` lines that are not blank), by (section, table, sub-table digits)."""
+    out, section, in_contents = {}, None, False
+    for i, line in enumerate(lines):
+        if line.strip() == "TABLE OF CONTENTS":
+            in_contents = True
+        m = re.match(r"SECTION +(\d+): ", line)
+        if m and line.startswith("SECTION  "):
+            section, in_contents = int(m.group(1)), False
             continue
         m = re.match(r"Table +(\d+)\.(\d+)$", line)
-        if m and not in_contents:
-            body.add((section, int(m.group(1)), int(m.group(2))))
-    missing = [r for r in refs if (r[0], r[1], r[2]) not in body]
-    return len(refs), missing
+        if m and not in_contents and section is not None:
+            head = []
+            for l in lines[i + 1:]:
+                if l.startswith("Program TARVO") or re.match(r"Table +\d+\.\d+$", l) or len(head) == depth:
+                    break
+                if l.strip():
+                    head.append(squeeze(l))
+            out[(section, int(m.group(1)), m.group(2))] = head
+    return out
+
+
+def contents_problems(lines):
+    """The table of contents against the body. Returns the number of
+    references checked and the problems: (section, table, sub-table, entry,
+    what is wrong)."""
+    entries = contents_entries(lines)
+    body = body_tables(lines)
+    problems = []
+    for section, t, sub, title, column, row in entries:
+        name = title + (f" [{column}]" if column else "") + \
+            (f" [{row[1]} {row[2]}]" if row else "")
+        head = body.get((section, t, sub))
+        if head is None:
+            problems.append((section, t, sub, name, "the body has no such table in this section"))
+            continue
+        want = expected_heads(section, title, column, row)
+        if want is None:
+            problems.append((section, t, sub, name, "the check has no rule for this entry"))
+            continue
+        text = " | ".join(head)
+        for w in want:
+            found = w.pattern.search(text) if isinstance(w, Numbered) else squeeze(w) in text
+            if not found:
+                shown = w.text if isinstance(w, Numbered) else squeeze(w)
+                problems.append((section, t, sub, name, f"its table does not print \"{shown}\" (it prints: "
+                                 f"{text[:160]})"))
+                break
+    return len(entries), problems
 
 
 def check_contents(lines):
     """Prints the contents check; returns 1 when it fails, else 0."""
-    n, missing = contents_problems(lines)
+    n, problems = contents_problems(lines)
     if n == 0:
         print("ok   table of contents: the report has none")
         return 0
-    for section, t, sub, entry in missing[:10]:
-        print(f"FAIL contents: section {section} lists {t}.{sub:02d} ({entry}) and the body has no such table there")
-    print(("FAIL " if missing else "ok   ") + f"table of contents: {n - len(missing)} of {n} references found in the body")
-    return 1 if missing else 0
+    for section, t, sub, entry, why in problems[:10]:
+        print(f"FAIL contents: section {section} lists {t}.{sub} ({entry[:70]}): {why}")
+    if len(problems) > 10:
+        print(f"     ... and {len(problems) - 10} more")
+    print(("FAIL " if problems else "ok   ") +
+          f"table of contents: {n - len(problems)} of {n} references head a table of their section "
+          "that prints what the entry names")
+    return 1 if problems else 0
 
 
 def main(path, legs=True):
@@ -398,6 +651,11 @@ def planner_checks(path, legs=True):
     zero_car_park_and_ride(plan, sec.get(11, []))
     trips_within_travellers(plan, path)
     project_within_build(plan, sec)
+    checks.person_trips_per_resident(plan, lines)
+    checks.census_jobs_by_district(plan, lines)
+    if legs:
+        checks.station_fit(plan, lines)
+        checks.walk_boardings(plan, lines, os.path.dirname(os.path.dirname(os.path.abspath(path))))
     print(f"{plan.count} planner checks, {len(plan.failed)} failed")
     return len(plan.failed)
 

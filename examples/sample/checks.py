@@ -1,10 +1,13 @@
 """Self-check of a generated sample project: every file parses in the layout
-its reader expects, and the files agree with each other."""
+its reader expects, and the files agree with each other.  Below them, the
+planner's checks of a run's results report that check_report.py calls."""
 
 import csv
 import filecmp
 import glob
+import math
 import os
+import re
 import subprocess
 import sys
 
@@ -156,6 +159,36 @@ def check_feed(c, folder):
     return stops
 
 
+def check_group_sides(c, inp, station_rows, names):
+    """A rail line's stations on one side of downtown share one station group,
+    and the two sides have groups of their own: the groups are the line's
+    branches, whatever the stations' coordinates."""
+    group_of = {}
+    for row in station_rows:
+        for k in range(1, 5):
+            stop = row[names.index("STOP_ID%d" % k)]
+            if stop:
+                group_of[stop] = row[names.index("GRP_NAME")]
+    for folder, suffix in (("Exist", "A"), ("Project", "P")):
+        trips = {t["trip_id"]: t["route_id"] for t in _read_csv(inp + folder + "/trips.txt")}
+        routes = {r["route_id"] for r in _read_csv(inp + folder + "/routes.txt") if r["route_type"] == "0"}
+        sequences = {}
+        for st in _read_csv(inp + folder + "/stop_times.txt"):
+            route = trips.get(st["trip_id"])
+            if route in routes and (route not in sequences or sequences[route][0] == st["trip_id"]):
+                sequences.setdefault(route, (st["trip_id"], []))[1].append(st["stop_id"] + "&" + suffix)
+        for route, (_, stops) in sequences.items():
+            downtown = next((k for k, s in enumerate(stops) if group_of.get(s) == "CBD"), None)
+            if downtown is None:
+                continue
+            sides = [{group_of[s] for s in part if s in group_of} for part in (stops[:downtown], stops[downtown + 1:])]
+            for side in sides:
+                c.check(len(side) <= 1, "route %s: the stations on one side of downtown are in groups %s"
+                        % (route, ", ".join(sorted(side))))
+            c.check(not (sides[0] & sides[1]), "route %s: group %s lies on both sides of downtown"
+                    % (route, ", ".join(sorted(sides[0] & sides[1]))))
+
+
 def guarded(c, what, fn, *args):
     """Runs one section; a file too malformed to parse is reported, not a crash."""
     try:
@@ -210,6 +243,8 @@ def _check_project(c, project, summary):
             if sid:
                 stop, _, suffix = sid.partition("&")
                 c.check(stop in feed_stops.get(suffix, {}), "station %s: stop %s not in its feed" % (row[3], sid))
+
+    guarded(c, "station groups", check_group_sides, c, inp, station_rows, names)
 
     # every route count names an existing route as the model's trip lists do: the id, "&" and the suffix
     routes = {r["route_id"] for r in _read_csv(inp + "Exist/routes.txt")}
@@ -292,3 +327,186 @@ def check_deterministic(generator, tmp, seed, config="sample"):
                 differ.append(os.path.relpath(a, folders[0]))
     c.check(not differ, "the same seed gave different files: " + ", ".join(sorted(differ)[:5]))
     return c.problems
+
+
+# ---------------------------------------------------- planner's checks of a run
+# The checks a planner makes of a run's results report before trusting it,
+# beside those of check_report.py, which calls them.  Each gives a figure, its
+# range and the reason for the range to the planner's list (check_report.Planner).
+
+def _line_at(lines, text):
+    """Index of the first line holding text; past the end when none does."""
+    return next((i for i, l in enumerate(lines) if text in l), len(lines))
+
+
+def _station_table(lines):
+    """Table 9.01 (all transit, all households): the numbers of each station
+    row by its first stop id: WLK, KNR, PNR, XFR and ALL of the existing,
+    no-build and build scenarios."""
+    rows = {}
+    for line in lines[_line_at(lines, "AVG WEEKDAY STATION UTILIZATION (All Transit/All car HH)"):]:
+        if line.startswith("====") and rows:
+            break
+        stop = line[:25].strip()
+        values = line[46:].split()
+        if "&" in stop and len(values) == 15:
+            rows[stop] = [float(v) for v in values]
+    return rows
+
+
+def _station_counts(lines):
+    """Table 1.02: each station's count by its first stop id (stations without a count left out)."""
+    counts = {}
+    for line in lines[_line_at(lines, "Station Listing for Scenario") + 3:]:
+        if line.startswith("===="):
+            break
+        try:
+            count = float(line[74:85])
+        except ValueError:
+            continue
+        if count > 0:
+            counts[line[132:157].strip()] = count
+    return counts
+
+
+# Station-level fit of the calibrated existing year.  FHWA's Travel Model
+# Validation and Reasonableness Checking Manual (second edition, 2010) has a
+# base year's modelled transit boardings compared with counts at several
+# levels (region, line or line group and, for rail, station), allowing wider
+# differences where volumes are small; it sets no single figure for stations.
+# The band and ranges here are ours, chosen in that spirit for a base year
+# the station-group calibration has been run on: three quarters of the
+# counted stations within half to twice their count, and boardings off their
+# counts by at most a quarter weighted by the counts (the sum of
+# |model - count| over the sum of the counts).
+STATION_BAND = (0.5, 2.0)
+STATION_SHARE_IN_BAND = 0.75
+STATION_WEIGHTED_ERROR = 0.25
+
+
+def station_fit(plan, lines):
+    counts, model = _station_counts(lines), _station_table(lines)
+    pairs = [(model[s][4], c) for s, c in counts.items() if s in model]
+    if not pairs:
+        plan.within("counted stations within half to twice their count", None, 0, 1, "no station counts or loads")
+        return
+    low, high = STATION_BAND
+    inside = sum(1 for m, c in pairs if low * c <= m <= high * c)
+    plan.within(f"share of the {len(pairs)} counted stations within half to twice their count, existing",
+                inside / len(pairs), STATION_SHARE_IN_BAND, 1.0,
+                "a calibrated base year reproduces its stations' counts, not only their groups'")
+    plan.within("count-weighted error of the counted stations' boardings, existing",
+                sum(abs(m - c) for m, c in pairs) / sum(c for _, c in pairs), 0.0, STATION_WEIGHTED_ERROR,
+                "the counted stations' boardings off their counts by at most a quarter, weighted by the counts")
+
+
+def _fixed_table(path_stem):
+    """Rows of a fixed-column table as dictionaries of text fields, by its dictionary."""
+    fields = []
+    dct = next((p for p in (path_stem + ".DCT", path_stem + ".dct") if os.path.exists(p)), None)
+    asc = next((p for p in (path_stem + ".ASC", path_stem + ".asc") if os.path.exists(p)), None)
+    if not dct or not asc:
+        return []
+    with open(dct, encoding="latin-1") as f:
+        for line in f.read().splitlines()[2:]:
+            parts = line.split(",")
+            if len(parts) > 3:
+                fields.append((parts[0].strip('"'), int(parts[2]) - 1, int(parts[3])))
+    with open(asc, encoding="latin-1") as f:
+        return [{name: line[at:at + width] for name, at, width in fields} for line in f.read().splitlines()]
+
+
+def _miles(lat1, lon1, lat2, lon2):
+    """Great-circle miles, as the path builder measures walks."""
+    p1, p2, dl = math.radians(lat1), math.radians(lat2), math.radians(lon2 - lon1)
+    c = math.sin(p1) * math.sin(p2) + math.cos(p1) * math.cos(p2) * math.cos(dl)
+    return 3963.0 * math.acos(max(-1.0, min(1.0, c)))
+
+
+# A station is walkable when the zones whose centre lies within the walk
+# limit of it hold at least this many residents: below that, a day's walk
+# riders may round to none.
+WALKABLE_RESIDENTS = 1000
+
+
+def walk_boardings(plan, lines, project):
+    """Every walkable build-year station with riders has walk riders.  The zone centres
+    and residents and the stations are the zone tools' tables; the walk limit
+    that of the path builder's first part."""
+    walk_limit = 1.0
+    ctl = os.path.join(project, "Scratch", "Skednet01.ctl")
+    if os.path.exists(ctl):
+        with open(ctl, encoding="latin-1") as f:
+            for line in f.read().splitlines():
+                if line.upper().startswith("WALKLIMIT="):
+                    walk_limit = float(line.split("=", 1)[1])
+    out = os.path.join(project, "OutputData")
+    zone_stem = next((p[:-4] for p in glob.glob(os.path.join(out, "*_ZoneData.*")) if p[-4:].lower() == ".asc"), None)
+    zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in _fixed_table(zone_stem)] \
+        if zone_stem else []
+    stations = _fixed_table(os.path.join(out, "StationData"))
+    table = _station_table(lines)
+    if not zones or not stations or not table:
+        plan.within("walkable build-year stations with riders but no walk boardings", None, 0, 0,
+                    "no zone table, station table or station loads")
+        return
+    walkable, missing = 0, []
+    for s in stations:
+        stop = s["GTFS_STOPID1"].strip()
+        lat, lon = float(s["YCOORD2"]), float(s["XCOORD2"])
+        residents = sum(pop for y, x, pop in zones if _miles(lat, lon, y, x) <= walk_limit)
+        # a station without riders of any kind is not served (a build without the project)
+        if stop in table and table[stop][14] > 0 and residents >= WALKABLE_RESIDENTS:
+            walkable += 1
+            if table[stop][10] <= 0:
+                missing.append(stop)
+    plan.within(f"walkable build-year stations with riders but no walk boardings, of {walkable}"
+                + (" (%s)" % ", ".join(missing[:8]) if missing else ""), len(missing), 0, 0,
+                f"a station with {WALKABLE_RESIDENTS:,} residents or more in zones within the {walk_limit:.1f}-mile "
+                "walk limit has riders who walk to it")
+
+
+def census_jobs_by_district(plan, lines):
+    """Table 12.01: the census's workers at the workplace against the agency's
+    jobs of the census year, district by district (districts holding at least
+    2 % of the jobs): two counts of the same jobs, which differ by definition
+    (several jobs a worker, the self-employed), not by a factor."""
+    at = _line_at(lines, "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT")
+    rows = []
+    for line in lines[at:at + 40]:
+        if line.startswith("Total "):
+            break
+        values = line[9:].split()
+        if re.match(r" *\d+-", line) and len(values) >= 7:
+            rows.append((line[:9].strip(), float(values[1]), float(values[6])))
+    jobs = sum(agency for _, _, agency in rows)
+    off = [name for name, census, agency in rows
+           if agency >= 0.02 * jobs and not 0.75 <= census / agency <= 1.0 / 0.75]
+    plan.within("districts whose census jobs differ from the agency's by more than a quarter"
+                + (" (%s)" % ", ".join(off) if off else ""), len(off) if rows else None, 0, 0,
+                "the census's workers at the workplace and the agency's jobs count the same jobs")
+
+
+def _existing_person_trips(lines):
+    for i, line in enumerate(lines):
+        if ("WEEKDAY PERSON TRIPS (Person Trip Input" in line and i + 3 < len(lines)
+                and "EXISTING" in lines[i + 1] and lines[i + 2].strip() == "All Purposes All car HH"):
+            for row in lines[i + 3:i + 30]:
+                if row.startswith("Total"):
+                    return float(row.split()[-1])
+    return None
+
+
+def _existing_population(lines):
+    """Table 12.01: the agency's population of the existing year, all districts."""
+    at = _line_at(lines, "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT")
+    for line in lines[at:at + 40]:
+        if line.startswith("Total "):
+            return float(line.split()[4])
+    return None
+
+
+def person_trips_per_resident(plan, lines):
+    trips, residents = _existing_person_trips(lines), _existing_population(lines)
+    plan.within("person trips a resident a day, existing", trips / residents if trips and residents else None,
+                3.0, 5.0, "household travel surveys give 3.5 to 4.5 trips a person a day")

@@ -89,10 +89,10 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     rng = random.Random(seed)
 
     nx, ny, anx, any_ = SIZES[size]
-    region = Region(rng, nx, ny, anx, any_)
     network = transit.Network()
+    region = Region(rng, nx, ny, anx, any_, [s.xy for s in network.rail_stations()])
     region.rail_station_points = [s.xy for s in network.blue.stops + network.gold.stops]
-    flows = census.make_flows(region, rng)
+    flows = census.make_flows(region, rng, census.DESTINATIONS_PER_ORIGIN[size])
     region.fill_agency_data()
     census.write_tables(inp, region, flows, CTPP_NAMES)
 
@@ -105,7 +105,7 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     # the counts draw their errors from their own stream, so the region stays as it was
     count_rng = random.Random(seed + 1)
     observed = inputs.OBSERVED_ROUTE_BOARDINGS[size]
-    inputs.set_station_counts(network, stations, observed, count_rng)
+    inputs.set_station_counts(stations, inputs.OBSERVED_STATION_BOARDINGS[size], count_rng)
     inputs.write_station_layer(inp + "TARVOStations", stations)
     key_zones = inputs.write_district_table(inp + "TR_District", region, special_zones)
     inputs.write_auto_skim(inp + "TARVO_PATH_Auto_Skim.csv", region)
@@ -146,7 +146,7 @@ def main(argv=None):
     ap.add_argument("folder", nargs="?", help="project folder to write")
     ap.add_argument("--seed", type=int, default=20240515)
     ap.add_argument("--size", choices=sorted(SIZES), default="full",
-                    help="full: about 400 tracts and 300 agency zones; small: 100 and 81")
+                    help="full: about 475 tracts and 300 agency zones; small: 247 and 81")
     ap.add_argument("--config", choices=CONFIGS, default="sample",
                     help="special-csv: comma-separated skims and the special-market set-up")
     ap.add_argument("--variant", choices=VARIANTS, default="none",

@@ -185,23 +185,39 @@ def write_fares(path):
             f.write(line + "\r\n")
 
 
-# The region's observed weekday boardings by route.  The sample is a
-# synthetic region without counts of its own, so its "observed" boardings are
-# those its own model carries before calibration (at the regional factor),
-# rounded; each size is a region of its own.  Every count the project holds
-# comes from this one set (route counts, station-group counts and the
+# The region's observed weekday boardings by route and by station.  The
+# sample is a synthetic region without counts of its own, so its "observed"
+# boardings are those its own model carries in the existing year at the
+# regional factor, before any station-group calibration, rounded
+# (examples/sample/observed.py takes them from a run); each size is a region
+# of its own.  Every count the project holds comes from this one set (route
+# counts, station counts, and through them the station-group counts and the
 # boarding target), each with its own counting error, so that the counts
 # agree with each other as real counts do: within a few per cent, never
 # exactly.
 OBSERVED_ROUTE_BOARDINGS = {
-    "full": {"BLUE": 36900, "GOLD": 16700,
-             "101": 1550, "102": 1400, "103": 2650, "104": 2500, "105": 2550, "106": 2700,
-             "107": 300, "108": 1500, "109": 2300, "110": 1050, "111": 4750,
-             "112": 1980, "113": 2350, "114": 4850, "115": 4050, "116": 3000, "117": 3700},
-    "small": {"BLUE": 8270, "GOLD": 3930,
-              "101": 1290, "102": 350, "103": 490, "104": 430, "105": 640, "106": 1420,
-              "107": 120, "108": 120, "109": 1610, "110": 470, "111": 760,
-              "112": 270, "113": 780, "114": 1110, "115": 1960, "116": 740, "117": 960},
+    "full": {"BLUE": 29620, "GOLD": 12940,
+             "101": 2970, "102": 2730, "103": 5630, "104": 5510, "105": 3160, "106": 2200,
+             "107": 1720, "108": 2100, "109": 3880, "110": 1370, "111": 3000,
+             "112": 1960, "113": 2420, "114": 5210, "115": 4440, "116": 2730, "117": 3220},
+    "small": {"BLUE": 6730, "GOLD": 2970,
+              "101": 1910, "102": 1080, "103": 990, "104": 1150, "105": 1090, "106": 780,
+              "107": 970, "108": 370, "109": 960, "110": 310, "111": 700,
+              "112": 420, "113": 680, "114": 1520, "115": 1550, "116": 730, "117": 790},
+}
+OBSERVED_STATION_BOARDINGS = {
+    "full": {"BL01": 3690, "BL02": 240, "BL03": 140, "BL04": 280, "BL05": 70, "BL06": 510, "BL07": 100,
+             "BL08": 920, "BL09": 170, "BL10": 900, "BL11": 1740, "BL12": 2180, "CBD": 8940, "BL14": 1580,
+             "BL15": 2000, "BL16": 850, "BL17": 130, "BL18": 880, "BL19": 200, "BL20": 450, "BL21": 480,
+             "BL22": 1270, "BL23": 140, "BL24": 5050,
+             "GD02": 2130, "GD03": 700, "GD04": 1010, "GD05": 540, "GD06": 490, "GD07": 430, "GD08": 230,
+             "GD09": 270, "GD10": 700, "GD11": 190, "GD12": 190, "GD13": 300, "GD14": 380, "GD15": 2120},
+    "small": {"BL01": 790, "BL02": 10, "BL03": 30, "BL04": 20, "BL05": 0, "BL06": 70, "BL07": 130,
+              "BL08": 220, "BL09": 120, "BL10": 130, "BL11": 430, "BL12": 410, "CBD": 1770, "BL14": 460,
+              "BL15": 260, "BL16": 60, "BL17": 40, "BL18": 260, "BL19": 50, "BL20": 60, "BL21": 40,
+              "BL22": 560, "BL23": 90, "BL24": 1480,
+              "GD02": 190, "GD03": 360, "GD04": 180, "GD05": 120, "GD06": 100, "GD07": 100, "GD08": 90,
+              "GD09": 70, "GD10": 270, "GD11": 40, "GD12": 70, "GD13": 50, "GD14": 60, "GD15": 530},
 }
 COUNT_ERROR = 0.04            # relative error of one route or station count
 
@@ -217,18 +233,11 @@ def _counted(value, rng, step):
     return int(round(value * (1.0 + rng.gauss(0.0, COUNT_ERROR)) / step)) * step
 
 
-def set_station_counts(network, stations, observed, rng):
-    """Each existing station's weekday boardings: its rail lines' observed
-    boardings spread over their stations, more near downtown, then counted."""
-    by_code = {s.code: s for s in stations}
-    true = {}
-    for line in (network.blue, network.gold):
-        weights = {stop.id: 600 + 5200 * math.exp(-math.hypot(*stop.xy) / 1.5) for stop in line.stops}
-        total = sum(weights.values())
-        for stop_id, w in weights.items():
-            true[stop_id] = true.get(stop_id, 0.0) + observed[line.id] * w / total
-    for stop_id, value in true.items():
-        by_code[stop_id].boardings = _counted(value, rng, 1)
+def set_station_counts(stations, observed, rng):
+    """Each existing station's weekday boardings: its observed boardings, counted."""
+    for s in stations:
+        if observed.get(s.code):
+            s.boardings = _counted(observed[s.code], rng, 1)
 
 
 def write_route_counts(path, routes, observed, rng):
@@ -270,6 +279,9 @@ def stations_of(network):
     """One station per rail stop; the downtown station holds the stops of both feeds."""
     stations = []
     green_seq = {s.id: k for k, s in enumerate(network.green.stops, 1)}
+    # the Green Line runs from its west end through downtown to the north:
+    # the stations before downtown are the west group, whatever their latitude
+    green_downtown = green_seq["GRCBD"]
     for line, north_south in ((network.blue, True), (network.gold, False), (network.green, None)):
         for stop in line.stops:
             if stop.id in ("CBD", "GRCBD"):
@@ -280,7 +292,7 @@ def stations_of(network):
             elif north_south is False:
                 group, gname = 3, "GOLD"
             else:
-                group, gname = (5, "GRN-W") if stop.xy[1] < 1.0 else (6, "GRN-N")
+                group, gname = (5, "GRN-W") if green_seq[stop.id] < green_downtown else (6, "GRN-N")
             suffix = "P" if new else "A"
             stations.append(Station(stop.name, stop.id, stop.xy, group, gname, [stop.id + "&" + suffix],
                                     new, green_seq.get(stop.id, 0)))

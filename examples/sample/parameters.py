@@ -21,14 +21,23 @@ NUMBER_KEYS = [
     ("FGTYPE0FACTOR", 1.0), ("FGOTHERFACTOR", 1.0),
 ]
 TEXT_CODES = [("GROUPCALIBTYPE", "06"), ("CTPPCALIBTYPE", "01"), ("WALKCONTYPE", WALKCONTYPE)]
+# Person trips per census commuter, by the cars of the household (0, 1, 2+),
+# as the planner enters them.  The model multiplies the home-based other
+# rate by its built-in purpose ratio (2.5 at every distance), so the editor's
+# defaults (6.58, 5.65, 6.04 home-based other; 3.45, 3.26, 3.68
+# non-home-based) give about 15 home-based other trips a commuter, ten times
+# the work trips, and 8.5 trips a resident a day.  Household travel surveys
+# give 3.5 to 4.5 trips a person a day, about a fifth of them home-based
+# work, half home-based other and a third non-home-based: at the default work
+# rates that is about 5 home-based other trips a commuter (a rate of 2 times
+# the ratio) and 3 non-home-based, for about 4 trips a resident.
+TRIP_RATES = {"HBW": (1.64, 1.43, 1.54), "HBO": (2.20, 1.90, 2.05), "NHB": (2.80, 2.65, 3.00)}
 NUMBER_KEYS_2 = [
     ("HBWTOTRATIO", 0.4), ("UNLLNKRATIO", 1.4), ("XFRBALANCE", 1.0), ("PNRPENALTY", 0.0),
     ("AUTOTIMEFACTOR", 1.0), ("AUTOTIMECONSTANT", 0.0), ("PNRDENSITYFACTOR", 1.0),
     ("PNRBUSPENFACTOR", 1.0), ("WALKPENFACTOR", 1.0), ("KNRUSEFACTOR", 1.0),
-    ("TARVOHBWGEN1", 1.64), ("TARVOHBWGEN2", 1.43), ("TARVOHBWGEN3", 1.54),
-    ("TARVOHBOGEN1", 6.58), ("TARVOHBOGEN2", 5.65), ("TARVOHBOGEN3", 6.04),
-    ("TARVONHBGEN1", 3.45), ("TARVONHBGEN2", 3.26), ("TARVONHBGEN3", 3.68),
-]
+] + [(k, v) for k, v in zip(["TARVO%sGEN%d" % (p, c) for p in ("HBW", "HBO", "NHB") for c in (1, 2, 3)],
+                             [r for p in ("HBW", "HBO", "NHB") for r in TRIP_RATES[p]])]
 LINK_KEYS = ["TARVO%sLINK%d" % (p, k) for p in ("HBW", "HBO", "NHB") for k in range(1, 5)]
 # The planner's linked-trip targets; a blank one is not entered.  The
 # home-based work target of all car classes is the region's estimate of its

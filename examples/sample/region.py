@@ -132,6 +132,11 @@ class Zone:
         self.area = polygon_area(ring)        # square miles
         self.centre = polygon_centroid(ring)
 
+    def amount(self, density):
+        """A density field summed over the polygon (16 pieces), so that zones
+        of two systems that cover the same ground hold the same amount."""
+        return sum(density(*polygon_centroid(p)) * polygon_area(p) for p in subdivide(self.ring, 4))
+
     def lonlat_ring(self):
         return [to_lonlat(x, y) for x, y in self.ring]
 
@@ -186,14 +191,44 @@ class Tract(Zone):
         return int(STATE_FIPS) * 1000 + int(self.county)
 
 
+# Tracts holding a rail station are split in four (and the piece holding the
+# station again) until the piece's centre lies within this many miles of the
+# station, or the piece is this small (square miles).  The path builder joins
+# a zone's centre to the nearest station of each line within its one-mile walk
+# limit, so a station a mile from the next gets walk riders only from zones
+# whose centre lies nearest to it: the zones along the lines must be about a
+# mile across, as a zone system drawn for a corridor study is.
+STATION_ZONE_REACH = 0.6
+STATION_ZONE_MIN_AREA = 0.4
+
+
+def _box_centre(ring):
+    """The centre of a ring's bounding box: the zone centre the station-buffer
+    tool writes, from which the path builder measures walks."""
+    xs, ys = [p[0] for p in ring], [p[1] for p in ring]
+    return (min(xs) + max(xs)) / 2.0, (min(ys) + max(ys)) / 2.0
+
+
+def split_at_stations(ring, stations):
+    """The ring, or its quarters (recursively) while it holds a station farther
+    than STATION_ZONE_REACH from its centre."""
+    inside = [p for p in stations if point_in_ring(p[0], p[1], ring)]
+    if (not inside or polygon_area(ring) <= STATION_ZONE_MIN_AREA
+            or all(miles(_box_centre(ring), p) <= STATION_ZONE_REACH for p in inside)):
+        return [ring]
+    return [piece for quarter in subdivide(ring, 2) for piece in split_at_stations(quarter, stations)]
+
+
 class Region:
-    def __init__(self, rng, nx=20, ny=20, agency_nx=18, agency_ny=17):
-        self.tracts = self._make_tracts(rng, nx, ny)
+    def __init__(self, rng, nx=20, ny=20, agency_nx=18, agency_ny=17, stations=()):
+        """stations: rail station points (miles); the tracts that hold them are
+        split, as STATION_ZONE_REACH says."""
+        self.tracts = self._make_tracts(rng, nx, ny, stations)
         self.agency_zones = self._make_agency_zones(rng, agency_nx, agency_ny)
         self.blocks = self._make_blocks()
 
     # -- tracts -----------------------------------------------------------
-    def _make_tracts(self, rng, nx, ny):
+    def _make_tracts(self, rng, nx, ny, stations=()):
         grid = warped_grid(nx, ny, 1.5, 0.28, rng)
         cells = []
         for i in range(nx):
@@ -208,6 +243,12 @@ class Region:
             county = county_of(*polygon_centroid(ring))
             n = counters[county]
             counters[county] += 1
+            pieces = split_at_stations(ring, stations)
+            if len(pieces) > 1:
+                # the pieces of a split tract share its number, with split suffixes 01, 02, ...
+                for k, piece in enumerate(pieces, 1):
+                    tracts.append(Tract(piece, county, "%04d%02d" % (n, k)))
+                continue
             suffix = "00" if n % 7 else "01"    # a few split tracts keep their split suffix
             tracts.append(Tract(ring, county, "%04d%s" % (n, suffix)))
         # County totals of population at the magnitude of the real counties.
@@ -215,7 +256,7 @@ class Region:
         targets = {"067": 1260000 * scale, "061": 310000 * scale, "113": 190000 * scale}
         raw = {c: 0.0 for c in COUNTIES}
         for t in tracts:
-            t.raw_pop = population_density(*t.centre) * t.area
+            t.raw_pop = t.amount(population_density)
             raw[t.county] += t.raw_pop
         for t in tracts:
             t.population = int(round(t.raw_pop * targets[t.county] / raw[t.county]))
@@ -257,8 +298,8 @@ class Region:
         forecasts: faster growth at the fringe, jobs growing everywhere."""
         total_pop = sum(t.population for t in self.tracts)
         total_emp = sum(t.employees for t in self.tracts)
-        pops = [population_density(*z.centre) * z.area for z in self.agency_zones]
-        emps = [employment_density(*z.centre) * z.area for z in self.agency_zones]
+        pops = [z.amount(population_density) for z in self.agency_zones]
+        emps = [z.amount(employment_density) for z in self.agency_zones]
         sp, se = sum(pops), sum(emps)
         for z, p, e in zip(self.agency_zones, pops, emps):
             z.pop = {BASE_YEAR: int(round(p * total_pop / sp))}

@@ -154,6 +154,14 @@ class Network:
             n += 1
         return routes
 
+    def rail_stations(self):
+        """Every rail stop of the existing lines and the project, once each."""
+        out = {}
+        for line in (self.blue, self.gold, self.green):
+            for stop in line.stops:
+                out.setdefault(stop.xy, stop)
+        return list(out.values())
+
     def parallel_bus(self):
         """The bus route that the project replaces west of downtown (radial at 160 degrees)."""
         return next(r for r in self.buses if r.long.endswith("%d" % 115))

@@ -103,7 +103,7 @@ void note_goal_distance(MODELCOMMON& mc) {
     mc.files.RESULTSREPORT.line(" ");
     mc.files.RESULTSREPORT.line(" WARNING: " + text);
     mc.message("Warning: " + text);
-    gs.warnings.push_back(text);
+    gs.warnings.push_back({text, {}});
   }
   gs.goal_distance.emplace_back(pass, d);
 }

@@ -36,10 +36,13 @@ int district_count(const MODELCOMMON& mc) {
   return std::min(n, kCalDistricts);
 }
 
+// The district's name in the 10 columns of the name field. (The summary
+// classes' labels hold a production and an attraction label side by side,
+// which for districts repeat the name.)
 std::string district_name(const MODELCOMMON& mc, int d) {
-  const auto& names = mc.inputs.summary.SUMMARYNAME;
-  if (names.empty() || d < 1 || d > kDistrictOther) return std::string(10, ' ');
-  return common::format_text(names[0][static_cast<std::size_t>(d)], 10);
+  const auto& names = mc.inputs.zones.city[0].DISTRICTNAME[0];
+  if (d < 1 || d > kDistrictOther) return std::string(10, ' ');
+  return common::format_text(names[static_cast<std::size_t>(d)], 10);
 }
 
 Row row_of(const MODELCOMMON& mc, int p, int d, int plane, const DistrictCalibrationState& st) {

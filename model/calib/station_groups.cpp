@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <utility>
 
 #include "common/fortran_format.h"
@@ -22,6 +23,14 @@ using common::format_f;
 using common::format_i;
 
 constexpr int kBalanceRounds = 6;
+// Widths of a line of the results report's pages and of a message's text in
+// the message list.
+constexpr std::size_t kReportWidth = 129;
+constexpr std::size_t kMessageWidth = 112;
+// How far the calibrated year may end from a target it was given.
+constexpr double kTargetTolerance = 0.05;
+// Car classes as the calibration's notes name them.
+constexpr std::array<const char*, 3> kOwnLabel{"0-car", "1-car", "2+car"};
 
 Scenario scen(int s) { return Scenario{static_cast<std::int16_t>(s)}; }
 
@@ -175,7 +184,9 @@ void scenario_heading(MODELCOMMON& mc, int s, bool calibration_pass) {
     if (s == 1) {
       SECTIONHEADER(out, mc.files.head, 1, "SUMMARY OF STATION GROUP CALIBRATION RESULTS");
       TABLEHEADER(out, mc.files.head, 1, 1, -1);
-      for (const std::string& w : mc.calib.group.warnings) out.line(" WARNING: " + w);
+      for (const CalibrationWarning& w : mc.calib.group.warnings)
+        for (const std::string& line : warning_lines(w, " WARNING: ", std::string(10, ' '), kReportWidth))
+          out.line(line);
       if (!mc.calib.group.warnings.empty()) out.line(" ");
     } else {
       new_table(mc);
@@ -448,39 +459,141 @@ void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
   const int t = mc.control.G4GTYPE;
   const bool district = t == 7 || t == 8;
   if (!district && t != 6 && t != 9) return;
-  const std::vector<std::string> pairs =
+  std::vector<std::string> pairs =
       district ? extreme_district_factors(mc) : extreme_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
   if (pairs.empty()) return;
-  std::string text = std::to_string(pairs.size()) + (district ? " district" : " station-group") +
-                     " factor(s) above 10 or below 0.1 after calibration:";
-  std::string listed = text;
-  for (const std::string& p : pairs) listed += " " + p;
-  mc.calib.group.warnings.push_back(listed);
-  // The log line keeps what fits of the list.
-  std::string line = "Warning: " + text;
-  for (const std::string& p : pairs) {
-    if (line.size() + p.size() + 5 > 112) {
-      line += " ...";
-      break;
-    }
-    line += " " + p;
-  }
-  mc.message(line);
+  say_warning(mc, {std::to_string(pairs.size()) + (district ? " district" : " station-group") +
+                       " factor(s) above 10 or below 0.1 after calibration:",
+                   std::move(pairs)});
 }
 
-// The final state of the calibration against the boarding target.
-void note_target_distance(MODELCOMMON& mc) {
-  const double boards = mc.loads.TOTALBOARDS(Scenario::Existing), target = target_boards(mc, 1);
-  if (!(target > 0.0) || std::abs(boards / target - 1.0) <= 0.10) return;
-  const std::string pct = format_f(100.0 * (boards / target - 1.0), 8, 1);
-  const std::string text = "the calibrated existing year ends " + std::string(boards > target ? "+" : "") +
-                           common::trim(pct) + " % from its boarding target: " + std::to_string(std::llround(boards)) +
-                           " boardings against " + std::to_string(std::llround(target));
-  mc.message("Warning: " + text);
-  mc.calib.group.warnings.insert(mc.calib.group.warnings.begin(), text);
+std::string signed_percent(double value, double target) {
+  const std::string pct = common::trim(format_f(100.0 * (value / target - 1.0), 8, 1));
+  return (value > target && pct.front() != '-' ? "+" : "") + pct + " %";
+}
+
+std::string whole(double v) { return std::to_string(std::llround(v)); }
+
+bool off_target(double value, double target) {
+  return target > 0.0 && std::abs(value - target) > kTargetTolerance * target;
+}
+
+// Where the calibrated existing year ends against the targets the run was
+// given: its boardings, and the linked trips of every purpose (and car
+// class) with a target of its own. Each more than 5 % off is named.
+std::vector<CalibrationWarning> target_warnings(const MODELCOMMON& mc) {
+  std::vector<CalibrationWarning> out;
+  const LoadTables& L = mc.loads;
+  const double boards = L.TOTALBOARDS(Scenario::Existing), target = target_boards(mc, 1);
+  if (off_target(boards, target))
+    out.push_back({"the calibrated existing year ends " + signed_percent(boards, target) + " from its boarding target:",
+                   {whole(boards) + " boardings against " + whole(target)}});
+  const ControlSettings& c = mc.control;
+  if (c.TARGETLINKEDTRIPS.empty() || L.LINKEDTRIPS.empty()) return out;
+  std::vector<std::string> missed;
+  for (int p = 1; p <= kRunPurposes; ++p)
+    for (int o = 1; o <= kOwnSlots; ++o) {
+      const Purpose pp{static_cast<std::int16_t>(p)};
+      const double t = c.TARGETLINKEDTRIPS(Scenario::Existing, pp, Own{static_cast<std::int16_t>(o)});
+      if (!(t > 0.0)) continue;
+      double trips = 0.0;
+      for (int k = 1; k <= 3; ++k)
+        if (o == kOwnSlots || k == o) trips += L.LINKEDTRIPS(Scenario::Existing, pp, Own{static_cast<std::int16_t>(k)});
+      if (!off_target(trips, t)) continue;
+      missed.push_back(std::string(OUTPURPNAME(pp)) + (o == kOwnSlots ? "" : " " + std::string(kOwnLabel[o - 1])) +
+                       " " + signed_percent(trips, t) + " (" + whole(trips) + " against " + whole(t) + ")");
+    }
+  if (!missed.empty())
+    out.push_back({"the calibrated existing year ends more than " +
+                       std::to_string(std::lround(100 * kTargetTolerance)) + " % from " +
+                       std::to_string(missed.size()) + " linked-trip target(s):",
+                   std::move(missed)});
+  return out;
+}
+
+// What the cap that keeps a segment's transit trips within its person trips
+// took from the calibrated existing year: linked trips and boardings, by
+// purpose and car class and by station group, the largest first.
+std::vector<CalibrationWarning> cap_warnings(const MODELCOMMON& mc) {
+  const LoadTables::CapTaken& cap = mc.loads.cap;
+  if (cap.trips.empty() || cap.boards.empty()) return {};
+  const Scenario s = Scenario::Existing;
+  using Taken = std::pair<double, std::string>;
+  std::vector<Taken> classes, groups;
+  double trips = 0.0;
+  for (int p = 1; p <= kRunPurposes; ++p)
+    for (int o = 1; o <= 3; ++o) {
+      const Purpose pp{static_cast<std::int16_t>(p)};
+      const double v = cap.trips(s, pp, Own{static_cast<std::int16_t>(o)});
+      trips += v;
+      if (std::llround(v) > 0) classes.emplace_back(v, std::string(OUTPURPNAME(pp)) + " " + kOwnLabel[o - 1]);
+    }
+  if (std::llround(trips) < 1) return {};
+  const ScenarioStations& st = city(mc, 1);
+  for (int g = cap.group_boards.lo(1); g <= cap.group_boards.hi(1); ++g) {
+    const double v = cap.group_boards(s, StationGroup{static_cast<std::int16_t>(g)});
+    const std::string name =
+        g < static_cast<int>(st.GROUPNAME.size()) ? common::trim(st.GROUPNAME[static_cast<std::size_t>(g)]) : "";
+    if (std::llround(v) > 0) groups.emplace_back(v, name.empty() ? std::to_string(g) : name);
+  }
+  const auto listed = [](std::vector<Taken> v) {
+    std::stable_sort(v.begin(), v.end(), [](const Taken& a, const Taken& b) { return a.first > b.first; });
+    std::vector<std::string> items;
+    for (const Taken& t : v) items.push_back(t.second + " " + whole(t.first));
+    return items;
+  };
+  std::vector<CalibrationWarning> out;
+  out.push_back({"the existing year's cap of transit trips at person trips took " + whole(trips) + " linked trips (" +
+                     whole(cap.boards(s)) + " boardings):",
+                 listed(classes)});
+  if (!groups.empty()) out.push_back({"boardings the cap took, by station group:", listed(groups)});
+  return out;
+}
+
+// How the calibrated existing year ends: the targets it misses and what the
+// cap took from it, said in the log and ahead of the summary's other
+// warnings.
+void note_calibration_end(MODELCOMMON& mc) {
+  std::vector<CalibrationWarning> notes = target_warnings(mc);
+  // The cap's take explains a target missed; beside a calibration that meets
+  // its targets it is no cause for doubt.
+  if (!notes.empty())
+    for (CalibrationWarning& w : cap_warnings(mc)) notes.push_back(std::move(w));
+  std::vector<CalibrationWarning>& kept = mc.calib.group.warnings;
+  const std::vector<CalibrationWarning> earlier = std::exchange(kept, {});
+  for (CalibrationWarning& w : notes) say_warning(mc, std::move(w));
+  kept.insert(kept.end(), earlier.begin(), earlier.end());
 }
 
 }  // namespace
+
+std::vector<std::string> warning_lines(const CalibrationWarning& w, std::string_view lead, std::string_view indent,
+                                       std::size_t width) {
+  // The words of the text, then the items, each whole on its line.
+  std::vector<std::string> pieces;
+  std::istringstream words(w.text);
+  for (std::string word; words >> word;) pieces.push_back(word);
+  for (std::size_t i = 0; i < w.items.size(); ++i) pieces.push_back(w.items[i] + (i + 1 < w.items.size() ? "," : ""));
+  std::vector<std::string> lines;
+  std::string line(lead);
+  bool empty = true;  // nothing after the lead or the indent yet
+  for (const std::string& piece : pieces) {
+    if (!empty && line.size() + 1 + piece.size() > width) {
+      lines.push_back(line);
+      line = std::string(indent);
+      empty = true;
+    }
+    line += (empty ? "" : " ") + piece;
+    empty = false;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+void say_warning(MODELCOMMON& mc, CalibrationWarning w) {
+  for (const std::string& line : warning_lines(w, "Warning: ", std::string(9, ' '), kMessageWidth)) mc.message(line);
+  mc.calib.group.warnings.push_back(std::move(w));
+}
 
 void station_group_step(MODELCOMMON& mc) {
   const ControlSettings& c = mc.control;
@@ -532,7 +645,7 @@ void station_group_step(MODELCOMMON& mc) {
     // The last calibration pass of a forecast run fixes the group factors
     // of the application pass; that pass then shows the calibrated year.
     if (c.APPLICATIONTYPE == 0 && ITER == NITER) note_extreme_factors(mc, g);
-    if (c.APPLICATIONTYPE == 0 && ITER == NITER + 1) note_target_distance(mc);
+    if (c.APPLICATIONTYPE == 0 && ITER == NITER + 1) note_calibration_end(mc);
 
     const bool recalibrating = c.APPLICATIONTYPE == 3 || c.APPLICATIONTYPE == 4;
     for (int s = 1; s <= ncity; ++s) {

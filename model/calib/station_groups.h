@@ -48,6 +48,25 @@ inline float district_factor(const DistrictFactors& F, int p, int t, int a, int 
   return d >= 1 && d <= 99 ? F(p, t, a, o, d) : 1.0f;
 }
 
+// What the calibration gives the planner to doubt it by: a sentence and the
+// items it names (groups, factors, targets), said in the log and at the head
+// of the calibration summary.
+struct CalibrationWarning {
+  std::string text;
+  std::vector<std::string> items;
+  bool operator==(const CalibrationWarning&) const = default;
+};
+
+// The lines of a warning, each of at most width characters where its words
+// allow: lead and the text, then the items separated by ", " and never
+// split; lines after the first start with indent.
+std::vector<std::string> warning_lines(const CalibrationWarning& w, std::string_view lead, std::string_view indent,
+                                       std::size_t width);
+
+// The warning in the log (a message per line, in the message list's width)
+// and kept for the head of the summary.
+void say_warning(MODELCOMMON& mc, CalibrationWarning w);
+
 // What the station-group steps keep between passes.
 struct GroupCalibrationState {
   // Sums and targets of the group-for-group step; its keys and trips live in
@@ -65,8 +84,9 @@ struct GroupCalibrationState {
   // each district-factor pass: (pass, distance).
   std::vector<std::pair<int, std::int64_t>> goal_distance;
   // What the calibration gives the planner to doubt it by (passes that moved
-  // away from the counts, factors far from 1): the head of its summary.
-  std::vector<std::string> warnings;
+  // away from the counts, factors far from 1, targets missed, trips the cap
+  // took): the head of its summary.
+  std::vector<CalibrationWarning> warnings;
   // Goal-scaled trips of the side being updated (one side per pass), made
   // when first needed.
   std::unique_ptr<summaries::GroupDistrictArray> DP2;

@@ -5,23 +5,67 @@
 namespace tarvo::model {
 namespace {
 
-// A curve from a control table of rows 1..n and 99 (column 1 breakpoint,
-// column 2 value); a cell the control file did not give takes the built-in
-// point. Points between the rows given and 99 stay 0.
-FactorCurve table_curve(const Fixed2<double, CurveRow, 1, 99, int, 1, 2>& t, int rows, const float* bp,
-                        const float* val) {
-  FactorCurve f{};
+// The built-in points of a curve table: rows 1..rows, then row 99.
+struct BuiltinPoints {
+  int rows;
+  std::array<float, 7> bp, val;
+};
+
+BuiltinPoints knr_density_points() {
+  return {6, {20000, 40000, 50000, 75000, 150000, 250000, 250000}, {}};
+}
+BuiltinPoints pnr_density_points(const ControlSettings& c) {
+  const float S = static_cast<float>(c.PNRDENSITYSCALE);
+  const float FI = static_cast<float>(c.PNRDENSITYFACTOR) * static_cast<float>(c.IVTTCOEFFICIENT);
+  return {6,
+          {S, 1000 * S, 3600 * S, 4000 * S, 15000 * S, 25000 * S, 25000 * S},
+          {-65 * FI, -70 * FI, -80 * FI, -100 * FI, -100 * FI, -100 * FI, -100 * FI}};
+}
+// Access 1 walk, 2 KNR, 3 PNR.
+BuiltinPoints short_ivtt_points(const ControlSettings& c, int access) {
+  const float I = static_cast<float>(c.IVTTCOEFFICIENT);
+  if (access == 1) return {3, {5, 15, 30, 30}, {0, 0, 0, 0}};
+  if (access == 2) return {3, {5, 15, 30, 30}, {60 * I, 0, 0, 0}};
+  return {3, {5, 10, 30, 30}, {20 * I, 0, 0, 0}};
+}
+
+// A control table with every point it did not give (kNotGiven) replaced by
+// the built-in one.
+CurveTable resolved(const CurveTable& t, const BuiltinPoints& b) {
+  CurveTable r = t;
   auto take = [&](int row, int slot) {
-    const double b = t(row, 1), v = t(row, 2);
-    curve_point(f, row) = b == kNotGiven ? bp[slot] : static_cast<float>(b);
-    curve_value(f, row) = v == kNotGiven ? val[slot] : static_cast<float>(v);
+    if (r(row, 1) == kNotGiven) r(row, 1) = b.bp[static_cast<std::size_t>(slot)];
+    if (r(row, 2) == kNotGiven) r(row, 2) = b.val[static_cast<std::size_t>(slot)];
   };
-  for (int i = 1; i <= rows; ++i) take(i, i - 1);
-  take(99, rows);
+  for (int i = 1; i <= b.rows; ++i) take(i, i - 1);
+  take(99, b.rows);
+  return r;
+}
+
+// The curve of rows 1..rows and 99 of a resolved table (column 1 breakpoint,
+// column 2 value). Points between the last row and 99 stay 0.
+FactorCurve table_curve(const CurveTable& t, int rows) {
+  FactorCurve f{};
+  auto take = [&](int row) {
+    curve_point(f, row) = static_cast<float>(t(row, 1));
+    curve_value(f, row) = static_cast<float>(t(row, 2));
+  };
+  for (int i = 1; i <= rows; ++i) take(i);
+  take(99);
   return f;
 }
 
 }  // namespace
+
+CurvesInForce curves_in_force(const ControlSettings& c) {
+  CurvesInForce k;
+  k.knr_density = resolved(c.DENSITYCONSTANTKNRACC, knr_density_points());
+  k.pnr_density = resolved(c.PCTDENSITYCONSTANTPNRACC, pnr_density_points(c));
+  k.short_ivtt[0] = resolved(c.WLKTRANSITSHORTIVTT, short_ivtt_points(c, 1));
+  k.short_ivtt[1] = resolved(c.KNRTRANSITSHORTIVTT, short_ivtt_points(c, 2));
+  k.short_ivtt[2] = resolved(c.PNRTRANSITSHORTIVTT, short_ivtt_points(c, 3));
+  return k;
+}
 
 float direct_exponent(float type0, float other) {
   const float r = std::max(std::min(other, type0), 0.05f) / std::max(other, 0.05f);
@@ -35,25 +79,10 @@ TransitParams make_transit_params(const ControlSettings& c) {
   p.NESTT = static_cast<float>(c.NESTCOEFFTRANSIT);
 
   p.walk_density = make_curve({20000.0f, 40000.0f, 75000.0f}, {0.0f, 0.0f, 0.0f}, 75000.0f, 0.0f);
-  {
-    const float bp[] = {20000, 40000, 50000, 75000, 150000, 250000, 250000};
-    const float val[] = {0, 0, 0, 0, 0, 0, 0};
-    p.knr_density = table_curve(c.DENSITYCONSTANTKNRACC, 6, bp, val);
-  }
-  {
-    const float S = static_cast<float>(c.PNRDENSITYSCALE);
-    const float FI = static_cast<float>(c.PNRDENSITYFACTOR) * I;
-    const float bp[] = {S, 1000 * S, 3600 * S, 4000 * S, 15000 * S, 25000 * S, 25000 * S};
-    const float val[] = {-65 * FI, -70 * FI, -80 * FI, -100 * FI, -100 * FI, -100 * FI, -100 * FI};
-    p.pnr_density = table_curve(c.PCTDENSITYCONSTANTPNRACC, 6, bp, val);
-  }
-  {
-    const float walk[] = {5, 15, 30, 30}, knr[] = {5, 15, 30, 30}, pnr[] = {5, 10, 30, 30};
-    const float zero[] = {0, 0, 0, 0}, knrv[] = {60 * I, 0, 0, 0}, pnrv[] = {20 * I, 0, 0, 0};
-    p.short_ivtt[0] = table_curve(c.WLKTRANSITSHORTIVTT, 3, walk, zero);
-    p.short_ivtt[1] = table_curve(c.KNRTRANSITSHORTIVTT, 3, knr, knrv);
-    p.short_ivtt[2] = table_curve(c.PNRTRANSITSHORTIVTT, 3, pnr, pnrv);
-  }
+  const CurvesInForce k = curves_in_force(c);
+  p.knr_density = table_curve(k.knr_density, 6);
+  p.pnr_density = table_curve(k.pnr_density, 6);
+  for (std::size_t a = 0; a < 3; ++a) p.short_ivtt[a] = table_curve(k.short_ivtt[a], 3);
   p.wait_weight = make_curve({7.5f, 15.0f}, {0.0f, 1.0f}, 15.0f, 1.0f);
   const double waits[] = {2.5, 1.25, 0.75, 0.75, 0.75};
   for (int k = 1; k <= 5; ++k) {

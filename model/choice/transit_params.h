@@ -71,6 +71,15 @@ struct TransitParams {
   int RDENSITY2SAVETYPE = 1;
 };
 
+// The density and short-time curve tables of the control settings as the
+// utilities use them: every point the control file did not give is the
+// built-in one. The PNR density curve is the one of PCTDENSITYCONSTANTPNRACC.
+struct CurvesInForce {
+  CurveTable knr_density, pnr_density;
+  std::array<CurveTable, 3> short_ivtt;  // walk, KNR, PNR
+};
+CurvesInForce curves_in_force(const ControlSettings& c);
+
 // The parameters of a run's control settings (after the derived defaults and
 // both passes).
 TransitParams make_transit_params(const ControlSettings& c);

@@ -781,6 +781,7 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
       }
       Ctx x{*mc, mc->control, *line, k, after_blocks};
       taken[n] = r.handle(x) == Took::Taken;
+      if (taken[n]) mc->control.given_keys.push_back(line->KEY);
       if (taken[n] && pass2) after_blocks = r.place == Place::Run ? k >= 1 : after_blocks && r.name != "CITY";
       break;
     }
@@ -792,61 +793,101 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
 
 // ---- Presets -------------------------------------------------------------------
 
-// Each entry sets its settings to the value given.
+namespace {
+double first_cell(const Table<double, District, District>& t) {
+  return t.empty() ? 0.0 : t(District{1}, District{1});
+}
+}  // namespace
+
+// Each entry sets its settings to the value given; the keys that give them
+// are named by their beginnings, separated by '|'.
 const std::vector<OpenPreset>& open_presets() {
   using C = ControlSettings&;
+  using K = const ControlSettings&;
   static const std::vector<OpenPreset> table = {
       {"NESTCOEFFICIENT-WALK-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the walk-access nest unscaled",
-       [](C c, double v) { c.NESTCOEFFWALKTRANSIT = v; }},
+       [](C c, double v) { c.NESTCOEFFWALKTRANSIT = v; }, "NESTCOEFFICIENT-WALK-TRANSIT",
+       [](K c) { return c.NESTCOEFFWALKTRANSIT; }},
       {"NESTCOEFFICIENT-KNR-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the KNR-access nest unscaled",
-       [](C c, double v) { c.NESTCOEFFKNRTRANSIT = v; }},
+       [](C c, double v) { c.NESTCOEFFKNRTRANSIT = v; }, "NESTCOEFFICIENT-KNR-TRANSIT",
+       [](K c) { return c.NESTCOEFFKNRTRANSIT; }},
       {"NESTCOEFFICIENT-PNR-TRANSIT", 1.0, "nest coefficient: 1.0 leaves the PNR-access nest unscaled",
-       [](C c, double v) { c.NESTCOEFFPNRTRANSIT = v; }},
+       [](C c, double v) { c.NESTCOEFFPNRTRANSIT = v; }, "NESTCOEFFICIENT-PNR-TRANSIT",
+       [](K c) { return c.NESTCOEFFPNRTRANSIT; }},
       {"PURPOSERATIOA(3)", 1.0, "as for home-based work; 0 would give non-home-based segments no trips",
-       [](C c, double v) { c.PURPOSERATIOA(Purpose::NHB) = v; }},
+       [](C c, double v) { c.PURPOSERATIOA(Purpose::NHB) = v; }, "PURPOSERATIOA(3",
+       [](K c) { return c.PURPOSERATIOA(Purpose::NHB); }},
       {"PURPOSERATIOMAX(3)", 1.0, "as for home-based work; 0 would cap non-home-based segments at no trips",
-       [](C c, double v) { c.PURPOSERATIOMAX(Purpose::NHB) = v; }},
+       [](C c, double v) { c.PURPOSERATIOMAX(Purpose::NHB) = v; }, "PURPOSERATIOMAX(3",
+       [](K c) { return c.PURPOSERATIOMAX(Purpose::NHB); }},
       {"TRANSITTRIPFACTORPDIST(d)", 1.0, "factor: 1.0 leaves production transit trips as modelled",
-       [](C c, double v) { c.TRANSITTRIPFACTORPDIST.fill(v); }},
+       [](C c, double v) { c.TRANSITTRIPFACTORPDIST.fill(v); }, "TRANSITTRIPFACTORPDIST(",
+       [](K c) { return c.TRANSITTRIPFACTORPDIST(District{1}); }},
       {"TRANSITTRIPFACTORADIST(d)", 1.0, "factor: 1.0 leaves attraction transit trips as modelled",
-       [](C c, double v) { c.TRANSITTRIPFACTORADIST.fill(v); }},
+       [](C c, double v) { c.TRANSITTRIPFACTORADIST.fill(v); }, "TRANSITTRIPFACTORADIST(",
+       [](K c) { return c.TRANSITTRIPFACTORADIST(District{1}); }},
       {"PNRDENSTRNSHAREFACTOR(d)", 1.0, "factor: 1.0 leaves the PNR density share as computed",
-       [](C c, double v) { c.PNRDENSTRNSHAREFACTOR.fill(v); }},
+       [](C c, double v) { c.PNRDENSTRNSHAREFACTOR.fill(v); }, "PNRDENSTRNSHAREFACTOR(",
+       [](K c) { return c.PNRDENSTRNSHAREFACTOR(District{1}); }},
       {"TRANSITPNRADDCONSPDIST(d)", 0.0, "added constant: 0 adds nothing",
-       [](C c, double v) { c.TRANSITPNRADDCONSPDIST.fill(v); }},
+       [](C c, double v) { c.TRANSITPNRADDCONSPDIST.fill(v); }, "TRANSITPNRADDCONSPDIST(",
+       [](K c) { return c.TRANSITPNRADDCONSPDIST(District{1}); }},
       {"TRANSITPNRADDCONSADIST(d)", 0.0, "added constant: 0 adds nothing",
-       [](C c, double v) { c.TRANSITPNRADDCONSADIST.fill(v); }},
+       [](C c, double v) { c.TRANSITPNRADDCONSADIST.fill(v); }, "TRANSITPNRADDCONSADIST(",
+       [](K c) { return c.TRANSITPNRADDCONSADIST(District{1}); }},
       {"TRANSITPNRADDCONSPADIST(i,j)", 0.0, "added constant: 0 adds nothing",
        [](C c, double v) {
          c.TRANSITPNRADDCONSPADIST.resize(axis<District>(99), axis<District>(99));
          std::fill(c.TRANSITPNRADDCONSPADIST.data(), c.TRANSITPNRADDCONSPADIST.data() + c.TRANSITPNRADDCONSPADIST.size(), v);
-       }},
+       },
+       "TRANSITPNRADDCONSPADIST(", [](K c) { return first_cell(c.TRANSITPNRADDCONSPADIST); }},
       {"PNRKADJ(i,j)", 0.0, "adjustment: 0 leaves the PNR constant",
        [](C c, double v) {
          c.PNRKADJ.resize(axis<District>(99), axis<District>(99));
          std::fill(c.PNRKADJ.data(), c.PNRKADJ.data() + c.PNRKADJ.size(), v);
-       }},
+       },
+       "PNRKADJ", [](K c) { return first_cell(c.PNRKADJ); }},
       {"PNRSHORTIVTTADJ(i,j)", 0.0, "adjustment: 0 leaves the short PNR time",
        [](C c, double v) {
          c.PNRSHORTIVTTADJ.resize(axis<District>(99), axis<District>(99));
          std::fill(c.PNRSHORTIVTTADJ.data(), c.PNRSHORTIVTTADJ.data() + c.PNRSHORTIVTTADJ.size(), v);
-       }},
-      {"GTFBOARDCOST", 0.0, "penalty: 0 adds no boarding penalty", [](C c, double v) { c.GTFBOARDCOST.fill(v); }},
+       },
+       "PNRSHORTIVTTADJ", [](K c) { return first_cell(c.PNRSHORTIVTTADJ); }},
+      {"GTFBOARDCOST", 0.0, "penalty: 0 adds no boarding penalty", [](C c, double v) { c.GTFBOARDCOST.fill(v); },
+       "GTFBOARDCOST", [](K c) { return c.GTFBOARDCOST(1, 1); }},
       {"FGTYPE0DISCOUNT", 0.0, "constant discount: 0 discounts nothing",
-       [](C c, double v) { c.KFGDISCOUNTTYPE0.fill(v); }},
+       [](C c, double v) { c.KFGDISCOUNTTYPE0.fill(v); }, "FGTYPE0DISCOUNT",
+       [](K c) { return c.KFGDISCOUNTTYPE0(Scenario{1}); }},
       {"FGOTHERDISCOUNT", 0.0, "constant discount: 0 discounts nothing",
-       [](C c, double v) { c.KFGDISCOUNTOTHER.fill(v); }},
-      {"PNRADDEDPENALTY", 0.0, "penalty: 0 adds nothing", [](C c, double v) { c.KPNRADDPEN.fill(v); }},
+       [](C c, double v) { c.KFGDISCOUNTOTHER.fill(v); }, "FGOTHERDISCOUNT",
+       [](K c) { return c.KFGDISCOUNTOTHER(Scenario{1}); }},
+      {"PNRADDEDPENALTY", 0.0, "penalty: 0 adds nothing", [](C c, double v) { c.KPNRADDPEN.fill(v); },
+       "PNRADDEDPENALTY", [](K c) { return c.KPNRADDPEN(Scenario{1}); }},
       {"HBWGEN-0CAR .. NHBGEN-2CAR", 1.0, "rate multiplier: 1.0 keeps the input trips",
-       [](C c, double v) { c.TRIPGENRATE.fill(v); }},
+       [](C c, double v) { c.TRIPGENRATE.fill(v); }, "HBWGEN-|HBOGEN-|NHBGEN-",
+       [](K c) { return c.TRIPGENRATE(Purpose::HBW, Own::Zero); }},
       {"WALKPEFPERCEIVEDFACTOR(2,1)", 120.0, "between the given 100 and 160; every factor is 1.0, so the curve is flat",
-       [](C c, double v) { c.WALKPEFPERCEIVEDFACTOR(2, 1) = v; }},
+       [](C c, double v) { c.WALKPEFPERCEIVEDFACTOR(2, 1) = v; }, "WALKPEFPERCEIVEDFACTOR(2,1)",
+       [](K c) { return c.WALKPEFPERCEIVEDFACTOR(2, 1); }},
       {"WALKPEFPERCEIVEDFACTOR(3,1)", 140.0, "between the given 100 and 160; every factor is 1.0, so the curve is flat",
-       [](C c, double v) { c.WALKPEFPERCEIVEDFACTOR(3, 1) = v; }},
+       [](C c, double v) { c.WALKPEFPERCEIVEDFACTOR(3, 1) = v; }, "WALKPEFPERCEIVEDFACTOR(3,1)",
+       [](K c) { return c.WALKPEFPERCEIVEDFACTOR(3, 1); }},
+      // No key sets these factors.
       {"G4GFACTOR (group types 6, 9)", 1.0, "factor: 1.0 leaves group trips unadjusted",
-       [](C c, double v) { c.G4GFACTOR.fill(v); }},
+       [](C c, double v) { c.G4GFACTOR.fill(v); }, "", [](K c) { return c.G4GFACTOR.v[0]; }},
   };
   return table;
+}
+
+bool OpenPreset::given(const ControlSettings& c) const {
+  for (std::string_view rest = given_by; !rest.empty();) {
+    const std::size_t bar = rest.find('|');
+    const std::string_view prefix = rest.substr(0, bar);
+    for (const std::string& KEY : c.given_keys)
+      if (KEY.compare(0, prefix.size(), prefix) == 0) return true;
+    rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+  }
+  return false;
 }
 
 void preset_control(ControlSettings& c) {

@@ -39,12 +39,16 @@ void validate_control(MODELCOMMON& mc);
 std::vector<std::string> unknown_control_keys(const std::vector<std::string>& lines);
 
 // Built-in values of settings whose uses leave the value open: a neutral
-// value each, printed in report section 1.
+// value each, printed in report section 1 where the control file gives none.
 struct OpenPreset {
   std::string_view key;
   double value;
   std::string_view reason;
   void (*apply)(ControlSettings&, double);  // sets the settings the key names
+  std::string_view given_by;                // beginnings of the keys that set them, '|' between
+  double (*in_force)(const ControlSettings&);  // the value the run uses (its first setting)
+  // Whether a key of the control file set any of the entry's settings.
+  bool given(const ControlSettings& c) const;
 };
 const std::vector<OpenPreset>& open_presets();
 

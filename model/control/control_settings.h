@@ -16,6 +16,8 @@ namespace tarvo::model {
 using CurveRow = int;
 // "-99.99": a table entry the control file did not give.
 inline constexpr double kNotGiven = -99.99;
+// A density or short-time table: (row, 1 threshold / 2 value).
+using CurveTable = Fixed2<double, CurveRow, 1, 99, int, 1, 2>;
 
 // Scenario slots 1..3 plus the all-scenario sum slot.
 template <class T>
@@ -184,6 +186,8 @@ struct ControlSettings {
   // Keys of the file that matched no setting and are not among the menu's
   // known extras, in file order (listed in one warning at start-up).
   std::vector<std::string> unknown_keys;
+  // Keys of the lines a setting took, as read (upper-cased, without blanks).
+  std::vector<std::string> given_keys;
 
   // Keys the menu writes that no step of this model reads, with the value
   // read last (per scenario for the keys of the scenario blocks, scenario 0

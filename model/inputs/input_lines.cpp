@@ -1,5 +1,6 @@
 #include "model/inputs/input_lines.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -41,6 +42,8 @@ std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, 
   std::size_t at = 0;
   int number = 0;
   bool records = false;
+  std::size_t shortest = std::string::npos;  // of the lines with more than blanks
+
   while (at < bytes.size()) {
     ++number;
     std::size_t end = bytes.find('\n', at);
@@ -56,8 +59,13 @@ std::optional<std::vector<InputLine>> read_input_lines(const std::string& name, 
       damaged("Input file line " + std::to_string(number) + " is longer than " + std::to_string(kInputLineLimit) +
                   " characters: ",
               trimmed);
-    if (!ended && rule.program_written && !common::trim(text).empty())
+    const bool blank = common::trim(text).empty();
+    if (!ended && rule.program_written && !blank)
       damaged("Input file cut short (line " + std::to_string(number) + " has no line end): ", trimmed);
+    if (!ended && rule.fixed_columns && !blank && shortest != std::string::npos && text.size() < shortest)
+      damaged("Input file cut short (line " + std::to_string(number) + ", no line end, shorter than the lines before): ",
+              trimmed);
+    if (!blank && !(rule.header && number == 1)) shortest = std::min(shortest, text.size());
     if (rule.header && number == 1) continue;
     if (!common::trim(text).empty()) records = true;
     lines.push_back({number, std::move(text)});

@@ -38,6 +38,10 @@ struct InputLinesRule {
   bool header = false;            // the first line is a header, not a record
   bool records_required = true;   // a file without a record is an error
   bool program_written = true;    // its writer ends every line
+  // A planner's file of fixed columns (program_written false): a last line
+  // without its line end is whole unless it is shorter than every line
+  // before it, which shows the cut.
+  bool fixed_columns = false;
 };
 
 // The lines of the file (the header, when there is one, is left out);

@@ -202,7 +202,10 @@ void read_zone_table_inputs(MODELCOMMON& mc) {
       if (k == 3 && c.ROUTECOUNTFLAG != 0)
         read_route_counts(c.ROUTECOUNTFILENAME, mc.inputs.routes, fields.sink, sink);
       c.OUTPUTCTPPG2GFILENAME(sc(k)) = g2g_output_name(table);
-      table = binary_table_name(table);
+      // The placeholder of a binary table names its ".bin"; a text table is
+      // read as named, whatever older ".bin" lies beside it.
+      if (lists.Z2ZOLDORNEW == 2) table = binary_table_name(table);
+      else check_text_table(table);
     }
     check_binary_tables(mc);
   });

@@ -17,8 +17,8 @@ void read_trip_group_inputs(MODELCOMMON& mc);
 void setup_special_market_inputs(MODELCOMMON& mc);
 
 // Form of each scenario's zone-to-zone table, its stop list and trip list
-// and the route keys, the route counts in scenario 3; the table names become
-// their ".bin" forms and OUTPUTCTPPG2GFILENAME is set
+// and the route keys, the route counts in scenario 3; the names of binary
+// tables become their ".bin" forms and OUTPUTCTPPG2GFILENAME is set
 // -> inputs.lists, inputs.routes.
 void read_zone_table_inputs(MODELCOMMON& mc);
 

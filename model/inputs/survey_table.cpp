@@ -119,9 +119,12 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
     sink.say("+Reading Survey Data from " + name);
     // Read whole and checked first: a damaged survey ends the run naming the
     // file and line rather than calibrating against part of it. A short line
-    // reads as blanks (zero trips), so a last line without its end is the
-    // only sign of a survey cut short: it is refused, as in a program's file.
-    const auto in = read_input_lines(name);
+    // reads as blanks (zero trips): a last line without its end, as editors
+    // leave it, is whole unless it is shorter than the lines before it.
+    InputLinesRule rule;
+    rule.program_written = false;
+    rule.fixed_columns = true;
+    const auto in = read_input_lines(name, rule);
     if (!in) throw InputError("Input survey file not found: " + name);
     const ScenarioZones& z = zones.city[static_cast<std::size_t>(city - 1)];
     const ScenarioStations& sta = stations.city[static_cast<std::size_t>(city - 1)];

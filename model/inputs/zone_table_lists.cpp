@@ -89,6 +89,15 @@ std::vector<std::string> binary_table_zones(const std::string& path) {
   return out;
 }
 
+void check_text_table(const std::string& table_name) {
+  std::ifstream in = open_input(table_name);
+  if (!in) throw InputError("Input CTPPSkim file not found: " + name_for_message(table_name, 80));
+  std::string line;
+  while (platform::read_line(in, line))
+    if (line.find_first_not_of(" \r\xEF\xBB\xBF") != std::string::npos) return;
+  throw InputError("Input file has no records: " + name_for_message(table_name, 80));
+}
+
 std::string stop_list_name(const std::string& table_name) { return without_extension(table_name) + "STOPList.txt"; }
 std::string trip_list_name(const std::string& table_name) { return without_extension(table_name) + "TRIPList.txt"; }
 std::string binary_table_name(const std::string& table_name) { return without_extension(table_name) + ".bin"; }

@@ -15,6 +15,10 @@ namespace tarvo::model {
 // file). InputError "Input CTPPSkim file not found: " when it cannot be read.
 std::int16_t zone_table_form(const std::string& table_name);
 
+// A text table must hold a record: an empty one would model no pair at all.
+// InputError "Input file has no records: " otherwise.
+void check_text_table(const std::string& table_name);
+
 // The lists beside a table: its path without the extension + the suffix.
 std::string stop_list_name(const std::string& table_name);
 std::string trip_list_name(const std::string& table_name);

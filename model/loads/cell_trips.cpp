@@ -101,6 +101,7 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
     R[0] = half * R[2] * c.G * F1 * limit;
     R[1] = half * R[2] * c.G * F2 * limit;
     N[0] = N[1] = half * N[2] * c.G;
+    if (limit < 1) a.capped = widen(half * R[2] * c.G * (static_cast<quad>(F1) + F2) * (1 - limit));
   }
   a.f = CellFactors{F1, F2, c.G};
   a.D = widen(R[0] + R[1]);
@@ -172,6 +173,11 @@ void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext&
           {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)}, true);
     add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
+    if (t.sized()) add_to(t.LINKEDTRIPS(c.s, c.p, c.o), D);
+  }
+  if (c.last_step && a.capped > 0 && t.sized()) {
+    add_to(t.cap.trips(c.s, c.p, c.o), a.capped);
+    add_to(t.cap.boards(c.s), a.capped * (static_cast<wide>(a.RBOARDS) * UNLFACTOR));
   }
 }
 

@@ -414,6 +414,11 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
       L.route = r >= 1 && r <= in.sizes.routes ? r : 0;
     }
     if (L.trip >= 1 && stops) stop_loads(x, L);
+    if (counted && a.capped > 0)
+      for (int end = 1; end <= 2; ++end) {
+        const int g = group_of(x, station_at(x, leg, end));
+        if (g >= 1 && g <= t->sizes.route_groups) add_to(t->cap.group_boards(c.s, group_ix(g)), a.capped / 2);
+      }
     const bool within_boards = leg <= x.nboards;
     for (int d = 1; d <= 2; ++d) {
       const wide X = (d == 1 ? R1 : R2) * UNLFACTOR;

@@ -127,6 +127,10 @@ void size_load_tables(MODELCOMMON& mc, const LoadTableSizes& given) {
     d->resize(S, P, O, D, D);
   t.AVERAGEPNRADJ.resize(axis<int>(2), S, axis<Path>(kRunPaths), D, D);
   t.DATAOUT.resize(A, O, T);
+  t.LINKEDTRIPS.resize(S, P, O);
+  t.cap.trips.resize(S, P, O);
+  t.cap.boards.resize(S);
+  t.cap.group_boards.resize(S, axis<StationGroup>(z.route_groups));
 
   for (TripTable* x : {&t.MODELTRIPDATA, &t.MODELTRIPDATAKYZ, &t.PMTTRIPDATA}) x->resize(S, P, T, A, O, D, D);
   for (TripMargin* x :
@@ -193,6 +197,10 @@ void clear_load_tables(MODELCOMMON& mc, bool calibration_pass) {
   t.AVERAGEPNRADJ.clear();
   t.TOTALLINKEDTRIPS.fill(0.0);
   t.TOTALBOARDS.fill(0.0);
+  t.LINKEDTRIPS.clear();
+  t.cap.trips.clear();
+  t.cap.boards.clear();
+  t.cap.group_boards.clear();
   for (TripTable* x : {&t.MODELTRIPDATA, &t.MODELTRIPDATAKYZ, &t.PMTTRIPDATA}) x->clear();
   for (TripMargin* x :
        {&t.MODELROWSUM, &t.MODELCOLSUM, &t.MODELROWSUMKYZ, &t.MODELCOLSUMKYZ, &t.PMTROWSUM, &t.PMTCOLSUM})

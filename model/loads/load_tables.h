@@ -86,6 +86,19 @@ struct LoadTables {
   // the PNR adjustment, (2) person trips, PNR cells with trips only.
   Table<float, int, Scenario, Path, District, District> AVERAGEPNRADJ{"AVERAGEPNRADJ"};
   Fixed<double, Scenario, 1, kMaxScenarios> TOTALLINKEDTRIPS, TOTALBOARDS;
+  // The same linked trips by (scenario, purpose, ownership): what the
+  // linked-trip targets are held to.
+  Table<double, Scenario, Purpose, Own> LINKEDTRIPS;
+  // What the cap that keeps a segment's factored trips within its person
+  // trips took from the cells it held back, counted where the linked trips
+  // and boardings are: linked trips by (scenario, purpose, ownership),
+  // boardings by scenario, and boardings by (scenario, station group), half
+  // of each leg at each end's group as the route-group loads count them.
+  struct CapTaken {
+    Table<double, Scenario, Purpose, Own> trips;
+    Table<double, Scenario> boards;
+    Table<double, Scenario, StationGroup> group_boards;
+  } cap;
 
   // ---- per zone pair (cleared before each pair) ---------------------------
   // DATAOUT(access 1..4, ownership 1..4, path 1..5): linked transit trips.

@@ -137,6 +137,7 @@ struct CellAmounts {
   bool pnr_adjust = false;  // the PNR adjustment is averaged over this cell
   wide pnr_adj = 0;         // person trips x the PNR adjustment
   wide D = 0, R3 = 0, change = 0;  // factored, unfactored and their difference
+  wide capped = 0;                 // what the segment's cap took from the factored trips
   float RBOARDS = 0.0f;            // boardings of the cell's path
   wide boards = 0;                 // D x the boardings
   bool no_boards = false;          // factored trips without boardings (ends the run)

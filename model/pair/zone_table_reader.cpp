@@ -1,9 +1,11 @@
 #include "model/pair/zone_table_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 #include "common/listings/listing_layouts.h"
+#include "model/inputs/input_lines.h"
 
 namespace tarvo::model {
 
@@ -32,6 +34,7 @@ bool ZoneTableReader::open(const std::string& path, bool text) {
   path_ = path;
   text_ = text;
   records_ = 0;
+  lines_ = 0;
   file_ = std::fopen(path.c_str(), "rb");
   if (!file_) return false;
   // Large sequential reads: the table is read front to back once per purpose.
@@ -73,10 +76,29 @@ ZoneTableReader::Status ZoneTableReader::next(zp::ZONE2ZONERECORD& r) {
       return Status::End;
     }
     std::string_view line(line_, static_cast<std::size_t>(n));
+    ++lines_;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (lines_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);  // an editor's byte-order mark
     // A blank line carries no pair (editors leave one at the end).
     if (line.find_first_not_of(' ') == std::string_view::npos) continue;
     ++records_;
+    // Every field has its columns: a line short of them lost the record's end
+    // (its missing values would read as blanks, that is 0); a NUL byte or a
+    // line past the line buffer says the file is no text table, or two
+    // records lost the line end between them.
+    const bool nul = line.find('\0') != std::string_view::npos;
+    if (nul || line.size() > kInputLineLimit || line.size() < zp::kTextRecordLength) {
+      const std::string at = "line " + std::to_string(lines_);
+      if (nul) bad_line_ = "Input CTPPSkim file holds a NUL byte in " + at + ": ";
+      else if (line.size() > kInputLineLimit)
+        bad_line_ = "Input CTPPSkim file " + at + " is longer than " + std::to_string(kInputLineLimit) + " characters: ";
+      else
+        bad_line_ = "Input CTPPSkim file " + at + " is cut short (" + std::to_string(line.size()) + " of " +
+                    std::to_string(zp::kTextRecordLength) + " characters): ";
+      // The model's message list keeps 112 characters: a long path keeps its end.
+      bad_line_ += name_for_message(path_, 112 - std::min<std::size_t>(bad_line_.size(), 92));
+      return Status::BadLine;
+    }
     r = zp::ZONE2ZONERECORD();
     bad_field_.clear();
     if (!zp::parse_text(line, r, &bad_field_)) return Status::BadField;

@@ -20,7 +20,7 @@ std::string binary_record_fault(const common::zonepair::ZONE2ZONERECORD& r);
 
 class ZoneTableReader {
  public:
-  enum class Status { Record, End, Short, BadField };
+  enum class Status { Record, End, Short, BadField, BadLine };
 
   ZoneTableReader() = default;
   ZoneTableReader(const ZoneTableReader&) = delete;
@@ -32,11 +32,15 @@ class ZoneTableReader {
   void close();
   // The next record; Short for a binary record cut short or a read failure,
   // BadField for a text field that is not a number, or a binary stop or trip
-  // number or project flag outside what it can be (named by bad_field()).
+  // number or project flag outside what it can be (named by bad_field()),
+  // BadLine for a text line that is no whole record (said by bad_line()).
   Status next(common::zonepair::ZONE2ZONERECORD& r);
   // Records delivered so far; during an error, the number of the bad record.
   std::int64_t record_number() const { return records_; }
   const std::string& bad_field() const { return bad_field_; }
+  // What is wrong with the text line, with its number in the file and the
+  // file's name: the message that ends the run.
+  const std::string& bad_line() const { return bad_line_; }
   const std::string& path() const { return path_; }
 
  private:
@@ -45,7 +49,8 @@ class ZoneTableReader {
   bool text_ = false;
   std::string path_;
   std::int64_t records_ = 0;
-  std::string bad_field_;
+  std::string bad_field_, bad_line_;
+  std::int64_t lines_ = 0;  // text lines read, blank ones included
   char* line_ = nullptr;
   std::size_t line_cap_ = 0;
 };

@@ -238,8 +238,10 @@ std::int64_t write_link_loads_section(MODELCOMMON& mc) {
   TABLEHEADER(out, head, 1, 1, 1);
   out.line("GTFS Trip Group Stop Summary Report");
   out.line(" ");
-  out.line("Daily Riders by Stop Recorded in Trip Group Summary");
-  out.line("Scenario Stop No  Stop_id                   Stop_name                     Ons        Offs    (Ons+Offs)/2");
+  // The loads run from each trip's production end to its attraction end: a
+  // stop's ons and offs are those of that direction, not of the day.
+  out.line("Daily Riders by Stop Recorded in Trip Group Summary, production to attraction");
+  out.line("Scenario Stop No  Stop_id                   Stop_name                 P-A Ons    P-A Offs    (Ons+Offs)/2");
   out.line("======== ======== ========================= ========================= =========== =========== ===========");
   for (int s = 1; s <= kMaxScenarios; ++s) {
     const std::string label(kScenarioLabel[static_cast<std::size_t>(s - 1)]);

@@ -5,6 +5,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "model/choice/transit_params.h"
 #include "model/control/control_file.h"
 #include "model/model_common.h"
 #include "model/report/headers.h"
@@ -189,21 +190,26 @@ void write_section1_settings(MODELCOMMON& mc) {
   out.line("       ---Walk Access----  ----KNR Access----  ----PNR Access----");
   out.line("Range#   Time     Penalty    Time     Penalty    Time     Penalty");
   out.line("====== ======== ========== ======== ========== ======== ==========");
+  // The points the utilities use: a point the control file did not give is
+  // the built-in one.
+  const CurvesInForce curves = curves_in_force(c);
   for (int i : {1, 2, 3, 99}) {
     std::string line = format_i(i, 3) + "   ";
-    for (auto* t : {&c.WLKTRANSITSHORTIVTT, &c.KNRTRANSITSHORTIVTT, &c.PNRTRANSITSHORTIVTT})
-      line += f((*t)(i, 1), 8, 2) + f((*t)(i, 2), 10, 2) + "  ";
+    for (const CurveTable& t : curves.short_ivtt) line += f(t(i, 1), 8, 2) + f(t(i, 2), 10, 2) + "  ";
     out.line(line);
   }
   out.line("PNR Density Adjustment (in Utiles)");
   out.line("Range#  Density  Adjustment");
   out.line("====== ========= ==========");
-  for (int i : {1, 2, 3, 4, 5, 6, 99}) {
-    std::string line = format_i(i, 3) + "   ";
-    for (auto* t : {&c.DENSITYCONSTANTKNRACC, &c.DENSITYCONSTANTPNRACC, &c.PCTDENSITYCONSTANTPNRACC})
-      line += f((*t)(i, 1), 10, 2) + f((*t)(i, 2), 12, 2);
-    out.line(line);
-  }
+  // KNR access, the PNR table the utilities do not use (only the points the
+  // control file gave), and PNR access.
+  const auto given = [](double v, int w) {
+    return v == kNotGiven ? std::string(static_cast<std::size_t>(w), ' ') : f(v, w, 2);
+  };
+  for (int i : {1, 2, 3, 4, 5, 6, 99})
+    out.line(format_i(i, 3) + "   " + f(curves.knr_density(i, 1), 10, 2) + f(curves.knr_density(i, 2), 12, 2) +
+             given(c.DENSITYCONSTANTPNRACC(i, 1), 10) + given(c.DENSITYCONSTANTPNRACC(i, 2), 12) +
+             f(curves.pnr_density(i, 1), 10, 2) + f(curves.pnr_density(i, 2), 12, 2));
 
   // PNR constants by purpose and cars: the overrides added to the built-in
   // minimum, the resulting minimum, and the same in utility units.
@@ -443,7 +449,7 @@ void write_section1_calibration(MODELCOMMON& mc) {
   out.line();
   out.line("Built-in values of settings the control file did not give (neutral values):");
   for (const OpenPreset& p : open_presets())
-    out.line("  " + common::pad(p.key, 36) + f(p.value, 12, 4) + "  " + std::string(p.reason));
+    if (!p.given(c)) out.line("  " + common::pad(p.key, 36) + f(p.in_force(c), 12, 4) + "  " + std::string(p.reason));
   if (!c.unknown_keys.empty()) {
     out.line("Control file keys not recognised (skipped):");
     for (const std::string& k : c.unknown_keys) out.line("  " + k);

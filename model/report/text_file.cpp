@@ -1,5 +1,6 @@
 #include "model/report/text_file.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace tarvo::model {
@@ -43,6 +44,37 @@ void TextFile::overwrite(long at, std::string_view text) {
   if (std::fseek(file_, 0, SEEK_END) != 0) failed_ = true;
 }
 
+void TextFile::replace_when_finished(long at, long length, std::vector<std::string> lines) {
+  replace_ = {at, length, std::move(lines)};
+}
+
+namespace {
+
+// Bytes [begin, end) of the file at `from` (end -1: to its end) onto `to`.
+bool copy_range(const std::string& from, long begin, long end, std::FILE* to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  bool ok = std::fseek(in, begin, SEEK_SET) == 0;
+  char buf[1 << 16];
+  long left = end < 0 ? -1 : end - begin;
+  while (ok && left != 0) {
+    const std::size_t want =
+        left < 0 || left > static_cast<long>(sizeof buf) ? sizeof buf : static_cast<std::size_t>(left);
+    const std::size_t n = std::fread(buf, 1, want, in);
+    if (n == 0) {
+      // Short of the range's end: the part to replace lay beyond what was written.
+      ok = left < 0 && !std::ferror(in);
+      break;
+    }
+    ok = std::fwrite(buf, 1, n, to) == n;
+    if (left > 0) left -= static_cast<long>(n);
+  }
+  std::fclose(in);
+  return ok;
+}
+
+}  // namespace
+
 bool TextFile::close() {
   if (!file_) return !failed_;
   if (stage_ && file_ == stage_->get()) {
@@ -56,16 +88,26 @@ bool TextFile::close() {
 
 bool TextFile::finish(const std::vector<std::string>& head) {
   if (!close() || !stage_ || stage_->temp_path().empty()) return false;
-  if (head.empty()) return true;
+  const bool replace = replace_.at >= 0;
+  if (head.empty() && !replace) return true;
   // Written again whole, the head first, and handed to the set in place of the body.
   auto whole = std::make_unique<platform::StagedFile>();
   if (!whole->open(path_)) return false;
   const std::string_view end = crlf ? "\r\n" : "\n";
   bool ok = true;
-  for (const std::string& l : head)
-    ok = ok && std::fwrite(l.data(), 1, l.size(), whole->get()) == l.size() &&
-         std::fwrite(end.data(), 1, end.size(), whole->get()) == end.size();
-  ok = ok && platform::copy_into(stage_->temp_path(), *whole);
+  const auto lines = [&](const std::vector<std::string>& text) {
+    for (const std::string& l : text)
+      ok = ok && std::fwrite(l.data(), 1, l.size(), whole->get()) == l.size() &&
+           std::fwrite(end.data(), 1, end.size(), whole->get()) == end.size();
+  };
+  lines(head);
+  if (replace) {
+    ok = ok && copy_range(stage_->temp_path(), 0, replace_.at, whole->get());
+    lines(replace_.lines);
+    ok = ok && copy_range(stage_->temp_path(), replace_.at + replace_.length, -1, whole->get());
+  } else {
+    ok = ok && platform::copy_into(stage_->temp_path(), *whole);
+  }
   if (!ok || !whole->close()) return false;
   set_->adopt(std::move(whole));
   stage_ = nullptr;

@@ -38,12 +38,16 @@ class TextFile {
   // Replaces the text written at `at` (a position taken earlier) by `text`
   // of the same length, then carries on at the end.
   void overwrite(long at, std::string_view text);
+  // The `length` bytes written at `at` give way to `lines` when a staged file
+  // is finished: for a part written before the run knew how many lines it
+  // takes. One such part per file; a later call replaces an earlier one.
+  void replace_when_finished(long at, long length, std::vector<std::string> lines);
   // False when any write or the close failed. A staged file stays under its
   // temporary name.
   bool close();
-  // A staged file is complete: closed; with `head` lines, written again with
-  // them before everything else, to go in place last of the set's files.
-  // False on any failure.
+  // A staged file is complete: closed; with `head` lines (or a part to
+  // replace), written again with them before everything else, to go in place
+  // last of the set's files. False on any failure.
   bool finish(const std::vector<std::string>& head = {});
   bool failed() const { return failed_; }
   bool crlf = false;
@@ -54,6 +58,10 @@ class TextFile {
   bool failed_ = false;
   platform::StagingSet* set_ = nullptr;
   platform::StagedFile* stage_ = nullptr;  // owned by set_
+  struct Replacement {
+    long at = -1, length = 0;
+    std::vector<std::string> lines;
+  } replace_;
 };
 
 }  // namespace tarvo::model

@@ -42,6 +42,7 @@
 #include "model/model_error.h"
 #include "model/run/passes.h"
 #include "model/stations/path_stations.h"
+#include "platform/paths.h"
 
 namespace tarvo::model {
 
@@ -86,7 +87,8 @@ std::string key_text(const std::array<char, 12>& k) { return std::string(k.data(
 
 std::string table_path(const MODELCOMMON& mc, int k, bool text) {
   const std::string& name = mc.control.INPUTCTPPSKIMFILENAME(Scenario{static_cast<std::int16_t>(k)});
-  return text ? name : binary_table_name(name);
+  // A text table is the file named, found whatever its letters' case.
+  return text ? platform::find_input(common::trim(name)) : binary_table_name(name);
 }
 
 // Debug trace of the pair's market, once per purpose step.
@@ -499,6 +501,9 @@ class PairSteps {
         break;
       case HeldStep::BeginPair:
         begin_pair_loads(r.loads.tables.loads);
+        // A pair's project flags are its own: a text table's are only ever
+        // set by its loads, so the last pair's marks must not carry over.
+        r.stations.PROJECTFLAG_.fill(0);
         break;
       case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
       case HeldStep::Segment: {
@@ -843,6 +848,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     if (st == ZoneTableReader::Status::Short) table_error(say, in, "Input CTPPSkim file cut short: ");
     if (st == ZoneTableReader::Status::BadField)
       table_error(say, in, "Error reading CTPPSkim field " + in.bad_field() + " in ");
+    if (st == ZoneTableReader::Status::BadLine)
+      say.error(in.bad_line());
     marked = special_on && (rm.record.P_ZONE[5] == '$' || rm.record.A_ZONE[5] == '$');
     if (marked) merge_special_market(merge, rm, k, PURP, special);
     ++rm.records;

@@ -15,6 +15,7 @@
 #include "model/output/rollup.h"
 #include "model/output/summary_files.h"
 #include "model/report/report_sections.h"
+#include "model/run/startup.h"
 #include "model/stations/path_stations.h"
 
 namespace tarvo::model {
@@ -133,6 +134,7 @@ std::string pass_label(int ITER, int NITER) {
 void begin_passes(MODELCOMMON& mc) {
   mc.message(" Reading CTPP Data and Estimating Trips");
   mc.calib.NITER = calibration_passes(mc.control.G4GTYPE, observed_boardings(mc));
+  list_calibration_passes(mc);
   begin_district_calibration(mc);
 }
 

@@ -10,6 +10,7 @@
 #include "model/inputs/factor_files.h"
 #include "model/model_common.h"
 #include "model/model_error.h"
+#include "model/run/passes.h"
 #include "model/run/run.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"
@@ -28,34 +29,66 @@ constexpr std::string_view kDetailHeader =
 
 std::string two(int v) { return format_i(v, 2, 2); }
 
-// The table of contents: section lines, entry lines and their numbering.
+// The table of contents: section lines, entry lines and their numbering,
+// written to the report or collected as lines.
 class Contents {
  public:
-  explicit Contents(TextFile& out) : out_(out) {}
+  explicit Contents(TextFile& out) : out_(&out) {}
+  // Entries of section `counter` from entry number `entry` on, as lines.
+  Contents(int counter, int entry) : counter_(counter), entry_(entry) {}
   void section(std::string_view line, bool counts = true) {
     if (counts) ++counter_;
     entry_ = 0;
-    out_.line(line);
-    out_.line(std::string(96, '-'));
+    text(line);
+    text(std::string(96, '-'));
   }
   std::string ref(int entry) const { return format_i(counter_, 5) + "." + two(entry); }
   void entry(std::string_view title) {
     ++entry_;
-    out_.line(common::pad(title, 88) + ref(entry_));
+    text(common::pad(title, 88) + ref(entry_));
   }
   // An entry whose table follows others the contents does not list.
   void entry_at(std::string_view title, int number) {
     entry_ = number;
-    out_.line(common::pad(title, 88) + ref(entry_));
+    text(common::pad(title, 88) + ref(entry_));
   }
-  void text(std::string_view line) { out_.line(line); }
+  void text(std::string_view line) {
+    if (out_) out_->line(line);
+    else lines_.emplace_back(line);
+  }
   int& counter() { return counter_; }
+  const std::vector<std::string>& lines() const { return lines_; }
 
  private:
-  TextFile& out_;
+  TextFile* out_ = nullptr;
+  std::vector<std::string> lines_;
   int counter_ = 0;
   int entry_ = 0;
 };
+
+// Section 2 from the first calibration pass on: every pass reports the
+// station groups by production and by attraction district, and every pass
+// but the last the district factors it adjusted.
+void section2_passes(Contents& toc, int group_calibration_type, int passes) {
+  for (int i = 1; i <= passes; ++i) {
+    toc.entry("Iter." + format_i(i, 2) + " Station Groups by Production District:");
+    toc.entry("Iter." + format_i(i, 2) + " Station Groups by Attraction District:");
+    if (i < passes) toc.entry("Iter." + format_i(i, 2) + " Station Groups by Adjustment Results:");
+  }
+  toc.entry("Station Group Boardings Prior to Adjustment:");
+  toc.entry("Station Group Boarding Factor for Application to Later Iterations:");
+  toc.entry("Listing of Stop_ids not found in station file:");
+  const int t = group_calibration_type;
+  if (t == 10) toc.entry("Type 10/12 Group-Level Calibration Summary-Stations/Stops:");
+  if (t == 11) {
+    toc.entry("Type 10/12 Group-Level Calibration Summary-Stations/Stops-SKIPPED-");
+    toc.entry("Type 11/12 Group-Level Calibration Summary-Station/Route Summary:");
+  }
+  if (t == 12) {
+    toc.entry("Type 10/12 Group-Level Calibration Summary-Stations/Stops:");
+    toc.entry("Type 11/12 Group-Level Calibration Summary-Station/Route Summary:");
+  }
+}
 
 // Dashes under every non-blank character of a head line.
 std::string dashes_under(std::string_view head) {
@@ -220,27 +253,14 @@ void write_table_of_contents(MODELCOMMON& mc) {
 
   toc.section(" SECTION 2: SUMMARY OF EXISTING SCENARIO RESULTS BEFORE STATION GROUP CALIBRATION");
   toc.entry("Initial Calibration Statistics:");
-  // The passes the group calibration type asks for (the observed boardings
-  // may still reduce them to one). Every pass but the last adjusts the
-  // district factors of one side and reports the result.
-  const int niter = c.G4GTYPE == 7 || c.G4GTYPE == 8 ? 5 : 1;
-  for (int i = 1; i <= niter; ++i) {
-    toc.entry("Iter." + format_i(i, 2) + " Station Groups by Production District:");
-    toc.entry("Iter." + format_i(i, 2) + " Station Groups by Attraction District:");
-    if (i < niter) toc.entry("Iter." + format_i(i, 2) + " Station Groups by Adjustment Results:");
-  }
-  toc.entry("Station Group Boardings Prior to Adjustment:");
-  toc.entry("Station Group Boarding Factor for Application to Later Iterations:");
-  toc.entry("Listing of Stop_ids not found in station file:");
-  if (c.G4GTYPE == 10) toc.entry("Type 10/12 Group-Level Calibration Summary-Stations/Stops:");
-  if (c.G4GTYPE == 11) {
-    toc.entry("Type 10/12 Group-Level Calibration Summary-Stations/Stops-SKIPPED-");
-    toc.entry("Type 11/12 Group-Level Calibration Summary-Station/Route Summary:");
-  }
-  if (c.G4GTYPE == 12) {
-    toc.entry("Type 10/12 Group-Level Calibration Summary-Stations/Stops:");
-    toc.entry("Type 11/12 Group-Level Calibration Summary-Station/Route Summary:");
-  }
+  // The passes the group calibration type asks for, as if some station had
+  // a boarding count: the station file, read later, may leave one pass, and
+  // the list is then corrected before the report is put in place.
+  RunFiles::ContentsPasses& at = mc.files.CONTENTSPASSES;
+  at.passes = calibration_passes(c.G4GTYPE, 1.0);
+  at.at = out.position();
+  section2_passes(toc, c.G4GTYPE, at.passes);
+  at.length = out.position() - at.at;
 
   toc.section(" SECTION 3: SUMMARY OF STATION GROUP CALIBRATION RESULTS");
   toc.text("Station Group-Station Group Accumulators");
@@ -308,10 +328,11 @@ void write_table_of_contents(MODELCOMMON& mc) {
       "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Gain vs. No-Build:",
       "No-Build Trips for Interchanges with 5% Loss vs. Build:",
       "No-Build Trips for Interchanges with No Significant Change vs. Build:"};
-  int n = 0;
-  for (std::string_view g : gains) {
-    std::string line = common::pad(g, 88);
-    for (int a = 1; a <= 4; ++a) line += toc.ref(++n);
+  // The section prints the eight classes of walk access first, then those of
+  // KNR, PNR and all access: class k of access a is table 8 (a - 1) + k.
+  for (int k = 1; k <= 8; ++k) {
+    std::string line = common::pad(gains[k - 1], 88);
+    for (int a = 1; a <= 4; ++a) line += toc.ref(8 * (a - 1) + k);
     toc.text(line);
   }
 
@@ -345,6 +366,16 @@ void write_table_of_contents(MODELCOMMON& mc) {
     for (Own o : each(Own::Zero, Own::All))
       toc.entry("User Benefit Analysis for " + common::trim(PURPNAME(p)) + "-" + common::trim(OWNNAME(o)) + " trips");
   toc.entry("Definition of Output User Benefit ESRI Shapefile");
+}
+
+void list_calibration_passes(MODELCOMMON& mc) {
+  RunFiles::ContentsPasses& at = mc.files.CONTENTSPASSES;
+  if (at.at < 0 || at.passes == mc.calib.NITER) return;
+  // Section 2, after its first entry ("Initial Calibration Statistics:").
+  Contents toc(2, 1);
+  section2_passes(toc, mc.control.G4GTYPE, mc.calib.NITER);
+  mc.files.RESULTSREPORT.replace_when_finished(at.at, at.length, toc.lines());
+  at.passes = mc.calib.NITER;
 }
 
 }  // namespace tarvo::model

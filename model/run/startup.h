@@ -20,5 +20,9 @@ void start_run(MODELCOMMON& mc);
 // the table of contents when the run is a forecast application.
 void open_run_files(MODELCOMMON& mc);
 void write_table_of_contents(MODELCOMMON& mc);
+// Once the passes are known (the station counts read): the contents lists
+// section 2's tables for the passes that run, not those the group
+// calibration type asks for when no station has a boarding count.
+void list_calibration_passes(MODELCOMMON& mc);
 
 }  // namespace tarvo::model

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "common/line_check.h"
 #include "pathbuilder/gtfs/date_time.h"
 #include "pathbuilder/gtfs/feed_file.h"
 #include "pathbuilder/gtfs/fixed_format.h"
@@ -41,11 +42,15 @@ struct DayLists {
   }
 };
 
-// A date field read as (I4,I2,I2) and packed at 00:00:00.
-std::int64_t packed_date(GtfsIo& io, std::string_view text, std::string_view file) {
+// A date field read as (I4,I2,I2) and packed at 00:00:00; one that is not
+// a date ends the run naming the file, line and column.
+std::int64_t packed_date(GtfsIo& io, std::string_view text, std::string_view file, const TextFile& f,
+                         std::size_t li, std::string_view column) {
   int y = 0, m = 0, d = 0;
   if (!read_yyyymmdd(text.substr(0, 10), y, m, d))
-    fail(io, "***Error: Invalid date in " + std::string(file) + ": >" + std::string(text) + "<");
+    fail_lines(io, {"***Error: Invalid date in " + std::string(file) + ": >" + std::string(text) + "<",
+                    "in " + common::line_message(f.path(), static_cast<long>(li) + 1,
+                                                 std::string(column) + " is not a date written YYYYMMDD")});
   return PACKTIMEQQ8(y, m, d, 0, 0, 0);
 }
 
@@ -69,21 +74,14 @@ bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists) {
   idx.push_back(col_start);
   idx.push_back(col_end);
   report_field_index(io, idx);
-  std::string missing;
-  auto need = [&](int col, const std::string& msg) {
-    if (col == 0) {
-      io.message(msg);
-      if (missing.empty()) missing = msg;
-    }
-  };
-  need(col_id, "***Error: No service_id field in calendar file");
+  std::vector<NeededColumn> needed{{col_id, "***Error: No service_id field in calendar file"}};
   static constexpr std::string_view kLower[7] = {"sunday",   "monday", "tuesday", "wednesday",
                                                  "thursday", "friday", "saturday"};
   for (int i = 0; i < 7; ++i)
-    need(col_day[i], "***Error: No " + std::string(kLower[i]) + " field in calendar file");
-  need(col_start, "***Error: No start_date field in calendar file");
-  need(col_end, "***Error: No end-date field in calendar file");
-  if (!missing.empty()) abort_run(io, missing);
+    needed.push_back({col_day[i], "***Error: No " + std::string(kLower[i]) + " field in calendar file"});
+  needed.push_back({col_start, "***Error: No start_date field in calendar file"});
+  needed.push_back({col_end, "***Error: No end-date field in calendar file"});
+  require_columns(io, *file, needed);
 
   // The service day's weekday (0 Sunday); counted on whole days, so that a
   // day before 1970 still picks one of the seven columns.
@@ -93,8 +91,8 @@ bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists) {
     std::string_view line = file->line(li);
     if (is_blank(line)) continue;
     std::string id = io.fieldc(line, col_id).str();
-    std::int64_t start = packed_date(io, io.fieldc(line, col_start).view(), "calendar file");
-    std::int64_t end = packed_date(io, io.fieldc(line, col_end).view(), "calendar file");
+    std::int64_t start = packed_date(io, io.fieldc(line, col_start).view(), "calendar file", *file, li, "start_date");
+    std::int64_t end = packed_date(io, io.fieldc(line, col_end).view(), "calendar file", *file, li, "end_date");
     int runs = io.fieldi(line, col_day[wday], "Calendar File");
     if (start <= fd.CALENDARDAY && fd.CALENDARDAY <= end && runs == 1)
       lists.add_day_type(id, fd.GTFROOTSUFFIXOF);
@@ -120,24 +118,17 @@ void read_calendar_dates(GtfsIo& io, const FeedSettings& fd, DayLists& lists, bo
   int col_date = find_column_exact(names, "DATE");
   int col_type = find_column_exact(names, "EXCEPTION_TYPE");
   report_field_index(io, {col_id, col_date, col_type});
-  std::string missing;
-  auto need = [&](int col, const std::string& msg) {
-    if (col == 0) {
-      io.message(msg);
-      if (missing.empty()) missing = msg;
-    }
-  };
-  need(col_id, "***Error: No service_id field in calendar_date file");
-  need(col_date, "***Error: No date field in calendar_date file");
-  need(col_type, "***Error: No exception_type field in calendar_date file");
-  if (!missing.empty()) abort_run(io, missing);
+  require_columns(io, *file,
+                  {{col_id, "***Error: No service_id field in calendar_date file"},
+                   {col_date, "***Error: No date field in calendar_date file"},
+                   {col_type, "***Error: No exception_type field in calendar_date file"}});
 
   const char sfx = fd.GTFROOTSUFFIXOF;
   for (std::size_t li = 1; li < file->line_count(); ++li) {
     std::string_view line = file->line(li);
     if (is_blank(line)) continue;
     std::string id = io.fieldc(line, col_id).str();
-    std::int64_t date = packed_date(io, io.fieldc(line, col_date).view(), "calendar_dates file");
+    std::int64_t date = packed_date(io, io.fieldc(line, col_date).view(), "calendar_dates file", *file, li, "date");
     int type = io.fieldi(line, col_type, "Calendar_Dates File");
     if (date == fd.CALENDARDAY) {
       if (type == 1) {

@@ -71,6 +71,8 @@ void read_edit_lists(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     for (auto& ch : first7) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     if (first7 != "COMMAND")
       fail(io, "Editlist file " + file->path() + " must begin with a header record");
+    // Every command names at least one id after its word.
+    refuse_cut_last_row(io, *file, {1, 2});
     for (std::size_t li = 1; li < file->line_count(); ++li) {
       std::string_view line = file->line(li);
       if (is_blank(line) || line.front() == '!') continue;

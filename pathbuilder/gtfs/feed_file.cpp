@@ -64,15 +64,36 @@ void split_lines(const std::string& text, std::vector<std::string_view>& lines) 
   }
 }
 
-// Fields of a comma-separated line; commas inside double quotes do not split.
+// Fields of a comma-separated line as the field readers count them: commas
+// inside double quotes do not split, and a comma at the line's end (blanks
+// aside) starts no field.
 std::size_t csv_field_count(std::string_view line) {
+  line = rtrim(line);
   std::size_t n = 1;
   bool quoted = false;
-  for (char c : line) {
-    if (c == '"') quoted = !quoted;
-    else if (c == ',' && !quoted) ++n;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ',' && !quoted && i + 1 < line.size()) ++n;
   }
   return n;
+}
+
+// A field that opens with a double quote and is not closed by the line's
+// end: the quote a cut took the rest of the field, and the line, from.
+bool quoted_field_open(std::string_view line) {
+  bool quoted = false, at_field_start = true, opened_at_start = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+      if (quoted) opened_at_start = at_field_start;
+      at_field_start = false;
+    } else if (c == ',' && !quoted) {
+      at_field_start = true;
+    } else if (c != ' ') {
+      at_field_start = false;
+    }
+  }
+  return quoted && opened_at_start;
 }
 
 }  // namespace
@@ -120,18 +141,6 @@ std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path) {
     fail(io, "***Error: " + common::line_message(path, static_cast<long>(f->overlong_line()),
                                                  "line longer than " + std::to_string(common::kMaxLineLength) +
                                                      " characters"));
-  // A last line without its line end and with fewer fields than the header
-  // is a file cut short (a feed may well lack the last line end itself).
-  if (!f->ends_with_line_end() && f->line_count() == 1)
-    fail(io, "***Error: " + common::line_message(path, 1, "the header has no line end and no record follows: the file is cut short"));
-  if (!f->ends_with_line_end() && f->line_count() > 1) {
-    const std::size_t fields = csv_field_count(f->line(f->line_count() - 1));
-    const std::size_t header = csv_field_count(f->line(0));
-    if (fields < header)
-      fail(io, "***Error: " + common::line_message(path, static_cast<long>(f->line_count()),
-                                                   std::to_string(fields) + " fields where the header has " +
-                                                       std::to_string(header) + ": the file is cut short"));
-  }
   if (f->nul_count() > 0) {
     const std::string msg = "***Warning: " + std::to_string(f->nul_count()) + " NUL byte(s) in " + path +
                             " were read as blanks (the first in line " + std::to_string(f->first_nul_line()) + ")";
@@ -139,6 +148,51 @@ std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path) {
     io.to_report(msg);
   }
   return f;
+}
+
+void refuse_cut_last_row(GtfsIo& io, const TextFile& f, const std::vector<int>& every_row) {
+  const std::size_t n = f.line_count();
+  if (f.ends_with_line_end() || n < 2 || is_blank(f.line(n - 1))) return;
+  const std::string_view last = f.line(n - 1);
+  const long line_no = static_cast<long>(n);
+  auto cut = [&](const std::string& why) {
+    fail(io, "***Error: " + common::line_message(f.path(), line_no, "the last line has no line end and " + why +
+                                                                        ": the file is cut short"));
+  };
+  if (quoted_field_open(last)) cut("a quoted field is left open");
+  // Feeds may leave off a row's empty trailing fields; a row is cut only
+  // where it has fewer fields than the header and every row before it, and
+  // a field every row must fill is among those lost.
+  const std::size_t header = csv_field_count(f.line(0));
+  const std::size_t fields = csv_field_count(last);
+  if (fields >= header) return;
+  for (std::size_t i = 1; i + 1 < n; ++i)
+    if (!is_blank(f.line(i)) && csv_field_count(f.line(i)) <= fields) return;
+  for (int col : every_row) {
+    if (col <= 0 || !is_blank(csvfields::field_text(last, col).view())) continue;
+    cut("no " + std::string(trim(csvfields::field_text(f.line(0), col).view())) + " (" + std::to_string(fields) +
+        (fields == 1 ? " field" : " fields") + " where the header has " + std::to_string(header) + ")");
+  }
+}
+
+void require_columns(GtfsIo& io, const TextFile& f, const std::vector<NeededColumn>& needed) {
+  std::string first;
+  for (const NeededColumn& c : needed) {
+    if (c.field != 0) continue;
+    io.message(c.missing_message);
+    io.to_report(c.missing_message);
+    if (first.empty()) first = c.missing_message;
+  }
+  if (!first.empty()) {
+    const std::string where = "in " + common::line_message(f.path(), 1, "the header names no such column");
+    io.message(where);
+    io.to_report(where);
+    abort_run(io, first);
+  }
+  std::vector<int> every_row;
+  for (const NeededColumn& c : needed)
+    if (c.in_every_row) every_row.push_back(c.field);
+  refuse_cut_last_row(io, f, every_row);
 }
 
 std::string feed_file_path(const FeedSettings& feed, std::string_view file_name) {

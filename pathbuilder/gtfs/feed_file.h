@@ -52,8 +52,30 @@ class TextFile {
 
 // Opens a feed file as TextFile::open does, then refuses a UTF-16 file or an
 // overlong line with a message naming it and warns of NUL bytes read as
-// blanks, naming the first one's line.
+// blanks, naming the first one's line. A last line without its line end is
+// judged by the reader, which knows its columns (require_columns).
 std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path);
+
+// The last line of a file that has no line end is a line like any other
+// when it is whole. It is cut when a quoted field is left open, or when it
+// has fewer fields than the header and every row before it and one of the
+// fields in `every_row` (field numbers; 0 ignored) is missing or blank: the
+// run ends naming the file and line.
+void refuse_cut_last_row(GtfsIo& io, const TextFile& f, const std::vector<int>& every_row);
+
+// A column a reader needs: its field number (0 when the header lacks it),
+// the message that says it is missing, and whether every row must fill it.
+struct NeededColumn {
+  int field = 0;
+  std::string missing_message;
+  bool in_every_row = true;
+};
+
+// The header check of a feed reader: the message of every missing column,
+// in order, to the message list, log and report, then the file named; the
+// run ends when one is missing. Then refuse_cut_last_row with the columns
+// every row fills.
+void require_columns(GtfsIo& io, const TextFile& f, const std::vector<NeededColumn>& needed);
 
 // Feed file name: the trimmed root followed by the file name.
 std::string feed_file_path(const FeedSettings& feed, std::string_view file_name);

@@ -123,18 +123,11 @@ void read_frequencies(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     int c_start = find_column_prefix_last(names, "START_TIME");
     int c_end = find_column_prefix_last(names, "END_TIME");
     int c_head = find_column_prefix_last(names, "HEADWAY_SECS");
-    std::string missing;
-    auto need = [&](int col, std::string_view msg) {
-      if (col == 0) {
-        io.message(msg);
-        if (missing.empty()) missing = msg;
-      }
-    };
-    need(c_trip, "***Error: No trip_id field in frequencies file");
-    need(c_start, "***Error: No start_time field in frequencies file");
-    need(c_end, "***Error: No end_time field in frequencies file");
-    need(c_head, "***Error: No headway_secs field in frequencies file");
-    if (!missing.empty()) abort_run(io, missing);
+    require_columns(io, *file,
+                    {{c_trip, "***Error: No trip_id field in frequencies file"},
+                     {c_start, "***Error: No start_time field in frequencies file"},
+                     {c_end, "***Error: No end_time field in frequencies file"},
+                     {c_head, "***Error: No headway_secs field in frequencies file"}});
     for (std::size_t li = 1; li < file->line_count(); ++li) {
       std::string_view line = file->line(li);
       if (is_blank(line)) continue;

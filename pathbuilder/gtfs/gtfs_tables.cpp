@@ -33,4 +33,18 @@ std::string orig_name_padded(const GtfsTables& t, std::string_view code, std::si
   return s;
 }
 
+std::string feed_id(const GtfsTables& t, std::string_view code) {
+  std::string c(code.substr(0, 10));
+  c.resize(10, ' ');
+  if (c[9] == '#') {
+    const long p = std::strtol(c.substr(0, 8).c_str(), nullptr, 10);
+    if (p >= 1 && p <= t.longnames.size()) return t.longnames.id(p);
+  } else if (c[9] == '@') {
+    const long k = std::strtol(c.substr(0, 5).c_str(), nullptr, 10);
+    if (k >= 1 && k <= static_cast<long>(t.FREQ.size()))
+      return feed_id(t, t.FREQ[static_cast<std::size_t>(k - 1)].trip_code) + "-" + c.substr(5, 4);
+  }
+  return std::string(rtrim(c.substr(0, 9)));
+}
+
 }  // namespace pathbuilder::gtfs

@@ -227,5 +227,8 @@ struct GtfsTables {
 std::string orig_name(const GtfsTables& t, std::string_view code);
 // The first n characters of orig_name, blank-padded to n.
 std::string orig_name_padded(const GtfsTables& t, std::string_view code, std::size_t n);
+// The id as its feed writes it, for messages: orig_name without the feed
+// suffix the code carries.
+std::string feed_id(const GtfsTables& t, std::string_view code);
 
 }  // namespace pathbuilder::gtfs

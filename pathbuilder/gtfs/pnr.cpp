@@ -22,18 +22,11 @@ void read_pnr_facilities(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       int c_lon = find_column_prefix_last(names, "LONGITUDE");
       int c_type = find_column_prefix_last(names, "PNRTYPE");
       int c_cost = find_column_prefix_last(names, "PNRCOST");
-      std::string missing;
-      auto need = [&](int col, std::string_view msg) {
-        if (col == 0) {
-          io.message(msg);
-          if (missing.empty()) missing = msg;
-        }
-      };
-      need(c_name, "***Error: No PNRName field in pnr file");
-      need(c_lat, "***Error: No latitude field in pnr file");
-      need(c_lon, "***Error: No longitude field in pnr file");
-      need(c_type, "***Error: No PNRType field in pnr file");
-      if (!missing.empty()) abort_run(io, missing);
+      require_columns(io, *file,
+                      {{c_name, "***Error: No PNRName field in pnr file", false},
+                       {c_lat, "***Error: No latitude field in pnr file"},
+                       {c_lon, "***Error: No longitude field in pnr file"},
+                       {c_type, "***Error: No PNRType field in pnr file"}});
       for (std::size_t li = 1; li < file->line_count(); ++li) {
         std::string_view line = file->line(li);
         if (is_blank(line)) continue;

@@ -16,7 +16,8 @@ struct RouteColumns {
   int id = 0, short_name = 0, long_name = 0, desc = 0, type = 0, new_route = 0;
 };
 
-RouteColumns match_route_columns(GtfsIo& io, std::string_view header) {
+RouteColumns match_route_columns(GtfsIo& io, const TextFile& file) {
+  const std::string_view header = file.line(0);
   auto names = header_names(header, 10);
   report_header(io, header, names);
   RouteColumns c;
@@ -27,18 +28,12 @@ RouteColumns match_route_columns(GtfsIo& io, std::string_view header) {
   c.type = find_column_exact(names, "ROUTE_TYPE");
   c.new_route = find_column_exact(names, "NEW_ROUTE");
   report_field_index(io, {c.id, c.short_name, c.long_name, c.desc, c.type});
-  std::string missing;
-  auto need = [&](int col, std::string_view msg) {
-    if (col == 0) {
-      io.message(msg);
-      if (missing.empty()) missing = msg;
-    }
-  };
-  need(c.id, "***Error: No route_id field in route file");
-  need(c.short_name, "***Error: No route_short_name field in route file");
-  need(c.long_name, "***Error: No route_long_name field in route file");
-  need(c.type, "***Error: No route_type field in route file");
-  if (!missing.empty()) abort_run(io, missing);
+  // A route is named by its short or its long name: either may be blank.
+  require_columns(io, file,
+                  {{c.id, "***Error: No route_id field in route file"},
+                   {c.short_name, "***Error: No route_short_name field in route file", false},
+                   {c.long_name, "***Error: No route_long_name field in route file", false},
+                   {c.type, "***Error: No route_type field in route file"}});
   return c;
 }
 
@@ -79,7 +74,7 @@ void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     auto file = open_feed_file(io, fd, "routes.txt", "+Reading Route File: ", "Processing route file: ");
     if (!file) fail(io, "Unable to open route file:" + feed_file_path(fd, "routes.txt"));
     if (file->line_count() == 0) continue;
-    RouteColumns c = match_route_columns(io, file->line(0));
+    RouteColumns c = match_route_columns(io, *file);
     for (std::size_t li = 1; li < file->line_count(); ++li) {
       std::string_view line = file->line(li);
       if (is_blank(line)) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/line_check.h"
 #include "common/text.h"
 #include "pathbuilder/gtfs/editlist_apply.h"
 #include "pathbuilder/gtfs/feed_file.h"
@@ -21,8 +22,8 @@ struct StopTimeColumns {
   int trip = 0, arrival = 0, departure = 0, stop = 0, sequence = 0, pickup = 0, dropoff = 0;
 };
 
-StopTimeColumns match_columns(GtfsIo& io, std::string_view header) {
-  auto names = header_names(header, 10);
+StopTimeColumns match_columns(GtfsIo& io, const TextFile& file) {
+  auto names = header_names(file.line(0), 10);
   StopTimeColumns c;
   c.trip = find_column_prefix_last(names, "TRIP_ID");
   c.arrival = find_column_prefix_last(names, "ARRIVAL_TIME");
@@ -31,29 +32,29 @@ StopTimeColumns match_columns(GtfsIo& io, std::string_view header) {
   c.sequence = find_column_prefix_last(names, "STOP_SEQUENCE");
   c.pickup = find_column_prefix_last(names, "PICKUP_TYPE");
   c.dropoff = find_column_prefix_last(names, "DROP_OFF_TYPE");
-  std::string missing;
-  auto need = [&](int col, std::string_view msg) {
-    if (col == 0) {
-      io.message(msg);
-      io.to_report(msg);
-      if (missing.empty()) missing = msg;
-    }
-  };
-  need(c.trip, "***Error: No trip_id field in stop_times file");
-  need(c.arrival, "***Error: No arrival_time field in stop_times file");
-  need(c.departure, "***Error: No departure_time field in stop_times file");
-  need(c.stop, "***Error: No stop_id field in stop_times file");
-  need(c.sequence, "***Error: No stop_sequence field in stop_times file");
-  if (!missing.empty()) abort_run(io, missing);
+  // A stop that is not a timepoint leaves both its times blank.
+  require_columns(io, file,
+                  {{c.trip, "***Error: No trip_id field in stop_times file"},
+                   {c.arrival, "***Error: No arrival_time field in stop_times file", false},
+                   {c.departure, "***Error: No departure_time field in stop_times file", false},
+                   {c.stop, "***Error: No stop_id field in stop_times file"},
+                   {c.sequence, "***Error: No stop_sequence field in stop_times file"}});
   return c;
 }
 
+// The line a pass-1 error stopped at, as the message after the error's own.
+std::string place(const std::string& path, std::int64_t line_no, const std::string& what) {
+  return "in " + common::line_message(path, static_cast<long>(line_no), what);
+}
+
 [[noreturn]] void missing_trip_case1(GtfsIo& io, const GtfsTables& t, int feed,
-                                     std::string_view trip_id, const IdCode& code) {
+                                     std::string_view trip_id, const IdCode& code, const std::string& where) {
   std::string msg = "***Error (case 1): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
                     std::string(trip_id.substr(0, 20));
   io.message(msg);
   io.to_report(msg);
+  io.message(where);
+  io.to_report(where);
   io.to_report(code);
   io.to_report("Dump of trips in operational trip list");
   for (std::size_t i = 0; i < t.TRIPKEY.codes.size(); ++i)
@@ -98,7 +99,7 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   std::vector<StopTimeEntry> entries;
   // Not even a header: a file lost, whose trips would all run without a stop.
   if (file->line_count() == 0) fail(io, "***Error: stop times file is empty: " + path);
-  const StopTimeColumns c = match_columns(io, file->line(0));
+  const StopTimeColumns c = match_columns(io, *file);
   const char sfx = fd.GTFROOTSUFFIXOF;
   entries.reserve(file->line_count());
   std::string last_trip_id(1, '\0');  // never a field's text
@@ -124,27 +125,34 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
     if (c.pickup) e.pickup = static_cast<std::uint8_t>(io.fieldi(line, c.pickup, kLabel));
     if (c.dropoff) e.dropoff = static_cast<std::uint8_t>(io.fieldi(line, c.dropoff, kLabel));
 
+    auto fail_here = [&](const std::string& msg, const std::string& what) {
+      fail_lines(io, {msg, place(path, line_no, what)});
+    };
     const std::string stop_kept = kept_id(stop_id.view(), fd.STOPIDBEGCOL, fd.STOPIDENDCOL);
     const IdCode stop_code = lookup_code(t.longnames, stop_kept, sfx);
     if (stop_code.empty()) {
       std::string key = fmt_a(stop_kept, kIdLength) + sfx;
-      fail(io, "***Error: Long Stop_ID not found>" + key.substr(0, 60));
+      fail_here("***Error: Long Stop_ID not found>" + key.substr(0, 60),
+                "stop_id " + stop_id.str() + " is not in the feed's stops.txt");
     }
     // The lines of one trip follow each other: its lookup is done once.
     if (trip_id.view() != last_trip_id) {
       last_trip_id.assign(trip_id.view());
       const std::string trip_kept = kept_id(trip_id.view(), fd.TRIPIDBEGCOL, fd.TRIPIDENDCOL);
       const IdCode trip_code = lookup_code(t.longnames, trip_kept, sfx);
+      const auto not_in_trips = [&] { return "trip_id " + trip_id.str() + " is not in the feed's trips.txt"; };
       if (trip_code.empty())
-        fail(io, "***Error (case 2): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
-                     std::string(trip_id.view().substr(0, 20)));
+        fail_here("***Error (case 2): missing trip in stop_time file #" + fmt_i(feed, 2) + " id=" +
+                      std::string(trip_id.view().substr(0, 20)),
+                  not_in_trips());
       last_trip = t.TRIPKEY.find(trip_code);
       if (last_trip == 0) {
         if (!std::binary_search(t.NOOPTRIP.begin(), t.NOOPTRIP.end(), trip_code))
-          missing_trip_case1(io, t, feed, trip_id.view(), trip_code);
+          missing_trip_case1(io, t, feed, trip_id.view(), trip_code, place(path, line_no, not_in_trips()));
       } else if (t.TRIP[static_cast<std::size_t>(last_trip - 1)].trip_code != trip_code) {
-        fail(io, "***Error: trip match error " + fmt_i(last_trip, 5) + " " +
-                     t.TRIP[static_cast<std::size_t>(last_trip - 1)].trip_code + trip_code);
+        fail_here("***Error: trip match error " + fmt_i(last_trip, 5) + " " +
+                      t.TRIP[static_cast<std::size_t>(last_trip - 1)].trip_code + trip_code,
+                  "trip_id " + trip_id.str());
       }
     }
     const std::int64_t trip = last_trip;
@@ -152,12 +160,15 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
     const IdCode& trip_code = t.TRIP[static_cast<std::size_t>(trip - 1)].trip_code;
     const std::int64_t stop = t.STOPKEY.find(stop_code);
     if (stop == 0)
-      fail(io, "*** stop tm error: stop not found: " + stop_code + " for trip " + trip_code +
-                   " out of " + fmt_i(t.NS(), 10) + " records");
+      fail_here("*** stop tm error: stop not found: " + stop_code + " for trip " + trip_code + " out of " +
+                    fmt_i(t.NS(), 10) + " records",
+                "stop_id " + stop_id.str() + " of trip " + trip_id.str() + " is not in the feed's stops.txt");
     if (!parse_gtfs_time(arr, e.arrival))
-      fail(io, " Illegal arrival time in stop time data file:>" + normalize_time_text(arr) + "<");
+      fail_here(" Illegal arrival time in stop time data file:>" + normalize_time_text(arr) + "<",
+                "arrival_time of trip " + trip_id.str());
     if (!parse_gtfs_time(dep, e.departure))
-      fail(io, " Illegal arrival time in stop time data file:>" + normalize_time_text(dep) + "<");
+      fail_here(" Illegal arrival time in stop time data file:>" + normalize_time_text(dep) + "<",
+                "departure_time of trip " + trip_id.str());
     if (static_cast<std::int64_t>(entries.size()) >= kMaxFeedStopTimes)
       fail(io, " Limit (" + fmt_i(kMaxFeedStopTimes, 10) +
                    ") of usable stop_time records exceeded. Contact KVO for guidance");
@@ -169,31 +180,46 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   return entries;
 }
 
-// A trip has at least two stop times (GTFS's own rule). Trips of the
-// service day with fewer show a stop_times file cut short, or one from
-// another feed: going on would silently thin the network.
-void check_every_trip_timed(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
-                            const std::vector<StopTimeEntry>& entries) {
+// GTFS asks at least two stop times of every trip. Validators warn of a
+// trip with fewer, and real feeds carry the odd one: it is left out of the
+// network (its one stop time dropped), told with the file, the count and the
+// first such trips. When no trip of the service day has two, the file is
+// cut short or belongs to another feed.
+void leave_out_short_trips(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
+                           std::vector<StopTimeEntry>& entries) {
   std::vector<std::int64_t> timed(t.TRIP.size() + 1, 0);
-  for (const StopTimeEntry& e : entries) ++timed[static_cast<std::size_t>(e.trip)];
+  std::vector<std::int32_t> line_of(t.TRIP.size() + 1, 0);
+  for (const StopTimeEntry& e : entries) {
+    const auto k = static_cast<std::size_t>(e.trip);
+    if (timed[k]++ == 0) line_of[k] = e.line_no;
+  }
   // The trips made from frequency records come last and get their stop
   // times later, from their templates.
   std::size_t copies = 0;
   for (const TripRecord& tr : t.TRIP)
     if (tr.freq_mark == 1) copies += static_cast<std::size_t>(std::max(0, tr.copy_count));
   const std::size_t read = t.TRIP.size() - std::min(copies, t.TRIP.size());
+  constexpr int kNamed = 5;
   std::int64_t trips = 0, short_trips = 0;
   std::string first;
   for (std::size_t k = 0; k < read; ++k) {
     if (t.TRIP[k].feed != feed) continue;
     ++trips;
     if (timed[k + 1] >= 2) continue;
-    if (short_trips++ == 0) first = orig_name(t, t.TRIP[k].trip_code);
+    if (short_trips++ >= kNamed) continue;
+    first += (first.empty() ? "" : ", ") + feed_id(t, t.TRIP[k].trip_code) +
+             (timed[k + 1] == 0 ? " with none" : " with one at line " + std::to_string(line_of[k + 1]));
   }
   if (short_trips == 0) return;
-  fail(io, "***Error: " + std::to_string(short_trips) + " of " + std::to_string(trips) +
-               " trips of the service day have fewer than two stop times in " + path + " (first " + common::rtrim(first) +
-               "): the file is cut short or belongs to another feed");
+  if (short_trips == trips)
+    fail(io, "***Error: none of the " + std::to_string(trips) + " trips of the service day has two stop times in " +
+                 path + " (first " + first + "): the file is cut short or belongs to another feed");
+  const std::string msg = "***Warning: " + std::to_string(short_trips) + " of " + std::to_string(trips) +
+                          " trips of the service day have fewer than two stop times in " + path + " (first " +
+                          first + "): they are left out of the network";
+  io.message(msg);
+  io.to_report(msg);
+  std::erase_if(entries, [&](const StopTimeEntry& e) { return timed[static_cast<std::size_t>(e.trip)] < 2; });
 }
 
 bool mode_on(const GtfsLoadSettings& s, const TripRecord& tr) {
@@ -209,7 +235,7 @@ void load_stop_times(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t, const
     const FeedEdits edits = feed_edits(t, f);
 
     std::vector<StopTimeEntry> entries = read_feed_stop_times(io, t, fd, f, path);
-    check_every_trip_timed(io, t, f, path, entries);
+    leave_out_short_trips(io, t, f, path, entries);
     // Pass 1's removal test only guards the ends of trips; nothing is dropped yet.
     for (const StopTimeEntry& e : entries) {
       if (!mode_on(s, t.TRIP[static_cast<std::size_t>(e.trip - 1)])) continue;

@@ -67,19 +67,11 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
   int c_lat = find_column_prefix_last(names, "STOP_LAT");
   int c_lon = find_column_prefix_last(names, "STOP_LON");
   int c_parent = find_column_prefix_last(names, "PARENT_STATION");
-  std::string missing;
-  auto need = [&](int col, std::string_view msg) {
-    if (col == 0) {
-      io.message(msg);
-      io.to_report(msg);
-      if (missing.empty()) missing = msg;
-    }
-  };
-  need(c_id, "***Error: No stop_id field in stop file");
-  need(c_name, "***Error: No stop_name field in stop file");
-  need(c_lat, "***Error: No stop_lat field in stop file");
-  need(c_lon, "***Error: No stop_lon field in stop file");
-  if (!missing.empty()) abort_run(io, missing);
+  require_columns(io, *file,
+                  {{c_id, "***Error: No stop_id field in stop file"},
+                   {c_name, "***Error: No stop_name field in stop file", false},
+                   {c_lat, "***Error: No stop_lat field in stop file"},
+                   {c_lon, "***Error: No stop_lon field in stop file"}});
 
   for (std::size_t li = 1; li < file->line_count(); ++li) {
     std::string_view line = file->line(li);

@@ -20,13 +20,11 @@ void read_transfers(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     int c_to = find_column_prefix_last(names, "TO_STOP_ID");
     int c_type = find_column_prefix_last(names, "TRANSFER_TYPE");
     int c_min = find_column_prefix_last(names, "MIN_TRANSFER_TIME");
-    if (c_from == 0) io.message("***Error: No from_stop_id field in transfers file");
-    if (c_to == 0) io.message("***Error: No to_stop_id field in transfers file");
-    if (c_type == 0) io.message("***Error: No transfer_type field in transfers file");
-    if (c_from == 0 || c_to == 0 || c_type == 0)
-      abort_run(io, c_from == 0   ? "***Error: No from_stop_id field in transfers file"
-                    : c_to == 0 ? "***Error: No to_stop_id field in transfers file"
-                                : "***Error: No transfer_type field in transfers file");
+    // An empty transfer_type is the recommended transfer point (0).
+    require_columns(io, *file,
+                    {{c_from, "***Error: No from_stop_id field in transfers file"},
+                     {c_to, "***Error: No to_stop_id field in transfers file"},
+                     {c_type, "***Error: No transfer_type field in transfers file", false}});
     auto code = [&](std::string_view id) {
       IdCode c = code_id(t.longnames, kept_id(id, fd.STOPIDBEGCOL, fd.STOPIDENDCOL), fd.GTFROOTSUFFIXOF);
       if (c.empty()) fail(io, too_many_long_names_message());

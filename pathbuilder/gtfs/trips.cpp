@@ -17,7 +17,8 @@ struct TripColumns {
   int route = 0, service = 0, trip = 0, direction = 0, block = 0, user_wait = 0;
 };
 
-TripColumns match_trip_columns(GtfsIo& io, const GtfsLoadSettings& s, std::string_view header) {
+TripColumns match_trip_columns(GtfsIo& io, const GtfsLoadSettings& s, const TextFile& file) {
+  const std::string_view header = file.line(0);
   auto names = header_names(header, 20);
   report_header(io, header, names);
   TripColumns c;
@@ -35,17 +36,10 @@ TripColumns match_trip_columns(GtfsIo& io, const GtfsLoadSettings& s, std::strin
     io.message(std::string(65, '*'));
     c.block = 0;
   }
-  std::string missing;
-  auto need = [&](int col, std::string_view msg) {
-    if (col == 0) {
-      io.message(msg);
-      if (missing.empty()) missing = msg;
-    }
-  };
-  need(c.route, "***Error: No route_id field in trip file");
-  need(c.service, "***Error: No service_id field in trip file");
-  need(c.trip, "***Error: No trip_id field in trip file");
-  if (!missing.empty()) abort_run(io, missing);
+  require_columns(io, file,
+                  {{c.route, "***Error: No route_id field in trip file"},
+                   {c.service, "***Error: No service_id field in trip file"},
+                   {c.trip, "***Error: No trip_id field in trip file"}});
   return c;
 }
 
@@ -86,7 +80,7 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     auto file = open_feed_file(io, fd, "trips.txt", "+Reading Trip File: ", "Processing trip file: ");
     if (!file) fail(io, "Unable to open trip file:" + feed_file_path(fd, "trips.txt"));
     if (file->line_count() == 0) continue;
-    TripColumns c = match_trip_columns(io, s, file->line(0));
+    TripColumns c = match_trip_columns(io, s, *file);
 
     // Pass 1: every long trip and block id gets its one entry in the list.
     for (std::size_t li = 1; li < file->line_count(); ++li) {

@@ -54,7 +54,7 @@ void read_control_file(RunState& r) {
     r.io.message(msg);
     error_exit(r.io, msg);
   }
-  std::string line, fault;
+  std::string line, fault, last_line;
   long line_no = 0;
   bool ended = true;
   // Set by the menu's heading; cleared by its end line.
@@ -63,6 +63,7 @@ void read_control_file(RunState& r) {
     while (common::read_line(in, line, line_no, fault)) {
       if (!fault.empty()) throw ControlError{{common::line_message(r.CONTROLFILE, line_no, fault)}};
       ended = !in.eof();
+      last_line = line;
       const std::string text = common::rtrim(line);
       if (line_no == 1 && text == common::kMenuControlHeading) end_line_due = true;
       if (text == common::kMenuControlEnd) end_line_due = false;
@@ -75,11 +76,15 @@ void read_control_file(RunState& r) {
       }
     }
     in.close();
-    // The menu ends every line it writes: a last line without its end is a
-    // file cut short, its last value with it.
-    if (!ended)
-      throw ControlError{{common::line_message(r.CONTROLFILE, line_no,
-                                               "the last line has no line end: the file is cut short")}};
+    // A last line without its end, as editors leave it, is read like any
+    // other unless the cut provably took its value.
+    if (!ended) {
+      const std::string cut = common::unended_line_fault(last_line);
+      // The message list keeps 120 characters: the file and line go second.
+      if (!cut.empty())
+        throw ControlError{{"***Error: control file cut short: its last line has no line end and " + cut,
+                            "in " + common::line_message(r.CONTROLFILE, line_no, last_line.substr(0, 60))}};
+    }
     // Every key has a default, so only the menu's end line tells a file cut
     // at a line end from a whole one that names fewer keys.
     if (end_line_due)

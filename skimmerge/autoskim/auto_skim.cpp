@@ -1,6 +1,7 @@
 #include "skimmerge/autoskim/auto_skim.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -67,6 +68,13 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
       fail(run, " " + common::line_message(name, count, std::to_string(v.count) +
                                                              " numbers where a line holds two zones and pairs of distance and time"));
     const std::int32_t o = zone_of(v.origin, N), d = zone_of(v.destination, N);
+    // Miles and minutes of a drive: a negative or endless one is damage.
+    if (o != 0 && d != 0 && used[static_cast<std::size_t>(o)] && used[static_cast<std::size_t>(d)])
+      for (const float x : v.values)
+        if (!(x >= 0.0f && std::isfinite(x)))
+          fail(run, " " + common::line_message(name, count,
+                                               "a distance or time that is not a number of 0 or more: " +
+                                                   common::trim(line)));
     if (o != 0 && d != 0 && o != d && used[static_cast<std::size_t>(o)] && used[static_cast<std::size_t>(d)]) ++pairs;
     take(v);
   }

@@ -41,9 +41,16 @@ std::string blank_nul(std::string s) {
 }
 
 // The next line; false at the end or at a damaged line (named in r.fault).
+// The path builder writes every line of a listing at one length: a last line
+// without its line end that is shorter than the line before it was cut, and
+// the stops or trips after it with it.
 bool next_line(std::istream& in, std::string& line, const std::string& path, long& line_no, ListingRead& r) {
   std::string fault;
+  const std::size_t previous = line.size();
   if (!common::read_line(in, line, line_no, fault)) return false;
+  if (fault.empty() && in.eof() && line_no > 2 && line.size() < previous)
+    fault = "the last line has no line end and is shorter than the line before it (" + std::to_string(line.size()) +
+            " characters where it has " + std::to_string(previous) + "): the listing is cut short";
   if (fault.empty()) return true;
   r.fault = common::line_message(path, line_no, fault);
   return false;

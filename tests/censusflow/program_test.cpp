@@ -95,6 +95,10 @@ TEST(Program, ControlFileFaultShowsBothBoxes) {
 
 TEST(Program, CompleteRunEndsWithTheEndLine) {
   const fs::path dir = tiny_project("whole");
+  // The control file's last line without its end, as an editor leaves it.
+  std::string ctl = read_text(dir / "Scratch/Cenflow.ctl");
+  while (!ctl.empty() && (ctl.back() == '\n' || ctl.back() == ' ')) ctl.pop_back();
+  std::ofstream(dir / "Scratch/Cenflow.ctl", std::ios::binary) << ctl;
   const Outcome o = run_cenflow(dir, {dir.string()});
   EXPECT_EQ(o.exit_code, 0) << o.err.substr(o.err.size() > 600 ? o.err.size() - 600 : 0);
   // The menu takes the run as complete from the text at column 23 of the last line.
@@ -182,6 +186,11 @@ TEST(Program, BadInputAndLimitsEndWithTheirMessage) {
          write_lines(d / "Scratch/Cenflow.ctl",
                      {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"}, "  ScenarioLabelx=' '\n")}, "");
        }, "Scenario label ScenarioLabelx is blank: every scenario written needs a label. Abnormal Stop!"},
+      // Cut after the first group: the second one's start lies outside every group read.
+      {"controlcut", [](const fs::path& d) {
+         const std::string t = menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"});
+         std::ofstream(d / "Scratch/Cenflow.ctl", std::ios::binary) << t.substr(0, t.find("&Parms") + 4);
+       }, "Cenflow.ctl: line 8 has no line end and lies outside the groups read: the file is cut short. Abnormal Stop!"},
       {"clipmissing", [](const fs::path& d) {
          write_lines(d / "Scratch/Cenflow.ctl",
                      {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"}, "  JumpStartFlag=T\n")}, "");

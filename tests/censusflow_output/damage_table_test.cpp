@@ -79,6 +79,8 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   control.number_line = 11;  // "  ScaleFac=1.0"
   control.number_col = 12;
   control.number_width = 3;
+  // Its last line without its end, as an editor leaves it, is whole.
+  control.expect = {{Kind::unended, Expect::same}};
 
   dt::Input zones{"OutputData/TR_ZoneData.asc"};
   zones.number_line = 2;
@@ -104,6 +106,10 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   part3.number_line = 2;
   part3.number_col = 100;
   part3.number_width = 9;
+  // Counts of workers: none negative, none beyond any county's.
+  part1.out_of_range = "-999";
+  part2.out_of_range = "999999999";
+  part3.out_of_range = "1e40";
   // A zone cut off the census Part 1 or Part 2 tables is told, and the run goes on.
   part1.expect = {{Kind::cut_boundary, Expect::warn}};
   part1.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 1 file(s)"}};
@@ -143,4 +149,65 @@ TEST(CenflowDamage, TablesOlderThanTheirShapefilesAreOnlyOutOfStep) {
   EXPECT_TRUE(dt::contains(head, "run the station-buffer tool again")) << report;
   EXPECT_TRUE(dt::contains(head, "have no line in the district table")) << report;
   if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+// A census time outside what it can be is named in the census file, never
+// first met as an unreadable value of the clipped copy written from it.
+TEST(CenflowDamage, CensusTimesOutsideTheirRangeAreNamedInTheCensusFile) {
+  struct Case {
+    int col, width;
+    std::string text, said;
+  };
+  // The second line's mean and aggregate time of drove-alone workers.
+  const std::vector<Case> cases = {
+      {1683, 11, "1e40", "columns 1683-1693 (\"1e40\") hold no aggregate travel time"},
+      {955, 9, "-5", "columns 955-963 (\"-5\") hold no mean travel time"},
+      {1683, 11, "99999999999", "columns 1683-1693 (\"99999999999\") divided by the mean travel time of columns "
+                                "955-963 give more workers than a census counts"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("cenflow_times_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_project(dir);
+    // Times the rebalancing divides: a mean of 1 minute and its aggregate.
+    std::string p3 = dt::read_all(dir / "Inputs/p3.txt");
+    const std::size_t at = p3.find('\n') + 1;
+    p3.replace(at + 954, 9, "       10");
+    p3.replace(at + 1682, 11, "         50");
+    p3.replace(at + static_cast<std::size_t>(c.col) - 1, static_cast<std::size_t>(c.width),
+               std::string(static_cast<std::size_t>(c.width) - c.text.size(), ' ') + c.text);
+    dt::write_all(dir / "Inputs/p3.txt", p3);
+    const dt::Outcome o = run(dir);
+    EXPECT_NE(o.exit_code, 0) << c.text;
+    EXPECT_TRUE(dt::contains(o.log, "p3.txt: line 2, " + c.said)) << c.text << "\n" << dt::last_lines(o.log, 4);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
+}
+
+// A line shorter than the fields read from it, in the middle of a table,
+// would read its missing fields as blanks: the run ends naming the line.
+TEST(CenflowDamage, LinesShorterThanTheirFieldsAreRefused) {
+  struct Case {
+    std::string file;
+    std::size_t keep;  // characters kept of the first line
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"OutputData/TR_ZoneData.asc", 118, "TR_ZoneData.asc: line 1 is 118 characters long; its layout needs 130"},
+      {"Inputs/TR_District.asc", 26, "TR_District.asc: line 1 is 26 characters long; its layout needs 30"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = fs::temp_directory_path() / ("cenflow_short_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    write_project(dir);
+    std::string bytes = dt::read_all(dir / c.file);
+    bytes.erase(c.keep, bytes.find('\r') - c.keep);
+    dt::write_all(dir / c.file, bytes);
+    const dt::Outcome o = run(dir);
+    EXPECT_NE(o.exit_code, 0) << c.file;
+    EXPECT_TRUE(dt::contains(o.log, c.said)) << c.file << "\n" << dt::last_lines(o.log, 4);
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  }
 }

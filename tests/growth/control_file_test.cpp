@@ -74,6 +74,36 @@ TEST(ControlFile, RunYearIsClampedAndBadValuesAreFatal) {
   EXPECT_THROW(growth::read_control_file(missing), Fatal);
 }
 
+// A last line without its line end, as editors leave it, is read like any
+// other; one whose value the cut took is refused naming the file and line.
+TEST(ControlFile, LastLineWithoutItsEnd) {
+  growth_test::Project p;
+  struct Case {
+    std::string last;
+    std::string fault;  // "" when read
+  };
+  for (const Case& c : {Case{"RunYearOption=3", ""}, Case{"! a closing note", ""}, Case{"RunYearOpt", "no \"=\" after its key"},
+                        Case{"RunYearOption= ", "no value after its \"=\""}}) {
+    const std::string ctl = p.path("c.ctl");
+    std::FILE* f = std::fopen(ctl.c_str(), "wb");
+    std::fprintf(f, "OutputZone2ZoneFilename=grown.asc\r\n%s", c.last.c_str());
+    std::fclose(f);
+    GrowthRun run;
+    run.PARMFILENAME = ctl;
+    try {
+      growth::read_control_file(run);
+      EXPECT_EQ(c.fault, "") << c.last;
+      if (c.last == "RunYearOption=3") {
+        EXPECT_EQ(run.c.RUNYEAROPTION, 3);
+      }
+    } catch (const Fatal& e) {
+      EXPECT_EQ(e.text, " File " + ctl + " line 2: the last line has no line end and " + c.fault +
+                            ": the file is cut short")
+          << c.last;
+    }
+  }
+}
+
 TEST(ControlFile, FieldStatusNeedsSeventyTwoLines) {
   growth_test::Project p;
   std::array<int, 72> status{};
@@ -95,5 +125,23 @@ TEST(ControlFile, FieldStatusNeedsSeventyTwoLines) {
   } catch (const Fatal& e) {
     EXPECT_EQ(e.text, " Premature end of field status file: " + p.path("spec4") + "fieldstatus.txt");
     EXPECT_EQ(e.second, " Re-run Cenflow and Losmerge and try again");
+  }
+
+  // A 72nd line cut inside its status would read the status as 0; whole, it
+  // is read without its line end.
+  for (const std::size_t keep : {4u, 5u}) {
+    f = std::fopen(p.path("spec4fieldstatus.txt").c_str(), "wb");
+    for (int i = 0; i < 72; ++i)
+      std::fprintf(f, i < 71 ? "%s\r\n" : "%s", lines[static_cast<std::size_t>(i)].substr(0, i < 71 ? 5 : keep).c_str());
+    std::fclose(f);
+    try {
+      growth::apply_control_line(run, "SpecialMktsInFilename=" + p.path("spec4"));
+      EXPECT_EQ(keep, 5u);
+    } catch (const Fatal& e) {
+      EXPECT_EQ(keep, 4u);
+      EXPECT_EQ(e.text, " File " + p.path("spec4") + "fieldstatus.txt line 72: line cut short: 4 characters where its "
+                        "fields need 5");
+      EXPECT_EQ(e.second, " Re-run Cenflow and Losmerge and try again");
+    }
   }
 }

@@ -4,10 +4,12 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "../support/damage_table.h"
 #include "fixture.h"
+#include "shape_fixtures.h"
 
 namespace {
 
@@ -34,6 +36,23 @@ void write_project(const std::filesystem::path& dir) {
   p.write_binary_table(pairs, kTable);
   p.write_binary_table(pairs, kSibling);
   for (const auto& e : std::filesystem::directory_iterator(p.dir)) std::filesystem::copy(e.path(), dir / e.path().filename());
+  // What the zone tools wrote the factor and district files from, or with:
+  // the district-zone shapefile, a polygon per zone, and the auto equivalence
+  // file, a line per zone with agency data. The district file is newer.
+  std::vector<shapefile_test::TestShape> squares;
+  std::vector<std::vector<std::string>> keys;
+  std::string equiv;
+  for (const auto& z : zones) {
+    const double x = z.lon, y = z.lat;
+    squares.push_back({5, {{{x, y}, {x, y + 0.01}, {x + 0.01, y + 0.01}, {x + 0.01, y}, {x, y}}}});
+    keys.push_back({z.key});
+    equiv += "\"" + z.key + "\",1         \r\n";
+  }
+  shapefile_test::write_shp((dir / "zones").string(), 5, squares);
+  shapefile_test::write_dbf((dir / "zones").string(), {{"ST-CO-TAZ", 'C', 12, 0}}, keys);
+  dt::write_all(dir / "equiv.csv", equiv);
+  std::filesystem::last_write_time(dir / "districts.asc", std::filesystem::file_time_type::clock::now() +
+                                                              std::chrono::seconds(1));
   // Names relative to the project, so each copy reads its own files.
   dt::write_all(dir / "grow.ctl",
                 "GeographyType=TZ\r\nFactorFilename=factors.asc\r\nInputZone2ZoneFilename=" + kTable +
@@ -43,8 +62,13 @@ void write_project(const std::filesystem::path& dir) {
 }
 
 dt::Outcome run(const std::filesystem::path& dir) {
-  return dt::run_in(dir, "TARVO_UI=console TARVOLogfileDirectory='" + dir.string() +
-                          "/' '" TARVO_PROGRAM_DIR "/YEARSCALE' grow.ctl", {"yearscale.log"});
+  // The menu's names of the zone tools' files, which the run holds its inputs to.
+  const std::string d = dir.string() + "/";
+  return dt::run_in(dir,
+                    "TARVO_UI=console TARVOLogfileDirectory='" + d + "' TARVODistrictFile='" + d +
+                        "districts.asc' TARVODistrictZone='" + d + "zones' TARVOOutFactorFilename='" + d +
+                        "factors.asc' TARVOEquivFile='" + d + "equiv.csv' '" TARVO_PROGRAM_DIR "/YEARSCALE' grow.ctl",
+                    {"yearscale.log"});
 }
 
 }  // namespace
@@ -65,25 +89,26 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   control.expect = {{Kind::out_of_range, Expect::warn},
                     // Keys are read by name: a file cut at a line end lacks
                     // later keys, of which the output name is the one required.
-                    {Kind::cut_boundary, Expect::error}};
+                    {Kind::cut_boundary, Expect::error},
+                    // Its last line without its end, as an editor leaves it, is whole.
+                    {Kind::unended, Expect::same}};
   control.warning = {{Kind::out_of_range, "RunYearOption=9"}};
 
   dt::Input factors{"factors.asc"};
   factors.number_line = 2;
   factors.number_col = 13;
   factors.number_width = 14;
-  // A cut at a line end leaves zones without factors: those zones' pairs are
-  // grown by the catch-all zone, the rule for zones the file does not name.
-  factors.expect = {{Kind::cut_boundary, Expect::warn}};
-  factors.warning = {{Kind::cut_boundary, "not in the factor file factors.asc"}};
+  factors.out_of_range = "-5.00000";
+  // Cut at a line end, the file holds the first zones of the auto
+  // equivalence file written with it: refused, where zones simply missing
+  // would be grown by the catch-all zone with a warning.
 
   dt::Input districts{"districts.asc"};
   districts.number_line = 2;
   districts.number_col = 31;
   districts.number_width = 3;
-  districts.expect = {{Kind::cut_boundary, Expect::warn}, {Kind::empty, Expect::warn}};
-  districts.warning = {{Kind::cut_boundary, "not in the district file districts.asc"},
-                       {Kind::empty, "not in the district file districts.asc"}};
+  // Cut at a line end, it holds fewer lines than the district-zone shapefile
+  // it was converted from has zones; empty, it holds no district at all.
 
   dt::Input placeholder{kTable + ".asc"};
   // Only its first 20 bytes are read: the tag of the binary form.

@@ -332,6 +332,32 @@ TEST(GrowthRun, DamagedInputsAndAMissingOutputNameStopTheRun) {
          std::ofstream(ctl, std::ios::binary) << text;
        },
        " output .asc file not valid : OutputZone2ZoneFilename is missing or blank in "},
+      {"output named as the input table",
+       [](Project& p, std::string& ctl) { ctl = p.write_control("z2z.asc", "z2z.asc", {}); },
+       " output file is also an input file (OutputZone2ZoneFilename and InputZone2ZoneFilename)"},
+      {"output named as the district file",
+       [](Project& p, std::string& ctl) { ctl = p.write_control("z2z.asc", "districts.asc", {}); },
+       " output file is also an input file (OutputZone2ZoneFilename and HomeDistrictFilename)"},
+      {"district file cut in its last clone text",
+       [](Project& p, std::string&) {
+         const std::string bytes = growth_test::read_file(p.path("districts.asc"));
+         std::ofstream(p.path("districts.asc"), std::ios::binary) << bytes.substr(0, bytes.size() - 2 - 6);
+       },
+       " line 4: the last line has no line end and stops at column 89 of 95: the file is cut short"},
+      {"district coordinates that are no degrees",
+       [](Project& p, std::string&) {
+         auto z = zones();
+         z[1].lat = 4195.0f;  // a projected coordinate, or a spoiled one
+         p.write_districts(z);
+       },
+       " line 2: coordinates outside latitude -90..90 and longitude -180..180: 4195.000000, -87.650002"},
+      {"district file of another project",
+       [](Project& p, std::string&) {
+         auto z = zones();
+         for (auto& r : z) r.key[4] = '9';
+         p.write_districts(z);
+       },
+       " none of the 4 zones of the factor file "},
   };
   for (const auto& c : cases) {
     Project p;
@@ -340,18 +366,48 @@ TEST(GrowthRun, DamagedInputsAndAMissingOutputNameStopTheRun) {
     p.write_binary_table(pairs());
     std::string ctl = p.write_control("z2z.asc", "grown.asc", {});
     c.spoil(p, ctl);
+    const std::string inputs = growth_test::read_file(p.path("z2z.bin")) + growth_test::read_file(p.path("districts.asc"));
     std::string text;
     try {
       grow(ctl);
     } catch (const growth::Fatal& f) {
       text = f.text;
     }
-    EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.name << ": " << text;
+    EXPECT_EQ(growth_test::read_file(p.path("z2z.bin")) + growth_test::read_file(p.path("districts.asc")), inputs)
+        << c.name;
     EXPECT_FALSE(std::filesystem::exists(p.path("grown.bin"))) << c.name;
     EXPECT_FALSE(std::filesystem::exists(".bin")) << c.name;
     for (const auto& e : std::filesystem::directory_iterator(p.dir))
       EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << c.name << " " << e.path();
   }
+}
+
+// Zones one file names and the other does not are the rules' defaults (no
+// district, the catch-all zone's factors), told with their count and the
+// first of them.
+TEST(GrowthRun, ZonesMissingFromTheFactorOrDistrictFileAreToldWithTheFirstOnes) {
+  Project p;
+  p.write_factors(zones());
+  auto listed = zones();
+  listed.pop_back();  // Z4 has no district line
+  listed.push_back({UNKNOWN, 0, 0, 0, 0, 0, 0, 3, 41.8f, -87.9f, ""});  // a zone without factors
+  p.write_districts(listed);
+  // A whole last line without its line end, as some editors leave it, is read.
+  const std::string bytes = growth_test::read_file(p.path("districts.asc"));
+  std::ofstream(p.path("districts.asc"), std::ios::binary) << bytes.substr(0, bytes.size() - 2);
+  p.write_binary_table(pairs());
+  Recorder rec;
+  grow(p.write_control("z2z.asc", "grown.asc", {}), &rec);
+  const auto said = [&](const std::string& text) {
+    return std::any_of(rec.messages.begin(), rec.messages.end(),
+                       [&](const std::string& m) { return m.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(said(" WARNING: 1 zones of the factor file are not in the district file " + p.path("districts.asc") +
+                   " (first: " + Z4 + ")"));
+  EXPECT_TRUE(said(" WARNING: 1 of the 4 zones of the district file " + p.path("districts.asc") +
+                   " are not in the factor file " + p.path("factors.asc") + " (first: " + UNKNOWN +
+                   "): their records are grown by zone 999999999999"));
 }
 
 // A killed run leaves its temporary files beside the outputs: the next run

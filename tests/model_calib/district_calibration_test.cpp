@@ -278,6 +278,13 @@ TEST(DistrictCalibrationRun, ResultsShowModelledProductionsAndAttractions) {
     f.mc.choice.intrips.reset();
     f.mc.inputs.zones.city[0].zones.resize(2);
     f.mc.inputs.zones.city[0].zones[1].TAZDISTRICT = 2;
+    // The districts' names; the summary classes label each district twice,
+    // as a production and as an attraction class.
+    f.mc.inputs.summary.SUMMARYNAME.resize(1);
+    for (auto [d, name] : {std::pair{1, "Downt"}, std::pair{2, "E Inn"}}) {
+      for (auto& labels : f.mc.inputs.zones.city[0].DISTRICTNAME) labels[static_cast<std::size_t>(d)] = name;
+      f.mc.inputs.summary.SUMMARYNAME[0][static_cast<std::size_t>(d)] = std::string(name) + name;
+    }
     LoadTables& L = f.mc.loads;
     const auto S = axis<Scenario>(3);
     const auto P = axis<Purpose>(4);
@@ -303,6 +310,10 @@ TEST(DistrictCalibrationRun, ResultsShowModelledProductionsAndAttractions) {
     ASSERT_NE(head, lines.end());
     // Rows: district, name, goals of both sides, then modelled productions and attractions (3F10.1 each).
     const auto modelled = [&](int row) { return (head + 2 + row)->substr(3 + 2 + 10 + 2 + 30 + 2 + 30 + 2, 62); };
+    // Each row names its district once, in the 10 columns of the name.
+    EXPECT_EQ((head + 3)->substr(0, 17), "  1  Downt       ");
+    EXPECT_EQ((head + 4)->substr(0, 17), "  2  E Inn       ");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "District     Downt  E Inn  "), 6);  // the six constant matrices
     EXPECT_EQ(modelled(1), "      40.0      12.0       0.0  " "       0.0       0.0       0.0");
     EXPECT_EQ(modelled(2), "       0.0       0.0       0.0  " "      40.0      12.0       0.0");
     const std::string& subtotal = *(head + 6);

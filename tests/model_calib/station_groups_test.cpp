@@ -136,15 +136,20 @@ TEST(StationGroupStep, AScenarioTargetScalesTheGroupTripsByTheRegionalFactor) {
 }
 
 // Group factors far from 1 after the last calibration pass, and an
-// application pass far from its boarding target, are said in the log and at
-// the head of the calibration summary; a run near its target says nothing.
+// application pass more than 5 % from its boarding target, are said in the
+// log and at the head of the calibration summary; a run nearer its target
+// says nothing.
 TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
   struct Case {
-    float south_trips;  // the counted group South (count 100) as modelled
-    int target;         // boarding target against the 190 boardings
-    bool factor_warning, target_warning;
+    float south_trips;       // the counted group South (count 100) as modelled
+    int target;              // boarding target against the 190 boardings
+    bool factor_warning;
+    const char* target_text;  // "": no target warning
   };
-  for (const Case k : {Case{40.0f, 150, false, true}, Case{4.0f, 180, true, false}, Case{40.0f, 200, false, false}}) {
+  for (const Case k : {Case{40.0f, 150, false, "+26.7 % from its boarding target: 190 boardings against 150"},
+                       Case{40.0f, 180, false, "+5.6 % from its boarding target: 190 boardings against 180"},
+                       Case{40.0f, 200, false, ""},  // 5.0 % short: not more than 5 %
+                       Case{4.0f, 185, true, ""}}) {
     SCOPED_TRACE(std::to_string(k.south_trips) + " " + std::to_string(k.target));
     GroupRun r;
     r.mc.loads.MODELG2G(1, 1, 2, 2) = k.south_trips;
@@ -164,15 +169,16 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
     };
     EXPECT_EQ(logged("Warning: 1 station-group factor(s) above 10 or below 0.1 after calibration: South/South "),
               k.factor_warning);
-    const std::string target_text = "the calibrated existing year ends +26.7 % from its boarding target: 190 boardings "
-                                    "against 150";
-    EXPECT_EQ(logged("Warning: " + target_text), k.target_warning);
+    const std::string target_text = std::string("the calibrated existing year ends ") + k.target_text;
+    const bool target_warning = *k.target_text != '\0';
+    EXPECT_EQ(logged("Warning: " + target_text), target_warning);
+    EXPECT_EQ(logged("Warning: the calibrated"), target_warning);
     // The summary opens with the warnings, before its first table.
     const std::vector<std::string> rep = r.report();
     const auto head = std::find(rep.begin(), rep.end(), "Station Group Boardings After Adjustment");
     ASSERT_NE(head, rep.end());
     const std::vector<std::string> before(rep.begin(), head);
-    EXPECT_EQ(has_line(before, " WARNING: " + target_text), k.target_warning);
+    EXPECT_EQ(has_line(before, " WARNING: " + target_text), target_warning);
     EXPECT_EQ(has_line(before, " WARNING: 1 station-group factor(s) above 10 or below 0.1 after calibration: South/South"),
               k.factor_warning)
         << joined(rep);
@@ -188,6 +194,106 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
   station_group_step(r.mc);
   EXPECT_EQ(r.mc.messages, std::vector<std::string>{
                                "Warning: 1 district factor(s) above 10 or below 0.1 after calibration: A:Yolo 0.05"});
+}
+
+// A warning that names more than a line holds goes on over further lines,
+// in the log within the message list's 112 characters and in the report
+// within its page: nothing it names is left out.
+TEST(StationGroupStep, ALongWarningGoesOnOverFurtherLines) {
+  GroupRun r;
+  r.mc.control.G4GTYPE = 7;
+  r.mc.inputs.zones.DISTRICTMAX = 20;
+  std::vector<std::string> named;
+  for (int d = 1; d <= 20; ++d) {
+    r.mc.inputs.zones.city[0].DISTRICTNAME[0][static_cast<std::size_t>(d)] = "Dis" + std::to_string(10 + d);
+    r.mc.calib.group.DISTGFACTORP(4, 4, 4, 4, d) = 469.72f;
+    named.push_back("P:Dis" + std::to_string(10 + d) + " 469.72");
+  }
+  r.mc.calib.ITER = r.mc.calib.NITER = 1;
+  station_group_step(r.mc);
+  r.mc.calib.ITER = 2;
+  station_group_step(r.mc);
+  const std::vector<std::string>& log = r.mc.messages;
+  ASSERT_GT(log.size(), 2u);
+  EXPECT_EQ(log[0].rfind("Warning: 20 district factor(s) above 10 or below 0.1 after calibration: P:Dis11 469.72, ", 0),
+            0u);
+  std::string all;
+  for (const std::string& m : log) {
+    EXPECT_LE(m.size(), 112u) << m;
+    EXPECT_EQ(m.find("..."), std::string::npos) << m;
+    all += m + " ";
+  }
+  for (const std::string& n : named) EXPECT_NE(all.find(n), std::string::npos) << n;
+  const std::vector<std::string> rep = r.report();
+  const auto head = std::find(rep.begin(), rep.end(), "Station Group Boardings After Adjustment");
+  ASSERT_NE(head, rep.end());
+  std::string said;
+  for (auto l = rep.begin(); l != head; ++l) {
+    if (l->rfind(" WARNING: ", 0) != 0 && l->rfind(std::string(10, ' '), 0) != 0) continue;
+    EXPECT_LE(l->size(), 129u) << *l;
+    said += *l + " ";
+  }
+  for (const std::string& n : named) EXPECT_NE(said.find(n), std::string::npos) << n;
+}
+
+// The linked trips of every purpose (and car class) that has a target of
+// its own are held to it as the boardings are; when the calibrated year
+// misses a target, what the cap of transit trips at person trips took from
+// it is said beside, by purpose and class and by station group, the largest
+// first. A year that meets its targets says neither.
+TEST(StationGroupStep, MissedLinkedTripTargetsAndWhatTheCapTookAreSaid) {
+  for (const bool missed : {true, false}) {
+    SCOPED_TRACE(missed ? "targets missed" : "targets met");
+    GroupRun r;
+    ControlSettings& c = r.mc.control;
+    c.TARGETRIDERSHIP(Scenario::Existing) = 190;
+    c.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
+    c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::All) = missed ? 100.0 : 50.0;
+    c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBO, Own::One) = 40.0;
+    c.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::NHB, Own::All) = missed ? 10.0 : 11.0;
+    LoadTables& L = r.mc.loads;
+    const auto S = axis<Scenario>(1);
+    const auto P = axis<Purpose>(4);
+    const auto O = axis<Own>(4);
+    L.LINKEDTRIPS.resize(S, P, O);
+    L.cap.trips.resize(S, P, O);
+    L.cap.boards.resize(S);
+    L.cap.group_boards.resize(S, axis<StationGroup>(3));
+    L.LINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::Zero) = 20.0;
+    L.LINKEDTRIPS(Scenario::Existing, Purpose::HBW, Own::One) = 30.0;
+    L.LINKEDTRIPS(Scenario::Existing, Purpose::HBO, Own::One) = 39.0;  // 2.5 % short
+    L.LINKEDTRIPS(Scenario::Existing, Purpose::NHB, Own::TwoPlus) = 11.0;
+    L.cap.trips(Scenario::Existing, Purpose::HBW, Own::Zero) = 10.0;
+    L.cap.trips(Scenario::Existing, Purpose::HBW, Own::One) = 30.0;
+    L.cap.trips(Scenario::Existing, Purpose::NHB, Own::One) = 0.2;  // too little to name
+    L.cap.boards(Scenario::Existing) = 45.0;
+    L.cap.group_boards(Scenario::Existing, StationGroup{1}) = 20.0;
+    L.cap.group_boards(Scenario::Existing, StationGroup{2}) = 25.0;
+    r.mc.calib.ITER = 2;
+    r.mc.calib.NITER = 1;
+    station_group_step(r.mc);
+    const std::vector<std::string> want =
+        missed ? std::vector<std::string>{
+                     "Warning: the calibrated existing year ends more than 5 % from 2 linked-trip target(s):",
+                     "         HBW -50.0 % (50 against 100), NHB +10.0 % (11 against 10)",
+                     "Warning: the existing year's cap of transit trips at person trips took 40 linked trips (45 "
+                     "boardings):",
+                     "         HBW 1-car 30, HBW 0-car 10",
+                     "Warning: boardings the cap took, by station group: South 25, North 20"}
+               : std::vector<std::string>{};
+    EXPECT_EQ(r.mc.messages, want);
+    const std::vector<std::string> rep = r.report();
+    const auto head = std::find(rep.begin(), rep.end(), "Station Group Boardings After Adjustment");
+    ASSERT_NE(head, rep.end());
+    const std::vector<std::string> before(rep.begin(), head);
+    EXPECT_EQ(has_line(before,
+                       " WARNING: the calibrated existing year ends more than 5 % from 2 linked-trip target(s): "
+                       "HBW -50.0 % (50 against 100),"),
+              missed)
+        << joined(rep);
+    EXPECT_EQ(has_line(before, "          NHB +10.0 % (11 against 10)"), missed);
+    EXPECT_EQ(has_line(before, " WARNING: boardings the cap took, by station group: South 25, North 20"), missed);
+  }
 }
 
 TEST(StationGroupStep, TheRegionalFactorEntersTheGroupMatrixOnce) {
@@ -491,7 +597,7 @@ TEST(DistrictFactorStep, APassThatMovesAwayFromTheCountsSaysSo) {
   const GroupCalibrationState& g = r.mc.calib.group;
   EXPECT_EQ(g.goal_distance, (std::vector<std::pair<int, std::int64_t>>{{1, 100}, {2, 150}, {3, 110}}));
   const std::string text = "group calibration is moving away from the counts: off by 100 after pass 1 and 150 after pass 2";
-  EXPECT_EQ(g.warnings, std::vector<std::string>{text});
+  EXPECT_EQ(g.warnings, (std::vector<CalibrationWarning>{{text, {}}}));
   EXPECT_EQ(std::count(r.mc.messages.begin(), r.mc.messages.end(), "Warning: " + text), 1);
   const std::vector<std::string> rep = r.report();
   EXPECT_EQ(std::count(rep.begin(), rep.end(), " WARNING: " + text), 1);

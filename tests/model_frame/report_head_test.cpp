@@ -2,10 +2,13 @@
 // contents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "frame_fixture.h"
 #include "model/report/headers.h"
 #include "model/run/startup.h"
+#include "platform/staged_file.h"
 
 namespace {
 
@@ -157,6 +160,57 @@ TEST(TableOfContents, CalibrationEntriesFollowTheGroupCalibrationType) {
     EXPECT_EQ(adjustments, k.adjustments);
     EXPECT_EQ(refs3, k.refs3);
   }
+}
+
+// The section prints the eight gain and loss classes of walk access, then
+// those of KNR, PNR and all access; each class's row points at its table in
+// every access column.
+TEST(TableOfContents, GainAndLossClassesPointAtTheirTableInEachAccessColumn) {
+  frame_test::FrameRun r;
+  r.mc.control.NCITY = 3;
+  ASSERT_TRUE(r.mc.files.RESULTSREPORT.open(r.dir / "report.prn"));
+  write_table_of_contents(r.mc);
+  r.mc.files.RESULTSREPORT.close();
+  const auto l = tarvo_test::read_lines(r.dir / "report.prn");
+  const auto s14 =
+      std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind(" SECTION 14:", 0) == 0; });
+  ASSERT_LT(s14 + 11, l.end());
+  EXPECT_EQ(s14[2].substr(88), "    Walk    KNR     PNR   All Acc");
+  EXPECT_EQ(s14[4].substr(88), "   14.01   14.09   14.17   14.25");
+  EXPECT_EQ(s14[5].substr(0, 50), "Build Trips for Interchanges with Non-Zero No-Buil");
+  EXPECT_EQ(s14[5].substr(88), "   14.02   14.10   14.18   14.26");
+  EXPECT_EQ(s14[11].substr(0, 40), "No-Build Trips for Interchanges with No ");
+  EXPECT_EQ(s14[11].substr(88), "   14.08   14.16   14.24   14.32");
+}
+
+// Types 7 and 8 ask for five calibration passes, but a run without any
+// station count makes one: the contents lists section 2's tables of the
+// passes that run, numbered as the body prints them.
+TEST(TableOfContents, SectionTwoListsThePassesThatRun) {
+  frame_test::FrameRun r;
+  r.mc.control.NCITY = 3;
+  r.mc.control.G4GTYPE = 7;
+  platform::StagingSet set;
+  ASSERT_TRUE(r.mc.files.RESULTSREPORT.open(r.dir / "report.prn", &set));
+  write_table_of_contents(r.mc);
+  r.mc.files.RESULTSREPORT.line("body");
+  r.mc.calib.NITER = 1;
+  list_calibration_passes(r.mc);
+  ASSERT_TRUE(r.mc.files.RESULTSREPORT.finish());
+  ASSERT_TRUE(set.commit_all().empty());
+  const auto l = tarvo_test::read_lines(r.dir / "report.prn");
+  const auto s2 = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind(" SECTION 2:", 0) == 0; });
+  ASSERT_LT(s2 + 9, l.end());
+  const std::vector<std::string> entries(s2 + 2, s2 + 8);
+  const std::vector<std::string> want = {
+      "Initial Calibration Statistics:", "Iter. 1 Station Groups by Production District:",
+      "Iter. 1 Station Groups by Attraction District:", "Station Group Boardings Prior to Adjustment:",
+      "Station Group Boarding Factor for Application to Later Iterations:",
+      "Listing of Stop_ids not found in station file:"};
+  for (std::size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(entries[i], common::pad(want[i], 88) + "    2." + (i < 9 ? "0" : "") + std::to_string(i + 1));
+  EXPECT_EQ(s2[8].rfind(" SECTION 3:", 0), 0u);
+  EXPECT_EQ(l.back(), "body");
 }
 
 TEST(Startup, ApplicationLabels) {

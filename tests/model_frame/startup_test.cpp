@@ -174,4 +174,33 @@ TEST(Section1, ShowsTheValuesInForceAndTheSettingsThisModelDoesNotUse) {
   EXPECT_EQ(l.back(), "after");
 }
 
+// Section 1 prints the values the run uses: the built-in list names only the
+// settings the control file left out, and a curve point not given is the
+// built-in point the utilities take.
+TEST(Section1, BuiltInValuesAndCurvePointsAreThoseInForce) {
+  Started s("FGType0Discount=1.0\nGTFBoardCost=5.0\nNestCoefficient-Walk-Transit=0.5\nHBWGen-0Car=1.64\n"
+            "PNRTransitShortIVTT(99,1)=-99.99\nPCTdensityconstantpnracc(99,1)=-99.99\n");
+  write_section1_settings(s.mc);
+  write_section1_calibration(s.mc);
+  const auto l = s.report();
+  const auto listed = [&](const std::string& key) {
+    return std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.rfind("  " + key + " ", 0) == 0; });
+  };
+  for (const char* key :
+       {"FGTYPE0DISCOUNT", "GTFBOARDCOST", "NESTCOEFFICIENT-WALK-TRANSIT", "HBWGEN-0CAR .. NHBGEN-2CAR"})
+    EXPECT_FALSE(listed(key)) << key;
+  for (const char* line : {
+           "  NESTCOEFFICIENT-KNR-TRANSIT               1.0000  nest coefficient: 1.0 leaves the KNR-access nest "
+           "unscaled",
+           "  PURPOSERATIOA(3)                          1.0000  as for home-based work; 0 would give non-home-based "
+           "segments no trips",
+           // Short-time thresholds: walk, KNR and PNR each 30 minutes at row 99.
+           " 99      30.00      0.00     30.00      0.00     30.00      0.00  ",
+           // KNR density row 3, no unused PNR point given, PNR density 3600 at -80 x IVTT.
+           "  3     50000.00        0.00                         3600.00        2.00",
+           " 99    250000.00        0.00                        25000.00        2.50",
+       })
+    EXPECT_TRUE(has_line(l, line)) << line;
+}
+
 }  // namespace

@@ -28,6 +28,8 @@ TEST(InputLines, DamageEndsTheRunNamingTheLineAndHarmlessBytesAreDropped) {
   listing.records_required = false;
   InputLinesRule planner;  // a planner's file: the last line may lack its end
   planner.program_written = false;
+  InputLinesRule columns = planner;  // a planner's file of fixed columns
+  columns.fixed_columns = true;
   struct Case {
     std::string bytes;
     InputLinesRule rule;
@@ -41,6 +43,10 @@ TEST(InputLines, DamageEndsTheRunNamingTheLineAndHarmlessBytesAreDropped) {
       {"head\nrec\n", listing, "2:rec|", ""},
       {"a\nb", planner, "1:a|2:b|", ""},
       {"a\nb", {}, "", "Input file cut short (line 2 has no line end): "},
+      {"aaa\nbbbb\nccc", columns, "1:aaa|2:bbbb|3:ccc|", ""},
+      {"ccc", columns, "1:ccc|", ""},
+      {"aaa\nbbbb\ncc", columns, "",
+       "Input file cut short (line 3, no line end, shorter than the lines before): "},
       {std::string("a\nb\0c\n", 6), {}, "", "Input file holds a NUL byte in line 2: "},
       {"a\n" + std::string(5001, 'x') + "\n", {}, "", "Input file line 2 is longer than 5000 characters: "},
       {"", listing, "", "Input file is empty: "},

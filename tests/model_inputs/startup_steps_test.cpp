@@ -44,17 +44,34 @@ TEST(StartupSteps, StationErrorsEndTheRunAfterTheSurveyTables) {
   }
 }
 
+// A zone-to-zone table that is missing, or a text table without a record,
+// ends the run before any pass reads it.
 TEST(StartupSteps, InputErrorsEndTheRunWithTheirMessage) {
-  TempFolder tmp;
-  MODELCOMMON mc;
-  mc.control.NCITY = 1;
-  mc.control.INPUTCTPPSKIMFILENAME(Scenario::Existing) = tmp / "missing.asc";
-  try {
-    read_zone_table_inputs(mc);
-    FAIL() << "the run went on";
-  } catch (const ModelRunEnded& e) {
-    EXPECT_EQ(e.message, "Input CTPPSkim file not found: " + (tmp / "missing.asc"));
-    EXPECT_TRUE(e.boxed);
+  struct Case {
+    const char* name;
+    bool written;
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"missing.asc", false, {}, "Input CTPPSkim file not found: "},
+      {"empty.asc", true, {}, "Input file has no records: "},
+      {"blank.asc", true, {"   ", "", "  "}, "Input file has no records: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder tmp;
+    MODELCOMMON mc;
+    mc.control.NCITY = 1;
+    mc.control.INPUTCTPPSKIMFILENAME(Scenario::Existing) = tmp / c.name;
+    if (c.written) write_file(tmp / c.name, c.lines);
+    try {
+      read_zone_table_inputs(mc);
+      FAIL() << "the run went on";
+    } catch (const ModelRunEnded& e) {
+      EXPECT_EQ(e.message, c.message + (tmp / c.name));
+      EXPECT_TRUE(e.boxed);
+    }
   }
 }
 

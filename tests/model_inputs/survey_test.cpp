@@ -116,8 +116,9 @@ TEST(SurveyTable, BandsOfTheOtherSummaryTypes) {
 TEST(SurveyTable, ReadThroughTheCheckedLinesBomAndDoubledCrAlikeDamageNamed) {
   const std::string a = survey_line("360610001000", "360610002000", 10, 2, 3);
   const std::string b = survey_line("360610002000", "360610001000", 4, 0, 0);
-  // A byte-order mark and CR CR LF line ends give the same trips.
-  for (const std::string& bytes : {a + "\n" + b + "\n", "\xEF\xBB\xBF" + a + "\r\r\n" + b + "\r\r\n"}) {
+  // A byte-order mark, CR CR LF line ends and a last line without its end
+  // give the same trips.
+  for (const std::string& bytes : {a + "\n" + b + "\n", "\xEF\xBB\xBF" + a + "\r\r\n" + b + "\r\r\n", a + "\n" + b}) {
     SurveyFixture f;
     tarvo_test::write_file(f.s.names[0], bytes);
     f.read();
@@ -126,7 +127,8 @@ TEST(SurveyTable, ReadThroughTheCheckedLinesBomAndDoubledCrAlikeDamageNamed) {
   }
   // Damage that would lose or shift trips ends the run naming the file and line.
   const std::pair<std::string, std::string> damaged[] = {
-      {a + "\n" + b, "Input file cut short (line 2 has no line end): "},
+      {a + "\n" + b.substr(0, 2000),
+       "Input file cut short (line 2, no line end, shorter than the lines before): "},
       {a + "\n" + b.substr(0, 30) + std::string(1, '\0') + b.substr(31) + "\n", "Input file holds a NUL byte in line 2: "},
       {a + "\n" + b + std::string(1000, ' ') + "\n", "Input file line 2 is longer than 5000 characters: "},
       {"", "Input file has no records: "},

@@ -132,6 +132,9 @@ TEST(CellTrips, FactorsNeverCarryMoreTransitTripsThanPersonTrips) {
   // its person trips for 0-car households, 0.9 for the others; of the person
   // trips times a regional factor below 1) and its cells keep their
   // proportions. A factor that stays within the cap changes nothing.
+  // What the cap takes is counted where the linked trips are: by purpose
+  // and class, as boardings, and as boardings at the station groups of the
+  // legs it came from (the factored cell runs from group 1 to group 2).
   struct Case {
     int own;
     float factor, global;
@@ -141,8 +144,12 @@ TEST(CellTrips, FactorsNeverCarryMoreTransitTripsThanPersonTrips) {
                         {2, 50.0f, 1.0f, 90.0},
                         {3, 1000.0f, 1.5f, 90.0},
                         {1, 50.0f, 0.5f, 49.5},
+                        // A regional factor of 0.8733 holds every capped 1-car
+                        // segment at 0.786 of its person trips.
+                        {2, 50.0f, 0.8733f, 90.0 * 0.8733f},
                         {1, 2.0f, 1.0f, 0.3 * 100 + 0.03 * 100}};
   for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.own) + " " + std::to_string(k.factor) + " " + std::to_string(k.global));
     LoadRun r;
     r.mc.control.G4GTYPE = 6;
     r.mc.inputs.work.g4g_allocated = true;
@@ -152,12 +159,29 @@ TEST(CellTrips, FactorsNeverCarryMoreTransitTripsThanPersonTrips) {
       r.mc.stations.STATIONGROUPFACTOR(e, 1, 1, 1, k.own, 1) = k.factor;
       r.mc.stations.STATIONGROUPFLAG(e, 1, 1, 1, k.own, 1) = 1;
     }
+    r.leg(1, 1, 1, 1, 1, 3);
     ASSERT_EQ(r.load(1, 1, k.own, 1), "");
     const LoadTables& t = r.mc.loads;
     const Own o = Own(k.own);
-    EXPECT_NEAR(t.DATAOUT(Access::All, o, Path::AllTransit), k.transit, 1e-3) << k.own << " " << k.factor;
+    EXPECT_NEAR(t.DATAOUT(Access::All, o, Path::AllTransit), k.transit, 1e-3);
     const double factored = t.DATAOUT(Access::Walk, o, Path::FGO), plain = t.DATAOUT(Access::KNR, o, Path::BUS);
-    EXPECT_NEAR(factored / plain, k.factor * r.cell_trips(1, 1) / r.cell_trips(3, 2), 1e-3) << k.own << " " << k.factor;
+    EXPECT_NEAR(factored / plain, k.factor * r.cell_trips(1, 1) / r.cell_trips(3, 2), 1e-3);
+
+    // Without the cap: every cell times the regional factor, the first also
+    // times its group factor.
+    const double cell = static_cast<double>(k.global) * k.factor * r.cell_trips(1, 1);
+    const double uncapped = static_cast<double>(k.global) * (0.3 * 100 - r.cell_trips(1, 1)) + cell;
+    const double taken = uncapped - k.transit;
+    EXPECT_NEAR(t.LINKEDTRIPS(S, Purpose::HBW, o), k.transit, 1e-3);
+    double classes = 0;
+    for (Purpose p : each(Purpose::HBW, Purpose::NHB))
+      for (Own c : each(Own::Zero, Own::TwoPlus)) classes += t.cap.trips(S, p, c);
+    EXPECT_NEAR(t.cap.trips(S, Purpose::HBW, o), taken, 1e-3);
+    EXPECT_NEAR(classes, taken, 1e-3);
+    EXPECT_NEAR(t.cap.boards(S), taken, 1e-3);  // every path boards once
+    const double at_each_end = cell * taken / uncapped / 2;
+    EXPECT_NEAR(t.cap.group_boards(S, StationGroup{1}), at_each_end, 1e-3);
+    EXPECT_NEAR(t.cap.group_boards(S, StationGroup{2}), at_each_end, 1e-3);
   }
 }
 

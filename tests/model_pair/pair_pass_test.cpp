@@ -4,9 +4,12 @@
 // mode choice on several threads against one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
+#include "model/inputs/startup_steps.h"
 #include "model/stations/path_stations.h"
 #include "tests/model_pair/pair_fixture.h"
 
@@ -122,6 +125,44 @@ TEST(PairPass, TextTableGivesTheSameMarketAsBinary) {
   EXPECT_FLOAT_EQ(text.P(4, 1, 2), 35);
 }
 
+// The control file names a text table where an earlier binary run of the
+// same name left its ".bin": start-up keeps the name, and the pass reads the
+// text table, not the older binary one (here cut inside a record).
+TEST(PairPass, TextTableIsReadAsNamedNotTheBinaryBesideIt) {
+  PairRun run(kZones);
+  run.mc.control.SUMMARYTYPE = 2;
+  run.write_binary({market_records()[0], market_records()[2]}, 100);
+  run.write_text(market_records());
+  run.mc.inputs.list(1).Z2ZOLDORNEW = 0;  // as the start-up finds it
+  try {
+    read_zone_table_inputs(run.mc);
+  } catch (const ModelRunEnded& e) {
+    FAIL() << e.message;
+  }
+  EXPECT_EQ(run.mc.inputs.list(1).Z2ZOLDORNEW, 1);
+  EXPECT_EQ(run.mc.control.INPUTCTPPSKIMFILENAME(Scenario::Existing), run.table);
+  ASSERT_EQ(run.read(), "");
+  EXPECT_EQ(run.mc.market.records, 5);
+  EXPECT_FLOAT_EQ(run.P(4, 1, 2), 35);
+}
+
+// A text table's project flags are set by the loads alone (at a new station
+// or section): a pair starts with none, whatever the pair before it marked,
+// on one thread and on several.
+TEST(PairPass, TextTablePairsStartWithoutProjectFlags) {
+  for (int threads : {1, 3}) {
+    PairRun run(kZones);
+    run.mc.threads = threads;
+    run.write_text(market_records());
+    // As the loads of the pair before left them.
+    for (int path = 1; path <= 3; ++path)
+      for (int acc = 1; acc <= 3; ++acc) run.mc.stations.PROJECTFLAG(1, path, acc, 1) = 1;
+    ASSERT_EQ(run.read(), "") << threads;
+    const auto& f = run.mc.stations.PROJECTFLAG_;
+    EXPECT_EQ(std::count(f.begin(), f.end(), 0), static_cast<long>(f.size())) << threads;
+  }
+}
+
 TEST(PairPass, EveryPurposeReadsTheWholeTableAgain) {
   PairRun run(kZones);
   run.write_binary(market_records());
@@ -183,6 +224,35 @@ TEST(PairPass, BinaryNumbersOutsideTheirRangeEndTheRunNamingFileAndRecord) {
     if (c.flag >= 0) v[2].ININTEGER2[static_cast<std::size_t>(c.flag)] = c.value;
     run.write_binary(v);
     EXPECT_EQ(run.read(), "Error reading CTPPSkim field " + c.field + " in " + binary_table_name(run.table) + " record 3");
+  }
+}
+
+// A text line is a whole record or damage named with its line (blank lines
+// counted): one short of its columns would read its lost values as 0.
+TEST(PairPass, TextLinesThatAreNoWholeRecordEndTheRunNamingTheLine) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::string>&)> damage;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"cut short", [](auto& l) { l[3].resize(1500); }, "line 4 is cut short (1500 of 2632 characters): "},
+      {"cut in the stop ids", [](auto& l) { l[3].resize(2600); }, "line 4 is cut short (2600 of 2632 characters): "},
+      {"two records on one line", [](auto& l) { l[3] += l[4]; }, "line 4 is longer than 5000 characters: "},
+      {"NUL byte", [](auto& l) { l[1][100] = '\0'; }, "holds a NUL byte in line 2: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PairRun run(kZones);
+    run.write_text(market_records());
+    std::vector<std::string> lines;
+    for (const auto& r : market_records()) lines.push_back(zp::format_text(r));
+    lines.insert(lines.begin() + 2, "");  // a blank line counts as a line
+    c.damage(lines);
+    std::ofstream out(run.table, std::ios::binary);
+    for (const auto& l : lines) out << l << "\r\n";
+    out.close();
+    EXPECT_EQ(run.read(), "Input CTPPSkim file " + c.message + run.table);
   }
 }
 

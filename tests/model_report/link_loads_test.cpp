@@ -94,7 +94,10 @@ TEST(LinkLoads, GroupTablesLeaveLoadsSummariesAndStopLimit) {
   const auto route = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("      1  R1", 0) == 0; });
   ASSERT_NE(route, lines.end());
   EXPECT_EQ(route->substr(60), "       14.50        0.00        0.00");
-  // Stop summary: stops with riders only.
+  // Stop summary: stops with riders only, their ons and offs in the direction the loads run.
+  EXPECT_NE(find("Scenario Stop No  Stop_id                   Stop_name                 P-A Ons    P-A Offs    "
+                 "(Ons+Offs)/2"),
+            lines.end());
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& l) { return l.rfind("Existing       8  ", 0) == 0; }),
             lines.end());

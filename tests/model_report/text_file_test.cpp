@@ -53,3 +53,27 @@ TEST(StagedTextFile, PutInPlaceOnlyWithTheRunsOtherOutputsWithItsHeadFirst) {
   EXPECT_EQ(tarvo_test::read_file(dir / "util.prn"), "alone\n");
   EXPECT_EQ(entries(dir.path()), 3);
 }
+
+// A part written before its length was known takes the lines that replace
+// it, fewer or more, when the file is finished, behind the head.
+TEST(StagedTextFile, APartGivesWayToItsLinesWhenFinished) {
+  tarvo_test::TempDir dir("tarvo_text");
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{"one"}, std::vector<std::string>{"one", "two", "three", "four"}}) {
+    platform::StagingSet set;
+    TextFile out;
+    ASSERT_TRUE(out.open(dir / "run.prn", &set));
+    out.line("before");
+    const long at = out.position();
+    out.line("a");
+    out.line("b");
+    const long length = out.position() - at;
+    out.line("after");
+    out.replace_when_finished(at, length, lines);
+    ASSERT_TRUE(out.finish({"head"}));
+    ASSERT_TRUE(set.commit_all().empty());
+    std::string want = "head\nbefore\n";
+    for (const std::string& l : lines) want += l + "\n";
+    EXPECT_EQ(tarvo_test::read_file(dir / "run.prn"), want + "after\n");
+  }
+}

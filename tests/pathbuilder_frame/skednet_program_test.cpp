@@ -131,6 +131,30 @@ TEST(SkednetProgram, FailuresEndTheRunWithTheirMessages) {
   }
 }
 
+// A control file written by hand may end without its last line end: read
+// like any other line unless the cut provably took its value.
+TEST(SkednetProgram, HandWrittenControlFileWithoutItsLastLineEnd) {
+  struct Case {
+    std::string last;
+    std::string fault;  // "" when the run succeeds
+  };
+  for (const Case& c : {Case{"NTimeSamples=1", ""}, Case{"NTimeSamples", "no \"=\" after its key"},
+                        Case{"PathName=", "no value after its \"=\""}}) {
+    Project p;
+    const std::string ctl = p.control(c.last);
+    const int code = p.run(ctl);
+    const auto log = p.log_messages();
+    if (c.fault.empty()) {
+      EXPECT_EQ(code, 0) << c.last;
+      EXPECT_EQ(log.back(), "Skednet Successful");
+    } else {
+      EXPECT_NE(code, 0) << c.last;
+      EXPECT_TRUE(has(log, "***Error: control file cut short: its last line has no line end and " + c.fault));
+      EXPECT_TRUE(has(log, "in File " + ctl + " line 12: " + c.last)) << c.last;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,9 @@
 // Whole loads of slices of real feeds (see tests/fixtures/gtfs/README.md).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "gtfs_harness.h"
 
 namespace gtfs_test {
@@ -94,6 +97,54 @@ TEST(RealFeeds, FrequencyFeed) {
   for (const TripRecord& tr : h.t.TRIP) made += tr.trip_code[9] == '@';
   EXPECT_EQ(made, 12 + 7);
   EXPECT_EQ(h.t.NX(), 1);
+}
+
+// Each file of the real feeds read without its last line end loads the
+// same; cut in its last row, after the row's first field, it is refused
+// naming the file.
+TEST(RealFeeds, LastLineWithoutItsEndAndCutInIt) {
+  struct Feed {
+    const char* fixture;
+    char suffix;
+    int day;
+  };
+  for (const Feed& f : {Feed{"samtrans_slice", 'S', 20171114}, Feed{"caltrain_slice", 'C', 20171114},
+                        Feed{"trimet_vermont", 'T', 20180530}, Feed{"imaginary", 'I', 20190311}}) {
+    std::size_t clean = 0;
+    {
+      Harness h;
+      h.s.PROCFULLDAY = 1;
+      h.add_feed("", f.suffix, f.day, fixture_dir(f.fixture));
+      load_all(h);
+      clean = h.t.stoptm.size();
+    }
+    for (const auto& entry : fs::directory_iterator(fixture_dir(f.fixture))) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path().extension() != ".txt") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      std::string unended = text;
+      while (!unended.empty() && (unended.back() == '\n' || unended.back() == '\r')) unended.pop_back();
+      const std::size_t last_row = unended.rfind('\n') + 1;
+      const std::string cut = unended.substr(0, unended.find(',', last_row) + 1);
+      for (const std::string* bytes : std::vector<const std::string*>{&unended, &cut}) {
+        Harness h;
+        h.s.PROCFULLDAY = 1;
+        const std::string root = h.add_feed("feed", f.suffix, f.day);
+        for (const auto& other : fs::directory_iterator(fixture_dir(f.fixture)))
+          fs::copy_file(other.path(), root + other.path().filename().string());
+        h.write(root, name, *bytes);
+        const std::string error = run_error([&] { load_all(h); });
+        if (bytes == &unended) {
+          EXPECT_EQ(error, "") << f.fixture << " " << name;
+          EXPECT_EQ(h.t.stoptm.size(), clean) << f.fixture << " " << name;
+        } else {
+          EXPECT_EQ(error.rfind("***Error: File " + root + name + " line ", 0), 0u) << f.fixture << " " << name << " " << error;
+          EXPECT_NE(error.find(": the file is cut short"), std::string::npos) << f.fixture << " " << name << " " << error;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -174,6 +174,38 @@ TEST(RoutesAndTrips, FeedWithOnlyCalendarDates) {
             std::string::npos);
 }
 
+// Calendar faults name the file and line, in the message list and the report.
+TEST(RoutesAndTrips, CalendarFaultsNameTheFile) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* error;
+    const char* place;  // after "in File <root><file> "
+  };
+  const Case cases[] = {
+      {"calendar.txt",
+       "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,end_date\n"
+       "WK,1,1,1,1,1,0,0,2007.01.01,20191231\n",
+       "***Error: Invalid date in calendar file: >2007.01.01<", "line 2: start_date is not a date written YYYYMMDD"},
+      {"calendar_dates.txt", "service_id,date,exception_type\nWK,20190305,1\nSA,2019-03-09,1\n",
+       "***Error: Invalid date in calendar_dates file: >2019-03-09<", "line 3: date is not a date written YYYYMMDD"},
+      {"calendar.txt",
+       "service_id,monday,tuesday,wednesday,thursday,friday,saturday,start_date,end_date\n"
+       "WK,1,1,1,1,1,0,20190101,20191231\n",
+       "***Error: No sunday field in calendar file", "line 1: the header names no such column"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    auto root = h.add_feed("a", 'A', kTuesday);
+    h.write(root, c.file, c.text);
+    EXPECT_EQ(run_error([&] { read_service_days(h.io, h.s, h.t); }), c.error) << c.file;
+    const std::string place = "in File " + root + c.file + " " + c.place;
+    EXPECT_TRUE(h.said(place)) << place;
+    EXPECT_TRUE(h.reported(c.error));
+    EXPECT_TRUE(h.reported(place));
+  }
+}
+
 TEST(RoutesAndTrips, BlockIdsAreDroppedWhenWaitsComeFromFrequencies) {
   Harness h;
   auto root = h.add_feed("a", 'A', kTuesday);

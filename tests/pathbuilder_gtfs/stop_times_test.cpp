@@ -78,6 +78,15 @@ TEST(StopTimes, LoadFaults) {
     EXPECT_EQ(sc.load_error().rfind(c.error, 0), 0u) << c.error << " / " << sc.load_error();
   }
   {
+    // The faults of a line name the file and the line, the ids as the feed writes them.
+    Scenario sc({"T1,R1"}, kStops);
+    sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,NADAR,2"}));
+    EXPECT_EQ(sc.load_error().rfind("*** stop tm error: stop not found: NADAR    A for trip T1       A", 0), 0u);
+    EXPECT_TRUE(sc.h.said("in File " + sc.root +
+                          "stop_times.txt line 3: stop_id NADAR of trip T1 is not in the feed's stops.txt"));
+    EXPECT_TRUE(sc.h.reported("stop_times.txt line 3: stop_id NADAR"));
+  }
+  {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,-2"}));
     EXPECT_EQ(sc.load_error(), "***Error: stop_sequence >-2< is not a whole number 0 or above in " + sc.root +
@@ -89,21 +98,32 @@ TEST(StopTimes, LoadFaults) {
   EXPECT_TRUE(sc.h.said("***Error: No stop_id field in stop_times file"));
 }
 
-// A stop_times file cut short at a line end leaves trips of the service day
-// with fewer than the two stop times every trip has: the run stops naming
-// the file, whether a trip lost all its stop times or all but one.
-TEST(StopTimes, TripsWithFewerThanTwoStopTimesEndTheRun) {
+// GTFS asks two stop times of every trip; a feed that breaks the rule for a
+// trip or two goes on without them, told with the file, the count and the
+// trips as the feed names them. A feed whose trips of the day all break it
+// (a file cut short at a line end, or another feed's) ends the run.
+TEST(StopTimes, TripsWithFewerThanTwoStopTimesAreLeftOut) {
   const std::vector<std::string> t1 = {"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"};
-  Scenario none({"T1,R1", "T2,R1", "T3,R1"}, kStops);
-  none.file("stop_times.txt", stop_times(t1));
-  EXPECT_EQ(none.load_error(), "***Error: 2 of 3 trips of the service day have fewer than two stop times in " +
-                                   none.root + "stop_times.txt (first T2       A): the file is cut short or belongs to another feed");
-  std::vector<std::string> one = t1;
-  one.push_back("T2,07:10:00,07:10:00,S1,1");
-  Scenario single({"T1,R1", "T2,R1"}, kStops);
-  single.file("stop_times.txt", stop_times(one));
-  EXPECT_NE(single.load_error().find("1 of 2 trips of the service day have fewer than two stop times"),
-            std::string::npos);
+  std::vector<std::string> rows = t1;
+  rows.push_back("LONG-TRIP-0003,07:10:00,07:10:00,S1,1");
+  Scenario sc({"T1,R1", "T2,R1", "LONG-TRIP-0003,R1"}, kStops);
+  sc.file("stop_times.txt", stop_times(rows));
+  sc.load();
+  EXPECT_TRUE(sc.h.said("***Warning: 2 of 3 trips of the service day have fewer than two stop times in " + sc.root +
+                        "stop_times.txt (first T2 with none, LONG-TRIP-0003 with one at line 4): they are left out "
+                        "of the network"))
+      << sc.h.messages.back();
+  EXPECT_TRUE(sc.h.reported("2 of 3 trips of the service day have fewer than two stop times"));
+  ASSERT_EQ(sc.h.t.stoptm.size(), 2u);  // the lone stop time is not loaded
+  EXPECT_EQ(sc.arrivals("T1       A").size(), 2u);
+
+  Scenario none({"T1,R1", "T2,R1"}, kStops);
+  none.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1"}));
+  EXPECT_EQ(none.load_error(), "***Error: none of the 2 trips of the service day has two stop times in " +
+                                   none.root +
+                                   "stop_times.txt (first T1 with one at line 2, T2 with none): the file is cut "
+                                   "short or belongs to another feed");
+
   Scenario whole({"T1,R1"}, kStops);
   whole.file("stop_times.txt", stop_times(t1));
   whole.load();

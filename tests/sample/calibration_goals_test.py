@@ -8,19 +8,25 @@ calibration set to
   07  five district-factor passes and the application pass: the distance of
       the station groups' two-way boardings from their goals, summed over the
       counted groups, is smaller after the last calibration pass than after
-      the first (small sample), and every pass that ends farther from the
-      goals than the pass before says so in the report and the log (both
-      sizes: the full sample's counts contradict its boarding target, and
-      the district factors cannot meet both);
+      the first, and every pass that ends farther from the goals than the
+      pass before says so in the report and the log;
   12  the group-for-group balancing to the station-group and route counts:
       the balanced boardings of the route-count groups and of the station
       groups lie nearer their counts than the modelled ones (the route counts
-      of the sample tie to the routes of the schedules).
+      of the sample tie to the routes of the schedules);
+  06  with a boarding target thirty times the sample's, beyond what its
+      station counts allow: the calibrated year ends far short of it and
+      says by how much, and what the cap of transit trips at person trips
+      took (the regional factor pushes the transit shares of 0-car
+      households past it), in the log within the message list's width and
+      at the head of the calibration summary. The sample's own run says
+      nothing of its boarding target, which it meets within 5 %.
 
   calibration_goals_test.py BUILD_DIR SOURCE_DIR [small|full]
 """
 import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -55,17 +61,26 @@ def project_environment(project):
     return env
 
 
-def run_model(build, project, group_type):
+def control_value(project, key):
+    with open(os.path.join(project, "Scratch", "TARVOCtl.ctl"), newline="") as f:
+        for line in f.read().splitlines():
+            if line.startswith(key + "="):
+                return line[len(key) + 1:]
+    fail("the model control file has no %s line" % key)
+
+
+def run_model(build, project, group_type, settings=None):
     ctl = os.path.join(project, "Scratch", "TARVOCtl.ctl")
     with open(ctl, newline="") as f:
         lines = f.read().splitlines(keepends=True)
-    found = False
-    for i, line in enumerate(lines):
-        if line.startswith("GroupCalibrationType="):
-            lines[i] = "GroupCalibrationType=%s\r\n" % group_type
-            found = True
-    if not found:
-        fail("the model control file has no GroupCalibrationType line")
+    for key, value in dict(settings or {}, GroupCalibrationType=group_type).items():
+        found = False
+        for i, line in enumerate(lines):
+            if line.startswith(key + "="):
+                lines[i] = "%s=%s\r\n" % (key, value)
+                found = True
+        if not found:
+            fail("the model control file has no %s line" % key)
     with open(ctl, "w", newline="") as f:
         f.writelines(lines)
     subprocess.run([os.path.join(build, "TARVOCOMPONENTS", "TARVO"), ctl.replace(" ", "?"), "run"], cwd=build,
@@ -136,6 +151,59 @@ def g4g_distances(report, title):
     return before, after
 
 
+def sample_report(project):
+    reports = glob.glob(os.path.join(project, "Reports", "*Results.prn"))
+    if len(reports) != 1:
+        fail("expected one results report of the sample, found %d" % len(reports))
+    with open(reports[0], errors="replace") as f:
+        return f.read().splitlines()
+
+
+def calibration_head(report):
+    """The warnings at the head of the calibration summary, joined."""
+    heads = [i for i, l in enumerate(report) if l.startswith("SECTION    3: SUMMARY OF STATION GROUP CALIBRATION")]
+    if not heads:
+        fail("no calibration summary in the report")
+    end = report.index("Station Group Boardings After Adjustment", heads[0])
+    return " ".join(l.strip() for l in report[heads[0]:end] if l.startswith(" WARNING: ") or l.startswith(" " * 10))
+
+
+def check_target_beyond_reach(build, project, own_report):
+    """A boarding target thirty times the sample's: the calibrated year ends
+    short of it and says by how much and what the cap took."""
+    if "boarding target" in calibration_head(own_report):
+        fail("the sample's own run warns of its boarding target")
+    target = int(float(control_value(project, "TargetRidership"))) * 30
+    report, log = run_model(build, project, "06", {"TargetRidership": str(target)})
+    for line in log:
+        if len(line.rstrip()) > 112:
+            fail("a log message is wider than the message list: " + line)
+    said = " ".join(l.strip() for l in log)
+    head = calibration_head(report)
+    short = re.search(r"Warning: the calibrated existing year ends (-\d+\.\d) %% from its boarding target: "
+                      r"(\d+) boardings against %d" % target, said)
+    if not short:
+        fail("the log does not say that the calibrated year misses its boarding target: " + said)
+    boards = int(short.group(2))
+    if not float(short.group(1)) < -5 or abs(100.0 * (boards / target - 1) - float(short.group(1))) > 0.06:
+        fail("the boarding target's shortfall is said wrongly: " + short.group(0))
+    if short.group(0)[len("Warning: "):] not in head:
+        fail("the head of the calibration summary does not say the boarding target's shortfall: " + head)
+    cap = re.search(r"Warning: the existing year's cap of transit trips at person trips took (\d+) linked trips "
+                    r"\((\d+) boardings\): ((?:(?:HBW|HBO|NHB) (?:0-car|1-car|2\+car) \d+,? )+)", said + " ")
+    if not cap or int(cap.group(1)) < 1:
+        fail("the log does not say what the cap took: " + said)
+    named = re.findall(r"(\d+),? ", cap.group(3))
+    if abs(sum(int(v) for v in named) - int(cap.group(1))) > len(named):
+        fail("the cap's take by purpose and class does not add up to its total: " + cap.group(0))
+    if "Warning: boardings the cap took, by station group:" not in said:
+        fail("the log does not say where the cap took its boardings: " + said)
+    if "the existing year's cap of transit trips at person trips took %s linked trips" % cap.group(1) not in head:
+        fail("the head of the calibration summary does not say what the cap took: " + head)
+    print("boarding target %d: %d boardings, the cap took %s linked trips (%s boardings)"
+          % (target, boards, cap.group(1), cap.group(2)))
+
+
 def main():
     build, source = (os.path.abspath(a) for a in sys.argv[1:3])
     size = sys.argv[3] if len(sys.argv) > 3 else "small"
@@ -144,6 +212,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="calibration_goals_") as tmp:
         project = os.path.join(tmp, "sample") + "/"
         run_sample(source, build, project, size)
+        own_report = sample_report(project)
 
         report, log = run_model(build, project, "07")
         passes = two_way_distances(report)
@@ -151,7 +220,7 @@ def main():
         if len(passes) != 5:
             fail("type 07: expected the group results of five calibration passes, found %d" % len(passes))
         check_moving_away_warned(passes, report, log)
-        if size == "small" and not passes[-1] < passes[0]:
+        if not passes[-1] < passes[0]:
             fail("type 07: the distance did not shrink from the first pass to the last: %s" % passes)
 
         report, _ = run_model(build, project, "12")
@@ -163,6 +232,8 @@ def main():
             fail("type 12: the route-count groups did not move towards their counts")
         if not routes[1] + stations[1] < routes[0] + stations[0]:
             fail("type 12: the groups did not move towards their counts")
+
+        check_target_beyond_reach(build, project, own_report)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 // the record, which the sanitizer build would catch).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -188,6 +189,12 @@ TEST(ShapeReaderErrors, TruncatedFilesEndWithTheMessage) {
   }
 }
 
+void patch_f64(const std::string& path, std::size_t at, double v) {
+  std::vector<char> b = shapefile_test::read_bytes(path);
+  std::memcpy(&b.at(at), &v, 8);
+  shapefile_test::write_bytes(path, b);
+}
+
 TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
   TempFolder tmp;
   const std::string stem = tmp.path("zones");
@@ -206,6 +213,11 @@ TEST(ShapeReaderErrors, CorruptCountsAndOffsets) {
       {"negative point count", [&] { patch_le32(stem + ".shp", 148, -7); }, rec1},
       {"part start at the point count", [&] { patch_le32(stem + ".shp", 156, 10); }, rec1},
       {"part starts out of order", [&] { patch_le32(stem + ".shp", 156, -3); }, rec1},
+      // Its box at 112, its points from 160 (x, then y).
+      {"a point's y not a number", [&] { patch_f64(stem + ".shp", 168, std::nan("")); },
+       rec1 + ": point 1 has a coordinate that is not a number"},
+      {"a box value not a number", [&] { patch_f64(stem + ".shp", 112, HUGE_VAL); },
+       rec1 + ": its bounding box holds a value that is not a number"},
       // An index entry past the main file is refused when the set is opened.
       {"record offset past the file", [&] { patch_be32(stem + ".shx", 100, 0x00FFFFFF); },
        "Shapefile shorter than its index says: " + stem + ".shp (record 1 of 3 ends past the file)"},

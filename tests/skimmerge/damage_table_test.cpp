@@ -98,6 +98,7 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   auto_skim.number_line = 1;
   auto_skim.number_col = 5;
   auto_skim.number_width = 3;
+  auto_skim.out_of_range = " -1";  // miles of a drive
   auto_skim.expect = {{Kind::missing, Expect::warn}};
   auto_skim.warning = {{Kind::missing, "No auto skim: auto distance and time stay 0"}};
 

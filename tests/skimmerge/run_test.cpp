@@ -260,6 +260,24 @@ TEST(LosmergeRun, FatalErrorsLeaveTheRunStartedAndTheTableWhole) {
                                                        "\r\n");
        },
        "Error:  Skim file holds a value that is not a finite number, record         2:"},
+      // A listing cut inside its last line, past the columns read or inside
+      // the stop number: the stops after it are lost with it.
+      {"stop listing cut in its last line",
+       [](Project& p) {
+         const std::string path = p.skims("PK_TR_", "SKIMstops.txt");
+         const std::string bytes = read_file(path);
+         write_file(path, bytes.substr(0, bytes.size() - 20));
+       },
+       "SKIMstops.txt line 5: the last line has no line end and is shorter than the line before it (146 characters "
+       "where it has 164): the listing is cut short"},
+      {"trip listing cut inside a number",
+       [](Project& p) {
+         const std::string path = p.skims("PK_TR_", "SKIMtrips.txt");
+         const std::string bytes = read_file(path);
+         write_file(path, bytes + "      ");
+       },
+       "SKIMtrips.txt line 4: the last line has no line end and is shorter than the line before it (6 characters "
+       "where it has 256): the listing is cut short"},
       // The zone-to-zone table: cut inside a record, or empty.
       {"short table",
        [](Project& p) {

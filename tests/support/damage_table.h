@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,12 +37,13 @@ enum class Kind {
   dbf_longer,     // a dBASE table with a record more than its header counts
   dbf_shorter,    // a dBASE table with a record fewer than its header counts
   cr_cr_lf,       // every line end doubled into CR CR LF
+  unended,        // text: the last line's end dropped (asked for by the inputs it applies to)
 };
 
 inline const char* name_of(Kind k) {
   static const char* names[] = {"missing", "empty", "cut_mid_line", "cut_boundary", "bom", "nul",
                                 "bad_number", "out_of_range", "overlong", "dbf_longer", "dbf_shorter",
-                                "cr_cr_lf"};
+                                "cr_cr_lf", "unended"};
   return names[static_cast<int>(k)];
 }
 
@@ -60,10 +62,11 @@ struct Input {
   int record_bytes = 0;             // binary: bytes per record
   int header_bytes = 0;             // binary: bytes before the first record
   // Where a number of the file is: line (from 1) and columns (from 1) of a
-  // numeric field, or for a dBASE table its record (from 1) and the
-  // columns inside the record. 0: the file has no number to spoil.
+  // numeric field, or for a dBASE table or a binary file its record (from 1)
+  // and the columns (bytes) inside the record. 0: the file has no number to
+  // spoil. A binary number is a little-endian real of 4 or 8 bytes.
   int number_line = 0, number_col = 0, number_width = 0;
-  std::string out_of_range;         // text put there for an impossible number ("" : no such cell)
+  std::string out_of_range;         // text (binary: the bytes) put there for an impossible number ("" : no such cell)
   std::map<Kind, Expect> expect;    // the file's own cells; kinds not named use the format's rule
   std::map<Kind, std::string> warning;  // warn cells: the log text looked for
   std::vector<Kind> not_checked;    // kinds the program cannot tell (said why where the row is written)
@@ -200,6 +203,21 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
     case Kind::out_of_range: {
       std::string d = s;
       std::size_t at;
+      if (in.format == Format::binary) {
+        // Not a number: a NaN of the field's width.
+        at = static_cast<std::size_t>(in.header_bytes) +
+             static_cast<std::size_t>(in.record_bytes) * static_cast<std::size_t>(in.number_line - 1) +
+             static_cast<std::size_t>(in.number_col - 1);
+        std::string put = in.out_of_range;
+        if (k == Kind::bad_number) {
+          const double nan8 = std::numeric_limits<double>::quiet_NaN();
+          const float nan4 = std::numeric_limits<float>::quiet_NaN();
+          put.assign(in.number_width == 8 ? reinterpret_cast<const char*>(&nan8) : reinterpret_cast<const char*>(&nan4),
+                     static_cast<std::size_t>(in.number_width));
+        }
+        d.replace(at, put.size(), put);
+        return d;
+      }
       if (in.format == Format::dbf)
         at = dbf_head + dbf_rec * static_cast<std::size_t>(in.number_line - 1);
       else
@@ -226,6 +244,11 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
     }
     case Kind::dbf_shorter:
       return s.substr(0, dbf_head + dbf_rec * (dbf_n - 1)) + '\x1A';
+    case Kind::unended: {
+      std::string d = s;
+      while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
+      return d;
+    }
     case Kind::cr_cr_lf: {
       std::string d;
       for (std::size_t i = 0; i < s.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/support/damage_table.h"
 #include "zone_project.h"
@@ -74,6 +75,10 @@ void write_rerun(const std::filesystem::path& dir) {
 std::vector<dt::Input> shapefile_rows(const std::string& stem, int shape_bytes) {
   dt::Input shp{stem + ".shp", dt::Format::binary, shape_bytes};
   shp.header_bytes = 100;
+  // The second record's y: of its point, or of its polygon's first point.
+  shp.number_line = 2;
+  shp.number_col = shape_bytes == 28 ? 21 : 65;
+  shp.number_width = 8;
   dt::Input shx{stem + ".shx", dt::Format::binary, 8};
   shx.header_bytes = 100;
   dt::Input dbf{stem + ".dbf", dt::Format::dbf};
@@ -89,6 +94,10 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "CATCHMAP", "Catchmap.log", "yes"); };
   prog.outputs = {"OutputData/StationData.ASC", "OutputData/TR_ZoneData.ASC", "Districts/TR_DistrictZone.dbf"};
   std::vector<dt::Input> stations = shapefile_rows("Inputs/Stations", 28);
+  // A point that is not a number is a station without a place, as exports
+  // write one: it reaches no zone, and is told.
+  stations[0].expect = {{Kind::bad_number, Expect::warn}};
+  stations[0].warning = {{Kind::bad_number, "station(s) without a location (coordinate 0 or none) reach no zone"}};
   stations[2].number_line = 2;  // the second station's TARVOTYPE
   stations[2].number_col = 2;
   stations[2].number_width = 4;
@@ -123,6 +132,8 @@ TEST(AreatabDamage, EveryInputEveryKind) {
   prog.run = [](const std::filesystem::path& dir) { return run_tool(dir, "AREATAB", "Areatab.log"); };
   prog.outputs = {"Inputs/TR_District.ASC"};
   prog.inputs = shapefile_rows("Districts/TR_DistrictZone", 136);
+  // The table is written from the attributes alone: no shape is read.
+  prog.inputs[0].expect = {{Kind::bad_number, Expect::same}};
   prog.inputs[2].number_line = 2;
   prog.inputs[2].number_width = 3;
   // The column is found in the file CATCHMAP wrote, before the table runs.
@@ -160,4 +171,40 @@ TEST(CatchmapDamage, ADistrictTableOlderThanItsShapefileIsCarriedOverAsItIs) {
                                    3));
   EXPECT_EQ(districts, (std::vector<std::string>{"  1", " 99", " 99"}));
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A district table older than its shapefile is not held to the shapefile's
+// count, but a line cut inside its fields is still damage: a district number
+// or clone text cut off would be carried over as another.
+TEST(CatchmapDamage, ADistrictTableLineCutInsideItsFieldsIsRefusedHoweverOld) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> spoil;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"last line cut in its clone text", [](const std::string& b) { return b.substr(0, b.size() - 2 - 5); },
+       "line 3: the last line has no line end and stops at column 90 of 95: the table is cut short"},
+      {"a line ending inside its district number",
+       [](const std::string& b) {
+         std::string s = b;
+         const std::size_t second = s.find('\n') + 1;
+         return s.erase(second + 32, s.find('\r', second) - (second + 32));
+       },
+       "line 2: line cut short: 32 characters where its fields need 33"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("catchmap_cut_table_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    write_rerun(dir);
+    const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
+    dt::write_all(table, c.spoil(dt::read_all(table)));
+    std::filesystem::last_write_time(table, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log", "yes");
+    EXPECT_NE(o.exit_code, 0) << c.what;
+    EXPECT_TRUE(dt::contains(o.log, "TR_District.asc " + c.said)) << c.what << "\n" << dt::last_lines(o.log, 4);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+  }
 }

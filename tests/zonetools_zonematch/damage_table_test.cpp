@@ -65,6 +65,9 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
     // A rectangle is 136 bytes with its record header; the index 8 per record.
     dt::Input shp{layer + ".shp", dt::Format::binary, 136};
     shp.header_bytes = 100;
+    shp.number_line = 2;  // the second rectangle's first y
+    shp.number_col = 65;
+    shp.number_width = 8;
     dt::Input shx{layer + ".shx", dt::Format::binary, 8};
     shx.header_bytes = 100;
     dt::Input dbf{layer + ".dbf", dt::Format::dbf};
@@ -79,6 +82,7 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
   skim.number_line = 2;
   skim.number_col = 7;  // "11,12,3.50,..." : the distance
   skim.number_width = 4;
+  skim.out_of_range = "-1";  // miles of a drive
   // A value that is not a number is told and read as 0, as the reader's rules say.
   skim.expect = {{Kind::bad_number, Expect::warn}};
   skim.warning = {{Kind::bad_number, "*** Error Reading input auto skims"}};
@@ -120,6 +124,9 @@ TEST(WalkfieldDamage, EveryInputEveryKind) {
   for (const std::string layer : {"zones", "blocks"}) {
     dt::Input shp{layer + ".shp", dt::Format::binary, 136};
     shp.header_bytes = 100;
+    shp.number_line = 2;  // the second rectangle's first y
+    shp.number_col = 65;
+    shp.number_width = 8;
     dt::Input shx{layer + ".shx", dt::Format::binary, 8};
     shx.header_bytes = 100;
     dt::Input dbf{layer + ".dbf", dt::Format::dbf};

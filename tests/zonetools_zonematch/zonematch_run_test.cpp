@@ -24,10 +24,10 @@ class ZonematchRun : public ::testing::Test {
   tarvo_test::ShellRun shell;
   std::string dir = shell.folder.path + "/";
 
-  void write_mpo(const std::vector<std::string>& taz = {"11", "12"}) {
+  void write_mpo(const std::vector<std::string>& taz = {"11", "12"}, const std::string& pop2 = "500") {
     write_layer(dir + "mpo", {kM1, kM2},
                 {{"TAZ", 'N', 6}, {"POP00", 'N', 9}, {"EMP00", 'N', 9}, {"POP20", 'N', 9}, {"EMP20", 'N', 9}},
-                {{taz[0], "1000", "200", "1100", "220"}, {taz[1], "500", "100", "600", "120"}});
+                {{taz[0], "1000", "200", "1100", "220"}, {taz[1], pop2, "100", "600", "120"}});
   }
   // Census zone 1 is agency zone 1; zone 2 covers the east 60 % of agency zone 2.
   void write_census(const std::vector<Rect>& rects = {kM1, {-119.86, 35.0, -119.8, 35.1}, kFar}) {
@@ -171,13 +171,14 @@ struct InputErrorCase {
   std::string box;
   std::string name;
   std::string skim_text = "11,12,5,10\n";
+  std::string pop2 = "500";  // the second agency zone's base-year population
 };
 
 class ZonematchInputError : public ZonematchRun, public ::testing::WithParamInterface<InputErrorCase> {};
 
 TEST_P(ZonematchInputError, EndsTheRunWithItsBoxAndLeavesNoOutputs) {
   const InputErrorCase& c = GetParam();
-  write_mpo(c.taz);
+  write_mpo(c.taz, c.pop2);
   write_census();
   if (c.skim) write_skim(c.skim_text);
   EXPECT_NE(run(), 0);
@@ -202,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
         InputErrorCase{{"11", "12"}, true, "Error:  input autoskim file has no readable record", "UnreadableSkim",
                        "orig,dest,dist,time\nx,y,1,2\n\n,,,\n"},
         InputErrorCase{{"11", "12"}, true, "Error:  input autoskim file has no readable record", "NoLayerZones",
-                       "31,32,5,10\n"}),
+                       "31,32,5,10\n"},
+        // A count below 0 would be handed out to the census zones as growth.
+        InputErrorCase{{"11", "12"}, true,
+                       ".dbf: field POP00 holds -500, not a population or employment of 0 or more",
+                       "NegativePopulation", "11,12,5,10\n", "-500"}),
     [](const ::testing::TestParamInfo<InputErrorCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -50,6 +50,16 @@ bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::
   long line_no = 0;
   while (common::read_line(in, line, line_no, fault)) {
     if (!fault.empty()) tool_error(g, " " + common::line_message(path, line_no, fault));
+    // A line that ends before its district number lost it; a last line
+    // without its line end that stops short of the record was cut, its clone
+    // text with it.
+    if (!common::trim(line).empty() && line.size() < 33)
+      tool_error(g, " " + common::line_message(path, line_no, common::short_line_fault(line, 33)));
+    if (in.eof() && line.size() < kDistrictRecordLength)
+      tool_error(g, " " + common::line_message(path, line_no,
+                                               "the last line has no line end and stops at column " +
+                                                   std::to_string(line.size()) + " of " +
+                                                   std::to_string(kDistrictRecordLength) + ": the table is cut short"));
     // Each field has its columns: a line longer than the record (a name
     // longer than its 18 columns, say) would shift the zone key and the
     // district number, and every zone would lose its district.

@@ -140,6 +140,13 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
     const std::int32_t A = zone_number(f2, n);
     if (status == 1 && P != 0 && A != 0) ++readable;
     if (P == 0 || A == 0 || loc.MPOLOC[P] == 0 || loc.MPOLOC[A] == 0) continue;
+    // Miles and minutes of a drive: a negative or endless one is damage, and
+    // would pass for the zone's shortest pair.
+    if (!(D >= 0.0f && std::isfinite(D) && T >= 0.0f && std::isfinite(T)))
+      tool_error(g, " " + common::line_message(shown_name, count,
+                                               "the distance or time of the pair of MPO zones " + std::to_string(P) +
+                                                   " and " + std::to_string(A) +
+                                                   " is not a number of 0 or more: " + common::trim(line)));
     if (P != A) ++pairs;
     const ZoneCentre cp = centre_of(mpo.zones[loc.MPOLOC[P] - 1]);
     const ZoneCentre ca = centre_of(mpo.zones[loc.MPOLOC[A] - 1]);

@@ -1,5 +1,7 @@
 #include "zonetools/zonematch/mpo_zones.h"
 
+#include <cmath>
+
 #include "common/fortran_format.h"
 #include "common/shapefile/point_in_polygon.h"
 #include "common/shapefile/zone_tool_helpers.h"
@@ -90,8 +92,18 @@ void read_mpo_zones(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const Zone
     MpoZone z;
     for (int b = 0; b < 4; ++b) z.MPOBOX[b] = static_cast<float>(reader.current.SHAPERECBOX[b]);
     z.MPOTAZ = sf::GETDBFFIELDI(reader, common::rtrim(p.taz_field), record, 1);
-    for (int k = 0; k < 10; ++k)
+    for (int k = 0; k < 10; ++k) {
       z.MPODATA[k] = static_cast<float>(sf::GETDBFFIELDR(reader, common::rtrim(p.value_fields[k]), record, 1));
+      // Population and employment are counts: a negative one (or one beyond
+      // a 4-byte real) would be handed out to the census zones as growth.
+      if (!(z.MPODATA[k] >= 0.0f && std::isfinite(z.MPODATA[k]))) {
+        report.flush();
+        tool_error(g, " MPO zone record " + std::to_string(r) + " of " + common::trim(slot.SHAPEFILENAME) +
+                          ".dbf: field " + common::trim(p.value_fields[k]) + " holds " +
+                          common::trim(sf::GETDBFFIELDC(reader, common::rtrim(p.value_fields[k]), record, 1)) +
+                          ", not a population or employment of 0 or more");
+      }
+    }
     sf::GENERATESAMPLEPOINTS(reader);
     keep_inside_cells(reader.grid, z);
     table.zones.push_back(std::move(z));

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""The planner's checks of examples/sample/checks.py on a small report and
+project made here: each check passes a sound figure and fails the fault it
+is there for (stations off their counts, a walkable station without
+walkers, person trips of the editor's default rates, census jobs piled
+downtown)."""
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples", "sample"))
+import check_report  # noqa: E402
+import checks  # noqa: E402
+
+
+def station_listing(counts):
+    """Table 1.02 as the model writes it: (stop id, count) per station."""
+    out = ["Station Listing for Scenario  3: Y2028 BUILD", " S2S#  Sequence  Station Name ...", "=" * 40]
+    for stop, count in counts:
+        out.append("%4d    %6s  %-20s %-9s%4d-%-6s%5d    %1s       %11d" % (24, "0", stop, stop[:4], 1, "GRP", 1, "E", count)
+                   + "".join("%9.2f" % 0 for _ in range(5)) + "  " + stop.ljust(25))
+    return out + ["=" * 40]
+
+
+def station_loads(rows):
+    """Table 9.01: (stop id, existing ALL, build WLK, build ALL) per station."""
+    out = ["***** AVG WEEKDAY STATION UTILIZATION (All Transit/All car HH) ************", "=" * 40]
+    for stop, existing, walk, build in rows:
+        values = [0, 0, 0, 0, existing, 0, 0, 0, 0, existing, walk, 0, 0, 0, build]
+        out.append("%-25s %-20s" % (stop, "Station") + "".join("%10d" % v for v in values))
+    return out + ["=" * 40]
+
+
+def person_trips(trips, residents):
+    return ["*** WEEKDAY PERSON TRIPS (Person Trip Input to Mode Choice *Before Regional or Group Transit Factoring*) ***",
+            "District to District Person Trip Summary for Scenario  1: Y2020 EXISTING",
+            "All Purposes All car HH", "Idist     Downt    Total", "Total  %10d" % trips,
+            "SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT",
+            "Total      762669   780148  1759996 %8d  2394023  2394023   780141" % residents]
+
+
+def jobs(rows):
+    """Table 12.01: (district, census jobs, agency jobs of the census year)."""
+    out = ["SUMMARY OF DISTRICT LEVEL CTPP, POPULATION, AND EMPLOYMENT"]
+    for name, census, agency in rows:
+        out.append("%-8s %8d %8d %8d %8d %8d %8d %8d" % (name, 1000, census, 1000, 1000, 1000, 1000, agency))
+    return out + ["Total      762669   780148  1759996  2212871  2394023  2394023   780141"]
+
+
+def results(check, lines, *extra):
+    plan = check_report.Planner()
+    check(plan, lines, *extra)
+    return plan.count, len(plan.failed)
+
+
+def write_table(stem, fields, rows):
+    """A fixed-column table and its dictionary: fields (name, width), rows of texts."""
+    with open(stem + ".DCT", "w") as f:
+        f.write(" \n%d\n" % sum(w for _, w in fields))
+        at = 1
+        for name, width in fields:
+            f.write('"%s",C,%d,%d,0,%d,0,,"","",,"Blank",\n' % (name, at, width, width))
+            at += width
+    with open(stem + ".ASC", "w") as f:
+        for row in rows:
+            f.write("".join(str(v).rjust(w) for (_, w), v in zip(fields, row)) + "\n")
+
+
+def project_with(zones, stations):
+    """A project folder with the zone tools' zone and station tables:
+    zones (latitude, longitude, residents), stations (stop id, latitude, longitude)."""
+    folder = tempfile.mkdtemp(prefix="planner_checks_")
+    out = os.path.join(folder, "OutputData")
+    os.makedirs(out)
+    write_table(os.path.join(out, "TR_ZoneData"), [("YCOORD2", 20), ("XCOORD2", 20), ("ZonePop", 12)],
+                [("%.6f" % la, "%.6f" % lo, "%.2f" % p) for la, lo, p in zones])
+    write_table(os.path.join(out, "StationData"), [("XCOORD2", 20), ("YCOORD2", 19), ("GTFS_STOPID1", 26)],
+                [("%.6f" % lo, "%.6f" % la, " " + s) for s, la, lo in stations])
+    return folder
+
+
+def main():
+    # Station fit: one of three counted stations at 40 % of its count is a
+    # third outside the band; the weighted error stays small.
+    counts = station_listing([("A&A", 100), ("B&A", 200), ("C&A", 1000), ("N&P", 0)])
+    assert results(checks.station_fit, counts + station_loads([("A&A", 40, 0, 40), ("B&A", 210, 0, 210),
+                                                               ("C&A", 1000, 0, 1000)])) == (2, 1)
+    assert results(checks.station_fit, counts + station_loads([("A&A", 90, 0, 90), ("B&A", 210, 0, 210),
+                                                               ("C&A", 1000, 0, 1000)])) == (2, 0)
+    # Stations modelled at five times their count: the weighted error fails too.
+    assert results(checks.station_fit, counts + station_loads([("A&A", 500, 0, 500), ("B&A", 1000, 0, 1000),
+                                                               ("C&A", 5000, 0, 5000)])) == (2, 2)
+
+    # Walk boardings: a station with 1,500 residents within the walk limit
+    # and riders, but no walkers, fails; one without riders (no service) and
+    # one with only 500 residents near it do not count.
+    lat, lon = 38.58, -121.49
+    project = project_with([(lat + 0.005, lon, 1500), (lat + 0.1, lon, 500)],
+                           [("W&P", lat, lon), ("X&P", lat, lon + 0.001), ("Y&P", lat + 0.1, lon)])
+    walk = lambda rows: results(checks.walk_boardings, station_loads(rows), project)  # noqa: E731
+    assert walk([("W&P", 0, 0, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 1)
+    assert walk([("W&P", 0, 25, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 0)
+
+    # Person trips a resident: the editor's default rates gave 8.5.
+    assert results(checks.person_trips_per_resident, person_trips(18702172, 2212871)) == (1, 1)
+    assert results(checks.person_trips_per_resident, person_trips(9056760, 2212955)) == (1, 0)
+
+    # Census jobs by district: downtown at 2.6 times the agency's fails; a
+    # district with under 2 % of the jobs is not held to it.
+    assert results(checks.census_jobs_by_district, jobs([(" 1-Downt", 336004, 129520), (" 2-E Inn", 444000, 650000),
+                                                         (" 3-N Inn", 400, 1000)])) == (1, 1)
+    assert results(checks.census_jobs_by_district, jobs([(" 1-Downt", 147684, 130207), (" 2-E Inn", 632064, 649900),
+                                                         (" 3-N Inn", 400, 1000)])) == (1, 0)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The model on the small sample with its zone-to-zone tables in text form.
+
+The small sample runs whole (the batch programs started from the sample
+script). Then, in two copies of the project, the skim merge's tables are
+written through the suite's record codec either in text form or in binary
+form holding only what the text form holds (z2z_text_form), YEARSCALE grows
+them for the model as it grows any table (the text form into text), and
+TARVO runs on each: the two forms of the same tables must give the same
+build, gain and project trips, within what the text form's two decimals
+change in the grown flows. The same again with the Blue line's stations
+marked new in the model's station file, whose paths then carry project trips
+only through the loads' own marks.
+
+The text copy keeps the grown binary tables of the sample run beside the
+text tables that now replace them, as an earlier binary run leaves them: the
+existing scenario's cut inside a record, the no-build scenario's removed, the
+build scenario's intact. The model must read the text tables the control file
+names and none of these.
+
+The text form has no trip numbers, so the route counts cannot be matched to
+routes, and the pre-pass that scales the work trips to the planner's target
+reads binary tables only: both copies run without the route count file and
+without the work-trip target, so that both forms model the same market.
+
+  tarvo_text_tables_test.py BUILD_DIR SOURCE_DIR
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FIGURES = (("build", "Build-year weekday linked transit trips:",
+            "*** WEEKDAY LINKED TRANSIT TRIPS (All Transit/All car HH) ***"),
+           ("gain", "Gain over the no-build network:",
+            "*** WEEKDAY INCREMENTAL LINKED TRANSIT TRIPS (All Transit/All car HH)"),
+           ("project", "Linked transit trips on the project:",
+            "*** WEEKDAY LINKED TRANSIT TRIPS ON PROJECT (All Transit/All car HH)"))
+
+
+def fail(text):
+    print("tarvo_text_tables_test: " + text)
+    sys.exit(1)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def control_values(path, key):
+    """Every value of `key` in a control file, in order."""
+    out = []
+    for line in read(path).decode("latin-1").splitlines():
+        if "=" in line and line.split("=", 1)[0].strip().upper() == key.upper():
+            out.append(line.split("=", 1)[1].strip())
+    return out
+
+
+def find_case(path):
+    """The file as the suite finds it: by any letter case of its name."""
+    if os.path.exists(path):
+        return path
+    folder, name = os.path.split(path)
+    for n in os.listdir(folder):
+        if n.lower() == name.lower():
+            return os.path.join(folder, n)
+    return path
+
+
+def copy_project(pristine, project):
+    """A copy of the project whose own paths point at the copy."""
+    shutil.copytree(pristine, project, symlinks=True)
+    old, new = pristine.encode(), project.encode()
+    for folder, _, names in os.walk(project):
+        for n in names:
+            p = os.path.join(folder, n)
+            if n.lower().endswith((".ctl", ".txt")) and not os.path.islink(p):
+                data = read(p)
+                if old in data:
+                    write(p, data.replace(old, new))
+
+
+def environment(project):
+    env = dict(os.environ, TARVOLogfileDirectory=os.path.join(project, "Logfiles") + "/", TARVO_UI="console")
+    for line in read(os.path.join(project, "Scratch", "sample_environment.txt")).decode().splitlines():
+        if "=" in line:
+            k, v = line.split("=", 1)
+            env[k] = v
+    return env
+
+
+def run(build, project, program, *args):
+    """Starts a batch program as the sample script does; its process."""
+    return subprocess.Popen([os.path.join(build, "TARVOCOMPONENTS", program), *args], cwd=build,
+                            env=environment(project), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def last_log_line(project, log):
+    path = find_case(os.path.join(project, "Logfiles", log))
+    lines = read(path).decode("latin-1").splitlines() if os.path.exists(path) else []
+    return lines[-1][22:].strip() if lines else "(no log)"
+
+
+def report_figures(project):
+    """Build, gain and project trips: the totals of the report's section 4 tables."""
+    folder = os.path.join(project, "Reports")
+    report = [n for n in os.listdir(folder) if n.endswith("Results.prn")]
+    if not report:
+        fail("no results report in " + folder)
+    lines = read(os.path.join(folder, report[0])).decode("latin-1").splitlines()
+    figures = {}
+    for key, _, title in FIGURES:
+        section = found = False
+        for line in lines:
+            section = section or re.match(r"^SECTION +4:", line) is not None
+            found = found or (section and title in line)
+            if found and line.startswith("Total "):
+                figures[key] = int(float(line.split()[-1]))
+                break
+        else:
+            fail(f"no '{title}' table in {report[0]}")
+    return figures
+
+
+def prepare(build, pristine, project, form):
+    """The project with its grown tables in `form`, grown by YEARSCALE."""
+    copy_project(pristine, project)
+    scratch = os.path.join(project, "Scratch")
+    ctl = os.path.join(scratch, "TARVOCtl.ctl")
+    lines = [l for l in read(ctl).split(b"\n") if not l.upper().startswith(b"ROUTECOUNTFILENAME=")]
+    lines = [l.split(b"=")[0] + b"=" + l[len(l.rstrip(b"\r")):] if l.upper().startswith(b"TARGETHBWLINKEDTRIPS=") else l
+             for l in lines]
+    write(ctl, b"\n".join(lines))
+    grow = [os.path.join(scratch, f"GrowCtl{i}.ctl") for i in (1, 2, 3)]
+    merged = [control_values(g, "InputZone2ZoneFilename")[0] for g in grow]
+    r = subprocess.run([os.path.join(build, "tests", "z2z_text_form"), form, *merged], stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True)
+    if r.returncode != 0:
+        fail(f"z2z_text_form {form} failed: {r.stdout}")
+    for g in grow:
+        run(build, project, "YEARSCALE", g.replace(" ", "?")).wait()
+        if last_log_line(project, "yearscale.log") != "Yearscale Successful":
+            fail(f"YEARSCALE on {g} ({form}): {last_log_line(project, 'yearscale.log')}")
+    grown = control_values(ctl, "InputCTPP&SkimFile")
+    if form == "text":
+        for name in grown:
+            if read(find_case(name))[:20] == b"See binary zone2zone":
+                fail(f"YEARSCALE wrote no text table {name}")
+        # An earlier binary run's tables beside the text ones.
+        stale = [os.path.splitext(n)[0] + ".bin" for n in grown]
+        if not all(os.path.exists(s) for s in stale):
+            fail("the sample run left no grown binary tables")
+        data = read(stale[0])
+        write(stale[0], data[:len(data) // 2 // 1756 * 1756 + 900])
+        os.remove(stale[1])
+    return ctl
+
+
+def mark_blue_new(ctl):
+    """Every existing station of the Blue line marked new in the station file."""
+    path = find_case(control_values(ctl, "InputStationFile")[0])
+    out, n = [], 0
+    for line in read(path).split(b"\n"):
+        # Columns 51-70 hold the name, 74-76 the new-station code (0 existing, 1 new).
+        if b"(Blue)" in line[50:70] and line[73:76] == b"  0":
+            line = line[:73] + b"  1" + line[76:]
+            n += 1
+        out.append(line)
+    if n == 0:
+        fail("no existing Blue station in " + path)
+    write(path, b"\n".join(out))
+
+
+def model_runs(build, projects):
+    """TARVO on every project at once; the figures of each."""
+    procs = {p: run(build, p, "TARVO", os.path.join(p, "Scratch", "TARVOCtl.ctl").replace(" ", "?"), "run")
+             for p in projects}
+    figures = {}
+    for p, proc in procs.items():
+        proc.wait()
+        end = last_log_line(p, "TARVO.log")
+        if end != "TARVO successfully completed":
+            fail(f"TARVO did not complete on {os.path.basename(p)}: {end}")
+        figures[p] = report_figures(p)
+    return figures
+
+
+def agree(a, b):
+    """The same figure within what rounding the grown flows to 0.01 moves it."""
+    return abs(a - b) <= 1 + 0.001 * max(abs(a), abs(b))
+
+
+def main():
+    build, source = (os.path.abspath(a) for a in sys.argv[1:3])
+    with tempfile.TemporaryDirectory(prefix="tarvo_text_tables_") as tmp:
+        pristine = os.path.join(tmp, "sample")
+        env = dict(os.environ, SAMPLE_SIZE="small", TARVO_BUILD_DIR=build)
+        r = subprocess.run([os.path.join(source, "examples", "run-sample"), "--no-build", "--direct", pristine + "/"],
+                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           text=True)
+        if r.returncode != 0:
+            fail("the sample did not run:\n" + r.stdout[-3000:])
+        sample = {}
+        for key, label, _ in FIGURES:
+            m = re.search(re.escape(label) + r" +(-?\d+)", r.stdout)
+            sample[key] = int(m.group(1)) if m else None
+        print(f"sample, binary tables as run: {sample}")
+
+        binary, text = os.path.join(tmp, "binary"), os.path.join(tmp, "text")
+        ctls = {p: prepare(build, pristine, p, form) for p, form in ((binary, "binary"), (text, "text"))}
+        failed = []
+        for variant in ("as generated", "Blue stations new"):
+            if variant != "as generated":
+                for ctl in ctls.values():
+                    mark_blue_new(ctl)
+            figures = model_runs(build, (binary, text))
+            b, t = figures[binary], figures[text]
+            print(f"{variant}: binary form {b}, text form {t}")
+            for key, _, _ in FIGURES:
+                if not agree(b[key], t[key]):
+                    failed.append(f"{variant}: {key} trips {t[key]} from the text tables, {b[key]} from the binary")
+        if failed:
+            fail("; ".join(failed))
+
+
+if __name__ == "__main__":
+    main()
