@@ -167,8 +167,9 @@ struct TableIndexError : std::out_of_range {
 // in order: Table<float, Scenario, Purpose, District> t("NAME", ...); t(s, p, d).
 // The element order is the last index fastest. No index reaches past the
 // table's cells in any build, and debug builds hold each index to its axis;
-// a fault names the table. (Each index to its axis in every build cost 7 to
-// 11 % more instructions on the whole model; the cell check costs 1.3 %.)
+// a fault names the table. (On the whole model, each index held to its axis
+// in every build costs 8 % more instructions; the cell check 1.9 %, within
+// the run-to-run spread of its time.)
 template <class T, class... Ix>
 class Table {
  public:
