@@ -170,7 +170,7 @@ void read_control_file(GrowthRun& run) {
   }
   // A last line without its line end, as editors leave it, is read like any
   // other unless the cut provably took its value.
-  const bool unended = line_no > 0 && std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) != '\n';
+  const bool unended = line_no > 0 && !ends_its_last_line(f);
   std::fclose(f);
   const std::string cut = unended ? common::unended_line_fault(last_line) : std::string();
   if (!cut.empty())

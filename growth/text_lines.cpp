@@ -32,6 +32,11 @@ bool read_line(std::FILE* f, std::string& line, const std::string& file, long& l
   return true;
 }
 
+bool ends_its_last_line(std::FILE* f) {
+  if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) <= 0) return true;
+  return std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) == '\n';
+}
+
 std::string rtrimmed(std::string_view s) { return std::string(common::zonepair::fixed::rtrim(s)); }
 std::string trimmed(std::string_view s) { return std::string(common::zonepair::fixed::trim(s)); }
 

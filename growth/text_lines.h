@@ -11,6 +11,9 @@ namespace growth {
 // past); false at the end of the file. line_no counts the lines read; a NUL
 // byte or an overlong line ends the run with a message naming file and line.
 bool read_line(std::FILE* f, std::string& line, const std::string& file, long& line_no);
+// True when the file's last byte ends a line (or the file is empty); moves
+// the file's position.
+bool ends_its_last_line(std::FILE* f);
 // A copy without trailing blanks.
 std::string rtrimmed(std::string_view s);
 // A copy without leading and trailing blanks.

@@ -102,12 +102,6 @@ std::string first_keys(const std::vector<std::string>& keys) {
   return s;
 }
 
-// True when the file's last byte ends a line (or the file is empty).
-bool ends_its_last_line(std::FILE* f) {
-  if (std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) <= 0) return true;
-  return std::fseek(f, -1, SEEK_END) == 0 && std::fgetc(f) == '\n';
-}
-
 // The zone-match tool writes the growth-factor table and the auto
 // equivalence file (TARVOEquivFile, set by the menu) from one list: a line
 // per zone with agency data, in key order, in each. A factor table whose

@@ -102,8 +102,7 @@ void note_goal_distance(MODELCOMMON& mc) {
                              " after pass " + std::to_string(pass);
     mc.files.RESULTSREPORT.line(" ");
     mc.files.RESULTSREPORT.line(" WARNING: " + text);
-    mc.message("Warning: " + text);
-    gs.warnings.push_back({text, {}});
+    say_warning(mc, {text, {}});
   }
   gs.goal_distance.emplace_back(pass, d);
 }
