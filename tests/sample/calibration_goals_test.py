@@ -2,8 +2,9 @@
 """The model's goal-seeking on the small sample project, run whole.
 
 The sample chain runs once (the batch programs started from the sample
-script); then TARVO runs again on the same project with the station-group
-calibration set to
+script), or TARVO_SAMPLE_CHAIN names a small sample already run through it,
+of which the test makes a copy (sample_copy.py); then TARVO runs again on
+the project with the station-group calibration set to
 
   07  five district-factor passes and the application pass: the distance of
       the station groups' two-way boardings from their goals, summed over the
@@ -30,6 +31,8 @@ import re
 import subprocess
 import sys
 import tempfile
+
+import sample_copy
 
 
 def fail(text):
@@ -211,7 +214,12 @@ def main():
         fail("the sample size is small or full, not " + size)
     with tempfile.TemporaryDirectory(prefix="calibration_goals_") as tmp:
         project = os.path.join(tmp, "sample") + "/"
-        run_sample(source, build, project, size)
+        chain = os.environ.get("TARVO_SAMPLE_CHAIN", "") if size == "small" else ""
+        if chain:
+            pristine = sample_copy.snapshot(chain)
+            sample_copy.link_copy(chain, project)
+        else:
+            run_sample(source, build, project, size)
         own_report = sample_report(project)
 
         report, log = run_model(build, project, "07")
@@ -234,6 +242,8 @@ def main():
             fail("type 12: the groups did not move towards their counts")
 
         check_target_beyond_reach(build, project, own_report)
+        if chain and sample_copy.snapshot(chain) != pristine:
+            fail("a run changed the project it was copied from")
 
 
 if __name__ == "__main__":

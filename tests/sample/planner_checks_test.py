@@ -5,6 +5,7 @@ is there for (stations off their counts, a walkable station without
 walkers, person trips of the editor's default rates, census jobs piled
 downtown)."""
 import os
+import shutil
 import sys
 import tempfile
 
@@ -98,8 +99,11 @@ def main():
     project = project_with([(lat + 0.005, lon, 1500), (lat + 0.1, lon, 500)],
                            [("W&P", lat, lon), ("X&P", lat, lon + 0.001), ("Y&P", lat + 0.1, lon)])
     walk = lambda rows: results(checks.walk_boardings, station_loads(rows), project)  # noqa: E731
-    assert walk([("W&P", 0, 0, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 1)
-    assert walk([("W&P", 0, 25, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 0)
+    try:
+        assert walk([("W&P", 0, 0, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 1)
+        assert walk([("W&P", 0, 25, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 0)
+    finally:
+        shutil.rmtree(project, ignore_errors=True)
 
     # Person trips a resident: the editor's default rates gave 8.5.
     assert results(checks.person_trips_per_resident, person_trips(18702172, 2212871)) == (1, 1)

@@ -14,12 +14,15 @@ three times (the batch programs started from the sample script):
       project and no gain over the no-build.
 
 Every run also passes the report's own checks (run-sample fails otherwise).
+TARVO_SAMPLE_CHAIN names a small sample already run as planned, whose
+console output (FOLDER.out) gives the first run's figures.
 
   project_sensitivity_test.py BUILD_DIR SOURCE_DIR
 """
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -30,20 +33,31 @@ def fail(text):
     sys.exit(1)
 
 
+def figures_of(output, variant):
+    """The headline figures a sample run printed."""
+    figures = {}
+    for key, label in (("gain", "Gain over the no-build network:"), ("project", "Linked transit trips on the project:")):
+        m = re.search(re.escape(label) + r" +(-?\d+)", output)
+        if not m:
+            fail(f"the sample run ({variant}) printed no line '{label}'")
+        figures[key] = int(m.group(1))
+    return figures
+
+
 def run_sample(source, build, project, variant):
-    """The headline figures of a whole small sample run of the variant."""
+    """The headline figures of a whole small sample run of the variant; the
+    project is removed again."""
+    chain = os.environ.get("TARVO_SAMPLE_CHAIN", "").rstrip("/")
+    if variant == "none" and chain:
+        with open(chain + ".out", errors="replace") as f:
+            return figures_of(f.read(), variant)
     env = dict(os.environ, SAMPLE_SIZE="small", SAMPLE_VARIANT=variant, TARVO_BUILD_DIR=build)
     r = subprocess.run([os.path.join(source, "examples", "run-sample"), "--no-build", "--direct", project],
                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
         fail(f"the sample chain ({variant}) failed:\n" + r.stdout[-3000:])
-    figures = {}
-    for key, label in (("gain", "Gain over the no-build network:"), ("project", "Linked transit trips on the project:")):
-        m = re.search(re.escape(label) + r" +(-?\d+)", r.stdout)
-        if not m:
-            fail(f"the sample run ({variant}) printed no line '{label}'")
-        figures[key] = int(m.group(1))
-    return figures
+    shutil.rmtree(project, ignore_errors=True)
+    return figures_of(r.stdout, variant)
 
 
 def main():

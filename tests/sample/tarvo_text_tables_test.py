@@ -2,7 +2,8 @@
 """The model on the small sample with its zone-to-zone tables in text form.
 
 The small sample runs whole (the batch programs started from the sample
-script). Then, in two copies of the project, the skim merge's tables are
+script), or TARVO_SAMPLE_CHAIN names one already run so. Then, in two
+copies of the project (sample_copy.py), the skim merge's tables are
 written through the suite's record codec either in text form or in binary
 form holding only what the text form holds (z2z_text_form), YEARSCALE grows
 them for the model as it grows any table (the text form into text), and
@@ -27,10 +28,11 @@ without the work-trip target, so that both forms model the same market.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
+
+import sample_copy
 
 FIGURES = (("build", "Build-year weekday linked transit trips:",
             "*** WEEKDAY LINKED TRANSIT TRIPS (All Transit/All car HH) ***"),
@@ -73,19 +75,6 @@ def find_case(path):
         if n.lower() == name.lower():
             return os.path.join(folder, n)
     return path
-
-
-def copy_project(pristine, project):
-    """A copy of the project whose own paths point at the copy."""
-    shutil.copytree(pristine, project, symlinks=True)
-    old, new = pristine.encode(), project.encode()
-    for folder, _, names in os.walk(project):
-        for n in names:
-            p = os.path.join(folder, n)
-            if n.lower().endswith((".ctl", ".txt")) and not os.path.islink(p):
-                data = read(p)
-                if old in data:
-                    write(p, data.replace(old, new))
 
 
 def environment(project):
@@ -133,7 +122,7 @@ def report_figures(project):
 
 def prepare(build, pristine, project, form):
     """The project with its grown tables in `form`, grown by YEARSCALE."""
-    copy_project(pristine, project)
+    sample_copy.link_copy(pristine, project)
     scratch = os.path.join(project, "Scratch")
     ctl = os.path.join(scratch, "TARVOCtl.ctl")
     lines = [l for l in read(ctl).split(b"\n") if not l.upper().startswith(b"ROUTECOUNTFILENAME=")]
@@ -159,6 +148,7 @@ def prepare(build, pristine, project, form):
         stale = [os.path.splitext(n)[0] + ".bin" for n in grown]
         if not all(os.path.exists(s) for s in stale):
             fail("the sample run left no grown binary tables")
+        sample_copy.own(stale[0])
         data = read(stale[0])
         write(stale[0], data[:len(data) // 2 // 1756 * 1756 + 900])
         os.remove(stale[1])
@@ -168,6 +158,7 @@ def prepare(build, pristine, project, form):
 def mark_blue_new(ctl):
     """Every existing station of the Blue line marked new in the station file."""
     path = find_case(control_values(ctl, "InputStationFile")[0])
+    sample_copy.own(path)
     out, n = [], 0
     for line in read(path).split(b"\n"):
         # Columns 51-70 hold the name, 74-76 the new-station code (0 existing, 1 new).
@@ -202,18 +193,17 @@ def agree(a, b):
 def main():
     build, source = (os.path.abspath(a) for a in sys.argv[1:3])
     with tempfile.TemporaryDirectory(prefix="tarvo_text_tables_") as tmp:
-        pristine = os.path.join(tmp, "sample")
-        env = dict(os.environ, SAMPLE_SIZE="small", TARVO_BUILD_DIR=build)
-        r = subprocess.run([os.path.join(source, "examples", "run-sample"), "--no-build", "--direct", pristine + "/"],
-                           env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           text=True)
-        if r.returncode != 0:
-            fail("the sample did not run:\n" + r.stdout[-3000:])
-        sample = {}
-        for key, label, _ in FIGURES:
-            m = re.search(re.escape(label) + r" +(-?\d+)", r.stdout)
-            sample[key] = int(m.group(1)) if m else None
-        print(f"sample, binary tables as run: {sample}")
+        pristine = os.environ.get("TARVO_SAMPLE_CHAIN", "").rstrip("/")
+        if not pristine:
+            pristine = os.path.join(tmp, "sample")
+            env = dict(os.environ, SAMPLE_SIZE="small", TARVO_BUILD_DIR=build)
+            r = subprocess.run([os.path.join(source, "examples", "run-sample"), "--no-build", "--direct",
+                                pristine + "/"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+            if r.returncode != 0:
+                fail("the sample did not run:\n" + r.stdout[-3000:])
+        before = sample_copy.snapshot(pristine)
+        print(f"sample, binary tables as run: {report_figures(pristine)}")
 
         binary, text = os.path.join(tmp, "binary"), os.path.join(tmp, "text")
         ctls = {p: prepare(build, pristine, p, form) for p, form in ((binary, "binary"), (text, "text"))}
@@ -228,6 +218,8 @@ def main():
             for key, _, _ in FIGURES:
                 if not agree(b[key], t[key]):
                     failed.append(f"{variant}: {key} trips {t[key]} from the text tables, {b[key]} from the binary")
+        if sample_copy.snapshot(pristine) != before:
+            failed.append("the runs changed the project they were copied from")
         if failed:
             fail("; ".join(failed))
 

@@ -9,7 +9,7 @@
 # A thread count `plain` runs the straightforward pass (TARVO_PLAIN_PASS=1),
 # so `plain 8` compares it with the pass on eight threads.
 # TARVO_THREADS_TEST_PROJECT names a project already run up to the model
-# (it is copied, never changed); otherwise the small sample is generated and
+# (each run works in a copy of it, see sample_copy.py); otherwise the small sample is generated and
 # run up to the model first, in the configuration TARVO_THREADS_TEST_CONFIG
 # names (default sample; special-csv has the special markets). TARVO_THREADS_TEST_TARVO names another TARVO for
 # the first of the runs (to compare two builds). The runs are made with the
@@ -37,14 +37,15 @@ if [ -z "$pristine" ]; then
 fi
 pristine=${pristine%/}
 P=$dir/project/
+# The project as it is before the runs: a run must leave it so.
+files_of() { find "$1" -type f -printf '%s %T@ %p\n' | sort; }
+files_of "$pristine" >"$dir/pristine.files"
 
 # Every file the run writes or rewrites, clock lines taken out.
 run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as written; new: as written, stations marked new)
   local tarvo=${4:-$COMPONENTS/TARVO}
   rm -rf "$dir/project"
-  cp -a "$pristine/." "$dir/project/"
-  # The project's own paths, as the generator wrote them, point at the copy.
-  grep -rlF --null --include="*.ctl" --include="*.txt" "$pristine/" "$dir/project" | xargs -0r sed -i "s#$pristine/#$dir/project/#g"
+  python3 "$ROOT/tests/sample/sample_copy.py" "$pristine" "$dir/project"
   if [ "$3" = new ]; then
     local stations
     stations=$(sed -n 's/^InputStationFile=//p' "${P}Scratch/TARVOCtl.ctl" | head -n 1 | tr -d '\r')
@@ -57,7 +58,7 @@ run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as wri
       { print }
       END { if (n == 0) exit 3 }' "$stations" >"$dir/stations" ||
       { echo "no existing station named with $TARVO_THREADS_TEST_NEW_STATIONS"; exit 1; }
-    cat "$dir/stations" >"$stations"
+    rm -f "$stations" && cat "$dir/stations" >"$stations"
   elif [ "$3" != - ]; then
     grep -q "^GroupCalibrationType=" "${P}Scratch/TARVOCtl.ctl" || { echo "no GroupCalibrationType line"; exit 1; }
     sed -i "s/^GroupCalibrationType=[0-9]*/GroupCalibrationType=$3/" "${P}Scratch/TARVOCtl.ctl"
@@ -106,3 +107,4 @@ for group in "${groups[@]}"; do
   rm -rf "$dir"/run*
   echo "$n files the same at ${THREADS[*]} threads (group calibration type $group)"
 done
+files_of "$pristine" | cmp -s - "$dir/pristine.files" || { echo "a run changed the project it was copied from"; exit 1; }
