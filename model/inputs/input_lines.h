@@ -44,6 +44,12 @@ struct InputLinesRule {
   bool fixed_columns = false;
 };
 
+// A table of fixed columns a planner may keep in an editor: the survey, and
+// the district, zone, growth-factor and station tables the zone tools write
+// and a planner edits (names, groups, new stations). Editors and
+// spreadsheet exports often leave the last line without its line end.
+inline constexpr InputLinesRule kEditedTableRule{false, true, false, true};
+
 // The lines of the file (the header, when there is one, is left out);
 // nullopt when the file cannot be opened (the caller has its own message).
 // Throws InputError naming the file and line.

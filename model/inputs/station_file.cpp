@@ -152,7 +152,7 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     c = ScenarioStations{};
     for (auto& g : c.GROUPNAME) g.assign(6, ' ');
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    const auto in = read_input_lines(name);
+    const auto in = read_input_lines(name, kEditedTableRule);
     if (!in) throw InputError("Input station file not found: " + common::trim(name));
 
     // Lines with their sort keys: the fixed form sorts on the station

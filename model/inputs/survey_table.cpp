@@ -121,10 +121,7 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
     // file and line rather than calibrating against part of it. A short line
     // reads as blanks (zero trips): a last line without its end, as editors
     // leave it, is whole unless it is shorter than the lines before it.
-    InputLinesRule rule;
-    rule.program_written = false;
-    rule.fixed_columns = true;
-    const auto in = read_input_lines(name, rule);
+    const auto in = read_input_lines(name, kEditedTableRule);
     if (!in) throw InputError("Input survey file not found: " + name);
     const ScenarioZones& z = zones.city[static_cast<std::size_t>(city - 1)];
     const ScenarioStations& sta = stations.city[static_cast<std::size_t>(city - 1)];

@@ -56,7 +56,7 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
   for (int k = 1; k <= ncity; ++k) {
     ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    const auto in = read_input_lines(name);
+    const auto in = read_input_lines(name, kEditedTableRule);
     if (!in) throw InputError("Input district file not found: " + common::trim(name));
     long long bad = 0;
     for (const InputLine& l : *in) {
@@ -131,7 +131,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
   for (int k = 1; k <= ncity; ++k) {
     ScenarioZones& z = zones.city[static_cast<std::size_t>(k - 1)];
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    const auto in = read_input_lines(name);
+    const auto in = read_input_lines(name, kEditedTableRule);
     if (!in) throw InputError("Input zone data file not found: " + name);
     long long found = 0;
     for (const InputLine& l : *in) {
@@ -176,7 +176,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
 
 void read_popemp(const std::string& name, const std::array<int, kYears>& option_year, ZoneInputs& zones,
                  const InputSink& sink) {
-  const auto in = read_input_lines(name);
+  const auto in = read_input_lines(name, kEditedTableRule);
   if (!in) throw InputError("Input pop emp data file not found: " + name);
   const std::size_t n = zones.city[0].zones.size();
   zones.TAZPOPULATION.assign(n, {});

@@ -6,7 +6,8 @@ TARVO on the small sample project with that one file damaged:
   error(text)  the run ends with a numbered message holding `text` (the file,
                line or record named), exit status not 0, no success line;
   SAME         the damage is harmless by rule (a byte-order mark, CR CR LF
-               line ends, a file the run does not read): the run completes
+               line ends, a file the run does not read, a table a planner
+               edits whose whole last line lacks its line end): the run completes
                and writes the same results report as the intact project;
   warn(text)   the run goes on, as the rules for that input say, and the count
                line `text` (non-zero) reaches the log before the completion
@@ -46,7 +47,7 @@ import time
 
 # ---------------------------------------------------------------- the kinds
 KINDS = ["missing", "empty", "cut_mid_line", "cut_at_line", "bom", "nul", "bad_number", "out_of_range",
-         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter", "short_record"]
+         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter", "short_record", "unended"]
 
 SAME = ("same",)
 NA = None
@@ -134,6 +135,12 @@ def overlong(data, header):
     return b"\n".join(ls)
 
 
+def unended(data):
+    """The file whole, but its last line without its line end, as editors
+    and spreadsheet exports often leave it."""
+    return data[:-2] if data.endswith(b"\r\n") else data[:-1] if data.endswith(b"\n") else data
+
+
 def cr_cr_lf(data):
     return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\r\n")
 
@@ -163,6 +170,7 @@ def text_damage(kind, header, bad=None, out_of_range=None):
         "overlong_line": lambda d: overlong(d, header),
         "cr_cr_lf": cr_cr_lf,
         "short_record": lambda d: short_record(d, header),
+        "unended": unended,
     }.get(kind)
 
 
@@ -212,20 +220,23 @@ def route_count_bad(data):
 
 
 def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None, short=error(SHORT)):
+    # A listing the path builder and the skim merge write: every line ends.
     return {
         "missing": error(missing), "empty": error("Input file is empty"), "cut_mid_line": error(CUT),
         "cut_at_line": error(cut_at_line_text), "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text),
         "out_of_range": oor_text if oor_text else NA, "overlong_line": error(LONG), "cr_cr_lf": SAME,
-        "dbf_longer": NA, "dbf_shorter": NA, "short_record": short,
+        "dbf_longer": NA, "dbf_shorter": NA, "short_record": short, "unended": error(CUT),
     }
 
 
-def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE), short=error(SHORT)):
+def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE), short=error(SHORT), edited=False):
+    """A fixed-column table; `edited`: one a planner may keep in an editor,
+    whose complete last line may lack its line end."""
     return {
         "missing": error(missing), "empty": empty, "cut_mid_line": error(CUT), "cut_at_line": cut_at_line,
         "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text) if isinstance(bad_text, str) else bad_text,
         "out_of_range": oor_text, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
-        "dbf_shorter": NA, "short_record": short,
+        "dbf_shorter": NA, "short_record": short, "unended": SAME if edited else error(CUT),
     }
 
 
@@ -237,7 +248,7 @@ INPUTS = {
         "cut_at_line": error("Control file: scenario 2 has no"), "bom": SAME, "nul": error(NUL),
         "bad_number": error("Error reading control file record VOT=abc"),
         "out_of_range": error("SUMMARYTYPE must be 1 to 5, not 99"), "overlong_line": error(LONG),
-        "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA}),
+        "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA, "unended": error("Control file: Input file cut short")}),
     "trip groups": ("InputPKTripGroups", True, lambda d: edit_record(d, True, 1, b"   x0001"),
                     lambda d: edit_record(d, True, 1, b"   90000"),
                     listing("Unable to open input peak trip group file", "of the trip group stops is not in the trip",
@@ -277,26 +288,26 @@ INPUTS = {
         "bom": SAME, "nul": error(NUL),
         "bad_number": warn("route count records with a number not read (taken as 0): 1"),
         "out_of_range": NA, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
-        "dbf_shorter": NA}),
+        "dbf_shorter": NA, "unended": SAME}),
     "district file": ("InputDistrictFile", False, lambda d: edit_record(d, False, 31, b" x1"),
                       lambda d: edit_record(d, False, 31, b" 99"),
                       plain("Input district file not found",
                             warn("zone-pair records dropped, zone not in the district file"),
                             "Non-integer district number",
-                            error("district number less than 1 or greater than 98"))),
+                            error("district number less than 1 or greater than 98"), edited=True)),
     "zone summary": ("InputZoneFile", False, lambda d: edit_record(d, False, 46, b"   x1234"), None,
                      plain("Input zone data file not found",
                            error("Input zone data file lacks"),
-                           "Non-numeric data in zone file")),
+                           "Non-numeric data in zone file", edited=True)),
     "growth factors": ("InputPopEmp", False, lambda d: edit_record(d, False, 13, b"         x1234"), None,
                        plain("Input pop emp data file not found",
                              error("Input pop emp data file lacks"),
-                             "Non-numeric data in pop emp file")),
+                             "Non-numeric data in pop emp file", edited=True)),
     "station file": ("InputStationFile", False, lambda d: edit_record(d, False, 267, b"      x1"),
                      lambda d: edit_record(d, False, 267, b"     300"),
                      plain("Input station file not found", warn("fixed-guideway stops not in the station file",
                                                                 "names no station for"),
-                           "Non-numeric", error("Errors reading station file"))),
+                           "Non-numeric", error("Errors reading station file"), edited=True)),
     "district shapefile (.shp)": ("InputDistrictShapeFile.shp", None, None, None, {
         "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA, "nul": NA, "bad_number": NA,
         "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA, "dbf_longer": NA, "dbf_shorter": NA}),
@@ -374,7 +385,8 @@ INPUTS.update({
         "cut_at_line": NA, "bom": SAME, "nul": error(NUL),
         # A trip group that does not convert is skipped by rule, unreported.
         "bad_number": NA, "out_of_range": warn("survey zones not in the district file"),
-        "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA}, with_survey),
+        "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA, "unended": SAME},
+        with_survey),
     "agency equivalence": ("MPOEquiv", False, None, None, {
         # The run ends at the long distance whatever the file holds; the file
         # only names the MPO zones, and a damaged one is named in the log.
