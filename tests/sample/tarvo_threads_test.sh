@@ -9,10 +9,11 @@
 # A thread count `plain` runs the straightforward pass (TARVO_PLAIN_PASS=1),
 # so `plain 8` compares it with the pass on eight threads.
 # TARVO_THREADS_TEST_PROJECT names a project already run up to the model
-# (each run works in a copy of it, see sample_copy.py); otherwise the small sample is generated and
-# run up to the model first, in the configuration TARVO_THREADS_TEST_CONFIG
-# names (default sample; special-csv has the special markets). TARVO_THREADS_TEST_TARVO names another TARVO for
-# the first of the runs (to compare two builds). The runs are made with the
+# (each run works in a copy of it, see sample_copy.py); otherwise the small
+# sample is generated and run up to the model first, in the configuration
+# TARVO_THREADS_TEST_CONFIG names (default sample; special-csv has the
+# special markets). TARVO_THREADS_TEST_TARVO names another TARVO for the
+# first of the runs (to compare two builds). The runs are made with the
 # project's own group calibration type and again with type 12, whose first
 # step collects the group-for-group keys as it loads. With
 # TARVO_THREADS_TEST_NEW_STATIONS set, once more with the project's own type
