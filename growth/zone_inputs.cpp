@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "common/line_check.h"
+#include "common/listings/listing_layouts.h"
 #include "common/shapefile/menu_shapefiles.h"
 #include "common/zonepair/fixed_field.h"
 #include "growth/text_lines.h"
@@ -297,7 +298,7 @@ void form_clone_groups(GrowthRun& run) {
 namespace {
 
 // Columns of a district line as the district converter writes it, clone text included.
-constexpr std::size_t kDistrictRecordLength = 95;
+constexpr std::size_t kDistrictRecordLength = common::listings::district_table::kRecordLength;
 
 // Reads one district file into the given end; returns the zone keys of its lines.
 std::vector<std::string> read_district_file(GrowthRun& run, const std::string& name, const std::string& missing,

@@ -99,6 +99,7 @@ inline constexpr Column kLatitude{34, 20};
 inline constexpr Column kLongitude{54, 20};
 inline constexpr Column kParkCost{74, 10};
 inline constexpr Column kCloneZone{84, 12};
+inline constexpr std::size_t kRecordLength = kCloneZone.last();  // 95, as the district converter writes it
 }  // namespace district_table
 
 // ---- Census extraction: ZoneSum.asc ----------------------------------------------

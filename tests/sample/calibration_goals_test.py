@@ -3,7 +3,7 @@
 
 The sample chain runs once (the batch programs started from the sample
 script), or TARVO_SAMPLE_CHAIN names a small sample already run through it,
-of which the test makes a copy (sample_copy.py); then TARVO runs again on
+of which the test makes a copy (sample_project.py); then TARVO runs again on
 the project with the station-group calibration set to
 
   07  five district-factor passes and the application pass: the distance of
@@ -32,7 +32,7 @@ import subprocess
 import sys
 import tempfile
 
-import sample_copy
+import sample_project
 
 
 def fail(text):
@@ -49,19 +49,6 @@ def run_sample(source, build, project, size):
                        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if r.returncode != 0:
         fail("the sample chain failed:\n" + r.stdout[-3000:])
-
-
-def project_environment(project):
-    env = dict(os.environ)
-    with open(os.path.join(project, "Scratch", "sample_environment.txt")) as f:
-        for line in f:
-            line = line.rstrip("\r\n")
-            if "=" in line:
-                key, value = line.split("=", 1)
-                env[key] = value
-    env["TARVOLogfileDirectory"] = os.path.join(project, "Logfiles") + "/"
-    env["TARVO_UI"] = "console"
-    return env
 
 
 def control_value(project, key):
@@ -87,7 +74,7 @@ def run_model(build, project, group_type, settings=None):
     with open(ctl, "w", newline="") as f:
         f.writelines(lines)
     subprocess.run([os.path.join(build, "TARVOCOMPONENTS", "TARVO"), ctl.replace(" ", "?"), "run"], cwd=build,
-                   env=project_environment(project), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   env=sample_project.environment(project), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=600)
     logs = [p for p in glob.glob(os.path.join(project, "Logfiles", "*")) if os.path.basename(p).lower() == "tarvo.log"]
     if not logs:
@@ -216,8 +203,8 @@ def main():
         project = os.path.join(tmp, "sample") + "/"
         chain = os.environ.get("TARVO_SAMPLE_CHAIN", "") if size == "small" else ""
         if chain:
-            pristine = sample_copy.snapshot(chain)
-            sample_copy.link_copy(chain, project)
+            pristine = sample_project.snapshot(chain)
+            sample_project.link_copy(chain, project)
         else:
             run_sample(source, build, project, size)
         own_report = sample_report(project)
@@ -242,7 +229,7 @@ def main():
             fail("type 12: the groups did not move towards their counts")
 
         check_target_beyond_reach(build, project, own_report)
-        if chain and sample_copy.snapshot(chain) != pristine:
+        if chain and sample_project.snapshot(chain) != pristine:
             fail("a run changed the project it was copied from")
 
 

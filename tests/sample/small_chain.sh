@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The small sample run through its whole chain into FOLDER, once for the
 # tests that run programs on it again (each in its own copy, see
-# sample_copy.py). The chain's console output is kept in FOLDER.out.
+# sample_project.py). The chain's console output is kept in FOLDER.out.
 #
 #   small_chain.sh BUILD_DIR FOLDER [CONFIG]      (CONFIG: sample, special-csv)
 #   small_chain.sh --remove FOLDER...             removes the folders again

@@ -45,6 +45,8 @@ import sys
 import tempfile
 import time
 
+from sample_project import environment, find_case
+
 # ---------------------------------------------------------------- the kinds
 KINDS = ["missing", "empty", "cut_mid_line", "cut_at_line", "bom", "nul", "bad_number", "out_of_range",
          "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter", "short_record", "unended"]
@@ -443,23 +445,7 @@ def input_path(ctl, where):
     if ext:
         return value + ext
     # The model finds an input by any letter case of its name.
-    if not os.path.exists(value):
-        folder, name = os.path.split(value)
-        for n in os.listdir(folder):
-            if n.lower() == name.lower():
-                return os.path.join(folder, n)
-    return value
-
-
-def environment(project):
-    env = dict(os.environ)
-    with open(os.path.join(project, "Scratch", "sample_environment.txt")) as f:
-        for line in f:
-            line = line.rstrip("\r\n")
-            if "=" in line:
-                k, v = line.split("=", 1)
-                env[k] = v
-    return env
+    return find_case(value)
 
 
 class Cell:

@@ -3,7 +3,7 @@
 
 The small sample runs whole (the batch programs started from the sample
 script), or TARVO_SAMPLE_CHAIN names one already run so. Then, in two
-copies of the project (sample_copy.py), the skim merge's tables are
+copies of the project (sample_project.py), the skim merge's tables are
 written through the suite's record codec either in text form or in binary
 form holding only what the text form holds (z2z_text_form), YEARSCALE grows
 them for the model as it grows any table (the text form into text), and
@@ -32,7 +32,7 @@ import subprocess
 import sys
 import tempfile
 
-import sample_copy
+import sample_project
 
 FIGURES = (("build", "Build-year weekday linked transit trips:",
             "*** WEEKDAY LINKED TRANSIT TRIPS (All Transit/All car HH) ***"),
@@ -66,35 +66,15 @@ def control_values(path, key):
     return out
 
 
-def find_case(path):
-    """The file as the suite finds it: by any letter case of its name."""
-    if os.path.exists(path):
-        return path
-    folder, name = os.path.split(path)
-    for n in os.listdir(folder):
-        if n.lower() == name.lower():
-            return os.path.join(folder, n)
-    return path
-
-
-def environment(project):
-    env = dict(os.environ, TARVOLogfileDirectory=os.path.join(project, "Logfiles") + "/", TARVO_UI="console")
-    for line in read(os.path.join(project, "Scratch", "sample_environment.txt")).decode().splitlines():
-        if "=" in line:
-            k, v = line.split("=", 1)
-            env[k] = v
-    return env
-
-
 def run(build, project, program, *args):
     """Starts a batch program as the sample script does; its process."""
     return subprocess.Popen([os.path.join(build, "TARVOCOMPONENTS", program), *args], cwd=build,
-                            env=environment(project), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+                            env=sample_project.environment(project), stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def last_log_line(project, log):
-    path = find_case(os.path.join(project, "Logfiles", log))
+    path = sample_project.find_case(os.path.join(project, "Logfiles", log))
     lines = read(path).decode("latin-1").splitlines() if os.path.exists(path) else []
     return lines[-1][22:].strip() if lines else "(no log)"
 
@@ -122,7 +102,7 @@ def report_figures(project):
 
 def prepare(build, pristine, project, form):
     """The project with its grown tables in `form`, grown by YEARSCALE."""
-    sample_copy.link_copy(pristine, project)
+    sample_project.link_copy(pristine, project)
     scratch = os.path.join(project, "Scratch")
     ctl = os.path.join(scratch, "TARVOCtl.ctl")
     lines = [l for l in read(ctl).split(b"\n") if not l.upper().startswith(b"ROUTECOUNTFILENAME=")]
@@ -142,13 +122,13 @@ def prepare(build, pristine, project, form):
     grown = control_values(ctl, "InputCTPP&SkimFile")
     if form == "text":
         for name in grown:
-            if read(find_case(name))[:20] == b"See binary zone2zone":
+            if read(sample_project.find_case(name))[:20] == b"See binary zone2zone":
                 fail(f"YEARSCALE wrote no text table {name}")
         # An earlier binary run's tables beside the text ones.
         stale = [os.path.splitext(n)[0] + ".bin" for n in grown]
         if not all(os.path.exists(s) for s in stale):
             fail("the sample run left no grown binary tables")
-        sample_copy.own(stale[0])
+        sample_project.own(stale[0])
         data = read(stale[0])
         write(stale[0], data[:len(data) // 2 // 1756 * 1756 + 900])
         os.remove(stale[1])
@@ -157,8 +137,8 @@ def prepare(build, pristine, project, form):
 
 def mark_blue_new(ctl):
     """Every existing station of the Blue line marked new in the station file."""
-    path = find_case(control_values(ctl, "InputStationFile")[0])
-    sample_copy.own(path)
+    path = sample_project.find_case(control_values(ctl, "InputStationFile")[0])
+    sample_project.own(path)
     out, n = [], 0
     for line in read(path).split(b"\n"):
         # Columns 51-70 hold the name, 74-76 the new-station code (0 existing, 1 new).
@@ -202,7 +182,7 @@ def main():
                                stderr=subprocess.STDOUT, text=True)
             if r.returncode != 0:
                 fail("the sample did not run:\n" + r.stdout[-3000:])
-        before = sample_copy.snapshot(pristine)
+        before = sample_project.snapshot(pristine)
         print(f"sample, binary tables as run: {report_figures(pristine)}")
 
         binary, text = os.path.join(tmp, "binary"), os.path.join(tmp, "text")
@@ -218,7 +198,7 @@ def main():
             for key, _, _ in FIGURES:
                 if not agree(b[key], t[key]):
                     failed.append(f"{variant}: {key} trips {t[key]} from the text tables, {b[key]} from the binary")
-        if sample_copy.snapshot(pristine) != before:
+        if sample_project.snapshot(pristine) != before:
             failed.append("the runs changed the project they were copied from")
         if failed:
             fail("; ".join(failed))

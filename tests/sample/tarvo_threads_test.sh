@@ -9,7 +9,7 @@
 # A thread count `plain` runs the straightforward pass (TARVO_PLAIN_PASS=1),
 # so `plain 8` compares it with the pass on eight threads.
 # TARVO_THREADS_TEST_PROJECT names a project already run up to the model
-# (each run works in a copy of it, see sample_copy.py); otherwise the small
+# (each run works in a copy of it, see sample_project.py); otherwise the small
 # sample is generated and run up to the model first, in the configuration
 # TARVO_THREADS_TEST_CONFIG names (default sample; special-csv has the
 # special markets). TARVO_THREADS_TEST_TARVO names another TARVO for the
@@ -46,7 +46,7 @@ files_of "$pristine" >"$dir/pristine.files"
 run_model() {  # run_model THREADS OUT GROUPTYPE [TARVO]   (GROUPTYPE - : as written; new: as written, stations marked new)
   local tarvo=${4:-$COMPONENTS/TARVO}
   rm -rf "$dir/project"
-  python3 "$ROOT/tests/sample/sample_copy.py" "$pristine" "$dir/project"
+  python3 "$ROOT/tests/sample/sample_project.py" "$pristine" "$dir/project"
   if [ "$3" = new ]; then
     local stations
     stations=$(sed -n 's/^InputStationFile=//p' "${P}Scratch/TARVOCtl.ctl" | head -n 1 | tr -d '\r')

@@ -10,6 +10,7 @@
 #include "common/shapefile/shapefile.h"
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/line_check.h"
+#include "common/listings/listing_layouts.h"
 #include "common/text.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
@@ -27,7 +28,7 @@ std::string columns(const std::string& line, std::size_t first, std::size_t widt
 }
 
 // The District table's record, as the district converter writes it.
-constexpr std::size_t kDistrictRecordLength = 95;
+constexpr std::size_t kDistrictRecordLength = common::listings::district_table::kRecordLength;
 
 std::int16_t low16(std::int64_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v) & 0xFFFFu));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Copies of a sample project already run through its chain, for the tests
-that run programs on it again.
+"""A sample project already run through its chain, for the tests that run
+programs on it again: copies of it, and how the suite's programs are
+started on it.
 
 The small sample's chain runs once per test run (the sample_small_chain
 fixtures); each test then works in a copy. A copy holds real copies of the
@@ -12,7 +13,7 @@ replaces the link and leaves the pristine file as it was; a test that
 changes a large file in place makes it the copy's own first (`own`).
 `snapshot` tells a test whether the pristine project still is as it was.
 
-  sample_copy.py PRISTINE COPY     makes the copy (for shell tests)
+  sample_project.py PRISTINE COPY     makes the copy (for shell tests)
 """
 import os
 import shutil
@@ -65,7 +66,32 @@ def snapshot(folder):
     return out
 
 
+def find_case(path):
+    """The file as the suite finds it: by any letter case of its name."""
+    if os.path.exists(path):
+        return path
+    folder, name = os.path.split(path)
+    for n in os.listdir(folder):
+        if n.lower() == name.lower():
+            return os.path.join(folder, n)
+    return path
+
+
+def environment(project):
+    """The environment a program of the suite runs in on the project: the
+    project's own settings (Scratch/sample_environment.txt), its log folder
+    and the console in place of windows."""
+    env = dict(os.environ)
+    with open(os.path.join(project, "Scratch", "sample_environment.txt"), encoding="latin-1") as f:
+        for line in f.read().splitlines():
+            if "=" in line:
+                k, v = line.split("=", 1)
+                env[k] = v
+    env.update(TARVOLogfileDirectory=os.path.join(project, "Logfiles") + "/", TARVO_UI="console")
+    return env
+
+
 if __name__ == "__main__":
     if len(sys.argv) != 3:
-        sys.exit("usage: sample_copy.py PRISTINE COPY")
+        sys.exit("usage: sample_project.py PRISTINE COPY")
     link_copy(sys.argv[1], sys.argv[2])
