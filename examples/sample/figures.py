@@ -111,10 +111,24 @@ def check_counts(project):
             keep("planner-checks-failed", m.group(2))
 
 
+def group_totals(path):
+    """The calibrated existing year's station-group boardings and counts:
+    the grand totals of the first station-group table after adjustment."""
+    lines = open(path, encoding="latin-1").read().splitlines()
+    at = next((i for i, l in enumerate(lines) if l.startswith("Station Group Boardings After Adjustment")), None)
+    for line in lines[at or len(lines):]:
+        if line.startswith("Total      :"):
+            keep("group-boardings", whole(float(line.split()[-3])))
+        elif line.startswith("Count      :"):
+            keep("group-counts", whole(float(line.split()[-1])))
+            return
+
+
 def keyed(path):
     """Prints every figure as a "key: value" line."""
     with contextlib.redirect_stdout(open(os.devnull, "w")):
         main(path)
+    group_totals(path)
     project = os.path.dirname(os.path.dirname(os.path.abspath(path)))
     for name, mph in rail_speeds(project).items():
         keep("speed-" + name.lower().replace(" ", "-"), "%.1f" % mph)
