@@ -14,7 +14,8 @@ between the tags must be that value exactly.  The configurations are the
 sample projects scripts/check runs: "default" (build/sample-project) and
 "special-csv" (build/sample-project-special); --project names another
 folder, --figures a file holding figures.py's keyed output instead of a
-run.  Without DOC arguments it reads README.md and every docs/*.md.
+run.  Without DOC arguments it reads README.md and every docs/*.md; a tag
+inside a fenced code block is an example and is not checked.
 
 Exits 1, listing each figure that differs, each key the run does not give
 and each tag it cannot read; 0 when every tagged figure agrees.
@@ -58,8 +59,13 @@ def tagged(path):
     """(line number, configuration, key, quoted value) of every tag in the
     document, and the lines holding a tag that cannot be read."""
     figures, broken = [], []
+    fenced = False
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
+            if line.lstrip().startswith("```"):
+                fenced = not fenced
+            if fenced:
+                continue   # an example of the tagging, not a quoted figure
             found = list(TAG.finditer(line))
             for m in found:
                 figures.append((number, m.group(1), m.group(2), m.group(3).strip()))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The documents' figures check: a figure quoted as the sample run gives it
-passes; a wrong figure, a key the run does not give, a configuration
-without a run and a tag cut in two each fail and are named."""
+passes, and so does an example of the tagging in a fenced code block; a
+wrong figure, a key the run does not give, a configuration without a run
+and a tag cut in two each fail and are named."""
 import os
 import subprocess
 import sys
@@ -40,6 +41,8 @@ CASES = [
     ("a configuration nobody runs", "<!--fig other/gain-->1<!--/fig-->\n", 1, "no sample run is named other"),
     ("a tag without its end", "The gain is <!--fig default/gain-->7,600 trips\n", 1,
      "doc.md:1: a figure tag that is not"),
+    ("an example in a fenced block", GOOD + "```\n<!--fig default/gain-->1<!--/fig--> <!--fig x\n```\n", 0,
+     "3 quoted figures in 1 documents, 0 differ"),
     ("a tag without its key", "The gain is <!--fig gain-->7,600<!--/fig-->\n", 1, "doc.md:1: a figure tag"),
 ]
 
