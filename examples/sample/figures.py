@@ -124,11 +124,32 @@ def group_totals(path):
             return
 
 
+def work_trips(path):
+    """The existing year's home-based work linked transit trips (section 11)
+    against the home-based work target the calibration took."""
+    lines = open(path, encoding="latin-1").read().splitlines()
+    target = cr.first_after(lines, "Initial Calibration Statistics",
+                            r" Home-Based Work Linked trip target +([\d.]+)")
+    work = False
+    for line in cr.sections(lines).get(11, []):
+        if line.startswith("Purpose "):
+            work = "Home-Based Work" in line
+        if work and line.startswith(" All car All Transit         All Access"):
+            trips = cr.numbers(line.split("|", 1)[1])[0]
+            keep("hbw-trips", whole(trips))
+            if target and float(target.group(1)) > 0:
+                goal = float(target.group(1))
+                keep("hbw-target", whole(goal))
+                keep("hbw-off", "%+.1f %%" % (100 * (trips / goal - 1)))
+            return
+
+
 def keyed(path):
     """Prints every figure as a "key: value" line."""
     with contextlib.redirect_stdout(open(os.devnull, "w")):
         main(path)
     group_totals(path)
+    work_trips(path)
     project = os.path.dirname(os.path.dirname(os.path.abspath(path)))
     for name, mph in rail_speeds(project).items():
         keep("speed-" + name.lower().replace(" ", "-"), "%.1f" % mph)
