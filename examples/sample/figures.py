@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The sample's figures that the README quotes, from a run's results report.
+"""The sample's figures that the documents quote, from a run's results report.
 
     python3 examples/sample/figures.py build/sample-project/Reports/*Results.prn
     python3 examples/sample/figures.py --keys build/sample-project/Reports/*Results.prn
