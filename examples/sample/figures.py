@@ -5,17 +5,23 @@
 
 Prints the linked transit trips of the three scenarios, the gain and the
 project's trips, the calibrated existing boardings against their target,
-the counted stations' fit, the person trips a resident, and what the gain
-and the project's trips are made of (access modes, the project's lots).
+the counted stations' fit, the stations of the walk-boarding check, the
+person trips a resident, what the gain and the project's trips are made of
+(access modes, the project's lots), and the rail lines' speeds from their
+feeds and from the report.  The project's files are read from the folder
+above the report's Reports folder.
 """
+import csv
 import glob
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import check_report as cr   # noqa: E402
 import checks               # noqa: E402
+import region               # noqa: E402
 
 
 def section_11_row(sec, label):
@@ -27,6 +33,97 @@ def section_11_row(sec, label):
         if in_all and line.startswith(label):
             return cr.numbers(line.split("|", 1)[1])[0::2]
     return None
+
+
+def project_of(report):
+    """The project folder of a report in its Reports folder."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(report)))
+
+
+def walk_figures(lines, project):
+    """The stations of the planner's walk-boarding check: every build-year
+    station with riders but no walk boardings, and the walkable ones, which
+    the check holds to having walkers."""
+    walkers = checks.stations_without_walkers(lines, project)
+    if walkers:
+        limit, walkable, missing = walkers
+        held = [stop for stop, residents in missing if residents >= checks.WALKABLE_RESIDENTS]
+        print("build-year stations with riders but no walk boardings: %d%s; walkable ones (%s residents or more "
+              "within the %.1f-mile walk limit): %d of %d"
+              % (len(missing), " (%s)" % ", ".join("%s, %.0f residents" % m for m in missing) if missing else "",
+                 format(checks.WALKABLE_RESIDENTS, ","), limit, len(held), walkable))
+
+
+def rail_routes(project):
+    """The rail routes of the existing and project feeds: (route id as the
+    report names it, short name, feed folder)."""
+    out = []
+    for folder, suffix in (("Exist", "A"), ("Project", "P")):
+        path = os.path.join(project, "Inputs", folder, "routes.txt")
+        if os.path.exists(path):
+            with open(path, newline="", encoding="utf-8") as f:
+                out += [(r["route_id"] + "&" + suffix, r["route_short_name"], folder)
+                        for r in csv.DictReader(f) if r["route_type"] == "0"]
+    return out
+
+
+def feed_speed(project, folder, route):
+    """A route's speed in its feed: the great-circle miles from stop to stop
+    over the scheduled minutes from first departure to last arrival, summed
+    over its weekday trips."""
+    feed = os.path.join(project, "Inputs", folder)
+
+    def rows(name):
+        with open(os.path.join(feed, name), newline="", encoding="utf-8") as f:
+            return list(csv.DictReader(f))
+
+    def minutes(text):
+        h, m, s = (int(v) for v in text.split(":"))
+        return 60 * h + m + s / 60.0
+    stops = {s["stop_id"]: (float(s["stop_lat"]), float(s["stop_lon"])) for s in rows("stops.txt")}
+    trips = {t["trip_id"] for t in rows("trips.txt") if t["route_id"] == route and t["service_id"] == "WKDY"}
+    times = {}
+    for st in rows("stop_times.txt"):
+        if st["trip_id"] in trips:
+            times.setdefault(st["trip_id"], []).append((int(st["stop_sequence"]), st))
+    miles = hours = 0.0
+    for seq in times.values():
+        seq = [st for _, st in sorted(seq, key=lambda p: p[0])]
+        miles += sum(region.ll2d(*stops[a["stop_id"]], *stops[b["stop_id"]]) for a, b in zip(seq, seq[1:]))
+        hours += (minutes(seq[-1]["arrival_time"]) - minutes(seq[0]["departure_time"])) / 60.0
+    return miles / hours if hours > 0 else None
+
+
+def report_speeds(lines):
+    """Route speeds of Table 10.03 (peak trips, miles and hours by route):
+    miles over hours of the last scenario that runs the route."""
+    out = {}
+    head = checks._line_at(lines, "PEAK TRIPS, MILES AND HOURS BY ROUTE")
+    for line in lines[head:head + 200]:
+        if line.startswith("Total"):
+            break
+        m = re.match(r"(\S+) +--", line)
+        if m:
+            v = cr.numbers(line[55:])
+            pairs = [(v[k + 1], v[k + 2]) for k in range(0, len(v) - 2, 3) if v[k + 2] > 0]
+            if pairs:
+                out[m.group(1)] = pairs[-1][0] / pairs[-1][1]
+    return out
+
+
+def line_speeds(path, lines):
+    """The rail lines' speeds from their feeds and from the report."""
+    project = project_of(path)
+    routes = rail_routes(project)
+    if not routes:
+        return
+    table = report_speeds(lines)
+    print("rail line speeds in the feeds (weekday trips, stop to stop): "
+          + ", ".join("%s %.1f mph" % (short, feed_speed(project, folder, rid.split("&")[0]) or 0)
+                      for rid, short, folder in routes))
+    if all(rid in table for rid, _, _ in routes):
+        print("rail line speeds in Table 10.03 (peak miles over hours): "
+              + ", ".join("%s %.1f mph" % (short, table[rid]) for rid, short, _ in routes))
 
 
 def main(path):
@@ -49,7 +146,8 @@ def main(path):
         error = sum(abs(m - c) for m, c in pairs) / sum(c for _, c in pairs)
         print("counted stations within half to twice their count: %d of %d; count-weighted error %.1f %%"
               % (inside, len(pairs), 100 * error))
-        print("build-year stations without walk boardings: %d" % sum(1 for v in model.values() if v[10] <= 0))
+    if legs:
+        walk_figures(lines, project_of(path))
     trips, residents = checks._existing_person_trips(lines), checks._existing_population(lines)
     if trips and residents:
         print("person trips of the existing year %.0f, %.2f a resident" % (trips, trips / residents))
@@ -77,6 +175,7 @@ def main(path):
                 if row:
                     print("transit trips produced in N Outer, scenario %s: %s" % (scenario, row.split()[-1]))
                 break
+    line_speeds(path, lines)
 
 
 if __name__ == "__main__":
