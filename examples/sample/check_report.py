@@ -303,9 +303,15 @@ def contents_entries(lines):
     return out
 
 
+def _warning(line):
+    """A warning the model prints at the head of a table, above its title."""
+    return line.lstrip().upper().startswith("WARNING:")
+
+
 def body_tables(lines, depth=8):
     """The title and heading lines of every table of the body (its first
-    `depth` lines that are not blank), by (section, table, sub-table digits)."""
+    `depth` lines that are not blank, after the warnings that may head it,
+    however many lines they run to), by (section, table, sub-table digits)."""
     out, section, in_contents = {}, None, False
     for i, line in enumerate(lines):
         if line.strip() == "TABLE OF CONTENTS":
@@ -316,10 +322,16 @@ def body_tables(lines, depth=8):
             continue
         m = re.match(r"Table +(\d+)\.(\d+)$", line)
         if m and not in_contents and section is not None:
-            head = []
+            head, warned = [], False
             for l in lines[i + 1:]:
                 if l.startswith("Program TARVO") or re.match(r"Table +\d+\.\d+$", l) or len(head) == depth:
                     break
+                # a warning and its indented continuation lines, up to the blank
+                # line that ends them, come before the title
+                if not head and (_warning(l) or (warned and l.startswith(" " * 10) and l.strip())):
+                    warned = True
+                    continue
+                warned = False
                 if l.strip():
                     head.append(squeeze(l))
             out[(section, int(m.group(1)), m.group(2))] = head

@@ -429,10 +429,8 @@ def _miles(lat1, lon1, lat2, lon2):
 WALKABLE_RESIDENTS = 1000
 
 
-def walk_boardings(plan, lines, project):
-    """Every walkable build-year station with riders has walk riders.  The zone centres
-    and residents and the stations are the zone tools' tables; the walk limit
-    that of the path builder's first part."""
+def walk_limit_of(project):
+    """The walk limit of the path builder's first part (miles)."""
     walk_limit = 1.0
     ctl = os.path.join(project, "Scratch", "Skednet01.ctl")
     if os.path.exists(ctl):
@@ -440,6 +438,15 @@ def walk_boardings(plan, lines, project):
             for line in f.read().splitlines():
                 if line.upper().startswith("WALKLIMIT="):
                     walk_limit = float(line.split("=", 1)[1])
+    return walk_limit
+
+
+def stations_without_walkers(lines, project):
+    """The build-year stations with riders but no walk boardings, each with
+    the residents of the zones whose centre lies within the walk limit of it,
+    and the number of walkable stations with riders (WALKABLE_RESIDENTS or
+    more); None without a zone table, station table or station loads.  The
+    zone centres and residents and the stations are the zone tools' tables."""
     out = os.path.join(project, "OutputData")
     zone_stem = next((p[:-4] for p in glob.glob(os.path.join(out, "*_ZoneData.*")) if p[-4:].lower() == ".asc"), None)
     zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in _fixed_table(zone_stem)] \
@@ -447,21 +454,37 @@ def walk_boardings(plan, lines, project):
     stations = _fixed_table(os.path.join(out, "StationData"))
     table = _station_table(lines)
     if not zones or not stations or not table:
-        plan.within("walkable build-year stations with riders but no walk boardings", None, 0, 0,
-                    "no zone table, station table or station loads")
-        return
+        return None
+    walk_limit = walk_limit_of(project)
     walkable, missing = 0, []
     for s in stations:
         stop = s["GTFS_STOPID1"].strip()
+        # a station without riders of any kind is not served (a build without the project)
+        if stop not in table or table[stop][14] <= 0:
+            continue
         lat, lon = float(s["YCOORD2"]), float(s["XCOORD2"])
         residents = sum(pop for y, x, pop in zones if _miles(lat, lon, y, x) <= walk_limit)
-        # a station without riders of any kind is not served (a build without the project)
-        if stop in table and table[stop][14] > 0 and residents >= WALKABLE_RESIDENTS:
-            walkable += 1
-            if table[stop][10] <= 0:
-                missing.append(stop)
+        walkable += residents >= WALKABLE_RESIDENTS
+        if table[stop][10] <= 0:
+            missing.append((stop, residents))
+    return walk_limit, walkable, missing
+
+
+def walk_boardings(plan, lines, project):
+    """Every walkable build-year station with riders has walk riders."""
+    found = stations_without_walkers(lines, project)
+    if found is None:
+        plan.within("walkable build-year stations with riders but no walk boardings", None, 0, 0,
+                    "no zone table, station table or station loads")
+        return
+    walk_limit, walkable, missing = found
+    walkable_missing = [stop for stop, residents in missing if residents >= WALKABLE_RESIDENTS]
+    others = [stop for stop, residents in missing if residents < WALKABLE_RESIDENTS]
     plan.within(f"walkable build-year stations with riders but no walk boardings, of {walkable}"
-                + (" (%s)" % ", ".join(missing[:8]) if missing else ""), len(missing), 0, 0,
+                + (" (%s)" % ", ".join(walkable_missing[:8]) if walkable_missing else "")
+                + (f" (and {len(others)} with fewer residents within the limit: {', '.join(others[:8])})"
+                   if others else ""),
+                len(walkable_missing), 0, 0,
                 f"a station with {WALKABLE_RESIDENTS:,} residents or more in zones within the {walk_limit:.1f}-mile "
                 "walk limit has riders who walk to it")
 

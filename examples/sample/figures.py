@@ -6,17 +6,18 @@
 
 Prints the linked transit trips of the three scenarios, the gain and the
 project's trips, the calibrated existing boardings against their target,
-the counted stations' fit, the person trips a resident, and what the gain
-and the project's trips are made of (access modes, the project's lots).
+the counted stations' fit, the stations of the walk-boarding check, the
+person trips a resident, what the gain and the project's trips are made of
+(access modes, the project's lots), and the rail lines' speeds from their
+feeds and from the report.  The project's files are read from the folder
+above the report's Reports folder.
 With --keys it prints each figure instead as one "key: value" line, the
 value as the documents quote it (scripts/check_figures.py compares them);
-the keys also give the rail lines' average speeds from the project's feeds
-and the counts of the report's checks when run-sample has written them.
+the keys also give the counts of the report's checks when run-sample has written them.
 """
 import contextlib
 import csv
 import glob
-import math
 import os
 import re
 import sys
@@ -25,6 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import check_report as cr   # noqa: E402
 import checks               # noqa: E402
+import region               # noqa: E402
 
 
 # ----------------------------------------------------------- keyed figures
@@ -38,61 +40,6 @@ def keep(key, value):
 
 def whole(x):
     return "{:,.0f}".format(x)
-
-
-def _miles(a, b):
-    """Great-circle miles between two (lat, lon) points."""
-    la1, lo1, la2, lo2 = map(math.radians, (a[0], a[1], b[0], b[1]))
-    h = math.sin((la2 - la1) / 2) ** 2 + math.cos(la1) * math.cos(la2) * math.sin((lo2 - lo1) / 2) ** 2
-    return 2 * 3958.8 * math.asin(math.sqrt(h))
-
-
-def _seconds(text):
-    h, m, s = (int(v) for v in text.strip().split(":"))
-    return 3600 * h + 60 * m + s
-
-
-def _feed_file(folder, name):
-    """A feed's file, found without regard to case."""
-    for entry in os.listdir(folder) if os.path.isdir(folder) else []:
-        if entry.lower() == name:
-            return os.path.join(folder, entry)
-    return None
-
-
-def rail_speeds(project):
-    """Average speed of each rail line, first departure to last arrival of
-    every trip over the miles between its stops, from the Exist feed (the
-    existing lines) and the Project feed (the new line)."""
-    speeds = {}
-    inputs = _feed_file(project, "inputs")
-    for feed in ("exist", "project"):
-        folder = _feed_file(inputs, feed) if inputs else None
-        if not folder:
-            continue
-        with open(_feed_file(folder, "routes.txt"), encoding="utf-8-sig", newline="") as f:
-            rail = {r["route_id"]: r["route_short_name"] or r["route_long_name"]
-                    for r in csv.DictReader(f) if r["route_type"].strip() in ("0", "1", "2")}
-        with open(_feed_file(folder, "stops.txt"), encoding="utf-8-sig", newline="") as f:
-            where = {r["stop_id"]: (float(r["stop_lat"]), float(r["stop_lon"])) for r in csv.DictReader(f)}
-        with open(_feed_file(folder, "trips.txt"), encoding="utf-8-sig", newline="") as f:
-            line_of = {r["trip_id"]: rail[r["route_id"]] for r in csv.DictReader(f) if r["route_id"] in rail}
-        times = {}
-        with open(_feed_file(folder, "stop_times.txt"), encoding="utf-8-sig", newline="") as f:
-            for r in csv.DictReader(f):
-                if r["trip_id"] in line_of:
-                    times.setdefault(r["trip_id"], []).append(
-                        (int(r["stop_sequence"]), r["stop_id"], r["arrival_time"], r["departure_time"]))
-        miles, hours = {}, {}
-        for trip, st in times.items():
-            st.sort()
-            name = line_of[trip]
-            miles[name] = miles.get(name, 0.0) + sum(_miles(where[a[1]], where[b[1]]) for a, b in zip(st, st[1:]))
-            hours[name] = hours.get(name, 0.0) + (_seconds(st[-1][2]) - _seconds(st[0][3])) / 3600.0
-        for name in miles:
-            if hours[name] > 0 and name not in speeds:
-                speeds[name] = miles[name] / hours[name]
-    return speeds
 
 
 def check_counts(project):
@@ -150,9 +97,11 @@ def keyed(path):
         main(path)
     group_totals(path)
     work_trips(path)
-    project = os.path.dirname(os.path.dirname(os.path.abspath(path)))
-    for name, mph in rail_speeds(project).items():
-        keep("speed-" + name.lower().replace(" ", "-"), "%.1f" % mph)
+    project = project_of(path)
+    for rid, short, folder in rail_routes(project):
+        mph = feed_speed(project, folder, rid.split("&")[0])
+        if mph:
+            keep("speed-" + short.lower().replace(" ", "-"), "%.1f" % mph)
     check_counts(project)
     for key in sorted(KEYED):
         print("%s: %s" % (key, KEYED[key]))
@@ -167,6 +116,97 @@ def section_11_row(sec, label):
         if in_all and line.startswith(label):
             return cr.numbers(line.split("|", 1)[1])[0::2]
     return None
+
+
+def project_of(report):
+    """The project folder of a report in its Reports folder."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(report)))
+
+
+def walk_figures(lines, project):
+    """The stations of the planner's walk-boarding check: every build-year
+    station with riders but no walk boardings, and the walkable ones, which
+    the check holds to having walkers."""
+    walkers = checks.stations_without_walkers(lines, project)
+    if walkers:
+        limit, walkable, missing = walkers
+        held = [stop for stop, residents in missing if residents >= checks.WALKABLE_RESIDENTS]
+        print("build-year stations with riders but no walk boardings: %d%s; walkable ones (%s residents or more "
+              "within the %.1f-mile walk limit): %d of %d"
+              % (len(missing), " (%s)" % ", ".join("%s, %.0f residents" % m for m in missing) if missing else "",
+                 format(checks.WALKABLE_RESIDENTS, ","), limit, len(held), walkable))
+
+
+def rail_routes(project):
+    """The rail routes of the existing and project feeds: (route id as the
+    report names it, short name, feed folder)."""
+    out = []
+    for folder, suffix in (("Exist", "A"), ("Project", "P")):
+        path = os.path.join(project, "Inputs", folder, "routes.txt")
+        if os.path.exists(path):
+            with open(path, newline="", encoding="utf-8") as f:
+                out += [(r["route_id"] + "&" + suffix, r["route_short_name"], folder)
+                        for r in csv.DictReader(f) if r["route_type"] == "0"]
+    return out
+
+
+def feed_speed(project, folder, route):
+    """A route's speed in its feed: the great-circle miles from stop to stop
+    over the scheduled minutes from first departure to last arrival, summed
+    over its weekday trips."""
+    feed = os.path.join(project, "Inputs", folder)
+
+    def rows(name):
+        with open(os.path.join(feed, name), newline="", encoding="utf-8") as f:
+            return list(csv.DictReader(f))
+
+    def minutes(text):
+        h, m, s = (int(v) for v in text.split(":"))
+        return 60 * h + m + s / 60.0
+    stops = {s["stop_id"]: (float(s["stop_lat"]), float(s["stop_lon"])) for s in rows("stops.txt")}
+    trips = {t["trip_id"] for t in rows("trips.txt") if t["route_id"] == route and t["service_id"] == "WKDY"}
+    times = {}
+    for st in rows("stop_times.txt"):
+        if st["trip_id"] in trips:
+            times.setdefault(st["trip_id"], []).append((int(st["stop_sequence"]), st))
+    miles = hours = 0.0
+    for seq in times.values():
+        seq = [st for _, st in sorted(seq, key=lambda p: p[0])]
+        miles += sum(region.ll2d(*stops[a["stop_id"]], *stops[b["stop_id"]]) for a, b in zip(seq, seq[1:]))
+        hours += (minutes(seq[-1]["arrival_time"]) - minutes(seq[0]["departure_time"])) / 60.0
+    return miles / hours if hours > 0 else None
+
+
+def report_speeds(lines):
+    """Route speeds of Table 10.03 (peak trips, miles and hours by route):
+    miles over hours of the last scenario that runs the route."""
+    out = {}
+    head = checks._line_at(lines, "PEAK TRIPS, MILES AND HOURS BY ROUTE")
+    for line in lines[head:head + 200]:
+        if line.startswith("Total"):
+            break
+        m = re.match(r"(\S+) +--", line)
+        if m:
+            v = cr.numbers(line[55:])
+            pairs = [(v[k + 1], v[k + 2]) for k in range(0, len(v) - 2, 3) if v[k + 2] > 0]
+            if pairs:
+                out[m.group(1)] = pairs[-1][0] / pairs[-1][1]
+    return out
+
+
+def line_speeds(path, lines):
+    """The rail lines' speeds from their feeds and from the report."""
+    project = project_of(path)
+    routes = rail_routes(project)
+    if not routes:
+        return
+    table = report_speeds(lines)
+    print("rail line speeds in the feeds (weekday trips, stop to stop): "
+          + ", ".join("%s %.1f mph" % (short, feed_speed(project, folder, rid.split("&")[0]) or 0)
+                      for rid, short, folder in routes))
+    if all(rid in table for rid, _, _ in routes):
+        print("rail line speeds in Table 10.03 (peak miles over hours): "
+              + ", ".join("%s %.1f mph" % (short, table[rid]) for rid, short, _ in routes))
 
 
 def main(path):
@@ -199,8 +239,8 @@ def main(path):
         keep("stations-within", str(inside))
         keep("stations-counted", str(len(pairs)))
         keep("station-error", "%.1f %%" % (100 * error))
-        keep("stations-without-walk", str(sum(1 for v in model.values() if v[10] <= 0)))
-        print("build-year stations without walk boardings: %d" % sum(1 for v in model.values() if v[10] <= 0))
+    if legs:
+        walk_figures(lines, project_of(path))
     trips, residents = checks._existing_person_trips(lines), checks._existing_population(lines)
     if trips and residents:
         print("person trips of the existing year %.0f, %.2f a resident" % (trips, trips / residents))
@@ -239,6 +279,7 @@ def main(path):
                     print("transit trips produced in N Outer, scenario %s: %s" % (scenario, row.split()[-1]))
                     keep("n-outer-" + ("nobuild" if scenario == "2" else "build"), whole(float(row.split()[-1])))
                 break
+    line_speeds(path, lines)
 
 
 if __name__ == "__main__":

@@ -109,6 +109,22 @@ DETAIL_BODY = [(15, "%d.01" % (15 + r),
                for r in range(16)]
 
 
+def calibration_body(warnings):
+    """Section 3's first table as the model prints it: the calibration's
+    warnings (each over several lines) ahead of its title."""
+    head = []
+    for k in range(warnings):
+        head += [" WARNING: station group %d ended 40 %% off its count after the last pass of the district" % k,
+                 " " * 10 + "factors; the groups off their counts are GRN-W, GRN-N, BLU-N, BLU-S,"]
+    head += [" ", "Station Group Boardings After Adjustment", "Scenario  1: Y2020 EXISTING",
+             "Modeled linked transit trips:          41000.00"]
+    return body([(3, "3.01", head)])
+
+
+GROUP_CONTENTS = section(3, "SUMMARY OF STATION GROUP CALIBRATION RESULTS") + [
+    entry("Station Group to Station Group Ridership-Existing:", "3.01")]
+
+
 def problems(contents, tables):
     n, found = check_report.contents_problems(HEAD + contents + tables)
     return n, [(p[0], p[1], p[2]) for p in found]
@@ -134,6 +150,13 @@ def main():
         ("section 15 cars swapped", detail_contents(lambda r: [1, 0, 2, 3][r % 4] if r < 4 else r % 4),
          body(DETAIL_BODY), 16, [(15, 15, "01"), (15, 16, "01")]),
         # An entry the check has no rule for is a problem of its own.
+        # The calibration's warnings head the table, however many lines they
+        # take; the title and the scenario follow them.
+        ("no warnings above a table's title", GROUP_CONTENTS, calibration_body(0), 1, []),
+        ("warnings running long above a table's title", GROUP_CONTENTS, calibration_body(6), 1, []),
+        ("a table without its title under its warnings", GROUP_CONTENTS,
+         body([(3, "3.01", [" WARNING: a group is off its count", "Scenario  1: Y2020 EXISTING"])]), 1,
+         [(3, 3, "01")]),
         ("an unknown entry", section(11, "SUMMARY OF TRIPS") + [entry("Bus Trips:", "11.01")],
          body([(11, "11.01", ["SUMMARY OF TRIPS BY SUBMODE", "Purpose Home-Based Work"])]), 1, [(11, 11, "01")]),
     ]

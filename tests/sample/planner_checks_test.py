@@ -4,6 +4,8 @@ project made here: each check passes a sound figure and fails the fault it
 is there for (stations off their counts, a walkable station without
 walkers, person trips of the editor's default rates, census jobs piled
 downtown)."""
+import contextlib
+import io
 import os
 import shutil
 import sys
@@ -12,6 +14,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples", "sample"))
 import check_report  # noqa: E402
 import checks  # noqa: E402
+import figures  # noqa: E402
 
 
 def station_listing(counts):
@@ -102,8 +105,28 @@ def main():
     try:
         assert walk([("W&P", 0, 0, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 1)
         assert walk([("W&P", 0, 25, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)]) == (1, 0)
+        # The sample's figures name the same stations as the check: those
+        # with riders and no walkers, with their residents, the walkable
+        # ones apart; a station without riders is not among them.
+        loads = station_loads([("W&P", 0, 0, 300), ("X&P", 0, 0, 0), ("Y&P", 0, 0, 80)])
+        assert checks.stations_without_walkers(loads, project) == (1.0, 1, [("W&P", 1500.0), ("Y&P", 500.0)])
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            figures.walk_figures(loads, project)
+        assert out.getvalue() == ("build-year stations with riders but no walk boardings: 2 (W&P, 1500 residents, "
+                                  "Y&P, 500 residents); walkable ones (1,000 residents or more within the "
+                                  "1.0-mile walk limit): 1 of 1\n"), out.getvalue()
     finally:
         shutil.rmtree(project, ignore_errors=True)
+
+    # Line speeds of Table 10.03: the miles over the hours of the last
+    # scenario that runs the route (the project runs in the build only).
+    table = ["***** PEAK TRIPS, MILES AND HOURS BY ROUTE ************", "Route_ID  ...", "=" * 55]
+    for route, values in (("BLUE&A", (36, 823.94, 39.77) * 3), ("GREEN&P", (0, 0.0, 0.0) * 2 + (36, 815.68, 35.66))):
+        table.append(("%-24s --%-27s" % (route, route[:-2] + " Line")).ljust(55)
+                     + "".join(" %6d %12.2f %12.2f" % values[k:k + 3] for k in (0, 3, 6)))
+    speeds = figures.report_speeds(table + ["Total      72"])
+    assert {k: round(v, 2) for k, v in speeds.items()} == {"BLUE&A": 20.72, "GREEN&P": 22.87}, speeds
 
     # Person trips a resident: the editor's default rates gave 8.5.
     assert results(checks.person_trips_per_resident, person_trips(18702172, 2212871)) == (1, 1)
