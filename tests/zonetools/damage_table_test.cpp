@@ -105,6 +105,11 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   tracts[2].number_line = 2;  // the second tract's POP2000
   tracts[2].number_col = 21;
   tracts[2].number_width = 10;
+  // Another layer's table: the fields the zones and stations are made of are named as missing.
+  stations[2].expect[Kind::foreign_dbf] = Expect::error;
+  stations[2].warning[Kind::foreign_dbf] = "has no field TARVOTYPE";
+  tracts[2].expect[Kind::foreign_dbf] = Expect::error;
+  tracts[2].warning[Kind::foreign_dbf] = "has no field STATE";
   // The district converter's table of the last run, read for the planner's districts.
   dt::Input districts{"Inputs/TR_District.ASC"};
   districts.number_line = 2;  // the second zone's district
@@ -136,6 +141,9 @@ TEST(AreatabDamage, EveryInputEveryKind) {
   prog.inputs[0].expect = {{Kind::bad_number, Expect::same}};
   prog.inputs[2].number_line = 2;
   prog.inputs[2].number_width = 3;
+  // Another shapefile's table of as many records, without the zones' keys.
+  prog.inputs[2].expect[Kind::foreign_dbf] = Expect::error;
+  prog.inputs[2].warning[Kind::foreign_dbf] = "has no field ST-CO-TAZ or ST_CO_TAZ";
   // The column is found in the file CATCHMAP wrote, before the table runs.
   const std::filesystem::path probe = std::filesystem::temp_directory_path() / ("areatab_probe_" + std::to_string(::getpid()));
   std::filesystem::create_directories(probe);

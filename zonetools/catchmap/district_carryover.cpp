@@ -88,6 +88,7 @@ bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::
 
 void read_earlier_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, PREEXISTINGDISTRICTS& d) {
   open_shapes(g, reader, 1);
+  sf::require_dbf_field(reader, 1, {"ST-CO-TAZ"});
   std::string rec;
   const std::int32_t n = reader.slot(1).SHAPENREC;
   for (std::int32_t r = 1; r <= n; ++r) {
