@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/text.h"
 #include "tests/support/damage_table.h"
 #include "zone_project.h"
 
@@ -118,7 +119,11 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   // Without a table, or with an empty one, the districts come from the last
   // run's shapefile: the same ones. A district number that is not a number is
   // told and read as 0.
-  districts.expect = {{Kind::missing, Expect::same}, {Kind::empty, Expect::same}, {Kind::bad_number, Expect::warn}};
+  // A zone's line given twice carries over the same district.
+  districts.expect = {{Kind::missing, Expect::same},
+                      {Kind::empty, Expect::same},
+                      {Kind::bad_number, Expect::warn},
+                      {Kind::twice, Expect::same}};
   districts.warning = {{Kind::bad_number, "is not an integer; read as 0"}};
   prog.inputs = stations;
   prog.inputs.insert(prog.inputs.end(), tracts.begin(), tracts.end());
@@ -215,4 +220,26 @@ TEST(CatchmapDamage, ADistrictTableLineCutInsideItsFieldsIsRefusedHoweverOld) {
     EXPECT_TRUE(dt::contains(o.log, "TR_District.asc " + c.said)) << c.what << "\n" << dt::last_lines(o.log, 4);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
   }
+}
+
+// A zone the district table gives twice with different districts has no one
+// district to carry over: refused, naming the table, both lines and the zone.
+TEST(CatchmapDamage, AZoneInTwoDistrictsIsRefused) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("catchmap_two_districts_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  write_rerun(dir);
+  const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
+  std::string bytes = dt::read_all(table);
+  std::string again = bytes.substr(0, bytes.find('\n') + 1);
+  const std::string key = again.substr(18, 12);
+  again.replace(30, 3, " 77");
+  dt::write_all(table, bytes + again);
+  const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log", "yes");
+  EXPECT_NE(o.exit_code, 0) << o.anything;
+  EXPECT_TRUE(dt::contains(o.log, "TR_District.asc lines 1 and 4 both give zone " + common::trim(key) +
+                                      " with different districts, clone zones or names"))
+      << dt::last_lines(o.log, 4);
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
