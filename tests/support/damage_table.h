@@ -277,7 +277,7 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
       return d.insert(at, "0");
     }
     case Kind::foreign_dbf: {
-      // One character field NAME, as many records as the table had.
+      // One text field, NAME, and as many records as the table had.
       std::string d(32, '\0');
       d[0] = '\x03';
       for (int i = 0; i < 4; ++i) d[static_cast<std::size_t>(4 + i)] = static_cast<char>(dbf_n >> (8 * i) & 0xFF);
