@@ -41,8 +41,10 @@ void read_district_table(CenflowRun& run) {
     require_line_length(run, {file, line_number}, line, 30);
     require_nothing_past(run, {file, line_number}, line, kDistrictRecordLength);
     // A zone listed twice takes a clone from any of its lines: told, as a
-    // zone put in two districts has no one district.
-    keys.add(run, {file, line_number}, column_text(line, 19, 30), "zone");
+    // zone put in two districts has no one district. (The district converter
+    // writes a blank key for each zone without one: no zone, no repeat.)
+    const std::string key = column_text(line, 19, 30);
+    if (!common::trim(key).empty()) keys.add(run, {file, line_number}, key, "zone");
     const int county = column_int(run, {file, line_number}, line, 19, 23);
     const std::string zone = column_text(line, 24, 30);
     const bool clone = is_clone_value(column_text(line, 84, 95));
