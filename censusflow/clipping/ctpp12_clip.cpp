@@ -59,13 +59,19 @@ void clip12(CenflowRun& run, Ctpp12Part part) {
   const std::string file = run.units.path(kInput);
   std::string line;
   long line_number = 0;
+  RecordLength record;
+  KeyLines keys(true);
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     if (line.empty()) continue;
     const LinePlace at{file, line_number};
     require_line_length(run, at, line, needed);
+    require_within_record(run, at, line, record);
     const std::string rec = clip12_record(line, part, level, counties, tz);
     if (rec.empty()) continue;
+    // Of a zone given on several lines the last line read counts: told, as
+    // the other lines' counts are lost.
+    keys.add(run, at, rec.substr(0, 14), "the census zone");
     // The counts kept are checked here, where the census file and its line
     // can be named, not only in the clipped copy.
     const auto count = [&](int first) {
@@ -84,6 +90,7 @@ void clip12(CenflowRun& run, Ctpp12Part part) {
     run.units.write_line(kClip, rec);
   }
   require_records(run, file, line_number, part == Ctpp12Part::One ? "census Part 1 line" : "census Part 2 line");
+  keys.tell(run, file, "the last line read counts");
 }
 
 }  // namespace

@@ -131,12 +131,23 @@ void GETCTPP3(CenflowRun& run, int K) {
   std::string line;
   Part3Line l;
   long line_number = 0, kept = 0;
+  RecordLength record;
+  KeyLines keys(true);
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     if (line.empty()) continue;  // an empty line holds no flow
+    require_within_record(run, {file, line_number}, line, record);
     read_part3_line(run, {file, line_number}, line, layout_b, l);
     rebalance(l);
     const bool home = in_row(s, K, l.residence_county);
+    // The flows of a pair given on several lines add up: told, as a line
+    // given twice by mistake would count its flow twice. Only the flows from
+    // the study area are kept, and only they are looked at.
+    if (home)
+      keys.add(run, {file, line_number},
+               fmt_i(l.residence_county, 6) + " " + l.residence_zone + " to " + fmt_i(l.workplace_county, 6) + " " +
+                   l.workplace_zone,
+               "the flow from");
     bool work = false;
     for (int r = 1; r <= s.NUMCTPP3 && !work; ++r) work = in_row(s, r, l.workplace_county);
     if (home && work) {
@@ -158,6 +169,7 @@ void GETCTPP3(CenflowRun& run, int K) {
   }
   // A census table of no line at all is a file lost, not an area without flows.
   require_records(run, file, line_number, "census Part 3 line");
+  keys.tell(run, file, "their flows add up");
 }
 
 void clip_part3_files(CenflowRun& run) {

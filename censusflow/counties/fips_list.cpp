@@ -69,6 +69,8 @@ void GETFIPS_PHASE(CenflowRun& run) {
                 "re-run step 7 and later");
     }
     const LinePlace at{file, line_number};
+    // Text past the 130 columns of a zone record is told before its fields are read.
+    require_nothing_past(run, at, line, 130);
     const int county = column_int(run, at, line, 1, 6);
     const int cfn = column_int(run, at, line, 16, 18);
     if (cfn < 1 || cfn > kMaxPart3Rows) {

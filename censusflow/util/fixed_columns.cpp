@@ -5,6 +5,7 @@
 
 #include "censusflow/files/fileop.h"
 #include "common/fortran_format.h"
+#include "common/key_twice.h"
 #include "common/text.h"
 
 namespace censusflow {
@@ -45,6 +46,46 @@ void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view 
                           " is " + std::to_string(line.size()) + " characters long; its layout needs " +
                           std::to_string(needed) + ". Abnormal Stop!";
   fatal_box(run, msg);
+}
+
+void require_nothing_past(CenflowRun& run, const LinePlace& at, std::string_view line, int last_column) {
+  const std::size_t end = line.find_last_not_of(' ');
+  if (end == std::string_view::npos || end < static_cast<std::size_t>(last_column)) return;
+  fatal_box(run, "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +
+                     " holds text in column " + std::to_string(end + 1) + ", past column " +
+                     std::to_string(last_column) +
+                     " where its record ends: a number run on past its field, or two records on one line. "
+                     "Abnormal Stop!");
+}
+
+void require_within_record(CenflowRun& run, const LinePlace& at, std::string_view line, RecordLength& record) {
+  if (record.line_number == 0) {
+    record.length = line.size();
+    record.line_number = at.line_number;
+    return;
+  }
+  const std::size_t end = line.find_last_not_of(' ');
+  if (end == std::string_view::npos || end < record.length) return;
+  fatal_box(run, "Error reading " + std::string(at.file) + ": line " + std::to_string(at.line_number) +
+                     " holds text in column " + std::to_string(end + 1) + ", past column " +
+                     std::to_string(record.length) + " where the file's records end (line " +
+                     std::to_string(record.line_number) +
+                     "): a number run on past its field, or two records on one line. Abnormal Stop!");
+}
+
+void KeyLines::add(CenflowRun& run, const LinePlace& at, const std::string& key, std::string_view what) {
+  const auto [it, added] = first_.emplace(key, at.line_number);
+  if (added) return;
+  const std::string twice = common::key_twice_message(std::string(at.file), it->second, at.line_number,
+                                                      std::string(what) + " " + common::trim(key));
+  if (!repeats_taken_) fatal_box(run, "Error: " + twice + ". Abnormal Stop!");
+  if (repeats_++ == 0) first_repeat_ = twice;
+}
+
+void KeyLines::tell(CenflowRun& run, const std::string& file, std::string_view effect) const {
+  if (repeats_ == 0) return;
+  run.warn("WARNING: " + std::to_string(repeats_) + " line(s) of " + file + " repeat what an earlier line gives (" +
+           first_repeat_ + "); " + std::string(effect));
 }
 
 void conversion_error(CenflowRun& run, const LinePlace& at, int first, int last,

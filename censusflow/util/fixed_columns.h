@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace censusflow {
 
@@ -50,6 +51,40 @@ void require_ended_last_line(CenflowRun& run, const std::string& file, long line
 // Ends the run when a table that another program writes held no record.
 void require_records(CenflowRun& run, const std::string& file, long records, const std::string& what);
 void require_line_length(CenflowRun& run, const LinePlace& at, std::string_view line, int needed);
+
+// A table whose layout is the whole record (the zone and district tables the
+// zone tools write): text past its last column is a number run on past its
+// field or a second record whose line end was lost. Ends the run naming the
+// file and the line.
+void require_nothing_past(CenflowRun& run, const LinePlace& at, std::string_view line, int last_column);
+
+// The census tables carry more columns than are read, but every record of a
+// file has one length: the first record's. A later line whose text runs past
+// it holds a number run on past its field, or a second record whose line end
+// was lost; it ends the run naming the file and both lines.
+struct RecordLength {
+  std::size_t length = 0;
+  long line_number = 0;  // the line that set it; 0 before the first record
+};
+void require_within_record(CenflowRun& run, const LinePlace& at, std::string_view line, RecordLength& record);
+
+// Keys of a file read so far, each with its line. A key given twice ends the
+// run naming the file, both lines and the key; where the tables' rules take
+// repeats (flows add up, the last line counts), the repeats are counted and
+// `tell` warns of them, naming the first.
+class KeyLines {
+ public:
+  explicit KeyLines(bool repeats_taken = false) : repeats_taken_(repeats_taken) {}
+  void add(CenflowRun& run, const LinePlace& at, const std::string& key, std::string_view what);
+  // The warning of the repeats taken, with what they do ("their flows add up").
+  void tell(CenflowRun& run, const std::string& file, std::string_view effect) const;
+
+ private:
+  bool repeats_taken_;
+  std::unordered_map<std::string, long> first_;
+  long repeats_ = 0;
+  std::string first_repeat_;  // the message of the first repeat
+};
 
 // The conversion-error message.
 std::string conversion_error_text(const LinePlace& at, int first, int last, std::string_view text);

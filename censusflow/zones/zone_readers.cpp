@@ -12,6 +12,11 @@
 
 namespace censusflow {
 
+namespace {
+// Columns of a district table record, the clone zone last.
+constexpr int kDistrictRecordLength = 95;
+}  // namespace
+
 bool is_clone_value(std::string_view value) {
   const std::string v = common::rtrim(value);
   return !v.empty() && v.find_first_not_of(' ') != std::string::npos && v.back() != ',';
@@ -27,12 +32,19 @@ void read_district_table(CenflowRun& run) {
   long line_number = 0;
   std::vector<bool> listed(s.ZONE.size(), false);
   long records = 0;
+  KeyLines keys(true);
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     if (common::trim(line).empty()) continue;
     ++records;
     // A line that ends inside its zone key names another zone.
     require_line_length(run, {file, line_number}, line, 30);
+    require_nothing_past(run, {file, line_number}, line, kDistrictRecordLength);
+    // A zone listed twice takes a clone from any of its lines: told, as a
+    // zone put in two districts has no one district. (The district converter
+    // writes a blank key for each zone without one: no zone, no repeat.)
+    const std::string key = column_text(line, 19, 30);
+    if (!common::trim(key).empty()) keys.add(run, {file, line_number}, key, "zone");
     const int county = column_int(run, {file, line_number}, line, 19, 23);
     const std::string zone = column_text(line, 24, 30);
     const bool clone = is_clone_value(column_text(line, 84, 95));
@@ -45,6 +57,7 @@ void read_district_table(CenflowRun& run) {
   }
   require_ended_last_line(run, file, line_number);
   require_records(run, file, records, "district record");
+  keys.tell(run, file, "a clone on any of them counts");
   FILEOP(run, s.files.district, kInput, kClose, {kStderr, kLog});
   // The district converter writes a line per polygon of the district-zone
   // shapefile (TARVODistrictZone, set by the menu). A table written after the

@@ -129,12 +129,16 @@ void read_zone_table(CenflowRun& run) {
   s.ZONE.clear();
   std::string line;
   long line_number = 0, count = 0;
+  KeyLines keys;
   while (run.units.read_line(kInput, line)) {
     ++line_number;
     if (common::trim(line).empty()) continue;  // a blank line is no zone
     const LinePlace at{file, line_number};
     // Population and employment end the record: a shorter line lost them.
     require_line_length(run, at, line, 130);
+    require_nothing_past(run, at, line, 130);
+    // A zone listed twice would count its population, workers and flows twice.
+    keys.add(run, at, column_text(line, 93, 104), "zone");
     std::array<float, 3> cov{column_real(run, at, line, 29, 36), column_real(run, at, line, 37, 44),
                              column_real(run, at, line, 45, 52)};
     ++count;

@@ -90,6 +90,17 @@ int dbf_field_number(const SHAPESLOT& slot, std::string_view name) {
   return 0;
 }
 
+void require_dbf_field(const SHAPEREADER& reader, int s, std::initializer_list<std::string_view> names) {
+  const SHAPESLOT& slot = reader.slot(s);
+  std::string said;
+  for (std::string_view name : names) {
+    if (dbf_field_number(slot, name) != 0) return;
+    said += said.empty() ? std::string(comparable_name(name)) : " or " + std::string(comparable_name(name));
+  }
+  const std::string path = slot.SHAPEUNIT[2].is_open() ? slot.SHAPEUNIT[2].path() : slot.SHAPEFILENAME + ".dbf";
+  throw ShapeError("dBASE file " + path + " has no field " + said);
+}
+
 std::string GETDBFFIELDC(const SHAPEREADER& reader, std::string_view name, std::string_view buffer,
                          int s) {
   const SHAPESLOT& slot = reader.slot(s);

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -236,6 +237,12 @@ std::int64_t dbf_record_offset(const SHAPESLOT& slot, std::int64_t rec);
 // Field number (from 1) whose name matches name (cut at its first NUL, compared
 // on 11 characters without regard to case or trailing blanks), or 0.
 int dbf_field_number(const SHAPESLOT& slot, std::string_view name);
+
+// A field the caller cannot do without: throws a ShapeError naming the slot's
+// .dbf and the field when its table has no field by any of the names given
+// (alternatives, the first the usual one). An absent field would otherwise
+// read as blanks or 0 in every record.
+void require_dbf_field(const SHAPEREADER& reader, int s, std::initializer_list<std::string_view> names);
 
 // Text of the named field in a record read by GETDBFRECORD from slot s: the
 // field's columns as stored (no padding to a fixed length); "" when no field

@@ -155,7 +155,10 @@ TEST(Program, BadInputAndLimitsEndWithTheirMessage) {
          write_lines(d / "OutputData/TR_ZoneData.asc", z);
        }, "Error: Too many CTPP zones in region-wide (Limit= 9000)"},
       {"pieces", [](const fs::path& d) {
-         std::vector<std::string> z(1001, zone_line({6037, "101100", 1, 1, {0, 0, 0}, 34, -118, "1011001", "  ", 1, 1}));
+         // One census tract in 1001 zones, each with its own identifier.
+         std::vector<std::string> z;
+         for (int i = 0; i < 1001; ++i)
+           z.push_back(zone_line({6037, "101100", 1, 1, {0, 0, 0}, 34, -118, std::to_string(1000000 + i), "  ", 1, 1}));
          write_lines(d / "OutputData/TR_ZoneData.asc", z);
        }, "Error: Too many splits of an individual Zone. Limit=  1000"},
       {"stations", [](const fs::path& d) {

@@ -10,6 +10,7 @@
 
 #include "shape_fixtures.h"
 #include "tests/censusflow/project_fixture.h"
+#include "common/text.h"
 #include "tests/support/damage_table.h"
 
 namespace {
@@ -42,18 +43,23 @@ void write_project(const fs::path& dir) {
                zone_line({6037, "101200", 1, 2.0, {1, 1, 1}, 34.2, -118.2, "1012001", "  ", 200, 80})});
   write_lines(dir / "OutputData/StationData.asc",
               {station_line(1, -118.0, 34.0, "North", 1, 0), station_line(2, -118.2, 34.2, "South", 1, 0)});
-  write_lines(dir / "Inputs/TR_District.asc",
-              {district_line(6037, "1011001", ""), district_line(6037, "1012001", "")});
+  // Whole records, as the district converter writes them.
+  write_lines(dir / "Inputs/TR_District.asc", {common::pad(district_line(6037, "1011001", ""), 95),
+                                               common::pad(district_line(6037, "1012001", ""), 95)});
   write_lines(dir / "Inputs/p3.txt",
               {part3_line(false, 6037, "101100", 6037, "101100", table_of({0, 15, 0, 0, 3, 0, 0, 0})),
                part3_line(false, 6037, "101100", 6037, "101200", table_of({0, 50, 0, 0, 10, 0, 0, 0})),
                part3_line(false, 6037, "101200", 6037, "101100", table_of({0, 30, 0, 0, 5, 0, 0, 0})),
                part3_line(false, 6037, "101200", 6037, "101200", table_of({0, 20, 0, 0, 2, 0, 0, 0}))});
+  // A tract of a county outside the study area ends the census tables: the
+  // clipping drops it.
   write_lines(dir / "Inputs/p1.txt",
               {part1_line("140", "006037", "101100", {80, 10, 30, 20, 15, 5}, {4, 0, 2, 1, 1, 0}),
-               part1_line("140", "006037", "101200", {60, 5, 25, 20, 5, 5}, {2, 0, 1, 1, 0, 0})});
-  write_lines(dir / "Inputs/p2.txt",
-              {part2_line("140", "006037", "101100", 90, 4), part2_line("140", "006037", "101200", 70, 2)});
+               part1_line("140", "006037", "101200", {60, 5, 25, 20, 5, 5}, {2, 0, 1, 1, 0, 0}),
+               part1_line("140", "006059", "001100", {70, 5, 25, 20, 15, 5}, {3, 0, 1, 1, 1, 0})});
+  write_lines(dir / "Inputs/p2.txt", {part2_line("140", "006037", "101100", 90, 4),
+                                      part2_line("140", "006037", "101200", 70, 2),
+                                      part2_line("140", "006059", "001100", 60, 3)});
   write_lines(dir / "Scratch/Cenflow.ctl", {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"})}, "");
 }
 
@@ -115,6 +121,26 @@ TEST(CenflowDamage, EveryInputEveryKind) {
   part1.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 1 file(s)"}};
   part2.expect = {{Kind::cut_boundary, Expect::warn}};
   part2.warning = {{Kind::cut_boundary, "have no record in the CTPP Part 2 file(s)"}};
+  // A zone or flow given twice, two records on one line, a count run on past
+  // its field: never read as something else without a word. A zone of the
+  // zone table has one line; the census tables' and district table's rules
+  // take repeats (flows add up, the last line counts, a clone on any line
+  // counts), and they are told.
+  for (dt::Input* in : {&zones, &districts, &part1, &part2, &part3})
+    for (Kind k : {Kind::twice, Kind::joined, Kind::run_on}) in->expect.emplace(k, Expect::error);
+  zones.warning.emplace(Kind::twice, "lines 1 and 2 both give zone 60371011001");
+  for (dt::Input* in : {&districts, &part1, &part2, &part3}) in->expect[Kind::twice] = Expect::warn;
+  districts.warning.emplace(Kind::twice, "lines 1 and 2 both give zone 60371011001); a clone on any of them counts");
+  part1.warning.emplace(Kind::twice, "lines 2 and 3 both give the census zone 006037 101200); the last line read counts");
+  part2.warning.emplace(Kind::twice, "lines 2 and 3 both give the census zone 006037 101200); the last line read counts");
+  part3.warning.emplace(Kind::twice, "lines 2 and 3 both give the flow from 6037 101100  to   6037 101200); their flows add up");
+  for (dt::Input* in : {&zones, &districts, &part1, &part2, &part3})
+    for (Kind k : {Kind::joined, Kind::run_on}) in->warning.emplace(k, "a number run on past its field, or two records on one line");
+  // The district number is the last field the district table's lines hold
+  // here: a digit run on past it shifts the zone key, whose zone then has no
+  // district line, and is told.
+  districts.expect[Kind::run_on] = Expect::warn;
+  districts.warning[Kind::run_on] = "1 of 2 zones of the zone table have no line in the district table";
   prog.inputs = {control, zones, stations, districts, part1, part2, part3};
   EXPECT_GT(dt::run_table(prog, "cenflow"), 0);
 }

@@ -224,6 +224,27 @@ TEST(DbfReader, FieldLookupAndNumbers) {
   EXPECT_EQ(GETDBFFIELDI(reader, "pop", rec[2], 3), 0);
 }
 
+TEST(DbfReader, RequiredFieldsNameTheFileAndTheField) {
+  TempFolder tmp;
+  write_zones(tmp.path("zones"), {.garbage_after_name_nul = true});
+  SHAPEREADER reader = open_zones(tmp.path("zones"));
+  // Found in any case, or by an alternative name.
+  EXPECT_NO_THROW(require_dbf_field(reader, 3, {"pop"}));
+  EXPECT_NO_THROW(require_dbf_field(reader, 3, {"ST-CO-TAZ", "Name"}));
+  const struct {
+    std::initializer_list<std::string_view> names;
+    std::string said;
+  } cases[] = {{{"DISTRICT"}, "has no field DISTRICT"}, {{"ST-CO-TAZ", "ST_CO_TAZ"}, "has no field ST-CO-TAZ or ST_CO_TAZ"}};
+  for (const auto& c : cases) {
+    try {
+      require_dbf_field(reader, 3, c.names);
+      ADD_FAILURE() << c.said;
+    } catch (const ShapeError& e) {
+      EXPECT_EQ(std::string(e.what()), "dBASE file " + tmp.path("zones") + ".dbf " + c.said) << e.what();
+    }
+  }
+}
+
 TEST(DbfReader, NulsInNumbersPerDeliverable) {
   TempFolder tmp;
   write_zones(tmp.path("zones"));

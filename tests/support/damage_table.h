@@ -38,12 +38,17 @@ enum class Kind {
   dbf_shorter,    // a dBASE table with a record fewer than its header counts
   cr_cr_lf,       // every line end doubled into CR CR LF
   unended,        // text: the last line's end dropped (asked for by the inputs it applies to)
+  // Asked for by the inputs they apply to:
+  twice,          // text: the middle line given again right after itself (its key twice)
+  joined,         // text: the middle line's end lost, the next line run on after it
+  run_on,         // text: the number spot's count written one digit past its field's last column
+  foreign_dbf,    // dBASE: another table of as many records, without the fields the program reads
 };
 
 inline const char* name_of(Kind k) {
   static const char* names[] = {"missing", "empty", "cut_mid_line", "cut_boundary", "bom", "nul",
                                 "bad_number", "out_of_range", "overlong", "dbf_longer", "dbf_shorter",
-                                "cr_cr_lf", "unended"};
+                                "cr_cr_lf", "unended", "twice", "joined", "run_on", "foreign_dbf"};
   return names[static_cast<int>(k)];
 }
 
@@ -68,7 +73,7 @@ struct Input {
   int number_line = 0, number_col = 0, number_width = 0;
   std::string out_of_range;         // text (binary: the bytes) put there for an impossible number ("" : no such cell)
   std::map<Kind, Expect> expect;    // the file's own cells; kinds not named use the format's rule
-  std::map<Kind, std::string> warning;  // warn cells: the log text looked for
+  std::map<Kind, std::string> warning;  // warn cells: the log text looked for; error cells: text the log's end must hold
   std::vector<Kind> not_checked;    // kinds the program cannot tell (said why where the row is written)
 };
 
@@ -249,6 +254,47 @@ inline std::string damaged(const Input& in, Kind k, const std::string& s) {
       while (!d.empty() && (d.back() == '\n' || d.back() == '\r')) d.pop_back();
       return d;
     }
+    case Kind::twice: {
+      const int line = static_cast<int>(line_ends(s).size() + 1) / 2;
+      const auto [at, len] = line_span(s, line);
+      const std::size_t end = line_ends(s).at(static_cast<std::size_t>(line - 1));
+      std::string d = s;
+      std::string copy = s.substr(at, end - at);
+      if (copy.size() == len) copy += "\r\n";  // the last line, unended
+      return d.insert(end, copy);
+    }
+    case Kind::joined: {
+      const int line = static_cast<int>(line_ends(s).size() + 1) / 2;
+      const auto [at, len] = line_span(s, line);
+      const std::size_t end = line_ends(s).at(static_cast<std::size_t>(line - 1));
+      std::string d = s;
+      return d.erase(at + len, end - (at + len));
+    }
+    case Kind::run_on: {
+      const std::size_t at = line_span(s, in.number_line).first +
+                             static_cast<std::size_t>(in.number_col - 1 + in.number_width);
+      std::string d = s;
+      return d.insert(at, "0");
+    }
+    case Kind::foreign_dbf: {
+      // One text field, NAME, and as many records as the table had.
+      std::string d(32, '\0');
+      d[0] = '\x03';
+      for (int i = 0; i < 4; ++i) d[static_cast<std::size_t>(4 + i)] = static_cast<char>(dbf_n >> (8 * i) & 0xFF);
+      d[8] = 65;   // header length: 32 + one descriptor + the terminator
+      d[10] = 13;  // record length: the deletion flag and 12 characters
+      std::string field(32, '\0');
+      field.replace(0, 4, "NAME");
+      field[11] = 'C';
+      field[16] = 12;
+      d += field + '\x0D';
+      for (std::size_t r = 0; r < dbf_n; ++r) {
+        std::string name = "feature " + std::to_string(r + 1);
+        name.resize(12, ' ');
+        d += " " + name;
+      }
+      return d + '\x1A';
+    }
     case Kind::cr_cr_lf: {
       std::string d;
       for (std::size_t i = 0; i < s.size(); ++i) {
@@ -286,7 +332,7 @@ struct Program {
 // Kinds with a line or record to name: the message must say where.
 inline bool has_place(Kind k) {
   return k == Kind::cut_mid_line || k == Kind::nul || k == Kind::bad_number || k == Kind::out_of_range ||
-         k == Kind::overlong;
+         k == Kind::overlong || k == Kind::twice || k == Kind::joined || k == Kind::run_on;
 }
 
 // How many of a log's last lines an error message must be found in.
@@ -352,6 +398,10 @@ inline int run_table(const Program& prog, const std::string& tag) {
           if (has_place(kind)) {
             EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
                 << where << ": the log's end names no line or record\n" << tail;
+          }
+          if (const auto w = in.warning.find(kind); w != in.warning.end()) {
+            EXPECT_TRUE(contains(tail, w->second)) << where << ": the log's end does not say \"" << w->second << "\"\n"
+                                                   << tail;
           }
           break;
         }

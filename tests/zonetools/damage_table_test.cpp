@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "common/text.h"
 #include "tests/support/damage_table.h"
 #include "zone_project.h"
 
@@ -105,6 +106,11 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   tracts[2].number_line = 2;  // the second tract's POP2000
   tracts[2].number_col = 21;
   tracts[2].number_width = 10;
+  // Another layer's table: the fields the zones and stations are made of are named as missing.
+  stations[2].expect[Kind::foreign_dbf] = Expect::error;
+  stations[2].warning[Kind::foreign_dbf] = "has no field TARVOTYPE";
+  tracts[2].expect[Kind::foreign_dbf] = Expect::error;
+  tracts[2].warning[Kind::foreign_dbf] = "has no field STATE";
   // The district converter's table of the last run, read for the planner's districts.
   dt::Input districts{"Inputs/TR_District.ASC"};
   districts.number_line = 2;  // the second zone's district
@@ -113,7 +119,11 @@ TEST(CatchmapDamage, EveryInputEveryKind) {
   // Without a table, or with an empty one, the districts come from the last
   // run's shapefile: the same ones. A district number that is not a number is
   // told and read as 0.
-  districts.expect = {{Kind::missing, Expect::same}, {Kind::empty, Expect::same}, {Kind::bad_number, Expect::warn}};
+  // A zone's line given twice carries over the same district.
+  districts.expect = {{Kind::missing, Expect::same},
+                      {Kind::empty, Expect::same},
+                      {Kind::bad_number, Expect::warn},
+                      {Kind::twice, Expect::same}};
   districts.warning = {{Kind::bad_number, "is not an integer; read as 0"}};
   prog.inputs = stations;
   prog.inputs.insert(prog.inputs.end(), tracts.begin(), tracts.end());
@@ -136,6 +146,9 @@ TEST(AreatabDamage, EveryInputEveryKind) {
   prog.inputs[0].expect = {{Kind::bad_number, Expect::same}};
   prog.inputs[2].number_line = 2;
   prog.inputs[2].number_width = 3;
+  // Another shapefile's table of as many records, without the zones' keys.
+  prog.inputs[2].expect[Kind::foreign_dbf] = Expect::error;
+  prog.inputs[2].warning[Kind::foreign_dbf] = "has no field ST-CO-TAZ or ST_CO_TAZ";
   // The column is found in the file CATCHMAP wrote, before the table runs.
   const std::filesystem::path probe = std::filesystem::temp_directory_path() / ("areatab_probe_" + std::to_string(::getpid()));
   std::filesystem::create_directories(probe);
@@ -207,4 +220,26 @@ TEST(CatchmapDamage, ADistrictTableLineCutInsideItsFieldsIsRefusedHoweverOld) {
     EXPECT_TRUE(dt::contains(o.log, "TR_District.asc " + c.said)) << c.what << "\n" << dt::last_lines(o.log, 4);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
   }
+}
+
+// A zone the district table gives twice with different districts has no one
+// district to carry over: refused, naming the table, both lines and the zone.
+TEST(CatchmapDamage, AZoneInTwoDistrictsIsRefused) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("catchmap_two_districts_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  write_rerun(dir);
+  const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
+  std::string bytes = dt::read_all(table);
+  std::string again = bytes.substr(0, bytes.find('\n') + 1);
+  const std::string key = again.substr(18, 12);
+  again.replace(30, 3, " 77");
+  dt::write_all(table, bytes + again);
+  const dt::Outcome o = run_tool(dir, "CATCHMAP", "Catchmap.log", "yes");
+  EXPECT_NE(o.exit_code, 0) << o.anything;
+  EXPECT_TRUE(dt::contains(o.log, "TR_District.asc lines 1 and 4 both give zone " + common::trim(key) +
+                                      " with different districts, clone zones or names"))
+      << dt::last_lines(o.log, 4);
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }

@@ -76,6 +76,9 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
       dbf.number_col = 2;
       dbf.number_width = 6;
     }
+    // Another layer's table: the fields read are named as missing.
+    dbf.expect[Kind::foreign_dbf] = Expect::error;
+    dbf.warning[Kind::foreign_dbf] = layer == "mpo" ? "has no field TAZ" : "has no field ST-CO-TAZ or ST_CO_TAZ";
     inputs.insert(inputs.end(), {shp, shx, dbf});
   }
   dt::Input skim{"skim.csv"};
@@ -84,8 +87,9 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
   skim.number_width = 4;
   skim.out_of_range = "-1";  // miles of a drive
   // A value that is not a number is told and read as 0, as the reader's rules say.
-  skim.expect = {{Kind::bad_number, Expect::warn}};
-  skim.warning = {{Kind::bad_number, "*** Error Reading input auto skims"}};
+  skim.expect = {{Kind::bad_number, Expect::warn}, {Kind::twice, Expect::error}};
+  skim.warning = {{Kind::bad_number, "*** Error Reading input auto skims"},
+                  {Kind::twice, "lines 5 and 6 both give the pair of MPO zones 12 and 12"}};
   inputs.push_back(skim);
   prog.inputs = inputs;
   EXPECT_GT(dt::run_table(prog, "zonematch"), 0);
@@ -130,6 +134,9 @@ TEST(WalkfieldDamage, EveryInputEveryKind) {
     dt::Input shx{layer + ".shx", dt::Format::binary, 8};
     shx.header_bytes = 100;
     dt::Input dbf{layer + ".dbf", dt::Format::dbf};
+    // The zones' table must hold their keys; nothing is read from the blocks'.
+    dbf.expect[Kind::foreign_dbf] = layer == "zones" ? Expect::error : Expect::same;
+    if (layer == "zones") dbf.warning[Kind::foreign_dbf] = "has no field ST-CO-TAZ or ST_CO_TAZ";
     prog.inputs.insert(prog.inputs.end(), {shp, shx, dbf});
   }
   EXPECT_GT(dt::run_table(prog, "walkfield"), 0);

@@ -61,6 +61,9 @@ std::int16_t low16(std::int64_t v) {
 std::vector<DISTRICTRECORD> read_district_zones(sf::SHAPEREADER& reader, int& cut_names) {
   std::vector<DISTRICTRECORD> rows;
   const sf::SHAPESLOT& slot = reader.slot(1);
+  // A record is a zone by its key: a .dbf without the key field is not the
+  // district-zone shapefile's. The other fields may be absent (0, blank).
+  sf::require_dbf_field(reader, 1, {"ST-CO-TAZ", "ST_CO_TAZ"});
   const std::int32_t n = slot.SHAPENREC;
   rows.reserve(static_cast<std::size_t>(n));
   std::string rec;

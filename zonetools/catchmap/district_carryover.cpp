@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/fortran_format.h"
+#include "common/key_twice.h"
 #include "common/shapefile/shape_error.h"
 #include "common/shapefile/shapefile.h"
 #include "common/shapefile/zone_tool_helpers.h"
@@ -88,6 +89,7 @@ bool read_district_table(common::SHELLGLOBALS& g, const std::string& path, std::
 
 void read_earlier_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, PREEXISTINGDISTRICTS& d) {
   open_shapes(g, reader, 1);
+  sf::require_dbf_field(reader, 1, {"ST-CO-TAZ"});
   std::string rec;
   const std::int32_t n = reader.slot(1).SHAPENREC;
   for (std::int32_t r = 1; r <= n; ++r) {
@@ -167,6 +169,19 @@ void load_preexisting_districts(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader
   for (std::size_t i = 0; i < n; ++i) {
     d.DISTRECLOC[i] = static_cast<std::int32_t>(std::stol(d.DISTRECID[i].substr(12, 8)));
     d.DISTRECID[i].replace(12, 8, 8, ' ');
+  }
+  // A zone given twice with different districts, clone zones or names has no
+  // one district to carry over (a blank key names no zone). The same values
+  // twice carry over as they are.
+  for (std::size_t i = 1; i < n; ++i) {
+    if (d.DISTRECID[i] != d.DISTRECID[i - 1] || common::trim(d.DISTRECID[i]).empty()) continue;
+    const DistrictRow& a = d.rows[static_cast<std::size_t>(d.DISTRECLOC[i - 1] - 1)];
+    const DistrictRow& b = d.rows[static_cast<std::size_t>(d.DISTRECLOC[i] - 1)];
+    if (a.DISTRECDIST == b.DISTRECDIST && a.DISTRECCLONE == b.DISTRECCLONE && a.DISTRECNAME == b.DISTRECNAME) continue;
+    const std::string what = "zone " + common::trim(d.DISTRECID[i]) + " with different districts, clone zones or names";
+    const std::string first = std::to_string(d.DISTRECLOC[i - 1]), second = std::to_string(d.DISTRECLOC[i]);
+    tool_error(g, " " + (d.table_opened ? common::key_twice_message(table, d.DISTRECLOC[i - 1], d.DISTRECLOC[i], what)
+                                        : "File " + base + ".dbf records " + first + " and " + second + " both give " + what));
   }
   report << "\nSummary of Pre-Existing District Data\n";
   report << "  ST-CO-TAZ   Rec#  CLONE TAZ   District District Name\n";

@@ -82,6 +82,10 @@ void read_station_shapefile(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, co
   common::WRITEMESSAGE(g, "Reading station shape file: " + shape_base);
   open_shapes(g, reader, 1);
   const std::array<bool, 4> ten_wide = rename_fields(slot);
+  // Without it no record is a station: the table is not a station layer's,
+  // and the message says which table it is.
+  if (sf::dbf_field_number(slot, "TARVOTYPE") == 0)
+    tool_error(g, kNoStations + " The dBASE file " + slot.SHAPEUNIT[2].path() + " has no field TARVOTYPE.");
 
   bool old_format = false;
   std::string rec;

@@ -41,6 +41,19 @@ ZoneCodes read_codes(const sf::SHAPEREADER& reader, const std::string& rec) {
   return c;
 }
 
+// The fields the zone and its key are made of: without one every zone of the
+// file would get the same blank code.
+void require_zone_code_fields(const sf::SHAPEREADER& reader, const std::string& geography) {
+  sf::require_dbf_field(reader, 2, {"STATE"});
+  sf::require_dbf_field(reader, 2, {"COUNTY"});
+  if (geography == "TZ") {
+    sf::require_dbf_field(reader, 2, {"TAZ"});
+    return;
+  }
+  sf::require_dbf_field(reader, 2, {"TRACT"});
+  if (geography != "TR" && geography != "AC" && geography != "A2") sf::require_dbf_field(reader, 2, {"BLKGROUP"});
+}
+
 }  // namespace
 
 std::string rebuild_tract(const std::string& tract) {
@@ -110,6 +123,7 @@ ZonePassResult run_zone_pass(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, c
     common::WRITEMESSAGE(g, "Processing State " + format_i(state, 1) + ", file=" + common::rtrim(value));
     common::WRITEMESSAGE(g, " Processing zone ");
     open_shapes(g, reader, 2);
+    require_zone_code_fields(reader, p.geography_type);
     const std::string prj = platform::find_input(reader.slot(2).SHAPEFILENAME + ".prj");
     if (platform::file_exists(prj)) out.note_projection(prj);
     report << "Zone Data\n";

@@ -54,6 +54,7 @@ std::vector<ZoneEntry> count_blocks(common::SHELLGLOBALS& g, sf::SHAPEREADER& re
   common::WRITEMESSAGE(g, " Processing CTPP record (blocks per zone): ");
   open_shapes(g, reader, 2);
   const std::int32_t n = reader.slot(2).SHAPENREC;
+  sf::require_dbf_field(reader, 2, {"ST-CO-TAZ", "ST_CO_TAZ"});
   std::vector<ZoneEntry> entries;
   std::string record;
   const BoxIndex index = index_blocks(store);

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "common/fortran_format.h"
+#include "common/key_twice.h"
 #include "common/shapefile/zone_tool_helpers.h"
 #include "common/table_dictionary.h"
 #include "common/line_check.h"
@@ -38,6 +41,33 @@ struct ZoneCentre {
 
 ZoneCentre centre_of(const MpoZone& z) {
   return {(z.MPOBOX[1] + z.MPOBOX[3]) / 2.0f, (z.MPOBOX[0] + z.MPOBOX[2]) / 2.0f};
+}
+
+// The number of the first line that gives the pair P, A: read again only
+// when the pair comes twice.
+long first_line_of_pair(const std::string& input_name, std::int32_t n, std::int32_t P,
+                        std::int32_t A) {
+  // The zones are read quietly here: the lines were read, and told, once.
+  auto zone = [n](std::string_view field) {
+    std::string text;
+    for (char c : field)
+      if (c != '"' && c != ' ' && c != '\t') text += c;
+    const std::optional<double> v = common::read_f(text, 0);
+    return v ? zone_number(static_cast<float>(*v), n) : 0;
+  };
+  std::ifstream input(platform::find_input(input_name), std::ios::binary);
+  std::string line, fault;
+  long count = 0;
+  while (common::read_line(input, line, count, fault)) {
+    if (line.size() > kSkimLineLength) line.resize(kSkimLineLength);
+    const std::size_t c1 = line.find(',');
+    if (c1 == std::string::npos) continue;
+    const std::size_t c2 = line.find(',', c1 + 1);
+    const std::string_view l(line);
+    if (zone(l.substr(0, c1)) == P && zone(l.substr(c1 + 1, c2 == std::string::npos ? c2 : c2 - c1 - 1)) == A)
+      return count;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -120,6 +150,9 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
   long count = 0;
   std::int64_t readable = 0, pairs = 0;
   const std::string shown_name = common::rtrim(p.auto_skim_file);
+  // Pairs read so far, a bit each: a pair given twice is damage (one of its
+  // two distances would be lost without a word).
+  std::vector<std::uint64_t> seen((nn + 63) / 64, 0);
   auto write_or_fail = [&](std::uint64_t rec, const SkimRecord& r) {
     if (!table.write(rec, r))
       tool_error(g, " could not write output autoskim file: " + base + ".bin " + table.error());
@@ -153,6 +186,13 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
     const float X = static_cast<float>(common::shapefile::LL2D(cp.lat, cp.lon, ca.lat, ca.lon));
     const std::uint64_t rec = static_cast<std::uint64_t>(P - 1) * static_cast<std::uint64_t>(n) +
                               static_cast<std::uint64_t>(A);
+    std::uint64_t& word = seen[(rec - 1) / 64];
+    const std::uint64_t bit = std::uint64_t{1} << ((rec - 1) % 64);
+    if (word & bit)
+      tool_error(g, " " + common::key_twice_message(shown_name, first_line_of_pair(input_name, n, P, A), count,
+                                                    "the pair of MPO zones " + std::to_string(P) + " and " +
+                                                        std::to_string(A)));
+    word |= bit;
     write_or_fail(rec, {static_cast<std::int16_t>(P), static_cast<std::int16_t>(A), X, D, T});
     if (X > 0.0f && D > 0.0f && MINDIST[P] > D) {
       MINDIST[P] = D;

@@ -78,6 +78,9 @@ void read_mpo_zones(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, const Zone
   common::WRITEMESSAGE(g, "Opening MPO zone shape file: " + common::trim(slot.SHAPEFILENAME));
   open_shapes(g, reader, 1);
   write_dbf_directory(report, slot);
+  // Without the zone number field no zone could be matched. A year's value
+  // field the layer lacks reads as 0, and the report's data table shows it.
+  if (!common::trim(p.taz_field).empty()) sf::require_dbf_field(reader, 1, {common::rtrim(p.taz_field)});
 
   std::string record;
   table.zones.clear();

@@ -109,6 +109,7 @@ CoverageCounts allocate_zones(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader, 
   common::WRITEMESSAGE(g, "Processing CTPP Zones for final analaysis...");
   common::WRITEMESSAGE(g, " Processing CTPP zone: ");
   const std::int32_t n = reader.slot(2).SHAPENREC;
+  sf::require_dbf_field(reader, 2, {"ST-CO-TAZ", "ST_CO_TAZ"});
   std::vector<ZoneAllocation> zones;
   zones.reserve(static_cast<std::size_t>(std::min(n, kMaxZoneRecords)));
   std::string record;
