@@ -100,7 +100,7 @@ struct DistrictEditing : ::testing::Test {
     fs::create_directories(*t / "bin");
     make_program(*t / "bin/qgis", "exit 0\n");
     make_program(*t / "bin/python3", "grep -e '^DISTRICT_ZONE_FILE' -e '^WORKING_FILE' \"$1\" > '" + P +
-                                         "seen'\nls '" + P + "Districts' >> '" + P + "seen'\n" + edit);
+                                         "seen'\nLC_ALL=C ls '" + P + "Districts' >> '" + P + "seen'\n" + edit);
     write_file(P + "run.ctl", "GeographyType=TR\nStateCode(1)=CA\nDistrictName=Corridor\n");
     write_district_zones(zones, {12, 7, 12});
     write_file(zones + ".prj", "GEOGCS[\"GCS_WGS_1984\"]");
