@@ -57,9 +57,6 @@ std::vector<ProgramSettings> table() {
   t.push_back(tool(make("ZONEMATCH", "Create Zonematch", "Zonematch.log", "Zonematch", true, true, 1200)));
   t.push_back(tool(make("WALKFIELD", "Walkfield", "Walkfield.log", "Walkfield", true, true, 1200)));
   t.push_back(tool(make("AREATAB", "Areatab Shape File to ASC Format", "Areatab.log", "Areatab", true, true, 1200)));
-
-  // The demonstration program of the shell.
-  t.push_back(make("TARVODEMO", "Tarvodemo", "tarvodemo.log", "Tarvodemo", true, true, 1200));
   return t;
 }
 

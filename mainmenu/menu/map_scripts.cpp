@@ -200,6 +200,57 @@ std::string time_trip_map_script(int gis_kind, const TimeTripScriptInputs& in) {
   return s.str();
 }
 
+std::string district_map_script(int gis_kind, const DistrictScriptInputs& in) {
+  const std::string& P = in.project_folder;
+  Script s;
+  if (gis_kind == kGisArcMap) {
+    s("import arcpy");
+    s("mxd = arcpy.mapping.MapDocument(" + python_literal(P + "DistrictTemplate.mxd", true) + ")");
+    s("df = arcpy.mapping.ListDataFrames(mxd, \"*\")[0]");
+    s("#stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)");
+    s("stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)[0]");
+    s("arcpy.SelectLayerByAttribute_management(stops,\"NEW_SELECTION\",'\"TARVOTYPE\" > 0')");
+    s("df.extent = stops.getSelectedExtent(True)");
+    s("df.scale *= 0.8");
+    s("arcpy.RefreshActiveView()");
+    s("arcpy.SelectLayerByAttribute_management(stops,\"CLEAR_SELECTION\")");
+    s("arcpy.RefreshActiveView()");
+    s("mxd.saveACopy(" + python_literal(P + "District.mxd", true) + ")");
+    s("del mxd");
+    return s.str();
+  }
+  s("import arcpy")("#parameters")(
+      "#TemplateDirectory is for the aprx, TemplateDirectory2 is for the shape files in the template");
+  s("TemplateDirectory=" + python_literal(in.menu_folder + "\\DataTemplates", true));
+  s("TemplateDirectory2=" + python_literal(in.menu_folder.substr(0, 2) + kTemplateDataFolder, true));
+  s("TemplateAprxFilename=TemplateDirectory+r\"\\ArcGISProDistricts.aprx\"");
+  s("TemplateInputDirectory=TemplateDirectory2+r\"\\Inputs\"");
+  s("TemplateOutputDirectory=TemplateDirectory2+r\"\\OutputData\"");
+  s("TemplateDistrictsDirectory=TemplateDirectory2+r\"\\DISTRICTS\"");
+  s("TemplateMapLayoutName=\"DistrictHold\"")("TemplateMapName=\"TARVO District Editor Template\"")(
+      "TemplateStationLayerName=\"TARVOStations\"")("TemplateZoneLayerName=\"AC_DistrictZone\"");
+  s("NewDirectory=" + python_literal(without_closing_separator(P), true));
+  s("NewInputDirectory=NewDirectory+r\"\\Inputs\"");
+  s("NewOutputDirectory=NewDirectory+r\"\\OutputData\"");
+  s("NewDistrictsDirectory=NewDirectory+r\"\\Districts\"");
+  s("NewAprxFilename=NewDirectory+r\"\\Scratch\\ArcGISProDistrict.aprx\"");
+  s("NewMapName=\"TARVO District Editor\"")("NewLayoutName=\"Districts and Stations\"")(
+      "NewMapFrameName=\"Districts and Zones\"");
+  s("#Open aprx and update file locations");
+  s("aprx = arcpy.mp.ArcGISProject(TemplateAprxFilename)");
+  s("aprx.updateConnectionProperties(TemplateInputDirectory,NewInputDirectory)");
+  s("aprx.updateConnectionProperties(TemplateOutputDirectory,NewOutputDirectory)");
+  s("aprx.updateConnectionProperties(TemplateDistrictsDirectory,NewDistrictsDirectory)");
+  s("# list maps and layers");
+  s("for m in aprx.listMaps(TemplateMapName):")(4, "print(\"Map: {0}, Layers:\".format(m.name))")(
+      4, "for lyr in m.listLayers():")(8, "print(\"   layer:\"+lyr.name)")(
+      8, "if lyr.name == TemplateStationLayerName:")(12, "lyr.definitionQuery = '\"NEWSTATION\" >=-9999'")(
+      12, "stalyr=lyr");
+  s("for lyt in aprx.listLayouts():")(4, "print(\"Layout: \"+lyt.name)");
+  pro_layout_tail(s);
+  return s.str();
+}
+
 bool write_script(const std::string& path, const std::string& text) {
   platform::AtomicOutput out(platform::write_target(path), true);
   if (!out.is_open()) return false;

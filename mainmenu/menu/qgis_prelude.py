@@ -28,14 +28,17 @@ PROJECT.setCrs(MAP_CRS)
 PROJECT.setTitle(MAP_TITLE)
 
 
-def shapefile_layer(path, name):
+def shapefile_layer(path, name, bottom=False):
     layer = QgsVectorLayer(path, name, "ogr")
     if not layer.isValid():
         raise RuntimeError("QGIS cannot open " + path)
     # The suite's shapefiles hold longitudes and latitudes and carry no .prj.
     if not os.path.exists(os.path.splitext(path)[0] + ".prj") or not layer.crs().isValid():
         layer.setCrs(LONLAT)
-    PROJECT.addMapLayer(layer)
+    # A layer goes on top of the others, or below them all.
+    PROJECT.addMapLayer(layer, not bottom)
+    if bottom:
+        PROJECT.layerTreeRoot().addLayer(layer)
     return layer
 
 

@@ -133,6 +133,14 @@ void step_benefit_map(TARVOMENUGLOBALS& m) {
 
   const std::string map = common::trim(m.TARVOOUTPUTDATANAME) + "ZONEMAP.shp";
   if (qgis::usable(m)) {
+    // QGIS draws the model's own map by the chosen end's class field: without
+    // its shapes or its table there is nothing to draw.
+    for (const char* ext : {".shp", ".dbf"}) {
+      const std::string part = common::trim(m.TARVOOUTPUTDATANAME) + "ZONEMAP" + ext;
+      if (file_present(part)) continue;
+      error_box("Error", cut("User Benefit Map File " + part + " Not Found, Hit OK to return to main menu", kBoxTextLength));
+      return;
+    }
     const std::string end = m.UBMAPPA ? "Production-End User Benefits" : "Attraction-End User Benefits";
     std::vector<std::string> class_labels;
     for (std::size_t k = 0; k < 7; ++k) class_labels.push_back(common::trim(labels[k]));

@@ -74,6 +74,14 @@ inline constexpr const char* kTemplateDataFolder = "\\TARVOTemplateData";
 // The text of makemxd.py (ArcMap) or makeTimeTripaprx.py (ArcGIS Pro), CR LF lines.
 std::string time_trip_map_script(int gis_kind, const TimeTripScriptInputs& in);
 
+struct DistrictScriptInputs {
+  std::string menu_folder;     // without a closing separator
+  std::string project_folder;  // with its closing separator
+};
+// The text of makemxd.py (ArcMap) or makeDistrictaprx.py (ArcGIS Pro) of
+// the district editing, CR LF lines.
+std::string district_map_script(int gis_kind, const DistrictScriptInputs& in);
+
 // Writes a script whole (an earlier file is replaced only when the new one
 // is complete); false when it cannot be written.
 bool write_script(const std::string& path, const std::string& text);

@@ -1,9 +1,8 @@
 // The set-up steps: the parameter editor, the line file, the three zone
-// tools, the forecast-year definition and the district editing.
+// tools and the forecast-year definition.
 #include "common/shapefile/shapefile.h"
 #include "common/text.h"
 #include "mainmenu/menu/menu.h"
-#include "mainmenu/menu/qgis.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -25,10 +24,6 @@ bool require(const std::string& name, const std::string& what) {
 void delete_outputs(const std::vector<std::string>& files) {
   for (const auto& f : files)
     if (!common::trim(f).empty()) platform::delete_file(platform::find_input(common::trim(f)));
-}
-
-bool ask_ok_cancel(const std::string& text) {
-  return ui::backend().message_box("Question", text, ui::Icon::Question, ui::Buttons::OkCancel) == ui::Answer::Ok;
 }
 
 }  // namespace
@@ -103,32 +98,6 @@ void step_zone_tool(TARVOMENUGLOBALS& m, int step) {
     error_box("Error", failed);
     delete_outputs(outputs);
   }
-  m.REFRESHFLAG = true;
-}
-
-void step_define_districts(TARVOMENUGLOBALS& m) {
-  if (!require(m.DISTRICTZONENAME, "District Zone File ") || !require(m.STATIONFILENAME1, "Station File ")) return;
-  bool run_areatab = false;
-  const std::string zones = platform::find_input(common::trim(m.DISTRICTZONENAME));
-  const qgis::Parameters parameters = {
-      {"MAP_TITLE", qgis::text("Districts of " + platform::split_path(zones).name)},
-      {"MAP_NOTE", qgis::text("District of each zone (field DISTRICT) of " + zones)},
-      {"OUTPUT_STEM", qgis::text(qgis::report_stem(m, "DistrictMap"))},
-      {"DISTRICT_ZONE_FILE", qgis::text(zones)},
-      {"STATION_FILE", qgis::text(platform::find_input(common::trim(m.STATIONFILENAME1)))},
-  };
-  // QGIS edits the shapefile itself and asks the planner to save the edits
-  // as it closes; the district table is then made from what was saved.
-  if (qgis::usable(m) && qgis::run_map_script(m, "makeDistrictqgis.py", qgis::MapKind::Districts, parameters)) {
-    run_areatab = true;
-  } else {
-    warning_box("Manual User Step",
-                cut("Use Your GIS to edit " + common::trim(m.DISTRICTZONENAME) + ". Hit OK to continue", kBoxTextLength));
-    run_areatab = ask_ok_cancel(
-        "***AFTER*** editing, Hit OK to generate the updated district.asc file used in TARVO. Otherwise click "
-        "CANCEL.");
-  }
-  if (run_areatab && file_present(m.DISTRICTZONENAME)) run_component(m, "AREATAB", {});
   m.REFRESHFLAG = true;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -295,10 +296,17 @@ TEST(Shell, SelfEndingProgramsEndWhenTheRunReturns) {
   }
 }
 
+// The demonstration program belongs to the tests: the suite has no settings
+// for it and it stays out of the folder of the suite's programs.
+TEST(Shell, TheDemonstrationProgramIsNoProgramOfTheSuite) {
+  EXPECT_THROW(common::program_settings("TARVODEMO"), std::invalid_argument);
+  EXPECT_NE(std::filesystem::path(TARVO_DEMO_PROGRAM).parent_path(), std::filesystem::path(TARVO_PROGRAM_DIR));
+}
+
 TEST(Shell, TheDemonstrationProgramRunsEndToEnd) {
   TempFolder t;
   platform::set_env("TARVOLogfileDirectory", t.path + "/");
-  const int code = platform::run_and_wait({std::string(TARVO_PROGRAM_DIR) + "/TARVODEMO", "C:\\my?run.ctl"});
+  const int code = platform::run_and_wait({std::string(TARVO_DEMO_PROGRAM), "C:\\my?run.ctl"});
   platform::unset_env("TARVOLogfileDirectory");
   EXPECT_EQ(code, 0);
   const auto log = lines_of(t / "tarvodemo.log");
@@ -312,7 +320,7 @@ TEST(Shell, TheDemonstrationProgramRunsEndToEnd) {
 
   // Without the variable the log goes to the current folder.
   TempFolder here;
-  const int code2 = platform::run_and_wait({std::string(TARVO_PROGRAM_DIR) + "/TARVODEMO"}, nullptr,
+  const int code2 = platform::run_and_wait({std::string(TARVO_DEMO_PROGRAM)}, nullptr,
                                            {false, here.path});
   EXPECT_EQ(code2, 0);
   EXPECT_EQ(lines_of(here / "tarvodemo.log").size(), 8u);

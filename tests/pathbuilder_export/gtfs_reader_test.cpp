@@ -1,6 +1,8 @@
 // The GTFS export read by an outside GTFS reader: the npm package "gtfs",
 // whose importer stops on a missing required value or a malformed line.
-// scripts/setup --tests installs it; without it (or without node) the check skips.
+// scripts/setup --tests installs it (a release that runs on Debian 12's
+// node 18). Without it, or without node, the check skips on a developer's
+// machine and fails in CI (CI=true), where it must run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,10 +45,24 @@ Import import_feed(const std::string& program, const std::string& feed, const st
 
 std::size_t data_lines(const std::string& path) { return read_lines(path).size() - 1; }
 
+// Why the reader cannot run, or "".
+std::string reader_missing(const std::string& program) {
+  if (program.empty()) return "the GTFS reader is not installed (scripts/setup --tests installs it)";
+  if (platform::run_shell("command -v node >/dev/null 2>&1") != 0) return "node is not installed";
+  return "";
+}
+
+bool in_ci() {
+  const char* ci = std::getenv("CI");
+  return ci && std::string(ci) == "true";
+}
+
 TEST(GtfsReader, ExportedFeedLoadsInAnOutsideReader) {
   const std::string program = reader_program();
-  if (program.empty()) GTEST_SKIP() << "the GTFS reader is not installed (scripts/setup --tests installs it)";
-  if (platform::run_shell("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "node is not installed";
+  if (const std::string why = reader_missing(program); !why.empty()) {
+    if (in_ci()) FAIL() << why << "; CI=true, where the check must run";
+    GTEST_SKIP() << why;
+  }
 
   TempDir dir;
   Phase a;

@@ -58,8 +58,8 @@ std::string read_file(const std::string& path) {
 // A built batch program on the windowed backend, offscreen, and the same
 // program falling back to the console when the display cannot be reached.
 TEST(BuiltProgram, RunsOnTheWindowedBackendOrFallsBackToTheConsole) {
-  const std::string program = std::string(TARVO_PROGRAM_DIR) + "/TARVODEMO";
-  if (!std::ifstream(program)) GTEST_SKIP() << "TARVODEMO not built";
+  const std::string program = std::string(TARVO_DEMO_PROGRAM);
+  ASSERT_TRUE(std::ifstream(program)) << "the demonstration program is missing: " << program;
   struct Case {
     const char* ui;
     const char* qpa;

@@ -10,6 +10,7 @@
 #include "menu_fixture.h"
 #include "model/benefits/zone_map.h"
 #include "model/report/text_file.h"
+#include "platform/env.h"
 #include "zonetools/shared/polygon_shapefile_writer.h"
 
 namespace {
@@ -237,6 +238,37 @@ TEST_F(ReportSteps, TheBenefitMapTakesItsLabelsAndAsksForTheMapByHand) {
   for (std::size_t k = 0; k < 7; ++k)
     EXPECT_EQ(common::rtrim(t->m.UBCLASSLABEL[k]), tarvomenu::kDefaultBenefitClassLabels[k]);
   EXPECT_EQ(common::rtrim(t->m.UBCLASSLABEL[6]), "Most Postitive");
+}
+
+// With QGIS the model's benefit map is drawn as it stands: a map whose shapes
+// or table are missing ends the step with a box before QGIS starts.
+TEST_F(ReportSteps, TheBenefitMapInQgisNeedsTheModelsMap) {
+  const std::string display = platform::get_env("DISPLAY"), wayland = platform::get_env("WAYLAND_DISPLAY");
+  platform::unset_env("DISPLAY");
+  platform::unset_env("WAYLAND_DISPLAY");
+  for (const char* present : {"", ".shp"}) {
+    SCOPED_TRACE(present);
+    start("click 1\n", "");
+    fs::create_directories(P + "bin");
+    fs::create_directories(P + "OutputData");
+    write_file(P + "bin/qgis", "#!/bin/sh\n");
+    write_file(P + "bin/python3", "#!/bin/sh\necho ran > '" + P + "ran'\n");
+    fs::permissions(P + "bin/qgis", fs::perms::owner_all);
+    fs::permissions(P + "bin/python3", fs::perms::owner_all);
+    t->m.PROJECTFOLDER = P;
+    tarvomenu::resolve_project_folders(t->m, true);
+    t->m.GISFILENAME = P + "bin/qgis";
+    tarvomenu::GISTYPECHECK(t->m);
+    const std::string stem = t->m.TARVOOUTPUTDATANAME + "ZONEMAP";
+    if (*present) write_file(stem + present, "x");
+    tarvomenu::step_benefit_map(t->m);
+    EXPECT_EQ(t->boxes(), "Error: User Benefit Map File " + stem + (*present ? ".dbf" : ".shp") +
+                              " Not Found, Hit OK to return to main menu\n");
+    EXPECT_FALSE(fs::exists(P + "ran"));
+    EXPECT_FALSE(t->m.REFRESHFLAG);
+  }
+  if (!display.empty()) platform::set_env("DISPLAY", display);
+  if (!wayland.empty()) platform::set_env("WAYLAND_DISPLAY", wayland);
 }
 
 TEST(BenefitWorkingCopy, NamesTheChosenEndsClassUbclassAndChangesNothingElse) {

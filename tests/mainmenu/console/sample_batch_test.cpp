@@ -217,11 +217,15 @@ void qgis_steps(MakeMenu& menu, const std::string& P) {
                           "\"\\\"ST-CO-TAZ\\\"\"}}}");
   }
   {
-    auto t = with_qgis("", "yes");
+    auto t = with_qgis("", "yes,yes");
     fs::remove(platform::find_input(P + "Logfiles/Areatab.log"));
     tarvomenu::run_step_button(t->m, tarvomenu::Step::DefineDistricts);
-    EXPECT_EQ(t->boxes(), "Question: OK to run the Define Districts step?\n");
-    EXPECT_TRUE(fs::exists(platform::find_input(P + "Logfiles/Areatab.log")));  // AREATAB ran after QGIS
+    EXPECT_EQ(t->boxes(), "Question: OK to run the Define Districts step?\n"
+                          "Question: About to copy working district file back to permanent ESRI shape file, OK? "
+                          "(\"No\" means that changes will be lost)\n");
+    // AREATAB ran on the copied-back working copy once QGIS had closed.
+    EXPECT_TRUE(fs::exists(platform::find_input(P + "Logfiles/Areatab.log")));
+    EXPECT_FALSE(fs::exists(platform::find_input(t->m.DISTRICTMAPSTEM + ".shp")));
     check_map(python, "{\"stem\": " + json_text(R + "DistrictMap") + ", \"layers\": {\"District zones\": {\"count\": " +
                           std::to_string(zones) +
                           ", \"renderer\": \"categorizedSymbol\", \"field\": \"DISTRICT\", \"read_only\": false, "

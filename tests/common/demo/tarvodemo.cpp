@@ -1,5 +1,6 @@
-// A small batch program that shows the shell at work: numbered messages, a
-// progress line and the completion line the menu looks for.
+// A small batch program on the shell, for the tests of the shell and of the
+// windowed backend: numbered messages, a progress line and a completion line
+// as the menu looks for them. It is not one of the suite's programs.
 #include <string>
 
 #include "common/shell.h"
@@ -20,5 +21,10 @@ void RUNIT(common::SHELLGLOBALS& g) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return common::WinMain(common::program_settings("TARVODEMO"), argc, argv, RUNIT);
+  common::ProgramSettings settings;
+  settings.program = "TARVODEMO";
+  settings.title = "Tarvodemo";
+  settings.log_name = "tarvodemo.log";
+  settings.instance_name = "Tarvodemo";
+  return common::WinMain(settings, argc, argv, RUNIT);
 }
