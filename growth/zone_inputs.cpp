@@ -166,8 +166,8 @@ void read_growth_factors(GrowthRun& run) {
   std::unordered_map<std::string, std::size_t> where;
   std::string line;
   long line_no = 0;
-  // Lines of a zone given again: summed, as the zone tools may split a zone,
-  // but never without a word.
+  // Lines of a zone given again are summed, but never without a word: a
+  // zone listed twice by mistake grows its records by twice its land use.
   long repeats = 0;
   std::string first_repeat;
   while (read_line(f, line, name, line_no)) {
