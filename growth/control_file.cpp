@@ -33,7 +33,16 @@ std::string upper(std::string_view s) {
 
 bool blank(std::string_view s) { return fx::trim(s).empty(); }
 
-std::string file_name(const std::string& value) { return value.substr(0, std::min(value.size(), kFileNameLength)); }
+// A file name as the run keeps it. A longer one would be cut, and the cut
+// name then reported as a file not found: the limit is said instead.
+std::string file_name(const std::string& key, const std::string& value, std::size_t given) {
+  if (given > kFileNameLength)
+    throw Fatal{" " + key + " is a path longer than " + std::to_string(kFileNameLength) + " characters (" +
+                    std::to_string(given) + "), which the growth program cannot take: " + trimmed(value).substr(0, 60) +
+                    "...",
+                {}};
+  return value.substr(0, std::min(value.size(), kFileNameLength));
+}
 
 std::int16_t read_int16(const std::string& key, const std::string& value) {
   auto v = fx::read_int(std::string_view(value).substr(0, std::min<std::size_t>(value.size(), 20)), INT16_MIN,
@@ -89,6 +98,8 @@ void apply_control_line(GrowthRun& run, const std::string& raw) {
   std::string key = upper_noblank(line.substr(0, eq)).substr(0, 100);
   if (key.empty() || key[0] == '!') return;
   std::string value = rtrimmed(line.substr(eq + 1)).substr(0, 1000);
+  const std::size_t given = trimmed(line.substr(eq + 1)).size();
+  const auto file_name = [&](const std::string& v) { return growth::file_name(key, v, given); };
   ControlValues& c = run.c;
 
   if (key == "GEOGRAPHYTYPE") {

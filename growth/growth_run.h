@@ -164,6 +164,10 @@ struct GrowthRun {
   double FactoredGrandTotal = 0;
   // Records whose zone key was not in the zone table, by pass.
   long long unknown_keys_pass1 = 0, unknown_keys_pass2 = 0;
+  // The zones of the district files, sorted: with the factor file's, the
+  // zones of the project.
+  std::vector<std::string> district_zones;
+  bool project_zone(std::string_view key) const;
 
   GrowthRun() { CloneGroupName.emplace_back(); DistrictLabel.fill(0); }
   void message(std::string_view text) const {

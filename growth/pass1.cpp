@@ -58,6 +58,30 @@ void allocate_pair_tables(GrowthRun& run) {
   }
 }
 
+namespace {
+
+// A zone key for a message: bytes that are no text shown as '?'.
+std::string shown_key(std::string_view key) {
+  std::string s(key);
+  for (char& ch : s)
+    if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7E) ch = '?';
+  return s;
+}
+
+// A record whose zone is neither in the factor file nor in a district file
+// names no zone of the project: the table is damaged or another project's,
+// and its flows would all be grown by the catch-all zone.
+void require_project_zone(const GrowthRun& run, std::string_view key, const char* end, long long record) {
+  if (run.project_zone(key)) return;
+  throw Fatal{" record " + std::to_string(record) + " of the input zone-to-zone table " +
+                  rtrimmed(run.c.INPUTZONE2ZONEFILENAME) + " has the " + end + " zone \"" + shown_key(key) +
+                  "\", which is neither in the factor file nor in the district file: the table is damaged or "
+                  "another project's",
+              {}};
+}
+
+}  // namespace
+
 void read_pass1(GrowthRun& run) {
   run.message("Iteration 1 of 2");
   run.message("   Record:");
@@ -65,11 +89,25 @@ void read_pass1(GrowthRun& run) {
   long long n = 0;
   bool partial = false;
   run.unknown_keys_pass1 = 0;
+  // Pairs of known zones already read: a later record of one replaces the
+  // earlier, as the table's rules say, and is counted.
+  const auto zones = static_cast<std::size_t>(run.z.ZoneCount);
+  std::vector<bool> seen(zones * zones, false);
+  long long repeats = 0;
+  std::string first_repeat;
   while (read_input_record(run, r, n + 1, 12, &partial)) {
     ++n;
     if (n % 10000 == 0) run.message("+   Record:" + fx::format_i(n, 10));
     int p = run.z.find(r.pkey), a = run.z.find(r.akey);
+    if (!p) require_project_zone(run, r.pkey, "production", n);
+    if (!a) require_project_zone(run, r.akey, "attraction", n);
     if (!p || !a) ++run.unknown_keys_pass1;
+    if (p && a) {
+      const std::size_t cell = static_cast<std::size_t>(p - 1) * zones + static_cast<std::size_t>(a - 1);
+      if (seen[cell] && repeats++ == 0)
+        first_repeat = trimmed(r.pkey) + " to " + trimmed(r.akey) + " again at record " + std::to_string(n);
+      seen[cell] = true;
+    }
     if (!p) p = run.z.ZoneCount;
     if (!a) a = run.z.ZoneCount;
     for (int k = 1; k <= 4; ++k) run.pairs.I(k, p, a) = truncate_flow(r.jtw[static_cast<std::size_t>(11 + k)]);
@@ -81,6 +119,10 @@ void read_pass1(GrowthRun& run) {
                     rtrimmed(run.c.INPUTZONE2ZONEFILENAME),
                 {}};
   if (n == 0) throw Fatal{" input zone-to-zone table holds no records :" + rtrimmed(run.c.INPUTZONE2ZONEFILENAME), {}};
+  if (repeats > 0)
+    run.message(" WARNING: " + std::to_string(repeats) + " records of the input zone-to-zone table " +
+                rtrimmed(run.c.INPUTZONE2ZONEFILENAME) + " give a zone pair again (first: " + first_repeat +
+                "): the later record's flows are kept");
   if (run.unknown_keys_pass1 > 0) {
     run.message(" " + std::to_string(run.unknown_keys_pass1) +
                 " records with a zone key not in the zone table were stored under zone 999999999999 (zones not in the factor file " +

@@ -1,5 +1,7 @@
 #include "growth/pass2.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "growth/table_files.h"
 #include "growth/table_reader.h"
 #include "growth/text_lines.h"
+#include "platform/files.h"
 
 namespace growth {
 namespace zp = common::zonepair;
@@ -152,8 +155,10 @@ void run_pass2(GrowthRun& run) {
       ok = std::fwrite(line.data(), 1, line.size(), out) == line.size() && std::fputs("\r\n", out) >= 0;
     }
     if (!ok) {
-      throw Fatal{(binary ? " output .bin file not valid :" : " output .asc file not valid :") +
-                      rtrimmed(run.c.OUTPUTZONE2ZONEFILENAME),
+      t.output.note_error(errno ? errno : EIO);
+      throw Fatal{platform::with_cause((binary ? " output .bin file not valid :" : " output .asc file not valid :") +
+                                           rtrimmed(run.c.OUTPUTZONE2ZONEFILENAME),
+                                       t.output.error()),
                   {}};
     }
   }

@@ -20,10 +20,13 @@ class Report {
   void line(std::string_view text = {});
   // False when a write failed.
   bool close();
+  // The error number of the first failure (open, write or close); 0 when none.
+  int error() const { return error_; }
 
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace growth

@@ -12,6 +12,7 @@
 #include "growth/table_files.h"
 #include "growth/text_lines.h"
 #include "growth/zone_inputs.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 
 namespace growth {
@@ -19,7 +20,8 @@ namespace fx = common::zonepair::fixed;
 
 void write_report_header(GrowthRun& run) {
   const ControlValues& c = run.c;
-  if (!run.report.open(rtrimmed(c.PRINTFILE))) throw Fatal{" output print file not valid :" + rtrimmed(c.PRINTFILE), {}};
+  if (!run.report.open(rtrimmed(c.PRINTFILE)))
+    throw Fatal{platform::with_cause(" output print file not valid :" + rtrimmed(c.PRINTFILE), run.report.error()), {}};
   Report& rp = run.report;
   std::string special = "NONE";
   if (c.DOSPECIALMKTS) {
@@ -80,7 +82,8 @@ void grow(GrowthRun& run) {
     open_special_markets(run, sm);
     run_special_markets(run, sm);
   }
-  if (!run.report.close()) throw Fatal{" output print file not valid :" + rtrimmed(run.c.PRINTFILE), {}};
+  if (!run.report.close())
+    throw Fatal{platform::with_cause(" output print file not valid :" + rtrimmed(run.c.PRINTFILE), run.report.error()), {}};
 }
 
 void RUNIT(common::SHELLGLOBALS& g) {

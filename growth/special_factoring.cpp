@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "growth/special_markets.h"
+#include "platform/files.h"
 
 namespace growth {
 namespace zp = common::zonepair;
@@ -39,7 +40,8 @@ void factor_special_markets(GrowthRun& run, SpecialMarkets& sm) {
     auto next = std::make_unique<platform::StagedFile>();
     if (!next->open(bin)) {
       std::fclose(in);
-      throw Fatal{" output special market .bin file not created (iterations):" + bin, {}};
+      throw Fatal{platform::with_cause(" output special market .bin file not created (iterations):" + bin, next->error()),
+                  {}};
     }
     zp::SPECMKTRECORD r;
     if (pass == 1) {
@@ -74,14 +76,18 @@ void factor_special_markets(GrowthRun& run, SpecialMarkets& sm) {
         SMITERSUM[static_cast<std::size_t>(a)][1][k] += r.VALUES[k];
       }
       if (!zp::write_record(next->get(), r)) {
+        next->note_error(errno ? errno : EIO);
         std::fclose(in);
-        throw Fatal{" output special market .bin file not created (iterations):" + bin, {}};
+        throw Fatal{platform::with_cause(" output special market .bin file not created (iterations):" + bin, next->error()),
+                    {}};
       }
     }
     const bool read_error = std::ferror(in) != 0;
     std::fclose(in);
     if (read_error) throw Fatal{" output special market .skr file not opened:" + skr, {}};
-    if (!next->close()) throw Fatal{" output special market .bin file not created (iterations):" + bin, {}};
+    if (!next->close())
+      throw Fatal{platform::with_cause(" output special market .bin file not created (iterations):" + bin, next->error()),
+                  {}};
     if (pass < passes) {
       // The previous pass's copy is scratch; its removal is checked.
       const std::string old = current->temp_path();
@@ -90,7 +96,8 @@ void factor_special_markets(GrowthRun& run, SpecialMarkets& sm) {
     } else {
       // The input of the last pass stays beside the table as the pass copy.
       current->set_final_path(skr);
-      if (!current->commit()) throw Fatal{" unable to rename the special market pass copy to :" + skr, {}};
+      if (!current->commit())
+        throw Fatal{platform::with_cause(" unable to rename the special market pass copy to :" + skr, current->error()), {}};
     }
     current = std::move(next);
   }

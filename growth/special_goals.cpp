@@ -1,9 +1,12 @@
 // Special-market goals: the written run-year table with its sums, the goals
 // by zone or district growth, their balancing to the attractions and the
 // goal report.
+#include <cerrno>
+
 #include "common/zonepair/fixed_field.h"
 #include "growth/special_markets.h"
 #include "growth/text_lines.h"
+#include "platform/files.h"
 
 namespace growth {
 namespace zp = common::zonepair;
@@ -20,7 +23,9 @@ void take_special_record(GrowthRun& run, SpecialMarkets& sm, const zp::SPECMKT4Y
   }
   out.SPECIALFLAG = sum > 0 ? 1 : 0;
   if (!zp::write_record(sm.table->get(), out) || !zp::write_record(sm.hold->get(), out))
-    throw Fatal{" output special market .bin file not created:" + sm.stem + ".bin", {}};
+    throw Fatal{platform::with_cause(" output special market .bin file not created:" + sm.stem + ".bin",
+                                     errno ? errno : EIO),
+                {}};
   const int dP = run.z.ZoneDistrict[p][0];
   const int dA = run.z.ZoneDistrict[a][1];
   for (std::size_t k = 0; k < 18; ++k) {

@@ -1,10 +1,12 @@
 #include "growth/special_markets.h"
 #include "growth/table_files.h"
 
+#include <cerrno>
 #include <new>
 
 #include "common/zonepair/fixed_field.h"
 #include "growth/text_lines.h"
+#include "platform/files.h"
 
 namespace growth {
 namespace zp = common::zonepair;
@@ -20,23 +22,24 @@ std::string padded600(const std::string& s) {
 
 std::unique_ptr<platform::StagedFile> create(const std::string& name, const std::string& failure) {
   auto f = std::make_unique<platform::StagedFile>();
-  if (!f->open(name)) throw Fatal{failure, {}};
+  if (!f->open(name)) throw Fatal{platform::with_cause(failure, f->error()), {}};
   return f;
 }
 
 void write_dictionary(platform::StagedFile& f, const std::string& failure) {
   for (const std::string& line : zp::specmkt_dictionary_lines()) f.write_line(line);
-  if (!f.close()) throw Fatal{failure, {}};
+  if (!f.close()) throw Fatal{platform::with_cause(failure, f.error()), {}};
 }
 
 void write_or_fail(std::FILE* f, const zp::SPECMKTRECORD& r, const std::string& name) {
-  if (!zp::write_record(f, r)) throw Fatal{" output special market .bin file not created:" + name, {}};
+  if (!zp::write_record(f, r))
+    throw Fatal{platform::with_cause(" output special market .bin file not created:" + name, errno ? errno : EIO), {}};
 }
 
 void commit_all(SpecialMarkets& sm) {
   for (platform::StagedFile* f : {sm.dict.get(), sm.hold_dict.get(), sm.hold.get(), sm.table.get()}) {
     if (f && !f->temp_path().empty() && !f->commit())
-      throw Fatal{" unable to write or replace output file :" + f->final_path(), {}};
+      throw Fatal{platform::with_cause(" unable to write or replace output file :" + f->final_path(), f->error()), {}};
   }
 }
 
@@ -245,7 +248,9 @@ void run_special_markets(GrowthRun& run, SpecialMarkets& sm) {
   std::fclose(sm.input);
   sm.input = nullptr;
   if (!sm.table->close() || !sm.hold->close())
-    throw Fatal{" output special market .bin file not created:" + sm.stem + ".bin", {}};
+    throw Fatal{platform::with_cause(" output special market .bin file not created:" + sm.stem + ".bin",
+                                     sm.table->error() ? sm.table->error() : sm.hold->error()),
+                {}};
   set_special_goals(run, sm);
   write_goal_report_totals(run, sm, false);
   balance_special_goals(run, sm);

@@ -1,5 +1,6 @@
 #include "growth/table_files.h"
 
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <sys/stat.h>
@@ -38,7 +39,7 @@ long copy_text_file(const std::string& from, platform::StagedFile& to, const std
   if (!in) throw Fatal{missing_message + rtrimmed(from), {}};
   if (!to.open(to_name)) {
     std::fclose(in);
-    throw Fatal{invalid_message + rtrimmed(to_name), {}};
+    throw Fatal{platform::with_cause(invalid_message + rtrimmed(to_name), to.error()), {}};
   }
   bool ok = false;
   long lines = 0;
@@ -49,7 +50,7 @@ long copy_text_file(const std::string& from, platform::StagedFile& to, const std
     throw;
   }
   std::fclose(in);
-  if (!ok || !to.close()) throw Fatal{invalid_message + rtrimmed(to_name), {}};
+  if (!ok || !to.close()) throw Fatal{platform::with_cause(invalid_message + rtrimmed(to_name), to.error()), {}};
   return lines;
 }
 
@@ -157,7 +158,8 @@ void prepare_table_names(GrowthRun& run) {
     t.OutputDictName = out + ".dcb";
     if (!c.SPECIALMKTSONLY) {
       if (!t.placeholder.open(t.OutputPlaceholderName)) {
-        throw Fatal{" output .asc file not valid :" + t.OutputPlaceholderName, {}};
+        throw Fatal{platform::with_cause(" output .asc file not valid :" + t.OutputPlaceholderName, t.placeholder.error()),
+                    {}};
       }
     }
     c.OUTPUTZONE2ZONEFILENAME = out + ".bin";
@@ -166,7 +168,9 @@ void prepare_table_names(GrowthRun& run) {
     if (t.placeholder.is_open()) {
       t.placeholder.write_line(common::zonepair::kPlaceholderLine1);
       t.placeholder.write_line(out + ".bin");
-      if (!t.placeholder.close()) throw Fatal{" output .asc file not valid :" + t.OutputPlaceholderName, {}};
+      if (!t.placeholder.close())
+        throw Fatal{platform::with_cause(" output .asc file not valid :" + t.OutputPlaceholderName, t.placeholder.error()),
+                    {}};
     }
   } else {
     t.form = TableForm::Text;
@@ -219,7 +223,9 @@ void open_tables(GrowthRun& run) {
     throw Fatal{" " + m, {}};
   const std::string out_name = rtrimmed(c.OUTPUTZONE2ZONEFILENAME);
   if (!t.output.open(out_name)) {
-    throw Fatal{(binary ? " output .bin file not valid :" : " output .asc file not valid :") + out_name, {}};
+    throw Fatal{platform::with_cause((binary ? " output .bin file not valid :" : " output .asc file not valid :") + out_name,
+                                     t.output.error()),
+                {}};
   }
 }
 
@@ -228,7 +234,8 @@ void commit_grown_table(GrowthRun& run) {
   // The table first: a placeholder or dictionary never points at a missing table.
   for (platform::StagedFile* f : {&t.output, &t.dictionary, &t.stop_list, &t.trip_list, &t.placeholder}) {
     if (f->temp_path().empty()) continue;
-    if (!f->commit()) throw Fatal{" unable to write or replace output file :" + f->final_path(), {}};
+    if (!f->commit())
+      throw Fatal{platform::with_cause(" unable to write or replace output file :" + f->final_path(), f->error()), {}};
   }
 }
 

@@ -160,11 +160,16 @@ void read_growth_factors(GrowthRun& run) {
   struct Entry {
     std::string id;
     std::array<double, 8> v{};  // base P, run P, base A, run A, current P, run P, current A, run A
+    long line = 0;               // the first line of the zone
   };
   std::vector<Entry> entries;
   std::unordered_map<std::string, std::size_t> where;
   std::string line;
   long line_no = 0;
+  // Lines of a zone given again are summed, but never without a word: a
+  // zone listed twice by mistake grows its records by twice its land use.
+  long repeats = 0;
+  std::string first_repeat;
   while (read_line(f, line, name, line_no)) {
     // Every line holds the base, current and four forecast columns of both sides.
     need_columns(line, 12 + 10 * 14, name, line_no);
@@ -181,21 +186,27 @@ void read_growth_factors(GrowthRun& run) {
     auto it = where.find(id);
     if (it != where.end()) {
       for (std::size_t i = 0; i < 8; ++i) entries[it->second].v[i] += v[i];
+      if (!trimmed(id).empty() && repeats++ == 0)
+        first_repeat = trimmed(id) + " on lines " + std::to_string(entries[it->second].line) + " and " +
+                       std::to_string(line_no);
       continue;
     }
     if (static_cast<int>(entries.size()) + 1 >= kMaxZoneEntries) {
       throw Fatal{" maximum number of factor zone records exceeded " + fx::format_i(kMaxZoneEntries, 10), {}};
     }
     where.emplace(id, entries.size());
-    entries.push_back({id, v});
+    entries.push_back({id, v, line_no});
   }
+  if (repeats > 0)
+    run.message(" WARNING: " + std::to_string(repeats) + " lines of the factor file " + rtrimmed(name) +
+                " give a zone again (first: " + first_repeat + "): each zone's lines are summed");
   // Without zone lines every record would be grown by the catch-all zone.
   if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return !trimmed(e.id).empty(); }))
     throw Fatal{" input factor file has no zone lines :" + rtrimmed(name), {}};
   std::vector<std::string> ids;
   for (const Entry& e : entries) ids.push_back(e.id);
   check_factor_file_cut(name, ids);
-  entries.push_back({std::string(kEndZone), {}});
+  entries.push_back({std::string(kEndZone), {}, 0});
   ZoneTable& z = run.z;
   z.resize(static_cast<int>(entries.size()));
   z.keys.clear();
@@ -413,14 +424,22 @@ void read_district_files(GrowthRun& run) {
   z.NDistricts = 0;
   const std::string& home = run.c.HOMEDISTRICTFILENAME;
   const std::string& work = run.c.WORKDISTRICTFILENAME;
-  read_district_file(run, home, " home input district file not found :", 0);
+  run.district_zones = read_district_file(run, home, " home input district file not found :", 0);
   if (run.c.FACTORLEVEL == 2)
     for (int i = 1; i <= n; ++i) z.ZoneFactorDistrict[i][1] = static_cast<std::int16_t>(n);
   const std::vector<std::string> listed = read_district_file(run, work, " work input district file not found :", 1);
+  run.district_zones.insert(run.district_zones.end(), listed.begin(), listed.end());
+  std::sort(run.district_zones.begin(), run.district_zones.end());
+  run.district_zones.erase(std::unique(run.district_zones.begin(), run.district_zones.end()), run.district_zones.end());
   // The menu names one table for both ends: it is told once.
   tell_zones_without_district(run, home, 0);
   if (trimmed(work) != trimmed(home)) tell_zones_without_district(run, work, 1);
   tell_zones_without_factors(run, listed, work);
+}
+
+bool GrowthRun::project_zone(std::string_view key) const {
+  if (z.find(key) != 0) return true;
+  return std::binary_search(district_zones.begin(), district_zones.end(), key12(key));
 }
 
 void renumber_districts(GrowthRun& run) {

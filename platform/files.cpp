@@ -247,6 +247,7 @@ AtomicOutput::AtomicOutput(std::string target, bool binary) : target_(std::move(
   buf.push_back('\0');
   const int fd = ::mkstemp(buf.data());
   if (fd < 0) {
+    error_ = errno;
     done_ = true;
     return;
   }
@@ -258,29 +259,51 @@ AtomicOutput::AtomicOutput(std::string target, bool binary) : target_(std::move(
   temp_ = buf.data();
   out_.open(temp_, std::ios::out | std::ios::trunc | (binary ? std::ios::binary : std::ios::openmode{}));
   if (!out_.is_open()) {
+    error_ = errno ? errno : EIO;
     ErrnoKeeper k;
     ::unlink(temp_.c_str());
     done_ = true;
+    return;
   }
+  // So that a write failing later is told by its own cause, not an older one.
+  errno = 0;
+}
+
+std::string error_cause(int error_number) {
+  if (error_number == 0) return {};
+  std::string text = std::strerror(error_number);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || !(text[1] >= 'A' && text[1] <= 'Z')))
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
+}
+
+std::string with_cause(std::string message, int error_number) {
+  if (error_number != 0) message += ": " + error_cause(error_number);
+  return message;
 }
 
 AtomicOutput::~AtomicOutput() { discard(); }
 
 bool AtomicOutput::commit() {
   if (done_) {
-    if (errno == 0) errno = EIO;
+    errno = error_ ? error_ : (errno ? errno : EIO);
     return false;
   }
+  // A write that failed while the stream was written left its cause in errno
+  // (cleared when the file was opened); the flush's own failure leaves it now.
   out_.flush();
   const bool written = static_cast<bool>(out_);
+  if (!written && errno) error_ = errno;
   out_.close();
   if (!written || out_.fail()) {
-    const int e = errno ? errno : EIO;
+    if (!error_) error_ = errno ? errno : EIO;
+    const int e = error_;
     discard();
     errno = e;
     return false;
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    error_ = errno;
     const int e = errno;
     discard();
     errno = e;

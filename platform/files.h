@@ -66,6 +66,13 @@ PathParts split_path(std::string_view path);
 // read the same as files written with LF.
 bool read_line(std::istream& in, std::string& line);
 
+// What a failed open or write tells of its cause, for a message: the system's
+// text for the error number ("no space left on device", "permission
+// denied", "not a directory"), begun in lower case; empty for 0.
+std::string error_cause(int error_number);
+// The cause appended to a message: ": " and the cause, or nothing for 0.
+std::string with_cause(std::string message, int error_number);
+
 // An output written under a temporary name in the target's folder and renamed
 // onto the target by commit(); destroyed without commit() (an error, an
 // exception, Cancel) it removes the temporary and leaves any previous file.
@@ -77,6 +84,8 @@ class AtomicOutput {
   AtomicOutput& operator=(const AtomicOutput&) = delete;
 
   bool is_open() const { return out_.is_open(); }
+  // The error number of the first failure (create, write or rename); 0 when none.
+  int error() const { return error_; }
   std::ofstream& stream() { return out_; }
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temp_; }
@@ -91,6 +100,7 @@ class AtomicOutput {
   std::string temp_;
   std::ofstream out_;
   bool done_ = false;
+  int error_ = 0;
 };
 
 }  // namespace platform

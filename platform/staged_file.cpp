@@ -37,6 +37,11 @@ class BackgroundWriter {
   // away) and closes the file, forced to disk first with `sync`; true when
   // every byte reached it.
   bool close_file(bool drop, bool sync = false);
+  // errno of the first write that failed; 0 when none did.
+  int error() {
+    std::lock_guard lock(m_);
+    return error_;
+  }
 
  private:
   static constexpr std::size_t kWaiting = 3;
@@ -153,8 +158,14 @@ bool BackgroundWriter::close_file(bool drop, bool sync) {
   room_.notify_all();
   if (thread_.joinable()) thread_.join();
   bool ok = error_ == 0 && !drop_;
-  if (ok && sync && ::fsync(fd_) != 0) ok = false;
-  if (fd_ >= 0 && ::close(fd_) != 0) ok = false;
+  if (ok && sync && ::fsync(fd_) != 0) {
+    ok = false;
+    error_ = errno;
+  }
+  if (fd_ >= 0 && ::close(fd_) != 0) {
+    if (ok) error_ = errno;
+    ok = false;
+  }
   fd_ = -1;
   return ok;
 }
@@ -189,9 +200,13 @@ StagedFile::~StagedFile() { discard(); }
 bool StagedFile::open(const std::string& final_path, bool background) {
   discard();
   final_ = final_path;
+  error_ = 0;
   std::string tmpl = final_path + ".tmp-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
   // mkstemp creates the file private; the output gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -203,6 +218,7 @@ bool StagedFile::open(const std::string& final_path, bool background) {
     file_ = ::fdopen(fd, "w+b");
   }
   if (!file_) {
+    error_ = errno ? errno : EIO;
     if (writer_) writer_.reset();
     else ::close(fd);
     ::unlink(tmpl.c_str());
@@ -210,6 +226,8 @@ bool StagedFile::open(const std::string& final_path, bool background) {
   }
   temp_ = tmpl;
   failed_ = false;
+  // So that a write failing later is told by its own cause, not an older one.
+  errno = 0;
   // Tables run to gigabytes; large buffers keep the system calls few.
   buffer_.attach(file_, 1 << 20);
   return true;
@@ -220,6 +238,7 @@ bool StagedFile::write_line(std::string_view line) {
   if ((!line.empty() && std::fwrite(line.data(), 1, line.size(), file_) != line.size()) ||
       std::fputs("\r\n", file_) < 0) {
     failed_ = true;
+    note_error(errno ? errno : EIO);
     return false;
   }
   return true;
@@ -231,13 +250,29 @@ bool StagedFile::set_mode(unsigned mode) {
 
 bool StagedFile::close() {
   if (!file_) return !failed_;
-  if (std::ferror(file_) || std::fflush(file_) != 0) failed_ = true;
+  // A write through get() that failed earlier left its cause in errno.
+  if (std::ferror(file_)) {
+    failed_ = true;
+    note_error(errno ? errno : EIO);
+  }
+  if (std::fflush(file_) != 0) {
+    failed_ = true;
+    note_error(errno ? errno : EIO);
+  }
   // Every byte written by the thread before the file is closed and checked.
-  if (writer_ && !writer_->close_file(false, sync_ && !failed_)) failed_ = true;
-  else if (!writer_ && sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  if (writer_ && !writer_->close_file(false, sync_ && !failed_)) {
+    failed_ = true;
+    note_error(writer_->error() ? writer_->error() : EIO);
+  } else if (!writer_ && sync_ && !failed_ && ::fsync(::fileno(file_)) != 0) {
+    failed_ = true;
+    note_error(errno);
+  }
   // The stream goes before its writer: what a failed flush left in its
   // buffer is refused by the stopped writer.
-  if (std::fclose(file_) != 0) failed_ = true;
+  if (std::fclose(file_) != 0) {
+    if (!failed_) note_error(errno ? errno : EIO);
+    failed_ = true;
+  }
   file_ = nullptr;
   writer_.reset();
   buffer_.release();
@@ -247,7 +282,10 @@ bool StagedFile::close() {
 bool StagedFile::commit() {
   if (temp_.empty()) return false;
   if (!close()) return false;
-  if (std::rename(temp_.c_str(), final_.c_str()) != 0) return false;
+  if (std::rename(temp_.c_str(), final_.c_str()) != 0) {
+    note_error(errno);
+    return false;
+  }
   temp_.clear();
   return true;
 }

@@ -57,6 +57,13 @@ class StagedFile {
   bool commit_durably();
   // Closes and removes the temporary file, if any.
   void discard();
+  // The error number of the first failure (create, write, close or rename);
+  // 0 when none. A caller that writes through get() and sees a write fail
+  // notes errno with note_error().
+  int error() const { return error_; }
+  void note_error(int error_number) {
+    if (error_ == 0) error_ = error_number;
+  }
 
  private:
   std::FILE* file_ = nullptr;
@@ -65,6 +72,7 @@ class StagedFile {
   std::string final_, temp_;
   bool failed_ = false;
   bool sync_ = false;
+  int error_ = 0;
 };
 
 // Every output of one run, staged together: each is written under its

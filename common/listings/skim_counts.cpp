@@ -1,6 +1,7 @@
 #include "common/listings/skim_counts.h"
 
 #include <charconv>
+#include <fstream>
 
 #include "common/line_check.h"
 #include "common/text.h"
@@ -54,6 +55,21 @@ Counts read(std::istream& in) {
   if (line_no == 0) return bad("the file is empty");
   if (!ended) return bad("the end line \"" + std::string(kEnd) + "\" is missing: the file is cut short");
   return c;
+}
+
+std::string check_entry(std::string_view listing) { return std::string(listing) + " check"; }
+
+std::optional<std::int64_t> listing_check(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  ListingCheck check;
+  std::string line, fault;
+  long line_no = 0;
+  while (read_line(in, line, line_no, fault)) {
+    if (!fault.empty()) return std::nullopt;
+    check.add(line);
+  }
+  return check.value();
 }
 
 }  // namespace common::listings::skim_counts

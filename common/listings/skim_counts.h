@@ -5,7 +5,11 @@
 //
 // The file (the set's prefix + "skimcount.txt") is text: a heading line, one
 // line per skim file of the set ("WLKskim.bin,1234": the file name after the
-// set's prefix, a comma, the number of skim records), and an end line.
+// set's prefix, a comma, the number of skim records), and an end line. The
+// stop and trip listings of a set that searched paths have a line each too
+// ("SKIMstops.txt,1097": the lines after the header), and one for the
+// checksum of their lines ("SKIMstops.txt check,..."), which ties a listing to
+// its set: the sets of one network list as many stops, but not the same lines.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +42,31 @@ struct Counts {
 };
 
 Counts read(std::istream& in);
+
+// The name of a listing's checksum entry: the listing's name and " check".
+std::string check_entry(std::string_view listing);
+
+// The checksum of a listing's lines: FNV-1a over each line's bytes as read
+// (without its line end, a byte-order mark or extra CRs) and a line feed,
+// kept to 63 bits so it stands as a count does.
+class ListingCheck {
+ public:
+  void add(std::string_view line) {
+    for (const char c : line) mix(static_cast<unsigned char>(c));
+    mix('\n');
+  }
+  std::int64_t value() const { return static_cast<std::int64_t>(hash_ & 0x7FFFFFFFFFFFFFFFULL); }
+
+ private:
+  void mix(unsigned char c) {
+    hash_ ^= c;
+    hash_ *= 0x100000001B3ULL;
+  }
+  std::uint64_t hash_ = 0xCBF29CE484222325ULL;
+};
+
+// The checksum of the listing file at path, read as the skim merge reads it;
+// none when it cannot be read whole.
+std::optional<std::int64_t> listing_check(const std::string& path);
 
 }  // namespace common::listings::skim_counts

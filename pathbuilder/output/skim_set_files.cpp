@@ -93,7 +93,8 @@ void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& un
   units.skimcsv.close();
 }
 
-bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units) {
+bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units,
+                       const std::vector<common::listings::skim_counts::Entry>& listings) {
   namespace counts = common::listings::skim_counts;
   std::vector<counts::Entry> entries;
   if (s.SKIMFORMAT == 1) {
@@ -105,6 +106,7 @@ bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units) {
       entries.push_back({std::string(kSkimStem[static_cast<std::size_t>(a - 1)]) + "skim.bin",
                          static_cast<std::int64_t>(units.skimbin[static_cast<std::size_t>(a - 1)].written() / length)});
   }
+  entries.insert(entries.end(), listings.begin(), listings.end());
   const std::string text = counts::format(entries);
   platform::StagedFile& f = units.skimcount;
   return f.open(common::rtrim(s.OUTPUTPREFIX) + std::string(counts::kSuffix)) &&

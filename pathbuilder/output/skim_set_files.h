@@ -2,6 +2,7 @@
 // and, for binary skims, one dictionary and one record file per access type.
 #pragma once
 
+#include "common/listings/skim_counts.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,8 +32,11 @@ std::string skim_dictionary_text(bool with_fare);
 void open_skim_set_files(gtfs::GtfsIo& io, const RUNSETTINGS& s, OutputUnits& units);
 
 // Writes (staged) the record counts of the skims just closed, which the
-// skim merge checks the files against; false when it cannot.
-bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units);
+// skim merge checks the files against, and the line counts of the set's stop
+// and trip listings (`listings`: none when the run wrote none); false when it
+// cannot.
+bool write_skim_counts(const RUNSETTINGS& s, OutputUnits& units,
+                       const std::vector<common::listings::skim_counts::Entry>& listings = {});
 
 // One binary skim record, packed little-endian field by field.
 struct SKIMRECORD {

@@ -4,6 +4,7 @@
 #include "common/fortran_format.h"
 #include "common/listings/skim_counts.h"
 #include "common/text.h"
+#include "pathbuilder/listings/listing_file.h"
 #include "pathbuilder/output/skim_set_files.h"
 #include "pathbuilder/search/path_search.h"
 #include "platform/timing.h"
@@ -19,11 +20,22 @@ std::string clock_text() {
 namespace {
 
 // The skims were closed and checked: they replace the previous ones now,
-// just before the completion line.
-void put_skims_in_place(RunState& r) {
+// just before the completion line. With them go the line counts of the stop
+// and trip listings the run wrote (`listed`), which tie the listings to the set.
+void put_skims_in_place(RunState& r, bool listed) {
   r.units.close_skims();
   std::vector<std::string> failed;
-  if (!write_skim_counts(r.settings, r.units))
+  std::vector<common::listings::skim_counts::Entry> listings;
+  if (listed) {
+    namespace counts = common::listings::skim_counts;
+    for (const auto& [name, lines] : {std::pair<const char*, std::size_t>{"SKIMstops.txt", r.tables.STOP.size()},
+                                      std::pair<const char*, std::size_t>{"SKIMtrips.txt", r.tables.TRIP.size()}}) {
+      listings.push_back({name, static_cast<std::int64_t>(lines)});
+      if (const auto check = counts::listing_check(pathbuilder::listings::skim_set_name(r.settings.OUTPUTPREFIX, name)))
+        listings.push_back({counts::check_entry(name), *check});
+    }
+  }
+  if (!write_skim_counts(r.settings, r.units, listings))
     failed.push_back(common::rtrim(r.settings.OUTPUTPREFIX) + std::string(common::listings::skim_counts::kSuffix));
   if (failed.empty()) failed = r.units.commit_skims();
   if (failed.empty()) return;
@@ -43,7 +55,7 @@ void announce_success(RunState& r) {
 
 void end_without_search(RunState& r) {
   r.io.to_report("Wrapup Deallocations");
-  put_skims_in_place(r);
+  put_skims_in_place(r, false);
   announce_success(r);
 }
 
@@ -76,7 +88,7 @@ void wrap_up(RunState& r, SearchContext& c) {
   }
 
   r.units.path.close();
-  put_skims_in_place(r);
+  put_skims_in_place(r, true);
   announce_success(r);
   r.units.report.close();
 }

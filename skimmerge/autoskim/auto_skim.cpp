@@ -1,4 +1,5 @@
 #include "skimmerge/autoskim/auto_skim.h"
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,9 @@
 namespace skimmerge {
 
 namespace {
+
+// Auto zones up to which repeated pairs are counted (a bit per pair: 32 MB).
+constexpr std::int32_t kMaxCountedAutoZones = 16384;
 
 std::string auto_skim_name(const LOSMERGE& run) {
   return common::rtrim(run.names.SCENPATH) + "inputs\\" + "TARVO_PATH_" + "AUTO_SKIM.CSV";
@@ -56,6 +60,13 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
   std::vector<char> used(static_cast<std::size_t>(N) + 1, 0);
   for (const auto& e : run.equivalence.by_auto) used[static_cast<std::size_t>(e.zone)] = 1;
   const std::int64_t zones = std::count(used.begin(), used.end(), 1);
+  // A pair given again replaces the earlier line's values, as the skim's
+  // rules say; the lines that do are counted (for tables of up to
+  // kMaxCountedAutoZones zones, whose pairs a bit each can mark).
+  const bool counting = N <= kMaxCountedAutoZones;
+  std::vector<bool> given(counting ? static_cast<std::size_t>(N) * static_cast<std::size_t>(N) : 0, false);
+  std::int64_t repeats = 0;
+  std::string first_repeat;
   AutoSkimLine v;
   while (read_input_line(run, in, line, name, count)) {
     if (count % 1000 == 0) message(run, "+ input record:" + iw(count, 10));
@@ -75,9 +86,22 @@ bool for_each_auto_line(LOSMERGE& run, Take take) {
           fail(run, " " + common::line_message(name, count,
                                                "a distance or time that is not a number of 0 or more: " +
                                                    common::trim(line)));
+    if (counting && o != 0 && d != 0) {
+      const std::size_t cell = static_cast<std::size_t>(o - 1) * static_cast<std::size_t>(N) + static_cast<std::size_t>(d - 1);
+      if (given[cell]) {
+        if (repeats++ == 0)
+          first_repeat = "zones " + std::to_string(o) + " to " + std::to_string(d) + " again on line " + std::to_string(count);
+        take(v);
+        continue;  // a pair once, however often given
+      }
+      given[cell] = true;
+    }
     if (o != 0 && d != 0 && o != d && used[static_cast<std::size_t>(o)] && used[static_cast<std::size_t>(d)]) ++pairs;
     take(v);
   }
+  if (repeats > 0)
+    message(run, " *** Warning--- " + std::to_string(repeats) + " lines of the auto skim " + name +
+                     " give a zone pair again (first: " + first_repeat + "): the later line's values are kept");
   // The skim is a full table of the agency's zones: fewer pairs of the zones
   // in use is a file cut short, whose missing pairs would keep no auto
   // distance or time. (Intrazonal pairs are not counted.)
@@ -208,7 +232,9 @@ void finish_auto_skim(LOSMERGE& run) {
         if (std::string(rec.p_zone()) + std::string(rec.a_zone()) != key24) mismatch_report(run, key24, rec);
         set_auto_fields(rec, v.values.data());
         if (!write_record(run.table, r, rec))
-          fail(run, " error writing scenario file (autoskim post), record:" + iw(r, 10));
+          fail(run, platform::with_cause(" error writing scenario file (autoskim post), record:" + iw(r, 10) + " " +
+                                             run.table.path,
+                                         errno ? errno : EIO));
       }
   });
   if (!found) ask_no_auto_skim(run);

@@ -1,8 +1,10 @@
 #include "skimmerge/merge/transit_merge.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "skimmerge/autoskim/auto_skim.h"
 #include "skimmerge/table/scenario_table.h"
 
@@ -90,7 +92,9 @@ void TRANSITMERGEPASS(LOSMERGE& run, SkimStreams& streams) {
         }
       store_image(rec, bytes);
     }
-    if (!write_records(run.table, first, n, block)) fail(run, " error writing scenario file, record:" + iw(first, 10));
+    if (!write_records(run.table, first, n, block))
+      fail(run, platform::with_cause(" error writing scenario file, record:" + iw(first, 10) + " " + run.table.path,
+                                     errno ? errno : EIO));
   }
   for (int a = 0; a < kAccessTypes; ++a)
     for (int s = 0; s < kSkimSets; ++s) {

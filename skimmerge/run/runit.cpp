@@ -25,6 +25,32 @@ void write_status(const LOSMERGE& run, const std::string& line) {
   if (out) out << line << "\n";
 }
 
+// The arguments are kept at fixed lengths: a longer one would be cut, and the
+// files named from the cut text then reported as not found. The limit is
+// said instead, before anything is written.
+void check_argument_lengths(LOSMERGE& run, const std::vector<std::string>& args) {
+  struct Limit {
+    const char* what;
+    std::size_t length;
+  };
+  static constexpr std::array<Limit, 8> kLimits = {{{"Project folder of the skims (argument 1)", 300},
+                                                    {"Skim folder (argument 2)", 300},
+                                                    {"Project folder of the table (argument 3)", 300},
+                                                    {"Table folder (argument 4)", 300},
+                                                    {"Census-block folder (argument 5)", 300},
+                                                    {"Scenario code (argument 6)", 10},
+                                                    {"Geography type (argument 7)", 2},
+                                                    {"Scenario label (argument 8)", 200}}};
+  for (std::size_t i = 0; i < kLimits.size() && i < args.size(); ++i) {
+    const std::string given = common::rtrim(args[i]);
+    if (given.size() <= kLimits[i].length) continue;
+    const bool path = kLimits[i].length == 300;
+    fail(run, std::string(" ") + kLimits[i].what + " is " + (path ? "a path " : "") + "longer than " +
+                  std::to_string(kLimits[i].length) + " characters (" + std::to_string(given.size()) +
+                  "), which the skim merge cannot take: " + given.substr(0, 60) + "...");
+  }
+}
+
 // The label, code and geography become parts of every file name of the run:
 // none may lead out of the project folder. Checked before the status file.
 void check_name_parts(LOSMERGE& run) {
@@ -80,6 +106,7 @@ void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
   if (g.args.size() != 8)
     fail(run, " LOSMERGE needs 8 arguments, received " + std::to_string(g.args.size()) +
                   "; Hit OK to return to the menu");
+  check_argument_lengths(run, g.args);
   run.names = run_names(g.args);
   check_name_parts(run);
   run.LOSMERGESTATUSFILENAME = status_file_name(run);

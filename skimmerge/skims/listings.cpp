@@ -51,7 +51,10 @@ bool next_line(std::istream& in, std::string& line, const std::string& path, lon
   if (fault.empty() && in.eof() && line_no > 2 && line.size() < previous)
     fault = "the last line has no line end and is shorter than the line before it (" + std::to_string(line.size()) +
             " characters where it has " + std::to_string(previous) + "): the listing is cut short";
-  if (fault.empty()) return true;
+  if (fault.empty()) {
+    r.check.add(line);
+    return true;
+  }
   r.fault = common::line_message(path, line_no, fault);
   return false;
 }
@@ -135,6 +138,32 @@ void read_listings(LOSMERGE& run, int s) {
     const std::string path = input_path(listing_name(run, s, stops ? "SKIMstops.txt" : "SKIMtrips.txt"));
     const ListingRead r = stops ? read_stop_listing(run.dictionaries, s, path) : read_trip_listing(run.dictionaries, s, path);
     if (!r.fault.empty()) fail(run, " " + r.fault);
+    // The path builder counts the lines of the listings it writes beside the
+    // set's skims: a listing cut short, emptied, or taken from another
+    // scenario's or period's set holds another number.
+    const std::string file = stops ? "SKIMstops.txt" : "SKIMtrips.txt";
+    const auto& counts = run.sets.counts[static_cast<std::size_t>(s)];
+    if (const std::optional<std::int64_t> written = counts ? counts->find(file) : std::nullopt) {
+      const std::string what = stops ? "stop" : "trip";
+      if (r.lines < 0)
+        fail(run, " " + what + " listing of skim set " + set + " not found, where the path builder wrote " +
+                      std::to_string(*written) + " lines: " + path);
+      if (r.lines != *written)
+        fail(run, " " + common::line_message(path, r.lines + 1,
+                                             "the " + what + " listing holds " + std::to_string(r.lines) +
+                                                 " lines where the path builder wrote " + std::to_string(*written) +
+                                                 " beside the set's skims (" + run.sets.counts_file[static_cast<std::size_t>(s)] +
+                                                 "): it is cut short, or another run's listing"));
+      // The sets of one network list as many stops and trips: the checksum
+      // of the lines tells this set's listing from another's.
+      const std::optional<std::int64_t> check = counts->find(common::listings::skim_counts::check_entry(file));
+      if (check && *check != r.check.value())
+        fail(run, " File " + path + ": the " + what + " listing's lines are not those the path builder wrote beside the " +
+                      "set's skims (their checksum differs from the one in " +
+                      run.sets.counts_file[static_cast<std::size_t>(s)] +
+                      "): it is another skim set's or another run's listing, or altered");
+      continue;
+    }
     // The listing is skipped and the run goes on, but the set's stop or trip
     // ids stay blank in the scenario's lists: the planner is told.
     if (r.lines <= 0)
@@ -201,12 +230,12 @@ void write_stop_and_trip_lists(LOSMERGE& run) {
     run.SCENFILENAME = l.name;
     // Written under a temporary name: the model takes the list as finished when it exists.
     platform::AtomicOutput out(output_path(l.name), true);
-    if (!out.is_open()) fail(run, std::string(l.error) + l.name);
+    if (!out.is_open()) fail(run, platform::with_cause(std::string(l.error) + l.name, out.error()));
     for (int n = 1; n <= static_cast<int>(highest); ++n) {
       const std::string line = l.stops ? stop_list_line(run.dictionaries, n) : trip_list_line(run.dictionaries, n);
       if (!line.empty()) out.stream() << line << "\r\n";
     }
-    if (!out.commit()) fail(run, std::string(l.error) + l.name);
+    if (!out.commit()) fail(run, platform::with_cause(std::string(l.error) + l.name, out.error()));
   }
   run.SCENFILENAME = stem + ".bin";
 }

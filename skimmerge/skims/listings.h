@@ -18,6 +18,7 @@ void read_listings(LOSMERGE& run, int s);
 struct ListingRead {
   long lines = -1;
   std::string fault;
+  common::listings::skim_counts::ListingCheck check;  // of every line read, the header too
 };
 ListingRead read_stop_listing(StopTripDictionaries& d, int s, const std::string& path);
 ListingRead read_trip_listing(StopTripDictionaries& d, int s, const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -65,9 +66,10 @@ void convert_set(LOSMERGE& run, int s) {
   const std::string dictionary = converted_dictionary_text();
   for (int a = 0; a < kAccessTypes; ++a) {
     const std::string name = stem + std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "-CONVERT.dcb";
+    errno = 0;
     std::ofstream out(output_path(name), std::ios::binary | std::ios::trunc);
-    if (out) out << dictionary;
-    if (!out) fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name);
+    if (out) out << dictionary << std::flush;
+    if (!out) fail(run, platform::with_cause(std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name, errno ? errno : EIO));
   }
   std::ifstream in(input_path(sets.SKIMFILENAME[static_cast<std::size_t>(s)]), std::ios::binary);
   if (!in) fail(run, " Skim input file not found :" + sets.SKIMFILENAME[static_cast<std::size_t>(s)]);
@@ -77,7 +79,8 @@ void convert_set(LOSMERGE& run, int s) {
     name = stem + std::string(kAccessCodes[static_cast<std::size_t>(a)]) + "-CONVERT.bin";
     tables[static_cast<std::size_t>(a)] =
         platform::BufferedFile(std::fopen(output_path(name).c_str(), "wb"), 1000 * kConvertedLength);
-    if (!tables[static_cast<std::size_t>(a)]) fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name);
+    if (!tables[static_cast<std::size_t>(a)])
+      fail(run, platform::with_cause(std::string(kCreateErrors[static_cast<std::size_t>(a)]) + name, errno ? errno : EIO));
   }
   const std::string set_digit = std::to_string(s + 1);
   message(run, " File " + set_digit + " of 6, initial skim read... record:");
@@ -115,13 +118,16 @@ void convert_set(LOSMERGE& run, int s) {
     pack_converted(rec, bytes);
     if (std::fwrite(bytes.data(), 1, bytes.size(), tables[static_cast<std::size_t>(rec.access - 1)].get()) !=
         bytes.size())
-      fail(run, std::string(kCreateErrors[static_cast<std::size_t>(rec.access - 1)]) +
-                    sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(rec.access - 1)][static_cast<std::size_t>(s)]);
+      fail(run, platform::with_cause(std::string(kCreateErrors[static_cast<std::size_t>(rec.access - 1)]) +
+                                         sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(rec.access - 1)][static_cast<std::size_t>(s)],
+                                     errno ? errno : EIO));
   }
   for (int a = 0; a < kAccessTypes; ++a) {
+    errno = 0;
     if (tables[static_cast<std::size_t>(a)].close() != 0)
-      fail(run, std::string(kCreateErrors[static_cast<std::size_t>(a)]) +
-                    sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)]);
+      fail(run, platform::with_cause(std::string(kCreateErrors[static_cast<std::size_t>(a)]) +
+                                         sets.SKIMSCRATCHFILENAME[static_cast<std::size_t>(a)][static_cast<std::size_t>(s)],
+                                     errno ? errno : EIO));
   }
   if (egress > 0) message(run, " egress skim lines not merged: " + iw(egress, 10));
   check_skim_count(run, s, "skim.csv", skim_lines, skim_name);

@@ -28,14 +28,18 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-[[noreturn]] void open_error(LOSMERGE& run, int open_number, int error) {
-  fail(run, " Open#" + iw(open_number, 3) + " Error #" + iw(error, 10) +
-                " Scenario input file not found: " + common::rtrim(run.SCENFILENAME));
+[[noreturn]] void open_error(LOSMERGE& run, int open_number, int error, const std::string& path = {}) {
+  // The scratch copy is written beside the table: its name and the cause
+  // tell a folder that takes no new file from a table not found.
+  fail(run, platform::with_cause(" Open#" + iw(open_number, 3) + " Error #" + iw(error, 10) +
+                                     " Scenario input file not found: " + common::rtrim(run.SCENFILENAME) +
+                                     (path.empty() ? std::string() : " (" + path + ")"),
+                                 error));
 }
 
 platform::BufferedFile open_stream(LOSMERGE& run, const std::string& path, const char* mode, int open_number) {
   platform::BufferedFile f(std::fopen(path.c_str(), mode), 1 << 22);
-  if (!f) open_error(run, open_number, errno);
+  if (!f) open_error(run, open_number, errno, mode[0] == 'w' ? path : std::string());
   return f;
 }
 
@@ -133,19 +137,26 @@ void copy_with_blocks(LOSMERGE& run) {
       else
         std::memcpy(buf.data(), rec.bin.data(), kBinaryLength);
       if (std::fwrite(buf.data(), 1, stride, out.get()) != stride) {
-        fail(run, " error writing scenario file, record:" + iw(r, 10));
+        fail(run, platform::with_cause(" error writing scenario file, record:" + iw(r, 10) + " " + scratch,
+                                       errno ? errno : EIO));
       }
     }
     in.close();
+    errno = 0;
     const bool flushed = std::fflush(out.get()) == 0 && ::fsync(fileno(out.get())) == 0;
-    if (out.close() != 0 || !flushed) {
-      fail(run, " error writing scenario file, record:" + iw(run.table.count, 10));
+    int error = flushed ? 0 : errno;
+    if (out.close() != 0 && error == 0) error = errno ? errno : EIO;
+    if (!flushed || error != 0) {
+      fail(run, platform::with_cause(" error writing scenario file, record:" + iw(run.table.count, 10) + " " + scratch,
+                                     error ? error : EIO));
     }
   }
   if (!platform::rename_file(scratch, run.table.path)) {
     const int error = errno;
-    fail(run, " Error #" + iw(error, 10) + " opening scenario file after rename operation for read/write  :" +
-                  common::rtrim(run.SCENFILENAME));
+    fail(run, platform::with_cause(" Error #" + iw(error, 10) +
+                                       " opening scenario file after rename operation for read/write  :" +
+                                       common::rtrim(run.SCENFILENAME),
+                                   error));
   }
   guard.keep = true;
   run.table.fd = ::open(run.table.path.c_str(), O_RDWR);

@@ -93,6 +93,24 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
                     // Its last line without its end, as an editor leaves it, is whole.
                     {Kind::unended, Expect::same}};
   control.warning = {{Kind::out_of_range, "RunYearOption=9"}};
+  const auto replace = [](std::string s, const std::string& from, const std::string& to) {
+    const std::size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+  };
+  control.rows = {
+      // An output that cannot be created says why, after the name.
+      {"output_under_a_file",
+       [&](const std::string& s, const std::filesystem::path&) {
+         return replace(s, "OutputZone2ZoneFilename=grown.asc", "OutputZone2ZoneFilename=factors.asc/grown.asc");
+       },
+       Expect::error, "factors.asc/grown.asc: not a directory"},
+      // A name longer than the run keeps would be cut and then not found.
+      {"path_over_600",
+       [&](const std::string& s, const std::filesystem::path&) {
+         return replace(s, "FactorFilename=factors.asc", "FactorFilename=" + std::string(590, 'd') + "/factors.asc");
+       },
+       Expect::error, "longer than 600 characters"}};
 
   dt::Input factors{"factors.asc"};
   factors.number_line = 2;
@@ -102,6 +120,16 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   // Cut at a line end, the file holds the first zones of the auto
   // equivalence file written with it: refused, where zones simply missing
   // would be grown by the catch-all zone with a warning.
+
+  // A zone given again is summed, as the factor table's rules say, and told.
+  factors.rows = {{"repeated_zone",
+                   [](const std::string& s, const std::filesystem::path&) {
+                     const auto [at, len] = dt::line_span(s, 2);
+                     std::string again = s.substr(at, len);
+                     again.replace(12, 14, "      50.00000");
+                     return s + again + "\r\n";
+                   },
+                   Expect::warn, "give a zone again (first: " + Z2 + " on lines 2 and 4)"}};
 
   dt::Input districts{"districts.asc"};
   districts.number_line = 2;
@@ -115,6 +143,26 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   placeholder.expect = {{Kind::cut_boundary, Expect::same}, {Kind::overlong, Expect::same}};
 
   dt::Input table{kTable + ".bin", dt::Format::binary, 1756};
+  table.rows = {
+      // Bytes that are no records name no zone of the project: refused, not
+      // grown under the catch-all zone.
+      {"random_bytes",
+       [](const std::string& s, const std::filesystem::path&) {
+         std::string d(s.size(), '\0');
+         unsigned x = 12345;
+         for (char& c : d) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+         return d;
+       },
+       Expect::error, "neither in the factor file nor in the district file"},
+      // The last record names the first one's pair again: the later wins, as
+      // the table's rules say, and is told.
+      {"repeated_pair",
+       [](const std::string& s, const std::filesystem::path&) {
+         std::string d = s;
+         d.replace(d.size() - 1756 + 8, 28, s.substr(8, 28));
+         return d;
+       },
+       Expect::warn, "give a zone pair again (first: " + Z1 + " to " + Z2 + " again at record 4)"}};
   dt::Input dictionary{kTable + ".dcb"};
   // The lists are copied beside the grown table as they are; their reader,
   // the model, checks them against the stop and trip numbers of the records.

@@ -28,6 +28,13 @@ std::vector<ZoneRow> zones(bool clone4 = false) {
           {Z4, 100, 100, 100, 100, 100, 100, 2, 41.75f, -88.05f, clone4 ? Z1 : ""}};
 }
 
+// The district file lists every zone of the project: UNKNOWN too, a zone
+// without factors, whose records are grown by the catch-all zone.
+std::vector<ZoneRow> with_unknown(std::vector<ZoneRow> zs) {
+  zs.push_back({UNKNOWN, 0, 0, 0, 0, 0, 0, 2, 41.80f, -87.90f, ""});
+  return zs;
+}
+
 std::vector<growth_test::PairRow> pairs() {
   using growth_test::pair;
   return {pair(Z1, Z1, 10, 20, 30), pair(Z1, Z2, 5, 5, 10), pair(Z2, Z1, 8, 12, 20), pair(Z2, Z3, 3, 3, 4),
@@ -77,7 +84,7 @@ zp::SPECMKT4YRECORD special(const std::string& p, const std::string& a, float ba
 TEST(GrowthRun, DistrictLevelBinaryTableGrowsToTheAttractionGoals) {
   Project p;
   p.write_factors(zones());
-  p.write_districts(zones());
+  p.write_districts(with_unknown(zones()));
   p.write_binary_table(pairs());
   Recorder rec;
   grow(p.write_control("z2z.asc", "grown.asc", {"FactorLevel=District"}), &rec);
@@ -133,7 +140,7 @@ TEST(GrowthRun, DistrictLevelBinaryTableGrowsToTheAttractionGoals) {
 TEST(GrowthRun, ZoneLevelCloneZoneTakesItsGroupsPattern) {
   Project p;
   p.write_factors(zones(true));
-  p.write_districts(zones(true));
+  p.write_districts(with_unknown(zones(true)));
   p.write_text_table(pairs());
   grow(p.write_control("z2zt.asc", "grownt.asc", {}));
   auto lines = growth_test::read_lines(p.path("grownt.asc"));
@@ -161,7 +168,7 @@ TEST(GrowthRun, TextTableKeepsRecordsTooLargeForItsColumns) {
   auto zs = zones();
   for (auto& z : zs) z.emp_run = z.emp_base * 200000;  // attractions grow far past what 8 columns hold
   p.write_factors(zs);
-  p.write_districts(zs);
+  p.write_districts(with_unknown(zs));
   p.write_text_table(pairs());
   Recorder rec;
   grow(p.write_control("z2zt.asc", "grownt.asc", {"FactorLevel=District"}), &rec);
@@ -186,7 +193,7 @@ TEST(GrowthRun, TextTableKeepsRecordsTooLargeForItsColumns) {
 TEST(GrowthRun, SpecialMarketsDirectCopyWritesTheOneYearTable) {
   Project p;
   p.write_factors(zones());
-  p.write_districts(zones());
+  p.write_districts(with_unknown(zones()));
   p.write_binary_table(pairs());
   std::array<int, 72> status{};
   status[72 - 1] = 1;  // a 20-year field supplied by the input
@@ -212,7 +219,7 @@ TEST(GrowthRun, SpecialMarketsDirectCopyWritesTheOneYearTable) {
 TEST(GrowthRun, SpecialMarketsOnlyLeavesTheGrownTableUntouched) {
   Project p;
   p.write_factors(zones(true));
-  p.write_districts(zones(true));
+  p.write_districts(with_unknown(zones(true)));
   p.write_binary_table(pairs());
   grow(p.write_control("z2z.asc", "grown.asc", {}));
   const std::vector<std::string> grown = {"grown.asc", "grown.bin", "grown.dcb", "grownSTOPList.txt", "grownTRIPList.txt"};
@@ -343,7 +350,7 @@ TEST(GrowthRun, DamagedInputsAndAMissingOutputNameStopTheRun) {
          const std::string bytes = growth_test::read_file(p.path("districts.asc"));
          std::ofstream(p.path("districts.asc"), std::ios::binary) << bytes.substr(0, bytes.size() - 2 - 6);
        },
-       " line 4: the last line has no line end and stops at column 89 of 95: the file is cut short"},
+       " line 5: the last line has no line end and stops at column 89 of 95: the file is cut short"},
       {"district coordinates that are no degrees",
        [](Project& p, std::string&) {
          auto z = zones();
@@ -362,7 +369,7 @@ TEST(GrowthRun, DamagedInputsAndAMissingOutputNameStopTheRun) {
   for (const auto& c : cases) {
     Project p;
     p.write_factors(zones());
-    p.write_districts(zones());
+    p.write_districts(with_unknown(zones()));
     p.write_binary_table(pairs());
     std::string ctl = p.write_control("z2z.asc", "grown.asc", {});
     c.spoil(p, ctl);
@@ -415,7 +422,7 @@ TEST(GrowthRun, ZonesMissingFromTheFactorOrDistrictFileAreToldWithTheFirstOnes) 
 TEST(GrowthRun, LeftoverTemporaryFilesOfTheOutputsAreRemoved) {
   Project p;
   p.write_factors(zones());
-  p.write_districts(zones());
+  p.write_districts(with_unknown(zones()));
   p.write_binary_table(pairs());
   const std::string ctl = p.write_control("z2z.asc", "grown.asc", {});
   const std::vector<std::string> leftovers = {"grown.bin.tmp-Ab12Cd", "grown.dcb.tmp-000000", "grown.asc.tmp-zzzzzz",

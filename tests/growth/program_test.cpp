@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "fixture.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 const std::string Z1 = "170310000001", Z2 = "170310000002";
 
-int run_yearscale(const growth_test::Project& p, const std::string& arg) {
-  std::string cmd = "cd '" + p.dir.string() + "' && TARVO_UI=console TARVOLogfileDirectory='" + p.dir.string() +
+int run_yearscale(const growth_test::Project& p, const std::string& arg, const std::string& shell_first = "") {
+  std::string cmd = "cd '" + p.dir.string() + "' && " + shell_first + "TARVO_UI=console TARVOLogfileDirectory='" + p.dir.string() +
                     "/' '" TARVO_PROGRAM_DIR "/YEARSCALE' " + arg + " </dev/null >out.txt 2>err.txt";
   int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -61,4 +62,33 @@ TEST(YearscaleProgram, SucceedsThenAFailedRunKeepsTheLastGoodTable) {
   std::string err = growth_test::read_file(p.path("err.txt"));
   EXPECT_NE(err.find(" Need 2 arguments, got    1"), std::string::npos) << err;
   EXPECT_NE(err.find("Usage: Yearscale.exe ctlfilename"), std::string::npos) << err;
+}
+
+// A disk that fills up while the grown table is written: the run stops with
+// the table's message and the cause after it, and the table of the last
+// good run stays. A file-size limit stands in for the full disk (it needs no
+// privileges): writes past it fail as they would on a full disk.
+TEST(YearscaleProgram, AWriteThatFailsNamesItsCause) {
+  growth_test::Project p;
+  std::vector<growth_test::ZoneRow> zones;
+  std::vector<growth_test::PairRow> pairs;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string key = "1703100000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    zones.push_back({key, 100, 100, 150, 100, 100, 120, 1 + i % 3, 41.5f + 0.01f * static_cast<float>(i), -87.6f, ""});
+  }
+  for (const auto& a : zones)
+    for (const auto& b : zones) pairs.push_back(growth_test::pair(a.key, b.key, 1, 2, 3));
+  p.write_factors(zones);
+  p.write_districts(zones);
+  p.write_binary_table(pairs);
+  p.write_control("z2z.asc", "grown.asc", {});
+  std::filesystem::copy_file(p.path("z2z.bin"), p.path("grown.bin"));
+  const std::string before = growth_test::read_file(p.path("grown.bin"));
+  // The table is 900 records of 1756 bytes, 1.5 MB; the log and the report
+  // stay well below the limit of 1000 blocks of 512 bytes (the shell's unit).
+  ASSERT_GT(before.size(), 1000u * 512u);
+  EXPECT_NE(run_yearscale(p, "'" + p.path("grow.ctl") + "'", "trap '' XFSZ; ulimit -f 1000; "), 0);
+  const std::string log = growth_test::read_file(p.path("yearscale.log"));
+  EXPECT_NE(log.find(p.path("grown.bin") + ": file too large"), std::string::npos) << log;
+  EXPECT_EQ(growth_test::read_file(p.path("grown.bin")), before);
 }

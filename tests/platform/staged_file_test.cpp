@@ -1,5 +1,7 @@
 #include "platform/staged_file.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -195,6 +198,7 @@ TEST(StagedFileInTheBackground, AFailedWriteIsReportedAndNothingGoesInPlace) {
   small.rlim_cur = 1 << 20;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   bool later_write_failed = false, closed = true;
+  int error = 0;
   {
     platform::StagingSet set;
     ASSERT_TRUE(platform::write_staged_text(set, a, "complete"));
@@ -203,14 +207,34 @@ TEST(StagedFileInTheBackground, AFailedWriteIsReportedAndNothingGoesInPlace) {
     const std::string line(100, 'x');
     for (int i = 0; i < 200000 && !later_write_failed; ++i) later_write_failed = !fb->write_line(line);
     closed = fb->close();
+    error = fb->error();
   }
   ::setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(later_write_failed);
   EXPECT_FALSE(closed);
+  // The cause is kept for the message that names the file.
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(platform::with_cause("output not valid :" + b, error), "output not valid :" + b + ": file too large");
   EXPECT_FALSE(std::filesystem::exists(a));
   EXPECT_EQ(slurp(b), "previous\r\n");
   EXPECT_EQ(files_in(dir.path), 1u);
+}
+
+// A file that cannot be created keeps the cause, for its message; so does
+// the stream-written output.
+TEST(StagedFile, AFileThatCannotBeCreatedKeepsItsCause) {
+  TempFolder dir;
+  const std::string plain = dir / "plain.txt";
+  std::ofstream(plain) << "a file, not a folder\r\n";
+  platform::StagedFile f;
+  EXPECT_FALSE(f.open(plain + "/grown.bin"));
+  EXPECT_EQ(f.error(), ENOTDIR);
+  platform::AtomicOutput out(plain + "/list.txt");
+  EXPECT_FALSE(out.is_open());
+  EXPECT_EQ(out.error(), ENOTDIR);
+  EXPECT_EQ(platform::error_cause(ENOTDIR), "not a directory");
+  EXPECT_EQ(platform::with_cause("message", 0), "message");
 }
 
 // A run that ends while pieces still wait: the thread is stopped, what waits

@@ -47,7 +47,18 @@ void write_project(const std::filesystem::path& dir) {
   const auto write_counts = [&](const std::string& set, const std::vector<counts::Entry>& entries) {
     skimmerge_test::write_file(p.skims(set, std::string(counts::kSuffix)), counts::format(entries));
   };
-  write_counts("PK_TR_", {{"WLKskim.bin", 3}, {"KNRskim.bin", 2}, {"PNRskim.bin", 1}});
+  // With the lines of the listings and their checksums, as the path builder
+  // writes them for a set that searched paths.
+  const auto check = [&](const char* listing) {
+    return counts::Entry{counts::check_entry(listing), *counts::listing_check(p.skims("PK_TR_", listing))};
+  };
+  write_counts("PK_TR_", {{"WLKskim.bin", 3},
+                          {"KNRskim.bin", 2},
+                          {"PNRskim.bin", 1},
+                          {"SKIMstops.txt", 4},
+                          check("SKIMstops.txt"),
+                          {"SKIMtrips.txt", 2},
+                          check("SKIMtrips.txt")});
   write_counts("PK_FG_", {{"skim.csv", 3}});
   write_counts("PK_BS_", {{"skim.csv", 0}});
   std::filesystem::copy(p.P, dir, std::filesystem::copy_options::recursive);
@@ -72,6 +83,14 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   dt::Input placeholder{"OutputData/TZ_LBL_Zone2ZoneEXST.asc"};
   // Only its first 20 bytes are read: the tag of the binary form.
   placeholder.expect = {{Kind::cut_boundary, Expect::same}, {Kind::overlong, Expect::same}};
+  // An output that cannot be put in place says why, after its name: here a
+  // folder has taken the stop list's name.
+  placeholder.rows = {{"stop_list_name_taken",
+                       [](const std::string& s, const std::filesystem::path& project) {
+                         std::filesystem::create_directory(project / "OutputData/TZ_LBL_Zone2ZoneEXSTSTOPList.txt");
+                         return s;
+                       },
+                       Expect::error, "TZ_LBL_Zone2ZoneEXSTSTOPList.txt: is a directory"}};
 
   dt::Input table{"OutputData/TZ_LBL_Zone2ZoneEXST.bin", dt::Format::binary, 1756};
 
@@ -101,6 +120,17 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   auto_skim.out_of_range = " -1";  // miles of a drive
   auto_skim.expect = {{Kind::missing, Expect::warn}};
   auto_skim.warning = {{Kind::missing, "No auto skim: auto distance and time stay 0"}};
+  // A pair given again with another distance: the later line's values are
+  // kept, as the auto skim's rules say, and the lines are counted.
+  auto_skim.rows = {{"repeated_pair",
+                     [](const std::string& s, const std::filesystem::path&) {
+                       const auto [at, len] = dt::line_span(s, 1);
+                       std::string again = s.substr(at, len);
+                       const std::size_t comma = again.find(',', again.find(',') + 1);
+                       again.insert(comma + 1, "1");
+                       return s + again + "\r\n";
+                     },
+                     Expect::warn, "give a zone pair again (first: zones "}};
 
   const std::string set = "Skims/TZ_LBL_TARVO_Path_PK_TR_EXST";
   // Only the first line is read: the rest names the tables the merge finds itself.
@@ -119,18 +149,52 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   dt::Input counts{set + "skimcount.txt"};
   counts.expect = {{Kind::missing, Expect::warn}};
   counts.warning = {{Kind::missing, "skim set PK_TR_ has no record counts"}};
-  // A listing that cannot be read is skipped and the merge goes on; the
-  // skims' stop and trip numbers tell a listing cut short.
+  // Counts written before the path builder counted its listings: a listing
+  // is then taken as it is (the rows of the listings without them below).
+  const auto without_listing_counts = [](const std::string& s, const std::filesystem::path&) {
+    std::string d;
+    for (std::size_t at = 0; at < s.size();) {
+      const std::size_t end = s.find('\n', at) == std::string::npos ? s.size() : s.find('\n', at) + 1;
+      const std::string line = s.substr(at, end - at);
+      if (line.find("SKIMstops.txt") == std::string::npos && line.find("SKIMtrips.txt") == std::string::npos) d += line;
+      at = end;
+    }
+    return d;
+  };
+  counts.rows = {{"without_listing_counts", without_listing_counts, Expect::same, ""}};
+  // The listings are held to the line counts the path builder wrote beside
+  // the set: missing, empty, cut short or another network's, they are refused.
+  const auto another_network = [](const std::string& s, const std::filesystem::path&) {
+    // The no-build or build network of the same set: a stop or trip more.
+    const auto [at, len] = dt::line_span(s, 2);
+    std::string extra = s.substr(at, len);
+    extra.replace(0, 10, "         9");
+    return s + extra + "\r\n";
+  };
+  const auto another_set = [](const std::string& s, const std::filesystem::path&) {
+    // Another period's or path type's set of the same network: as many
+    // lines, one of them another (here the last letter of its id).
+    const auto [at, len] = dt::line_span(s, 2);
+    std::string d = s;
+    d[at + 20] = d[at + 20] == 'X' ? 'Y' : 'X';
+    return d;
+  };
   dt::Input stops{set + "SKIMstops.txt"};
-  stops.expect = {{Kind::missing, Expect::warn}, {Kind::empty, Expect::warn}, {Kind::cut_boundary, Expect::warn}};
-  stops.warning = {{Kind::missing, "stop listing of skim set PK_TR_ not found"},
-                   {Kind::empty, "stop listing of skim set PK_TR_ holds no lines"},
-                   {Kind::cut_boundary, "stop numbers of skim set PK_TR_ are not in its SKIMstops.txt"}};
+  stops.rows = {{"another_network", another_network, Expect::error, ""},
+                {"another_set", another_set, Expect::error, ""}};
   dt::Input trips{set + "SKIMtrips.txt"};
-  trips.expect = stops.expect;
-  trips.warning = {{Kind::missing, "trip listing of skim set PK_TR_ not found"},
-                   {Kind::empty, "trip listing of skim set PK_TR_ holds no lines"},
-                   {Kind::cut_boundary, "trip numbers of skim set PK_TR_ are not in its SKIMtrips.txt"}};
+  trips.rows = stops.rows;
+  // Held to no counts, a listing that cannot be read is skipped and the
+  // merge goes on; the skims' stop and trip numbers tell one cut short.
+  const auto uncounted = [&](const std::string& file, const char* what) {
+    dt::Input in{file};
+    in.expect = {{Kind::missing, Expect::warn}, {Kind::empty, Expect::warn}, {Kind::cut_boundary, Expect::warn}};
+    const std::string w(what);
+    in.warning = {{Kind::missing, w + " listing of skim set PK_TR_ not found"},
+                  {Kind::empty, w + " listing of skim set PK_TR_ holds no lines"},
+                  {Kind::cut_boundary, w + " numbers of skim set PK_TR_ are not in its"}};
+    return in;
+  };
 
   dt::Input csv_set{"Skims/TZ_LBL_TARVO_Path_PK_FG_EXSTskim.csv"};
   csv_set.number_line = 2;
@@ -140,4 +204,14 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   prog.inputs = {placeholder, table,  blocks, equivalence, auto_skim, marker, walk_dictionary,
                  walk,        counts, stops, trips,      csv_set};
   EXPECT_GT(dt::run_table(prog, "losmerge"), 0);
+
+  // The project as an earlier path builder left it: counts without the listings'.
+  dt::Program older = prog;
+  older.write_project = [&](const std::filesystem::path& dir) {
+    write_project(dir);
+    const std::filesystem::path c = dir / (set + "skimcount.txt");
+    dt::write_all(c, without_listing_counts(dt::read_all(c), dir));
+  };
+  older.inputs = {uncounted(set + "SKIMstops.txt", "stop"), uncounted(set + "SKIMtrips.txt", "trip")};
+  EXPECT_GT(dt::run_table(older, "losmerge_uncounted"), 0);
 }

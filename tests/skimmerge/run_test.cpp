@@ -456,4 +456,20 @@ TEST(LosmergeRun, LabelsThatWouldLeaveTheProjectStopTheRun) {
   }
 }
 
+// The folders are kept at 300 characters: a longer project folder is said to
+// be one, not left to read as a census-block file not found.
+TEST(LosmergeRun, AProjectFolderPastThePathLimitIsSaidSo) {
+  Project p(std::string(150, 'a') + "/" + std::string(150, 'b') + "/");
+  ASSERT_GT(p.P.size(), 300u);
+  write_mixed_project(p);
+  tarvo_test::ShellRun r;
+  EXPECT_NE(run(r, p), 0);
+  EXPECT_NE(r.err().find("Project folder of the skims (argument 1) is a path longer than 300 characters (" +
+                         std::to_string(p.P.size()) + ")"),
+            std::string::npos)
+      << r.err();
+  EXPECT_EQ(r.err().find("not found"), std::string::npos) << r.err();
+  EXPECT_FALSE(platform::file_exists(p.out("TZ_LBL_LosmergeStatusEXST.prn")));
+}
+
 }  // namespace

@@ -61,6 +61,19 @@ enum class Expect {
 
 enum class Format { text, binary, dbf };
 
+// A damage of an input's own kind, beyond the kinds every file shares: a key
+// given twice, another scenario's file, bytes that are no records, a name
+// that cannot be written. `damage` gives the damaged bytes from the clean
+// ones (the clean project folder at hand); `look_for` is the text the log
+// must hold: the error's or the warning's (for an error, in place of the
+// file's name).
+struct Row {
+  std::string name;
+  std::function<std::string(const std::string& bytes, const fs::path& project)> damage;
+  Expect expect;
+  std::string look_for;
+};
+
 struct Input {
   std::string file;                 // relative to the project folder
   Format format = Format::text;
@@ -75,6 +88,7 @@ struct Input {
   std::map<Kind, Expect> expect;    // the file's own cells; kinds not named use the format's rule
   std::map<Kind, std::string> warning;  // warn cells: the log text looked for; error cells: text the log's end must hold
   std::vector<Kind> not_checked;    // kinds the program cannot tell (said why where the row is written)
+  std::vector<Row> rows;            // the file's own kinds of damage
 };
 
 struct Outcome {
@@ -375,50 +389,60 @@ inline int run_table(const Program& prog, const std::string& tag) {
   }
 
   int cells = 0;
+  // One cell: the project copied, the file damaged, the program run and judged.
+  const auto cell = [&](const Input& in, const std::string& kind_name, Expect expect, bool place,
+                        const std::function<void(const fs::path&)>& damage, const std::string& look_for,
+                        const std::string& also = "") {
+    ++cells;
+    const fs::path dir = root / ("cell_" + std::to_string(cells));
+    fs::copy(clean, dir, fs::copy_options::recursive);
+    damage(dir);
+    const Outcome o = prog.run(dir);
+    const std::string where = tag + " " + in.file + " " + kind_name;
+    switch (expect) {
+      case Expect::error: {
+        EXPECT_NE(o.exit_code, 0) << where << ": ended as a success\n" << o.anything;
+        // The message is at the log's end (logs list the files they open).
+        const std::string tail = last_lines(o.log, kTailLines);
+        EXPECT_TRUE(contains_nocase(tail, look_for)) << where << ": the log's end does not name " << look_for << "\n"
+                                                     << tail;
+        if (place) {
+          EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
+              << where << ": the log's end names no line or record\n" << tail;
+        }
+        if (!also.empty())
+          EXPECT_TRUE(contains(tail, also)) << where << ": the log's end does not say \"" << also << "\"\n" << tail;
+        break;
+      }
+      case Expect::warn:
+        EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
+        EXPECT_TRUE(contains(o.log, look_for)) << where << ": no warning in the log\n" << o.log;
+        break;
+      case Expect::same:
+        EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
+        for (const auto& out : prog.outputs)
+          EXPECT_TRUE(read_all(dir / out) == good_outputs[out]) << where << ": " << out << " differs";
+        break;
+    }
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+  };
   for (const Input& in : prog.inputs) {
     const std::string bytes = read_all(clean / in.file);
     EXPECT_FALSE(bytes.empty()) << in.file;
+    const std::string base = fs::path(in.file).filename().string();
     for (const auto& [kind, expect] : default_cells(in)) {
-      ++cells;
-      const fs::path dir = root / ("cell_" + std::to_string(cells));
-      fs::copy(clean, dir, fs::copy_options::recursive);
-      if (kind == Kind::missing)
-        fs::remove(dir / in.file);
-      else
-        write_all(dir / in.file, damaged(in, kind, bytes));
-      const Outcome o = prog.run(dir);
-      const std::string where = tag + " " + in.file + " " + name_of(kind);
-      const std::string base = fs::path(in.file).filename().string();
-      switch (expect) {
-        case Expect::error: {
-          EXPECT_NE(o.exit_code, 0) << where << ": ended as a success\n" << o.anything;
-          // The message is at the log's end (logs list the files they open).
-          const std::string tail = last_lines(o.log, kTailLines);
-          EXPECT_TRUE(contains_nocase(tail, base)) << where << ": the log's end does not name the file\n" << tail;
-          if (has_place(kind)) {
-            EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
-                << where << ": the log's end names no line or record\n" << tail;
-          }
-          if (const auto w = in.warning.find(kind); w != in.warning.end()) {
-            EXPECT_TRUE(contains(tail, w->second)) << where << ": the log's end does not say \"" << w->second << "\"\n"
-                                                   << tail;
-          }
-          break;
-        }
-        case Expect::warn: {
-          EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
-          const auto w = in.warning.find(kind);
-          EXPECT_TRUE(contains(o.log, w == in.warning.end() ? base : w->second))
-              << where << ": no warning in the log\n" << o.log;
-          break;
-        }
-        case Expect::same:
-          EXPECT_EQ(o.exit_code, 0) << where << "\n" << o.anything;
-          for (const auto& out : prog.outputs)
-            EXPECT_TRUE(read_all(dir / out) == good_outputs[out]) << where << ": " << out << " differs";
-          break;
-      }
-      if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+      const auto w = in.warning.find(kind);
+      const std::string look_for = expect == Expect::warn && w != in.warning.end() ? w->second : base;
+      cell(in, name_of(kind), expect, has_place(kind), [&, kind = kind](const fs::path& dir) {
+        if (kind == Kind::missing)
+          fs::remove(dir / in.file);
+        else
+          write_all(dir / in.file, damaged(in, kind, bytes));
+      }, look_for, expect == Expect::error && w != in.warning.end() ? w->second : std::string());
+    }
+    for (const Row& row : in.rows) {
+      cell(in, row.name, row.expect, false, [&](const fs::path& dir) { write_all(dir / in.file, row.damage(bytes, dir)); },
+           row.look_for.empty() ? base : row.look_for);
     }
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(root);
