@@ -137,13 +137,14 @@ std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path) {
   auto f = TextFile::open(path);
   if (!f) return f;
   if (f->utf16())
-    fail(io, "***Error: " + path + " is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files must be UTF-8");
+    fail(io, "***Error: saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files must be UTF-8: " + path);
   if (f->overlong_line() > 0)
     fail(io, "***Error: " + fault_at("line longer than " + std::to_string(common::kMaxLineLength) + " characters",
                                      path, f->overlong_line()));
   if (f->nul_count() > 0) {
-    const std::string msg = "***Warning: " + std::to_string(f->nul_count()) + " NUL byte(s) in " + path +
-                            " were read as blanks (the first in line " + std::to_string(f->first_nul_line()) + ")";
+    const std::string msg = "***Warning: " + std::to_string(f->nul_count()) +
+                            " NUL byte(s) read as blanks (the first in line " + std::to_string(f->first_nul_line()) +
+                            ") in " + path;
     io.message(msg);
     io.to_report(msg);
   }

@@ -222,14 +222,14 @@ TEST(StopTimes, FeedFileBytesAndNames) {
     bool clean = true;
     for (const auto& st : sc.h.t.STOP) clean = clean && st.stop_name.find('\0') == std::string::npos;
     EXPECT_TRUE(clean);
-    EXPECT_TRUE(sc.h.said("***Warning: 3 NUL byte(s) in " + sc.root + "stops.txt were read as blanks"));
+    EXPECT_TRUE(sc.h.said("***Warning: 3 NUL byte(s) read as blanks (the first in line 2) in " + sc.root +
+                          "stops.txt"));
   }
   for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("routes.txt", bom + std::string("r\0o\0u\0t\0e\0_\0i\0d\0", 16));
-    EXPECT_EQ(sc.load_error(), "***Error: " + sc.root +
-                                   "routes.txt is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed "
-                                   "files must be UTF-8");
+    EXPECT_EQ(sc.load_error(), "***Error: saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files "
+                               "must be UTF-8: " + sc.root + "routes.txt");
   }
   {
     // A long project folder: the message still names the folder and the file.
@@ -241,6 +241,8 @@ TEST(StopTimes, FeedFileBytesAndNames) {
       std::filesystem::copy_file(sc.root + f, deep + f);
     EXPECT_EQ(sc.load_error(), "Unable to open stop times file:" + deep + "stop_times.txt");
     EXPECT_TRUE(sc.h.reported("Unable to open stop times file:" + deep + "stop_times.txt"));
+    // The message list keeps 113 characters: the file's name and why come before the folder.
+    EXPECT_TRUE(sc.h.said("stop_times.txt cannot be opened (not found) in " + deep));
   }
 }
 

@@ -112,7 +112,7 @@ TEST(SkednetDamage, EveryInputEveryKind) {
   // and calendar.txt here) the run then stops at that id.
   for (dt::Input* in : {&routes, &stops, &stop_times}) {
     in->expect[Kind::nul] = Expect::warn;
-    in->warning[Kind::nul] = "NUL byte(s) in";
+    in->warning[Kind::nul] = "NUL byte(s) read as blanks";
   }
   // A file cut at a line end leaves trips with fewer than two stop times:
   // a feed may hold a stray one, left out with a warning, but two of three
