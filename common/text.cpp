@@ -68,6 +68,15 @@ std::string pad_utf8(std::string_view s, std::size_t width) {
   return out;
 }
 
+bool is_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = utf8_length(s, i);
+    if (n == 1 && static_cast<unsigned char>(s[i]) >= 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 bool same_text(std::string_view a, std::string_view b) { return platform::compare_padded(a, b) == 0; }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -45,17 +45,17 @@ struct DayLists {
 // A date field read as (I4,I2,I2) and packed at 00:00:00; one that is not
 // a date ends the run naming the file, line and column.
 std::int64_t packed_date(GtfsIo& io, std::string_view text, std::string_view file, const TextFile& f,
-                         std::size_t li, std::string_view column) {
+                         std::size_t li, std::string_view column, int* yyyymmdd = nullptr) {
   int y = 0, m = 0, d = 0;
   if (!read_yyyymmdd(text.substr(0, 10), y, m, d))
     fail_lines(io, {"***Error: Invalid date in " + std::string(file) + ": >" + std::string(text) + "<",
-                    "in " + common::line_message(f.path(), static_cast<long>(li) + 1,
-                                                 std::string(column) + " is not a date written YYYYMMDD")});
+                    fault_at(std::string(column) + " is not a date written YYYYMMDD", f.path(), li + 1)});
+  if (yyyymmdd) *yyyymmdd = y * 10000 + m * 100 + d;
   return PACKTIMEQQ8(y, m, d, 0, 0, 0);
 }
 
 // calendar.txt of one feed; false when it cannot be opened.
-bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists) {
+bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists, GtfsTables::FeedDates& dates) {
   auto file = open_feed_file(io, fd, "calendar.txt", "+Reading Calendar File: ",
                              "Processing calendar file: ");
   if (!file) return false;
@@ -91,8 +91,11 @@ bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists) {
     std::string_view line = file->line(li);
     if (is_blank(line)) continue;
     std::string id = io.fieldc(line, col_id).str();
-    std::int64_t start = packed_date(io, io.fieldc(line, col_start).view(), "calendar file", *file, li, "start_date");
-    std::int64_t end = packed_date(io, io.fieldc(line, col_end).view(), "calendar file", *file, li, "end_date");
+    int from = 0, to = 0;
+    std::int64_t start =
+        packed_date(io, io.fieldc(line, col_start).view(), "calendar file", *file, li, "start_date", &from);
+    std::int64_t end = packed_date(io, io.fieldc(line, col_end).view(), "calendar file", *file, li, "end_date", &to);
+    dates.cover(from, to);
     int runs = io.fieldi(line, col_day[wday], "Calendar File");
     if (start <= fd.CALENDARDAY && fd.CALENDARDAY <= end && runs == 1)
       lists.add_day_type(id, fd.GTFROOTSUFFIXOF);
@@ -102,13 +105,14 @@ bool read_calendar(GtfsIo& io, const FeedSettings& fd, DayLists& lists) {
   return true;
 }
 
-void read_calendar_dates(GtfsIo& io, const FeedSettings& fd, DayLists& lists, bool calendar_found) {
+void read_calendar_dates(GtfsIo& io, const FeedSettings& fd, DayLists& lists, bool calendar_found,
+                         GtfsTables::FeedDates& dates) {
   auto file = open_feed_file(io, fd, "calendar_dates.txt", "+Reading Calendar_Dates File: ",
                              "Processing calendar_dates file: ");
   if (!file) {
     if (!calendar_found)
-      fail(io, "Unable to open calendar or calendar_dates file:" +
-                   feed_file_path(fd, "calendar_dates.txt"));
+      fail_lines(io, {"Unable to open calendar or calendar_dates file:" + feed_file_path(fd, "calendar_dates.txt"),
+                      "calendar.txt and " + cannot_open(feed_file_path(fd, "calendar_dates.txt"))});
     return;
   }
   if (file->line_count() == 0) return;
@@ -128,7 +132,10 @@ void read_calendar_dates(GtfsIo& io, const FeedSettings& fd, DayLists& lists, bo
     std::string_view line = file->line(li);
     if (is_blank(line)) continue;
     std::string id = io.fieldc(line, col_id).str();
-    std::int64_t date = packed_date(io, io.fieldc(line, col_date).view(), "calendar_dates file", *file, li, "date");
+    int on = 0;
+    std::int64_t date =
+        packed_date(io, io.fieldc(line, col_date).view(), "calendar_dates file", *file, li, "date", &on);
+    dates.cover(on, on);
     int type = io.fieldi(line, col_type, "Calendar_Dates File");
     if (date == fd.CALENDARDAY) {
       if (type == 1) {
@@ -161,11 +168,13 @@ void read_service_days(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
   DayLists lists{io, t, {}};
   for (std::size_t i = 0; i < t.NOTOPERATED.size(); ++i)
     lists.not_operated_keys.insert(service_key(t.NOTOPERATED[i], t.NOTOPERATEDSUFFIX[i]));
+  t.feed_dates.assign(static_cast<std::size_t>(feed_count(s)), {});
   for (int k = 1; k <= feed_count(s); ++k) {
     const FeedSettings& fd = feed(s, k);
     if (fd.CALENDARDAY == 0) continue;
-    bool found = read_calendar(io, fd, lists);
-    read_calendar_dates(io, fd, lists, found);
+    GtfsTables::FeedDates& dates = t.feed_dates[static_cast<std::size_t>(k - 1)];
+    bool found = read_calendar(io, fd, lists, dates);
+    read_calendar_dates(io, fd, lists, found, dates);
   }
   auto both = [&](const std::string& line) {
     io.to_report(line);

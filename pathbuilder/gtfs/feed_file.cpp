@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -136,14 +137,14 @@ std::optional<TextFile> open_text_file(GtfsIo& io, const std::string& path) {
   auto f = TextFile::open(path);
   if (!f) return f;
   if (f->utf16())
-    fail(io, "***Error: " + path + " is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files must be UTF-8");
+    fail(io, "***Error: saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files must be UTF-8: " + path);
   if (f->overlong_line() > 0)
-    fail(io, "***Error: " + common::line_message(path, static_cast<long>(f->overlong_line()),
-                                                 "line longer than " + std::to_string(common::kMaxLineLength) +
-                                                     " characters"));
+    fail(io, "***Error: " + fault_at("line longer than " + std::to_string(common::kMaxLineLength) + " characters",
+                                     path, f->overlong_line()));
   if (f->nul_count() > 0) {
-    const std::string msg = "***Warning: " + std::to_string(f->nul_count()) + " NUL byte(s) in " + path +
-                            " were read as blanks (the first in line " + std::to_string(f->first_nul_line()) + ")";
+    const std::string msg = "***Warning: " + std::to_string(f->nul_count()) +
+                            " NUL byte(s) read as blanks (the first in line " + std::to_string(f->first_nul_line()) +
+                            ") in " + path;
     io.message(msg);
     io.to_report(msg);
   }
@@ -156,8 +157,8 @@ void refuse_cut_last_row(GtfsIo& io, const TextFile& f, const std::vector<int>& 
   const std::string_view last = f.line(n - 1);
   const long line_no = static_cast<long>(n);
   auto cut = [&](const std::string& why) {
-    fail(io, "***Error: " + common::line_message(f.path(), line_no, "the last line has no line end and " + why +
-                                                                        ": the file is cut short"));
+    fail(io, "***Error: the last line has no line end and " + why + ": the file is cut short (line " +
+                 std::to_string(line_no) + " of " + f.path() + ")");
   };
   if (quoted_field_open(last)) cut("a quoted field is left open");
   // Feeds may leave off a row's empty trailing fields; a row is cut only
@@ -184,7 +185,7 @@ void require_columns(GtfsIo& io, const TextFile& f, const std::vector<NeededColu
     if (first.empty()) first = c.missing_message;
   }
   if (!first.empty()) {
-    const std::string where = "in " + common::line_message(f.path(), 1, "the header names no such column");
+    const std::string where = fault_at("the header names no such column", f.path(), 1);
     io.message(where);
     io.to_report(where);
     abort_run(io, first);
@@ -193,6 +194,50 @@ void require_columns(GtfsIo& io, const TextFile& f, const std::vector<NeededColu
   for (const NeededColumn& c : needed)
     if (c.in_every_row) every_row.push_back(c.field);
   refuse_cut_last_row(io, f, every_row);
+}
+
+std::string name_field(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(rtrim(text));
+  return std::string(rtrim(common::pad_utf8(text, width)));
+}
+
+void NotUtf8Names::check(std::string_view id, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names) {
+    // A field read is cut at 100 bytes, maybe inside a letter: that cut is ours.
+    if (n.size() >= csvfields::kFieldTextLength)
+      while (!n.empty() && static_cast<unsigned char>(n.back()) >= 0x80 && n.size() > csvfields::kFieldTextLength - 3)
+        n.remove_suffix(1);
+    if (common::is_utf8(n)) continue;
+    if (count++ < 3) first += (first.empty() ? "" : ", ") + std::string(id.substr(0, 40));
+    return;
+  }
+}
+
+void NotUtf8Names::tell(GtfsIo& io, std::string_view what, const std::string& path) const {
+  if (count == 0) return;
+  for (const std::string& msg :
+       {"***Warning: " + std::to_string(count) + " " + std::string(what) +
+            " not written in UTF-8, copied on as they are (first " + first + ")",
+        "in " + path}) {
+    io.message(msg);
+    io.to_report(msg);
+  }
+}
+
+std::string fault_at(std::string_view fault, const std::string& path, std::size_t line_no) {
+  return std::string(fault) + " (line " + std::to_string(line_no) + " of " + path + ")";
+}
+
+std::string cannot_open(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder = slash == std::string::npos ? "the current folder" : path.substr(0, slash + 1);
+  std::error_code ec;
+  const char* reason = "not found";
+  if (std::filesystem::is_directory(path, ec)) reason = "a folder";
+  else if (std::filesystem::exists(path, ec)) reason = "not readable";
+  else if (slash != std::string::npos && !std::filesystem::is_directory(folder, ec)) reason = "no such folder";
+  return name + " cannot be opened (" + reason + ") in " + folder;
 }
 
 std::string feed_file_path(const FeedSettings& feed, std::string_view file_name) {

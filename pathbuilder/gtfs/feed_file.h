@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,31 @@ struct NeededColumn {
 // run ends when one is missing. Then refuse_cut_last_row with the columns
 // every row fills.
 void require_columns(GtfsIo& io, const TextFile& f, const std::vector<NeededColumn>& needed);
+
+// A fault of a line for the message list and the report: the fault first,
+// then the line and the file, so that a long path cut at the list's width
+// loses its folders and never the cause: "<fault> (line <n> of <path>)".
+std::string fault_at(std::string_view fault, const std::string& path, std::size_t line_no);
+
+// Why a file cannot be opened, its name before its folder:
+// "<name> cannot be opened (<reason>) in <folder>".
+std::string cannot_open(const std::string& path);
+
+// A name field kept in `width` bytes: cut at a UTF-8 letter's boundary
+// (never half a letter), trailing blanks removed.
+std::string name_field(std::string_view text, std::size_t width);
+
+// Names of a file that are not UTF-8 (a file saved as Windows-1252, say):
+// they are copied on as they are, and told once per file with their count
+// and the first records' ids.
+struct NotUtf8Names {
+  std::size_t count = 0;
+  std::string first;  // ids of the first few
+  // Counts the record when any of its names is not UTF-8.
+  void check(std::string_view id, std::initializer_list<std::string_view> names);
+  // The warning, when there was one: "<count> <what> ... (first ...): <path>".
+  void tell(GtfsIo& io, std::string_view what, const std::string& path) const;
+};
 
 // Feed file name: the trimmed root followed by the file name.
 std::string feed_file_path(const FeedSettings& feed, std::string_view file_name);

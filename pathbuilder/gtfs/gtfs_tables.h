@@ -192,6 +192,16 @@ struct GtfsTables {
   std::vector<char> NOTOPERATEDSUFFIX;
   std::vector<std::string> not_operated_sorted;  // 101-character keys, ascending
   int period_first = 0, period_last = 0;         // period window, minutes
+  // The dates each feed's calendars cover (YYYYMMDD, 0 when none), per
+  // feed from 1 at [k-1], for the message of a service day they miss.
+  struct FeedDates {
+    int first = 0, last = 0;
+    void cover(int from, int to) {
+      if (first == 0 || from < first) first = from;
+      if (to > last) last = to;
+    }
+  };
+  std::vector<FeedDates> feed_dates;
 
   std::vector<TripRecord> TRIP;        // trip n at [n-1]
   std::vector<IdCode> NOOPTRIP;        // trips not run on the service day (sorted after trips)

@@ -36,7 +36,7 @@ void read_pnr_facilities(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
         StopRecord st;
         const auto number = static_cast<std::int64_t>(t.STOP.size()) + 1;
         st.stop_id = "PNR" + fmt_i(number, 6) + "^";
-        st.stop_name = std::string(rtrim(("PNR" + io.fieldc(line, c_name).str()).substr(0, 40)));
+        st.stop_name = name_field("PNR" + io.fieldc(line, c_name).str(), 40);
         st.stop_desc = st.stop_name;
         st.stop_lat = io.fieldr(line, c_lat, kLabel);
         st.stop_lon = io.fieldr(line, c_lon, kLabel);

@@ -1,6 +1,7 @@
 #include "pathbuilder/gtfs/routes.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "pathbuilder/gtfs/feed_file.h"
@@ -68,11 +69,31 @@ void build_route_index(GtfsIo& io, GtfsTables& t) {
 
 }  // namespace
 
+int basic_route_type(int route_type) {
+  if (route_type == 11) return 3;
+  if (route_type == 12) return 1;
+  if (route_type < 100 || route_type > 1499) return route_type;
+  switch (route_type / 100) {
+    case 1: case 3: return 2;
+    case 2: case 7: case 8: return 3;
+    case 4: case 5: case 6: return 1;
+    case 9: return 0;
+    case 10: case 12: return 4;
+    case 13: return 6;
+    case 14: return 7;
+    default: return route_type;
+  }
+}
+
 void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
   for (int k = 1; k <= feed_count(s); ++k) {
     const FeedSettings& fd = feed(s, k);
+    std::map<int, int> mapped;  // type as read -> routes
+    NotUtf8Names not_utf8;
     auto file = open_feed_file(io, fd, "routes.txt", "+Reading Route File: ", "Processing route file: ");
-    if (!file) fail(io, "Unable to open route file:" + feed_file_path(fd, "routes.txt"));
+    if (!file)
+      fail_lines(io, {"Unable to open route file:" + feed_file_path(fd, "routes.txt"),
+                      cannot_open(feed_file_path(fd, "routes.txt"))});
     if (file->line_count() == 0) continue;
     RouteColumns c = match_route_columns(io, *file);
     for (std::size_t li = 1; li < file->line_count(); ++li) {
@@ -86,11 +107,19 @@ void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       std::string id = kept_id(io.fieldc(line, c.id).view(), fd.ROUTEIDBEGCOL, fd.ROUTEIDENDCOL);
       r.code = code_id(t.longnames, id, r.suffix);
       if (r.code.empty()) fail(io, too_many_long_names_message());
-      r.long_name = std::string(rtrim(io.fieldc(line, c.long_name).view().substr(0, 40)));
-      r.short_name = std::string(rtrim(io.fieldc(line, c.short_name).view().substr(0, 40)));
+      const csvfields::FieldText long_name = io.fieldc(line, c.long_name);
+      const csvfields::FieldText short_name = io.fieldc(line, c.short_name);
+      const csvfields::FieldText desc = io.fieldc(line, c.desc);
+      r.long_name = name_field(long_name.view(), 40);
+      r.short_name = name_field(short_name.view(), 40);
       if (r.short_name.empty()) r.short_name = r.long_name;
-      if (c.desc) r.desc = std::string(rtrim(io.fieldc(line, c.desc).view().substr(0, 40)));
+      if (c.desc) r.desc = name_field(desc.view(), 40);
+      not_utf8.check(io.fieldc(line, c.id).view(), {long_name.view(), short_name.view(), desc.view()});
       r.route_type = io.fieldi(line, c.type, kLabel);
+      if (const int basic = basic_route_type(r.route_type); basic != r.route_type) {
+        ++mapped[r.route_type];
+        r.route_type = basic;
+      }
       r.new_route = c.new_route && io.fieldc(line, c.new_route).view() == "1" ? 1 : 0;
       if (r.route_type != mode_slot(r.route_type)) {
         std::string msg = "***Warning: route_type " + std::to_string(r.route_type) + " of route " +
@@ -100,6 +129,19 @@ void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
         io.to_report(msg);
       }
       t.ROUTE.push_back(std::move(r));
+    }
+    not_utf8.tell(io, "routes have names", file->path());
+    if (!mapped.empty()) {
+      // Told once per feed: a feed coded in extended types maps every route.
+      std::string list;
+      for (const auto& [type, routes] : mapped)
+        list += (list.empty() ? "" : ", ") + std::to_string(type) + "->" + std::to_string(basic_route_type(type)) +
+                " (" + std::to_string(routes) + (routes == 1 ? " route)" : " routes)");
+      for (const std::string& msg : {"***Warning: route types beyond 0-8 taken as their basic types: " + list,
+                                     "(3 is bus, every other type fixed guideway) in " + file->path()}) {
+        io.message(msg);
+        io.to_report(msg);
+      }
     }
   }
   build_route_index(io, t);

@@ -1,6 +1,7 @@
 #include "pathbuilder/gtfs/stop_times.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "common/line_check.h"
 #include "common/text.h"
@@ -44,7 +45,7 @@ StopTimeColumns match_columns(GtfsIo& io, const TextFile& file) {
 
 // The line a pass-1 error stopped at, as the message after the error's own.
 std::string place(const std::string& path, std::int64_t line_no, const std::string& what) {
-  return "in " + common::line_message(path, static_cast<long>(line_no), what);
+  return fault_at(what, path, static_cast<std::size_t>(line_no));
 }
 
 [[noreturn]] void missing_trip_case1(GtfsIo& io, const GtfsTables& t, int feed,
@@ -83,8 +84,9 @@ std::uint32_t stop_sequence(GtfsIo& io, std::string_view text, const std::string
     v = v * 10 + static_cast<std::uint64_t>(ch - '0');
   }
   if (!ok || v > UINT32_MAX)
-    fail(io, "***Error: stop_sequence >" + std::string(text.substr(0, 20)) + "< is not a whole number 0 or above in " +
-                 path + " line " + std::to_string(line_no) + " trip " + std::string(trip_id.substr(0, 60)));
+    fail(io, "***Error: stop_sequence >" + std::string(text.substr(0, 20)) + "< of trip " +
+                 std::string(trip_id.substr(0, 60)) + " is not a whole number 0 or above (line " +
+                 std::to_string(line_no) + " of " + path + ")");
   return static_cast<std::uint32_t>(v);
 }
 
@@ -94,11 +96,11 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   io.message("+Reading Stop Time File for iteration 1: " + path);
   io.checkpoint();
   auto file = open_text_file(io, path);
-  if (!file) fail(io, "Unable to open stop times file:" + path);
+  if (!file) fail_lines(io, {"Unable to open stop times file:" + path, cannot_open(path)});
   io.to_report("Processing stop time file: " + path);
   std::vector<StopTimeEntry> entries;
   // Not even a header: a file lost, whose trips would all run without a stop.
-  if (file->line_count() == 0) fail(io, "***Error: stop times file is empty: " + path);
+  if (file->line_count() == 0) fail(io, "***Error: stop times file is empty (no header line): " + path);
   const StopTimeColumns c = match_columns(io, *file);
   const char sfx = fd.GTFROOTSUFFIXOF;
   entries.reserve(file->line_count());
@@ -180,11 +182,37 @@ std::vector<StopTimeEntry> read_feed_stop_times(GtfsIo& io, GtfsTables& t, const
   return entries;
 }
 
+// A stop of a trip is given once: two lines with the same trip and
+// stop_sequence are two versions of one stop time (a file pasted twice, an
+// edit kept beside the original), and which one holds is not ours to guess.
+void refuse_repeated_stops(GtfsIo& io, const GtfsTables& t, const std::string& path,
+                           const std::vector<StopTimeEntry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](std::size_t i) { return std::make_tuple(entries[i].trip, entries[i].sequence, entries[i].line_no); };
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const StopTimeEntry& a = entries[order[i - 1]];
+    const StopTimeEntry& b = entries[order[i]];
+    if (a.trip != b.trip || a.sequence != b.sequence) continue;
+    fail_lines(io, {"***Error: stop time given twice: trip " +
+                        feed_id(t, t.TRIP[static_cast<std::size_t>(a.trip - 1)].trip_code) + " stop_sequence " +
+                        std::to_string(a.sequence) + " at lines " + std::to_string(a.line_no) + " and " +
+                        std::to_string(b.line_no),
+                    "in " + path});
+  }
+}
+
 // GTFS asks at least two stop times of every trip. Validators warn of a
 // trip with fewer, and real feeds carry the odd one: it is left out of the
-// network (its one stop time dropped), told with the file, the count and the
-// first such trips. When no trip of the service day has two, the file is
-// cut short or belongs to another feed.
+// network (its one stop time dropped), told with the count, the first such
+// trips and the file. More than a stray one is a file that lost trips (cut
+// short at a line end, or another feed's): complete real feeds hold none or
+// a handful among thousands, so the run ends past one such trip and 1 % of
+// the trips of the service day, whichever is more.
+constexpr std::int64_t kStrayTrips = 1;
+constexpr double kStrayShare = 0.01;
+
 void leave_out_short_trips(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
                            std::vector<StopTimeEntry>& entries) {
   std::vector<std::int64_t> timed(t.TRIP.size() + 1, 0);
@@ -211,14 +239,24 @@ void leave_out_short_trips(GtfsIo& io, const GtfsTables& t, int feed, const std:
              (timed[k + 1] == 0 ? " with none" : " with one at line " + std::to_string(line_of[k + 1]));
   }
   if (short_trips == 0) return;
+  const std::string counted = std::to_string(short_trips) + " of " + std::to_string(trips) + " trips";
   if (short_trips == trips)
-    fail(io, "***Error: none of the " + std::to_string(trips) + " trips of the service day has two stop times in " +
-                 path + " (first " + first + "): the file is cut short or belongs to another feed");
-  const std::string msg = "***Warning: " + std::to_string(short_trips) + " of " + std::to_string(trips) +
-                          " trips of the service day have fewer than two stop times in " + path + " (first " +
-                          first + "): they are left out of the network";
-  io.message(msg);
-  io.to_report(msg);
+    fail_lines(io, {"***Error: none of the " + std::to_string(trips) +
+                        " trips of the service day has two stop times: the file is cut short or belongs to another "
+                        "feed",
+                    "(first " + first + ")", "in " + path});
+  if (static_cast<double>(short_trips) > std::max(static_cast<double>(kStrayTrips), kStrayShare * trips))
+    fail_lines(io, {"***Error: " + counted + " of the service day have fewer than two stop times: the file is cut "
+                        "short or damaged",
+                    "(more than " + std::to_string(kStrayTrips) + " and more than " +
+                        std::to_string(static_cast<int>(kStrayShare * 100)) + "% of the trips; first " + first + ")",
+                    "in " + path});
+  for (const std::string& msg :
+       {"***Warning: " + counted + " of the service day have fewer than two stop times: left out of the network",
+        "(first " + first + ")", "in " + path}) {
+    io.message(msg);
+    io.to_report(msg);
+  }
   std::erase_if(entries, [&](const StopTimeEntry& e) { return timed[static_cast<std::size_t>(e.trip)] < 2; });
 }
 
@@ -235,6 +273,7 @@ void load_stop_times(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t, const
     const FeedEdits edits = feed_edits(t, f);
 
     std::vector<StopTimeEntry> entries = read_feed_stop_times(io, t, fd, f, path);
+    refuse_repeated_stops(io, t, path, entries);
     leave_out_short_trips(io, t, f, path, entries);
     // Pass 1's removal test only guards the ends of trips; nothing is dropped yet.
     for (const StopTimeEntry& e : entries) {

@@ -57,7 +57,7 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
   std::string path = feed_file_path(fd, "stops.txt");
   io.message("+Reading Stop File: " + path.substr(0, 70));
   auto file = open_text_file(io, path);
-  if (!file) fail(io, "Unable to open stops file:" + path);
+  if (!file) fail_lines(io, {"Unable to open stops file:" + path, cannot_open(path)});
   io.to_report("Processing stop file: " + path);
   if (file->line_count() == 0) return;
   auto names = header_names(file->line(0), 15);
@@ -73,6 +73,7 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
                    {c_lat, "***Error: No stop_lat field in stop file"},
                    {c_lon, "***Error: No stop_lon field in stop file"}});
 
+  NotUtf8Names not_utf8;
   for (std::size_t li = 1; li < file->line_count(); ++li) {
     std::string_view line = file->line(li);
     if (is_blank(line)) continue;
@@ -81,9 +82,11 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
     st.stop_suffix = fd.GTFROOTSUFFIXOF;
     st.gtfs_set = k;
     st.stop_id = stop_code(io, t, fd, io.fieldc(line, c_id).view());
-    st.stop_name = std::string(rtrim(io.fieldc(line, c_name).view().substr(0, 40)));
-    st.stop_desc = c_desc ? std::string(rtrim(io.fieldc(line, c_desc).view().substr(0, 40)))
-                          : st.stop_name;
+    const csvfields::FieldText name = io.fieldc(line, c_name);
+    const csvfields::FieldText desc = io.fieldc(line, c_desc);
+    st.stop_name = name_field(name.view(), 40);
+    st.stop_desc = c_desc ? name_field(desc.view(), 40) : st.stop_name;
+    not_utf8.check(io.fieldc(line, c_id).view(), {name.view(), desc.view()});
     st.stop_lat = io.fieldr(line, c_lat, kLabel);
     st.stop_lon = io.fieldr(line, c_lon, kLabel);
     if (c_parent) {
@@ -100,6 +103,7 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
                    std::string(trim(line)) + ")");
     t.STOP.push_back(std::move(st));
   }
+  not_utf8.tell(io, "stops have names", path);
 }
 
 void build_stop_index(GtfsIo& io, GtfsTables& t) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "pathbuilder/gtfs/date_time.h"
 #include "pathbuilder/gtfs/feed_file.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 
@@ -66,9 +67,21 @@ IdCode trip_side_code(GtfsIo& io, const GtfsTables& t, std::string_view kept, ch
   return c;
 }
 
+// A service day (seconds since 1970) as YYYYMMDD.
+std::string yyyymmdd_of(std::int64_t seconds) {
+  int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0;
+  UNPACKTIMEQQ8(seconds, y, m, d, hh, mm, ss);
+  return std::to_string(y * 10000 + m * 100 + d);
+}
+
 }  // namespace
 
 void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
+  struct DayCount {
+    std::size_t trips = 0, runs = 0;
+    std::string path;
+  };
+  std::vector<DayCount> day_counts;
   std::unordered_map<std::string, bool> runs;
   runs.reserve(t.DAYTYPE.size() * 2 + 1);
   for (std::size_t i = 0; i < t.DAYTYPE.size(); ++i)
@@ -78,9 +91,20 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     const FeedSettings& fd = feed(s, k);
     const char sfx = fd.GTFROOTSUFFIXOF;
     auto file = open_feed_file(io, fd, "trips.txt", "+Reading Trip File: ", "Processing trip file: ");
-    if (!file) fail(io, "Unable to open trip file:" + feed_file_path(fd, "trips.txt"));
-    if (file->line_count() == 0) continue;
+    if (!file)
+      fail_lines(io, {"Unable to open trip file:" + feed_file_path(fd, "trips.txt"),
+                      cannot_open(feed_file_path(fd, "trips.txt"))});
+    // A trips.txt without a trip line is a file lost or cut short, not a
+    // feed that runs nothing on the service day (that one lists its trips).
+    std::size_t records = 0;
+    for (std::size_t li = 1; li < file->line_count(); ++li) records += is_blank(file->line(li)) ? 0 : 1;
+    if (records == 0)
+      fail_lines(io, {"***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the parameter "
+                      "file.",
+                      std::string("the trip file holds no trip lines (") +
+                          (file->line_count() == 0 ? "it is empty" : "only its header") + "): " + file->path()});
     TripColumns c = match_trip_columns(io, s, *file);
+    std::size_t feed_trips = 0, feed_runs = 0;
 
     // Pass 1: every long trip and block id gets its one entry in the list.
     for (std::size_t li = 1; li < file->line_count(); ++li) {
@@ -103,6 +127,7 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       const auto line_no = static_cast<std::int64_t>(li) + 1;
       if (t.TRIP.size() >= static_cast<std::size_t>(kMaxTrips))
         fail(io, "***Error: Number of trips exceeds program dimensions" + fmt_i(kMaxTrips, 5));
+      ++feed_trips;
       TripRecord tr;
       tr.feed = k;
       if (c.user_wait) tr.user_wait = io.fieldr(line, c.user_wait, kLabel);
@@ -143,7 +168,10 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
           line_no);
       tr.route_no = t.ROUTEKEY.find(route_code);
       if (tr.route_no == 0)
-        fail(io, "***Error: Trip Route_id not found in routes.txt:" + orig_name(t, route_code));
+        fail_lines(io, {"***Error: Trip Route_id not found in routes.txt:" + orig_name(t, route_code),
+                        fault_at("route_id " + feed_id(t, route_code) + " of trip " + feed_id(t, tr.trip_code) +
+                                     " is not in the feed's routes.txt",
+                                 file->path(), li + 1)});
       if (c.direction) tr.direction = io.fieldi(line, c.direction, kLabel);
       tr.block_code = "          ";
       if (c.block) {
@@ -155,12 +183,28 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       }
       tr.route_type = t.ROUTE[static_cast<std::size_t>(tr.route_no - 1)].route_type;
       t.TRIP.push_back(std::move(tr));
+      ++feed_runs;
     }
+    day_counts.push_back({feed_trips, feed_runs, file->path()});
   }
-  if (t.TRIP.empty())
-    fail(io,
-         "***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the parameter "
-         "file.");
+  if (t.TRIP.empty()) {
+    // Why each feed has no trip: its trips' services and the dates its calendars cover.
+    std::vector<std::string> lines{
+        "***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the parameter file."};
+    for (std::size_t i = 0; i < day_counts.size(); ++i) {
+      const FeedSettings& fd = feed(s, static_cast<int>(i) + 1);
+      std::string why = "none of the " + std::to_string(day_counts[i].trips) + " trips runs on " +
+                        (fd.CALENDARDAY == 0 ? std::string("a service named by a DayType line")
+                                             : yyyymmdd_of(fd.CALENDARDAY));
+      if (i < t.feed_dates.size() && fd.CALENDARDAY != 0) {
+        const GtfsTables::FeedDates& d = t.feed_dates[i];
+        why += d.first == 0 ? " (the calendars give no dates)"
+                            : " (the calendars cover " + std::to_string(d.first) + " to " + std::to_string(d.last) + ")";
+      }
+      lines.push_back(why + ": " + day_counts[i].path);
+    }
+    fail_lines(io, lines);
+  }
 }
 
 }  // namespace pathbuilder::gtfs

@@ -42,7 +42,7 @@ TEST(LastLine, CutRowsAreRefusedNamingFileAndLine) {
   struct Case {
     const char* file;
     std::string text;
-    const char* fault;  // after "File <root><file> line <n>: the last line has no line end and "
+    const char* fault;  // after "the last line has no line end and ", before "(line <n> of <root><file>)"
     int line;
   };
   const std::string stops = "stop_id,stop_name,stop_lat,stop_lon\nS1,One,40.0,-75.0\nS2,Two,40.01,-75.0\n";
@@ -59,8 +59,9 @@ TEST(LastLine, CutRowsAreRefusedNamingFileAndLine) {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("stop_times.txt", kShortStopTimes);
     sc.file(c.file, c.text);
-    EXPECT_EQ(sc.load_error(), "***Error: File " + sc.root + c.file + " line " + std::to_string(c.line) +
-                                   ": the last line has no line end and " + c.fault + ": the file is cut short")
+    EXPECT_EQ(sc.load_error(), "***Error: the last line has no line end and " + std::string(c.fault) +
+                                   ": the file is cut short (line " + std::to_string(c.line) + " of " + sc.root +
+                                   c.file + ")")
         << c.file;
   }
 }
@@ -82,6 +83,8 @@ TEST(LastLine, FeedWithoutStopsIsToldAsSuch) {
   sc.file("routes.txt", kShortRoutes);
   std::filesystem::remove(sc.root + "stops.txt");
   EXPECT_EQ(sc.load_error(), "Unable to open stops file:" + sc.root + "stops.txt");
+  // The file's name before its folder: a long folder cut at the list's width keeps it.
+  EXPECT_TRUE(sc.h.said("stops.txt cannot be opened (not found) in " + sc.root));
 }
 
 }  // namespace

@@ -139,8 +139,11 @@ TEST(RealFeeds, LastLineWithoutItsEndAndCutInIt) {
           EXPECT_EQ(error, "") << f.fixture << " " << name;
           EXPECT_EQ(h.t.stoptm.size(), clean) << f.fixture << " " << name;
         } else {
-          EXPECT_EQ(error.rfind("***Error: File " + root + name + " line ", 0), 0u) << f.fixture << " " << name << " " << error;
-          EXPECT_NE(error.find(": the file is cut short"), std::string::npos) << f.fixture << " " << name << " " << error;
+          EXPECT_EQ(error.rfind("***Error: the last line has no line end and ", 0), 0u)
+              << f.fixture << " " << name << " " << error;
+          EXPECT_NE(error.find(": the file is cut short (line "), std::string::npos)
+              << f.fixture << " " << name << " " << error;
+          EXPECT_NE(error.find(" of " + root + name + ")"), std::string::npos) << f.fixture << " " << name << " " << error;
         }
       }
     }

@@ -95,14 +95,76 @@ TEST(RoutesAndTrips, RouteTypeAboveEightIsReportedOnce) {
   Harness h;
   auto root = h.add_feed("a", 'A');
   h.write(root, "routes.txt",
-          "route_id,route_short_name,route_long_name,route_type,new_route\nR1,a,b,11,1\nR2,c,d,3,0\n");
+          "route_id,route_short_name,route_long_name,route_type,new_route\nR1,a,b,99,1\nR2,c,d,3,0\n");
   read_routes(h.io, h.s, h.t);
-  EXPECT_EQ(h.t.ROUTE[0].route_type, 11);  // the value stays for the listings
-  EXPECT_EQ(mode_slot(11), 8);
+  EXPECT_EQ(h.t.ROUTE[0].route_type, 99);  // the value stays for the listings
+  EXPECT_EQ(mode_slot(99), 8);
   EXPECT_EQ(h.t.ROUTE[0].new_route, 1);
   EXPECT_EQ(std::count_if(h.messages.begin(), h.messages.end(),
-                          [](const std::string& m) { return m.find("route_type 11") != std::string::npos; }),
+                          [](const std::string& m) { return m.find("route_type 99") != std::string::npos; }),
             1);
+}
+
+// Trolleybus, monorail and the extended route types are kept as their basic
+// types, so that a feed coded in extended types keeps its buses buses; the
+// types mapped are told once per feed. Types without a basic one stay "Other".
+TEST(RoutesAndTrips, ExtendedRouteTypesTakeTheirBasicTypes) {
+  struct Case {
+    int read, kept;
+  };
+  const Case cases[] = {{11, 3},   {12, 1},   {100, 2},  {109, 2},  {200, 3},  {300, 2},  {400, 1},
+                        {401, 1},  {500, 1},  {700, 3},  {715, 3},  {800, 3},  {900, 0},  {1000, 4},
+                        {1200, 4}, {1300, 6}, {1400, 7}, {1100, 1100}, {1500, 1500}, {1700, 1700},
+                        {1702, 1702}, {3, 3}, {7, 7}, {13, 13}, {99, 99}};
+  std::string routes = "route_id,route_short_name,route_long_name,route_type\n";
+  for (const Case& c : cases) routes += "R" + std::to_string(c.read) + ",a,b," + std::to_string(c.read) + "\n";
+  routes += "B2,a,b,700\n";
+  Harness h;
+  auto root = h.add_feed("a", 'A');
+  h.write(root, "routes.txt", routes);
+  read_routes(h.io, h.s, h.t);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(h.t.ROUTE[i].route_type, cases[i].kept) << cases[i].read;
+  EXPECT_EQ(h.t.ROUTE.back().route_type, 3);
+  const std::string told = "***Warning: route types beyond 0-8 taken as their basic types: 11->3 (1 route), 12->1 "
+                           "(1 route), 100->2 (1 route),";
+  EXPECT_EQ(std::count_if(h.messages.begin(), h.messages.end(),
+                          [&](const std::string& m) { return m.rfind(told, 0) == 0; }),
+            1);
+  EXPECT_TRUE(h.said("700->3 (2 routes), 715->3 (1 route)"));
+  EXPECT_TRUE(h.said("(3 is bus, every other type fixed guideway) in " + root + "routes.txt"));
+  EXPECT_TRUE(h.reported(told));
+  // The types without a basic one are told route by route, as before.
+  EXPECT_TRUE(h.said("***Warning: route_type 1100 of route R1100"));
+}
+
+// Names are kept in 40 bytes cut at a letter's boundary, never inside one;
+// names that are not UTF-8 are copied on and told with their count and the
+// first stops.
+TEST(RoutesAndTrips, NamesCutAtALetterAndNamesNotInUtf8) {
+  Harness h;
+  auto root = h.add_feed("a", 'A');
+  // 38 bytes, then a two-byte letter across the 40-byte mark.
+  const std::string andén = std::string(36, 'x') + "And\xC3\xA9n";
+  h.write(root, "routes.txt",
+          "route_id,route_short_name,route_long_name,route_type\nR1,\"" + andén + "\",\"" + andén + "\",3\n"
+          "R2,\"Caf\xE9\",Long,3\n");
+  read_routes(h.io, h.s, h.t);
+  EXPECT_EQ(h.t.ROUTE[0].short_name, std::string(36, 'x') + "And");
+  EXPECT_EQ(h.t.ROUTE[0].long_name, std::string(36, 'x') + "And");
+  EXPECT_TRUE(h.said("***Warning: 1 routes have names not written in UTF-8, copied on as they are (first R2)"));
+  EXPECT_TRUE(h.said("in " + root + "routes.txt"));
+  EXPECT_EQ(h.t.ROUTE[1].short_name, "Caf\xE9");  // copied on
+  // A name of the right length and a name cut at a whole letter say nothing.
+  Harness ok;
+  auto r2 = ok.add_feed("a", 'A');
+  ok.write(r2, "routes.txt",
+           "route_id,route_short_name,route_long_name,route_type\nR1,And\xC3\xA9n,\"" + std::string(39, 'y') +
+               "\xC3\xA9\xC3\xA9\",3\n");
+  read_routes(ok.io, ok.s, ok.t);
+  EXPECT_EQ(ok.t.ROUTE[0].short_name, "And\xC3\xA9n");
+  EXPECT_EQ(ok.t.ROUTE[0].long_name, std::string(39, 'y'));
+  EXPECT_FALSE(ok.said("UTF-8"));
 }
 
 TEST(RoutesAndTrips, ServiceIdFoundNowhereEndsTheRun) {
@@ -133,6 +195,54 @@ TEST(RoutesAndTrips, FeedWithoutServiceDayNeedsDayTypeLines) {
   EXPECT_EQ(run_error([&] { load(none); }),
             "***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the "
             "parameter file.");
+  EXPECT_TRUE(none.said("none of the 1 trips runs on 20190305 (the calendars cover 20190101 to 20191231): " + r2 +
+                        "trips.txt"));
+}
+
+// A run without trips says why, feed by feed: a trip file without trip
+// lines, or a service day the feed's calendars do not cover.
+TEST(RoutesAndTrips, NoTripsNamesTheFileAndTheFeedsDates) {
+  const std::string no_trips = "***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the "
+                               "parameter file.";
+  for (const char* trips : {"route_id,service_id,trip_id\n", "route_id,service_id,trip_id\n\n", ""}) {
+    Harness h;
+    auto root = h.add_feed("a", 'A', kTuesday);
+    h.write(root, "routes.txt", kRoutes);
+    h.write(root, "calendar.txt", kCalendar);
+    h.write(root, "trips.txt", trips);
+    EXPECT_EQ(run_error([&] { load(h); }), no_trips);
+    EXPECT_TRUE(h.said(std::string("the trip file holds no trip lines (") + (*trips ? "only its header" : "it is empty") +
+                       "): " + root + "trips.txt"))
+        << h.messages.back();
+  }
+  // Two feeds: one with trips whose calendar ends before the service day, one
+  // whose trips run on other weekdays.
+  Harness h;
+  auto a = h.add_feed("a", 'A', 20200310);
+  auto b = h.add_feed("b", 'B', 20200310);
+  for (const auto& root : {a, b}) {
+    h.write(root, "routes.txt", kRoutes);
+    h.write(root, "trips.txt", kTrips);
+  }
+  h.write(a, "calendar.txt", kCalendar);
+  h.write(b, "calendar_dates.txt", "service_id,date,exception_type\nWK,20200311,1\nSA,20200314,1\n");
+  EXPECT_EQ(run_error([&] { load(h); }), no_trips);
+  EXPECT_TRUE(h.said("none of the 2 trips runs on 20200310 (the calendars cover 20190101 to 20191231): " + a +
+                     "trips.txt"));
+  EXPECT_TRUE(h.said("none of the 2 trips runs on 20200310 (the calendars cover 20200311 to 20200314): " + b +
+                     "trips.txt"));
+}
+
+// A trip whose route is not in routes.txt names the trip, its route as the
+// feed writes it, the line and the file.
+TEST(RoutesAndTrips, TripOfAnUnknownRoute) {
+  Harness h;
+  auto root = h.add_feed("a", 'A', kTuesday);
+  h.write(root, "routes.txt", kRoutes);
+  h.write(root, "calendar.txt", kCalendar);
+  h.write(root, "trips.txt", "route_id,service_id,trip_id\nR1,WK,T1\nRX,WK,T2\n");
+  EXPECT_EQ(run_error([&] { load(h); }), "***Error: Trip Route_id not found in routes.txt:RX       A");
+  EXPECT_TRUE(h.said("route_id RX of trip T2 is not in the feed's routes.txt (line 3 of " + root + "trips.txt)"));
 }
 
 TEST(RoutesAndTrips, CalendarDates) {
@@ -180,26 +290,26 @@ TEST(RoutesAndTrips, CalendarFaultsNameTheFile) {
     const char* file;
     const char* text;
     const char* error;
-    const char* place;  // after "in File <root><file> "
+    const char* place;  // the cause, before "(line <n> of <root><file>)"
   };
   const Case cases[] = {
       {"calendar.txt",
        "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,end_date\n"
        "WK,1,1,1,1,1,0,0,2007.01.01,20191231\n",
-       "***Error: Invalid date in calendar file: >2007.01.01<", "line 2: start_date is not a date written YYYYMMDD"},
+       "***Error: Invalid date in calendar file: >2007.01.01<", "start_date is not a date written YYYYMMDD (line 2"},
       {"calendar_dates.txt", "service_id,date,exception_type\nWK,20190305,1\nSA,2019-03-09,1\n",
-       "***Error: Invalid date in calendar_dates file: >2019-03-09<", "line 3: date is not a date written YYYYMMDD"},
+       "***Error: Invalid date in calendar_dates file: >2019-03-09<", "date is not a date written YYYYMMDD (line 3"},
       {"calendar.txt",
        "service_id,monday,tuesday,wednesday,thursday,friday,saturday,start_date,end_date\n"
        "WK,1,1,1,1,1,0,20190101,20191231\n",
-       "***Error: No sunday field in calendar file", "line 1: the header names no such column"},
+       "***Error: No sunday field in calendar file", "the header names no such column (line 1"},
   };
   for (const Case& c : cases) {
     Harness h;
     auto root = h.add_feed("a", 'A', kTuesday);
     h.write(root, c.file, c.text);
     EXPECT_EQ(run_error([&] { read_service_days(h.io, h.s, h.t); }), c.error) << c.file;
-    const std::string place = "in File " + root + c.file + " " + c.place;
+    const std::string place = std::string(c.place) + " of " + root + c.file + ")";
     EXPECT_TRUE(h.said(place)) << place;
     EXPECT_TRUE(h.reported(c.error));
     EXPECT_TRUE(h.reported(place));

@@ -68,9 +68,14 @@ TEST(StopTimes, LoadFaults) {
       {{"T1,-1:00:00,-1:00:00,S1,1"}, " Illegal arrival time in stop time data file:>-1:00:00<"},
       // A stop order that is not a whole number 0 or above names the file, line and trip.
       {{"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,-2"},
-       "***Error: stop_sequence >-2< is not a whole number 0 or above in "},
-      {{"T1,07:00:00,07:00:00,S1,x1"}, "***Error: stop_sequence >x1< is not a whole number 0 or above in "},
-      {{"T1,07:00:00,07:00:00,S1,"}, "***Error: stop_sequence >< is not a whole number 0 or above in "},
+       "***Error: stop_sequence >-2< of trip T1 is not a whole number 0 or above (line 3 of "},
+      {{"T1,07:00:00,07:00:00,S1,x1"}, "***Error: stop_sequence >x1< of trip T1 is not a whole number 0 or above"},
+      {{"T1,07:00:00,07:00:00,S1,"}, "***Error: stop_sequence >< of trip T1 is not a whole number 0 or above"},
+      // A stop of a trip given twice, wherever the second line is.
+      {{"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2", "T1,07:05:00,07:05:00,S2,2"},
+       "***Error: stop time given twice: trip T1 stop_sequence 2 at lines 3 and 4"},
+      {{"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2", "T1,07:10:00,07:10:00,S3,01"},
+       "***Error: stop time given twice: trip T1 stop_sequence 1 at lines 2 and 4"},
   };
   for (const Case& c : cases) {
     Scenario sc({"T1,R1"}, kStops);
@@ -82,15 +87,16 @@ TEST(StopTimes, LoadFaults) {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,NADAR,2"}));
     EXPECT_EQ(sc.load_error().rfind("*** stop tm error: stop not found: NADAR    A for trip T1       A", 0), 0u);
-    EXPECT_TRUE(sc.h.said("in File " + sc.root +
-                          "stop_times.txt line 3: stop_id NADAR of trip T1 is not in the feed's stops.txt"));
-    EXPECT_TRUE(sc.h.reported("stop_times.txt line 3: stop_id NADAR"));
+    // The cause first: a long path cut at the list's width keeps it.
+    EXPECT_TRUE(sc.h.said("stop_id NADAR of trip T1 is not in the feed's stops.txt (line 3 of " + sc.root +
+                          "stop_times.txt)"));
+    EXPECT_TRUE(sc.h.reported("stop_id NADAR of trip T1 is not in the feed's stops.txt (line 3 of "));
   }
   {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,-2"}));
-    EXPECT_EQ(sc.load_error(), "***Error: stop_sequence >-2< is not a whole number 0 or above in " + sc.root +
-                                   "stop_times.txt line 3 trip T1");
+    EXPECT_EQ(sc.load_error(), "***Error: stop_sequence >-2< of trip T1 is not a whole number 0 or above (line 3 of " +
+                                   sc.root + "stop_times.txt)");
   }
   Scenario sc({"T1,R1"}, kStops);
   sc.file("stop_times.txt", "trip_id,arrival_time,stop_sequence\nT1,07:00:00,1\n");
@@ -99,30 +105,63 @@ TEST(StopTimes, LoadFaults) {
 }
 
 // GTFS asks two stop times of every trip; a feed that breaks the rule for a
-// trip or two goes on without them, told with the file, the count and the
-// trips as the feed names them. A feed whose trips of the day all break it
-// (a file cut short at a line end, or another feed's) ends the run.
-TEST(StopTimes, TripsWithFewerThanTwoStopTimesAreLeftOut) {
+// stray trip goes on without it, told with the count, the trip as the feed
+// names it and the file. More than one such trip and more than 1 % of the
+// trips of the service day is a file that lost trips (cut short at a line
+// end, or another feed's): the run ends.
+TEST(StopTimes, TripsWithFewerThanTwoStopTimes) {
   const std::vector<std::string> t1 = {"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"};
   std::vector<std::string> rows = t1;
   rows.push_back("LONG-TRIP-0003,07:10:00,07:10:00,S1,1");
-  Scenario sc({"T1,R1", "T2,R1", "LONG-TRIP-0003,R1"}, kStops);
-  sc.file("stop_times.txt", stop_times(rows));
-  sc.load();
-  EXPECT_TRUE(sc.h.said("***Warning: 2 of 3 trips of the service day have fewer than two stop times in " + sc.root +
-                        "stop_times.txt (first T2 with none, LONG-TRIP-0003 with one at line 4): they are left out "
-                        "of the network"))
-      << sc.h.messages.back();
-  EXPECT_TRUE(sc.h.reported("2 of 3 trips of the service day have fewer than two stop times"));
-  ASSERT_EQ(sc.h.t.stoptm.size(), 2u);  // the lone stop time is not loaded
-  EXPECT_EQ(sc.arrivals("T1       A").size(), 2u);
+  {
+    Scenario sc({"T1,R1", "LONG-TRIP-0003,R1"}, kStops);
+    sc.file("stop_times.txt", stop_times(rows));
+    sc.load();
+    EXPECT_TRUE(sc.h.said("***Warning: 1 of 2 trips of the service day have fewer than two stop times: left out of "
+                          "the network"));
+    EXPECT_TRUE(sc.h.said("(first LONG-TRIP-0003 with one at line 4)"));
+    EXPECT_TRUE(sc.h.said("in " + sc.root + "stop_times.txt"));
+    EXPECT_TRUE(sc.h.reported("1 of 2 trips of the service day have fewer than two stop times"));
+    ASSERT_EQ(sc.h.t.stoptm.size(), 2u);  // the lone stop time is not loaded
+    EXPECT_EQ(sc.arrivals("T1       A").size(), 2u);
+  }
+  {
+    // Two of three: a file cut short.
+    Scenario sc({"T1,R1", "T2,R1", "LONG-TRIP-0003,R1"}, kStops);
+    sc.file("stop_times.txt", stop_times(rows));
+    EXPECT_EQ(sc.load_error(), "***Error: 2 of 3 trips of the service day have fewer than two stop times: the file "
+                               "is cut short or damaged");
+    EXPECT_TRUE(sc.h.said("(more than 1 and more than 1% of the trips; first T2 with none, LONG-TRIP-0003 with one "
+                          "at line 4)"));
+    EXPECT_TRUE(sc.h.said("in " + sc.root + "stop_times.txt"));
+  }
+  {
+    // Two stray trips among 250 are within 1 %; three are not.
+    for (int strays : {2, 3}) {
+      std::vector<std::string> trips, lines;
+      for (int i = 1; i <= 250; ++i) {
+        const std::string id = "T" + std::to_string(i);
+        trips.push_back(id + ",R1");
+        lines.push_back(id + ",07:00:00,07:00:00,S1,1");
+        if (i > strays) lines.push_back(id + ",07:05:00,07:05:00,S2,2");
+      }
+      Scenario sc(trips, kStops);
+      sc.file("stop_times.txt", stop_times(lines));
+      if (strays == 2) {
+        sc.load();
+        EXPECT_TRUE(sc.h.said("***Warning: 2 of 250 trips of the service day have fewer than two stop times"));
+      } else {
+        EXPECT_EQ(sc.load_error().rfind("***Error: 3 of 250 trips of the service day have fewer than two stop", 0),
+                  0u);
+      }
+    }
+  }
 
-  Scenario none({"T1,R1", "T2,R1"}, kStops);
+  Scenario none({"T1,R1"}, kStops);
   none.file("stop_times.txt", stop_times({"T1,07:00:00,07:00:00,S1,1"}));
-  EXPECT_EQ(none.load_error(), "***Error: none of the 2 trips of the service day has two stop times in " +
-                                   none.root +
-                                   "stop_times.txt (first T1 with one at line 2, T2 with none): the file is cut "
-                                   "short or belongs to another feed");
+  EXPECT_EQ(none.load_error(), "***Error: none of the 1 trips of the service day has two stop times: the file is cut "
+                               "short or belongs to another feed");
+  EXPECT_TRUE(none.h.said("(first T1 with one at line 2)"));
 
   Scenario whole({"T1,R1"}, kStops);
   whole.file("stop_times.txt", stop_times(t1));
@@ -183,14 +222,14 @@ TEST(StopTimes, FeedFileBytesAndNames) {
     bool clean = true;
     for (const auto& st : sc.h.t.STOP) clean = clean && st.stop_name.find('\0') == std::string::npos;
     EXPECT_TRUE(clean);
-    EXPECT_TRUE(sc.h.said("***Warning: 3 NUL byte(s) in " + sc.root + "stops.txt were read as blanks"));
+    EXPECT_TRUE(sc.h.said("***Warning: 3 NUL byte(s) read as blanks (the first in line 2) in " + sc.root +
+                          "stops.txt"));
   }
   for (const std::string& bom : {std::string("\xFF\xFE"), std::string("\xFE\xFF")}) {
     Scenario sc({"T1,R1"}, kStops);
     sc.file("routes.txt", bom + std::string("r\0o\0u\0t\0e\0_\0i\0d\0", 16));
-    EXPECT_EQ(sc.load_error(), "***Error: " + sc.root +
-                                   "routes.txt is saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed "
-                                   "files must be UTF-8");
+    EXPECT_EQ(sc.load_error(), "***Error: saved as UTF-16 (it begins with a UTF-16 byte-order mark); feed files "
+                               "must be UTF-8: " + sc.root + "routes.txt");
   }
   {
     // A long project folder: the message still names the folder and the file.
@@ -202,6 +241,8 @@ TEST(StopTimes, FeedFileBytesAndNames) {
       std::filesystem::copy_file(sc.root + f, deep + f);
     EXPECT_EQ(sc.load_error(), "Unable to open stop times file:" + deep + "stop_times.txt");
     EXPECT_TRUE(sc.h.reported("Unable to open stop times file:" + deep + "stop_times.txt"));
+    // The message list keeps 113 characters: the file's name and why come before the folder.
+    EXPECT_TRUE(sc.h.said("stop_times.txt cannot be opened (not found) in " + deep));
   }
 }
 

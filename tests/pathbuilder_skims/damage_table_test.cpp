@@ -112,12 +112,11 @@ TEST(SkednetDamage, EveryInputEveryKind) {
   // and calendar.txt here) the run then stops at that id.
   for (dt::Input* in : {&routes, &stops, &stop_times}) {
     in->expect[Kind::nul] = Expect::warn;
-    in->warning[Kind::nul] = "NUL byte(s) in";
+    in->warning[Kind::nul] = "NUL byte(s) read as blanks";
   }
   // A file cut at a line end leaves trips with fewer than two stop times:
-  // they are left out, told with the file (a feed may hold such a trip).
-  stop_times.expect[Kind::cut_boundary] = Expect::warn;
-  stop_times.warning[Kind::cut_boundary] = "2 of 3 trips of the service day have fewer than two stop times in";
+  // a feed may hold a stray one, left out with a warning, but two of three
+  // is a file that lost trips (the table's rule for a cut file holds).
   // The planner's files, and the menu's control file ended by its end line,
   // are whole without their last line end.
   for (dt::Input* in : {&control, &routes, &trips, &calendar, &stops, &stop_times}) in->expect[Kind::unended] = Expect::same;
