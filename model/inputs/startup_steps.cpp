@@ -207,6 +207,7 @@ void read_zone_table_inputs(MODELCOMMON& mc) {
       if (lists.Z2ZOLDORNEW == 2) table = binary_table_name(table);
       else check_text_table(table);
     }
+    routes_from_counts(mc.inputs.routes);
     check_binary_tables(mc);
   });
 }

@@ -174,6 +174,10 @@ TEST(RouteCounts, ReadGroupAndTie) {
   const RouteKey& a1 = routes.routes[static_cast<std::size_t>(routes.find_route("A1") - 1)];
   EXPECT_EQ(a1.ROUTE_GROUP, 3);
   EXPECT_FLOAT_EQ(a1.ROUTE_COUNT, 150.0f);  // both records of the route add
+  // ... and the log says how many records named a route again.
+  EXPECT_EQ(routes.repeated_records, 1);
+  EXPECT_EQ(cap.messages.back(),
+            "Route count file: 1 records name a route listed before; their counts add to that route's count");
   const RouteKey& x = routes.routes[static_cast<std::size_t>(routes.find_route("       12#") - 1)];
   EXPECT_EQ(x.ROUTE_GROUP, 4);
   // No record by identifier: tied by route name to the first record of that name.
@@ -183,6 +187,32 @@ TEST(RouteCounts, ReadGroupAndTie) {
   // The unreadable group is reported to the list, the log and the report.
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("Integer field"), std::string::npos);
+}
+
+// Text tables come without trip lists, so no route of the counts was met:
+// the count file's routes become the route table, each with its counts.
+TEST(RouteCounts, WithoutTripListsTheCountsNameTheRoutes) {
+  TempFolder tmp;
+  common::SHELLGLOBALS g;
+  csvfields::FieldSink fields{g, {}};
+  Captured cap;
+  RouteInputs routes;
+  write_file(tmp / "counts.txt", {"route_id,group,ridership,route_long_name", "Blue,1,31660,Blue Line",
+                                  "12#,2,75,Crosstown", "Blue,1,40,Blue Line"});
+  read_route_counts(tmp / "counts.txt", routes, fields, cap.sink());
+  ASSERT_TRUE(routes.routes.empty());
+  routes_from_counts(routes);
+  ASSERT_EQ(routes.NROUTEKEY(), 2);
+  const RouteKey& blue = routes.routes[static_cast<std::size_t>(routes.find_route("Blue") - 1)];
+  EXPECT_FLOAT_EQ(blue.ROUTE_COUNT, 31700.0f);
+  EXPECT_EQ(blue.ROUTE_GROUP, 1);
+  EXPECT_FLOAT_EQ(routes.routes[static_cast<std::size_t>(routes.find_route("       12#") - 1)].ROUTE_COUNT, 75.0f);
+  // A route table from the trip lists is kept as it is.
+  RouteInputs listed;
+  enter_route(listed, "A1", "Main Line");
+  read_route_counts(tmp / "counts.txt", listed, fields, cap.sink());
+  routes_from_counts(listed);
+  EXPECT_EQ(listed.NROUTEKEY(), 1);
 }
 
 TEST(RouteCounts, HeaderAndLimits) {
