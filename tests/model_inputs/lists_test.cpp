@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "model/inputs/input_lines.h"
 #include "model/inputs/route_counts.h"
 #include "model/inputs/zone_table_lists.h"
 #include "skimmerge/skims/listings.h"
@@ -187,6 +188,32 @@ TEST(RouteCounts, ReadGroupAndTie) {
   // The unreadable group is reported to the list, the log and the report.
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("Integer field"), std::string::npos);
+}
+
+// The table's stop list numbers the stops as the scenario's GTFS stops
+// listings do (both come from the all-transit skim sets of its network); a
+// table of another scenario's network numbers them otherwise.
+TEST(ZoneTableLists, TheStopListIsHeldToTheScenariosGtfsStops) {
+  TempFolder tmp;
+  write_lists(tmp, dictionaries());
+  ScenarioLists lists;
+  read_stop_list(tmp / "Zone2ZoneEXST.asc", lists);
+  const auto listing = [](int n, const std::string& id) {
+    std::vector<GtfsStop> v(30, GtfsStop{std::string(25, ' '), std::string(40, ' ')});
+    v[static_cast<std::size_t>(n - 1)].GTFSSTOPID = common::pad(id, 25);
+    return v;
+  };
+  const std::vector<GtfsStop> pk = listing(10, "stop-of-set-0"), op = listing(11, "stop-of-set-1"), none;
+  Captured cap;
+  const std::array<std::string, 2> files = {"pk.txt", "op.txt"};
+  EXPECT_EQ(input_error([&] { check_stop_list_network(lists, 1, {&pk, &op}, files, cap.sink()); }), "");
+  EXPECT_EQ(input_error([&] { check_stop_list_network(lists, 1, {&pk, &none}, files, cap.sink()); }), "");
+  const std::vector<GtfsStop> moved = listing(12, "stop-of-set-1");
+  EXPECT_EQ(input_error([&] { check_stop_list_network(lists, 2, {&pk, &moved}, files, cap.sink()); }),
+            "Zone-to-zone table of another network than scenario 2's: " +
+                name_for_message(tmp / "Zone2ZoneEXSTSTOPList.txt", 112 - 57));
+  EXPECT_EQ(cap.messages.back(), " 1 stops numbered otherwise, first stop 11 is stop-of-set-1 in the stop list, not in "
+                                 "the GTFS stops");
 }
 
 // Text tables come without trip lists, so no route of the counts was met:
