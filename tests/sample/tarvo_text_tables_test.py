@@ -163,8 +163,10 @@ def text_table_notes(project):
             problems.append(f"the report's input check does not say \"{text}\"")
         if text not in log:
             problems.append(f"the log does not say \"{text}\"")
-    if not any(l.startswith("Adjusted HBW Person Trip Factor") for l in lines):
+    adjusted = [l for l in lines if l.startswith(("Adjusted HBW Person Trip Factor", "Person Trip Adjustment 2"))]
+    if not adjusted:
         problems.append("the work-trip factors were not adjusted to the target")
+    print("text form, work-trip factors: " + "; ".join(" ".join(l.split()) for l in adjusted))
     # Route boardings by route access type: the counts read, in the count column of the total line.
     counts = control_values(os.path.join(project, "Scratch", "TARVOCtl.ctl"), "RouteCountFilename")
     total = 0.0
