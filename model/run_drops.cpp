@@ -47,9 +47,28 @@ std::vector<std::string> drop_summary(const MODELCOMMON& mc) {
   line("routes beyond the route table limit", in.routes.routes_refused);
   if (in.routes.counts_read) {
     line("route count records with a number not read (taken as 0)", in.routes.fields_unread);
+    line("route count records naming a route listed before (counts added)", in.routes.repeated_records);
     std::int64_t uncounted = 0;
     for (const RouteKey& r : in.routes.routes) uncounted += common::trim(r.ROUTE_IDRC).empty() ? 1 : 0;
     line("routes of the trip lists without a count record", uncounted);
+  }
+  // What a text zone-to-zone table cannot give, and what follows from it.
+  std::string text_scenarios;
+  std::int64_t text_tables = 0;
+  for (int k = 1; k <= mc.control.NCITY; ++k)
+    if (in.list(k).Z2ZOLDORNEW == 1) {
+      text_scenarios += (text_tables++ == 0 ? "" : ", ") + std::to_string(k);
+    }
+  line("scenarios whose zone-to-zone table is in text form", text_tables);
+  if (!text_scenarios.empty()) {
+    out.push_back("  scenario " + text_scenarios + ": a text table carries no trip numbers, project flags or bus-path stops:");
+    out.push_back("  its route, route-group, route-transfer and trip-group loads and first boardings are 0 (the route");
+    out.push_back("  tables print the counts read), its bus-path stops load no station, and route-group calibration");
+    out.push_back("  (types 11 and 12) has no route loads to work on");
+    if (mc.totals.prepass_scenario > 0)
+      out.push_back(std::string("  the census sums and work-trip targets' pre-pass read scenario ") +
+                    std::to_string(mc.totals.prepass_scenario) + "'s table" +
+                    (mc.totals.prepass_text ? " (text form)" : ""));
   }
   line("maps not written", static_cast<std::int64_t>(d.maps_not_written.size()));
   for (const std::string& m : d.maps_not_written) out.push_back("  " + m);

@@ -138,11 +138,11 @@ CHANGE_CLASSES = {
         "*** Build Linked Transit Trips on Interchanges with Significant (>5%)Transit Loss",
     "Build Trips for Interchanges with No Significant Change vs. No-Build":
         "*** Build Linked Transit Trips on Interchanges with No Significant (>5%) Change in Transit Trips",
-    "No-Build Trips for Interchanges with Zero Build Trips (Gain)":
+    "No-Build Trips for Interchanges with Zero Build Trips (Loss)":
         "*** No-Build Linked Transit Trips on Interchanges with Significant (>5%) Transit Loss and Zero Build Trips",
-    "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Gain vs. No-Build":
+    "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Loss vs. No-Build":
         "*** No-Build Linked Transit Trips on Interchanges with Significant (>5%) Transit Loss and Non-Zero Build Trips",
-    "No-Build Trips for Interchanges with 5% Loss vs. Build":
+    "No-Build Trips for Interchanges with 5% Gain vs. No-Build":
         "*** No-Build Linked Transit Trips on Interchanges with Significant (>5%) Transit Gain",
     "No-Build Trips for Interchanges with No Significant Change vs. Build":
         "*** No-Build Linked Transit Trips on Interchanges with No Significant (>5%) Change in Transit Trips",

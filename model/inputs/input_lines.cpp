@@ -89,3 +89,17 @@ std::string staged_or_input(const platform::StagingSet& staged, const std::strin
 }
 
 }  // namespace tarvo::model
+
+namespace tarvo::model {
+
+void KeyLines::refuse_repeats(const std::string& what, const std::string& file) {
+  std::sort(keys_.begin(), keys_.end());
+  for (std::size_t i = 1; i < keys_.size(); ++i) {
+    if (keys_[i].first != keys_[i - 1].first) continue;
+    const std::string text = what + " " + common::trim(keys_[i].first) + " is given twice, lines " +
+                             std::to_string(keys_[i - 1].second) + " and " + std::to_string(keys_[i].second) + ": ";
+    throw InputError(text + name_for_message(file, 112 - std::min<std::size_t>(text.size(), 80)));
+  }
+}
+
+}  // namespace tarvo::model

@@ -67,3 +67,21 @@ void need_columns(const InputLine& line, std::size_t width, const std::string& n
 std::string name_for_message(const std::string& name, std::size_t room);
 
 }  // namespace tarvo::model
+
+namespace tarvo::model {
+
+// The keys of a file's records, each with its line; refused when one key
+// stands on two lines (a zone listed twice would be taken once, with
+// whichever values the reader met last).
+class KeyLines {
+ public:
+  void add(std::string key, int line) { keys_.push_back({std::move(key), line}); }
+  // Throws InputError "<what> <key> is given twice in <file>: lines a and b"
+  // for the first key met twice, in key order.
+  void refuse_repeats(const std::string& what, const std::string& file);
+
+ private:
+  std::vector<std::pair<std::string, int>> keys_;
+};
+
+}  // namespace tarvo::model

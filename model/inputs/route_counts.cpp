@@ -7,6 +7,7 @@
 #include "common/fortran_format.h"
 #include "model/inputs/columns.h"
 #include "model/inputs/input_lines.h"
+#include "model/inputs/zone_table_lists.h"
 #include "platform/files.h"
 
 namespace tarvo::model {
@@ -99,6 +100,17 @@ void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::
   }
   if (routes.counts.empty()) throw InputError("Input file has no records: " + name_for_message(label, 80));
   routes.counts_read = true;
+  // Records of one route add up: a route counted in parts (by branch or by
+  // direction) is one route of the trip lists. A route listed twice by
+  // mistake doubles its count, so the planner is told how many there are.
+  std::vector<std::string> ids;
+  for (const RouteCountRecord& c : routes.counts) ids.push_back(c.RCROUTEID);
+  std::sort(ids.begin(), ids.end());
+  routes.repeated_records = 0;
+  for (std::size_t i = 1; i < ids.size(); ++i) routes.repeated_records += ids[i] == ids[i - 1] ? 1 : 0;
+  if (routes.repeated_records > 0)
+    sink.say("Route count file: " + std::to_string(routes.repeated_records) +
+             " records name a route listed before; their counts add to that route's count");
   tie_routes_to_counts(routes);
 }
 
@@ -133,6 +145,12 @@ void tie_routes_to_counts(RouteInputs& routes) {
         break;
       }
   }
+}
+
+void routes_from_counts(RouteInputs& routes) {
+  if (!routes.counts_read || !routes.routes.empty()) return;
+  for (const RouteCountRecord& c : routes.counts) enter_route(routes, c.RCROUTEID, c.RCROUTENAME);
+  tie_routes_to_counts(routes);
 }
 
 }  // namespace tarvo::model

@@ -21,4 +21,10 @@ void read_route_counts(const std::string& name, RouteInputs& routes, csvfields::
 // each route's counts.
 void tie_routes_to_counts(RouteInputs& routes);
 
+// Without a trip list (every table in text form) the route key table is
+// empty and no count could be tied: the count file's own routes become the
+// table, so the route report prints the counts the run read beside loads
+// that a text table cannot give.
+void routes_from_counts(RouteInputs& routes);
+
 }  // namespace tarvo::model

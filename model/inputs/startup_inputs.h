@@ -140,6 +140,7 @@ struct RouteInputs {
   std::int16_t NRCGROUP = 0;
   bool counts_read = false;  // a route count file was read
   std::int64_t fields_unread = 0;  // count records with a number that could not be read (taken as 0)
+  std::int64_t repeated_records = 0;  // count records of a route listed before (their counts add up)
   // New routes that arrived with the table full, and whether the run has
   // been warned of them (once).
   std::int64_t routes_refused = 0;

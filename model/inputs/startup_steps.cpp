@@ -196,6 +196,9 @@ void read_zone_table_inputs(MODELCOMMON& mc) {
       lists.Z2ZOLDORNEW = zone_table_form(table);
       if (lists.Z2ZOLDORNEW == 2) {
         read_stop_list(table, lists);
+        const TripGroupInputs& g = mc.inputs.trip_groups;
+        check_stop_list_network(lists, k, {&g.at(k, 1).gtfs_stops, &g.at(k, 2).gtfs_stops},
+                                {c.INPUTPKGTFSSTOPSFILENAME(sc(k)), c.INPUTOPGTFSSTOPSFILENAME(sc(k))}, sink);
         read_trip_list(table, lists, mc.inputs.routes);
         warn_route_limit(mc.inputs.routes, sink);
       }
@@ -207,6 +210,7 @@ void read_zone_table_inputs(MODELCOMMON& mc) {
       if (lists.Z2ZOLDORNEW == 2) table = binary_table_name(table);
       else check_text_table(table);
     }
+    routes_from_counts(mc.inputs.routes);
     check_binary_tables(mc);
   });
 }

@@ -163,6 +163,9 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     };
     std::vector<Line> lines;
     long long refused = 0;
+    // A GTFS stop is one station's: a stop given for two stations (a line
+    // copied twice) would load its boardings onto one of them only.
+    std::array<KeyLines, 4> stops;
     for (const InputLine& input : *in) {
       const std::string& line = input.text;
       if (comment_line(line)) continue;
@@ -172,12 +175,19 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
         ++refused;
         continue;
       }
+      if (fixed)
+        for (std::size_t f = 0; f < stops.size(); ++f) {
+          const std::string id = common::trim(col(line, repeated(st::kStopId, f)));
+          if (!id.empty()) stops[f].add(id, input.number);
+        }
       std::string text = common::pad(line, kStationLineLength);
       std::string key = fixed ? text.substr(251, 137) + text.substr(0, 251) + text.substr(388) : text;
       lines.push_back({std::move(key), std::move(text)});
     }
     // A run without stations has no station paths, loads or calibration goals.
     if (lines.empty()) throw InputError("Input station file has no stations: " + common::trim(name));
+    for (std::size_t f = 0; f < stops.size(); ++f)
+      stops[f].refuse_repeats("Station file GTFS stop " + std::to_string(f + 1) + ":", name);
     if (refused > 0) {
       const std::string text = " Limit on number of stations (" + format_i(kStationLimitShown, 5) +
                                "),exceeded for City " + format_i(k, 3);

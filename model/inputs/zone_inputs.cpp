@@ -59,6 +59,7 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
     const auto in = read_input_lines(name, kEditedTableRule);
     if (!in) throw InputError("Input district file not found: " + common::trim(name));
     long long bad = 0;
+    KeyLines keys;
     for (const InputLine& l : *in) {
       const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
@@ -85,6 +86,7 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
       r.TAZLON = static_cast<float>(*lon);
       r.TAZMOPARKCOST = static_cast<float>(*cost);
       r.TAZCLONE = col_text(line, dt::kCloneZone);
+      keys.add(r.key, l.number);
       z.zones.push_back(r);
       const std::string description = col_text(line, dt::kDescription);
       if (application_type == 0 && !common::trim(description).empty()) {
@@ -103,6 +105,7 @@ void read_district_files(const std::array<std::string, kMaxScenarios>& names, in
                            "Please update the district file with legal district numbers and re-run TARVO",
                        InputEnd::ProgramEnd);
     if (z.zones.empty()) throw InputError("No zone records in input district file: " + common::trim(name));
+    keys.refuse_repeats("District file zone", name);
   }
   // The district after the highest stands for everything else.
   zones.DISTRICTMAX = static_cast<std::int16_t>(zones.DISTRICTMAX + 1);
@@ -134,6 +137,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
     const auto in = read_input_lines(name, kEditedTableRule);
     if (!in) throw InputError("Input zone data file not found: " + name);
     long long found = 0;
+    KeyLines keys;
     for (const InputLine& l : *in) {
       const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
@@ -141,6 +145,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
       const bool shifted = common::trim(col(line, {6, 2})).empty();
       const std::string key = zero_filled(shifted ? common::pad(col(line, zs::kZoneKeyShifted), 12)
                                                   : col_text(line, zs::kZoneKey));
+      keys.add(key, l.number);
       const auto r = zones.find_zone(k, key);
       if (!r) {
         sink.line("*** WARNING:  Zone " + key + " not included in the district file");
@@ -168,6 +173,7 @@ void read_zone_files(const std::array<std::string, kMaxScenarios>& names, int nc
       zr.TAZHALFMILEAREA = static_cast<float>(*ha);
       ++found;
     }
+    keys.refuse_repeats("Zone data file zone", name);
     if (found == 0)
       throw InputError("No record of the zone data file names a zone of the district file: " +
                        name_for_message(name, 40));
@@ -184,13 +190,16 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
   zones.popemp_found.assign(n, 0);
   zones.popemp_records = 0;
   zones.popemp_known = 0;
+  KeyLines keys;
   for (const InputLine& l : *in) {
     const std::string& line = l.text;
     if (common::trim(line).empty()) continue;
     // Every record holds the base and all four forecast years.
     need_columns(l, gf::employment(4).last(), name);
     ++zones.popemp_records;
-    const auto r = zones.find_zone(1, zero_filled(col_text(line, gf::kZoneKey)));
+    const std::string key = zero_filled(col_text(line, gf::kZoneKey));
+    keys.add(key, l.number);
+    const auto r = zones.find_zone(1, key);
     if (!r) continue;
     ++zones.popemp_known;
     zones.popemp_found[static_cast<std::size_t>(*r - 1)] = 1;
@@ -203,6 +212,7 @@ void read_popemp(const std::string& name, const std::array<int, kYears>& option_
       zones.TAZEMPLOYMENT[static_cast<std::size_t>(*r - 1)][static_cast<std::size_t>(c)] = static_cast<float>(*emp);
     }
   }
+  keys.refuse_repeats("Pop emp data file zone", name);
   // Not one record of a known zone: the file is another one, or garbage.
   if (zones.popemp_known == 0)
     throw InputError("No record of the pop emp data file names a zone of the district file: " +

@@ -128,6 +128,32 @@ void read_stop_list(const std::string& table_name, ScenarioLists& lists) {
   }
 }
 
+void check_stop_list_network(const ScenarioLists& lists, int scenario,
+                             const std::array<const std::vector<GtfsStop>*, 2>& stops,
+                             const std::array<std::string, 2>& files, const InputSink& sink) {
+  for (int f = 1; f <= 2; ++f) {
+    const std::vector<GtfsStop>& g = *stops[static_cast<std::size_t>(f - 1)];
+    if (g.empty()) continue;
+    std::int64_t differ = 0;
+    std::string first;
+    for (std::size_t n = 1; n <= lists.STOP_ID.size(); ++n) {
+      const std::string id = common::trim(lists.STOP_ID[n - 1][static_cast<std::size_t>(f - 1)]);
+      if (id.empty()) continue;
+      const std::string listed = n <= g.size() ? common::trim(g[n - 1].GTFSSTOPID) : std::string();
+      if (id == listed) continue;
+      if (differ++ == 0)
+        first = "stop " + std::to_string(n) + " is " + id + " in the stop list, " +
+                (listed.empty() ? std::string("not") : listed) + " in the GTFS stops";
+    }
+    if (differ == 0) continue;
+    sink.say("Scenario " + std::to_string(scenario) + "'s GTFS stops file: " +
+             name_for_message(files[static_cast<std::size_t>(f - 1)], 70));
+    sink.say(" " + std::to_string(differ) + " stops numbered otherwise, first " + first);
+    const std::string text = "Zone-to-zone table of another network than scenario " + std::to_string(scenario) + "'s: ";
+    throw InputError(text + name_for_message(lists.stop_list_file, 112 - text.size()));
+  }
+}
+
 void enter_route(RouteInputs& routes, std::string_view route_id, std::string_view route_name) {
   const std::string key = common::pad(route_id, 25);
   if (common::trim(key).empty()) return;

@@ -3,6 +3,7 @@
 // list's routes go into the route key table.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,17 @@ void read_stop_list(const std::string& table_name, ScenarioLists& lists);
 // Reads the trip list into lists.trips and enters its routes into the key
 // table. InputError "Input trip id list file not found: " when missing.
 void read_trip_list(const std::string& table_name, ScenarioLists& lists, RouteInputs& routes);
+
+// The stop list's first two fields number the stops as the all-transit skim
+// sets of the peak and the off-peak did, and the GTFS stops listings the
+// control file names for the scenario are those sets' own: a table built on
+// another scenario's network (another year, another project) numbers its
+// stops otherwise. stops[0], stops[1]: the peak and off-peak GTFS stops
+// (a listing without stops is not compared); files: their names. InputError
+// naming the stop list, the first stop that differs and how many do.
+void check_stop_list_network(const ScenarioLists& lists, int scenario,
+                             const std::array<const std::vector<GtfsStop>*, 2>& stops,
+                             const std::array<std::string, 2>& files, const InputSink& sink);
 
 // Adds a route to the key table (kept in order of identifier and name); a
 // blank identifier, a known one, or one past the table's limit adds nothing.

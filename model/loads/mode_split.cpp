@@ -193,7 +193,7 @@ void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const S
   }
 }
 
-void person_trips_out(const LoadSteps& run, const SegmentContext& c) {
+void person_trips_out(const LoadSteps& run, const SegmentContext& c, quad persons_factor) {
   LoadTables& t = run.tables.loads;
   float& out = t.PERSONTRIPSOUT(c.o);
   float& out2 = t.PERSONTRIPSOUT2(c.o);
@@ -206,7 +206,12 @@ void person_trips_out(const LoadSteps& run, const SegmentContext& c) {
     add_to(out, PT);
     add_to(out2, PT);
   } else if (c.t < 10) {
-    const wide v = PT * f.G * (static_cast<wide>(f.F1) + f.F2) * 0.5L;
+    // The segment's transit trips carry each cell's own factors; the person
+    // trips take their trip-weighted mean. The factors of one cell (the last
+    // loaded) would leave a pair whose other cells carry larger factors with
+    // more transit trips than travellers.
+    const wide v = persons_factor >= 0 ? PT * widen(persons_factor)
+                                       : PT * f.G * (static_cast<wide>(f.F1) + f.F2) * 0.5L;
     add_to(out, v);
     add_to(out2, v);
   } else {

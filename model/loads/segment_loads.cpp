@@ -23,7 +23,7 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
   // trips, before the first cell is loaded.
   std::array<DirectionFactors, 9> factors;
   std::array<quad, 9> unfactored;
-  quad factored = 0;
+  quad factored = 0, plain = 0;
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
       const float distP = district_factor(gs.DISTGFACTORP, c.PURP, number(path), number(acc), c.OWN, pair.PDIST);
@@ -32,8 +32,10 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
       f = direction_factors(pass.APPLICATIONTYPE, pair, c, sc, path, acc, distP, distA);
       const quad trips = unfactored[cell(path, acc)] = unfactored_cell_trips(c, sc, path, acc);
       factored += f.factored ? trips * c.G * (static_cast<quad>(f.F1) + f.F2) * quad{0.5} : trips;
+      plain += trips;
     }
   const quad limit = factored_trip_limit(c, sc, factored);
+  a.persons_factor = plain > 0 ? factored / plain : quad{-1};
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR))
       a.cells[cell(path, acc)] = cell_amounts(pass.APPLICATIONTYPE, c, sc, path, acc, factors[cell(path, acc)], limit,
@@ -54,7 +56,7 @@ void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts&
       district_trip_tables(t, c, x, path, acc);
       leg_loads(run, c, x, path, acc);
     }
-  person_trips_out(run, c);
+  person_trips_out(run, c, a.persons_factor);
 }
 
 void load_segment(const LoadSteps& run, const LoadPass& pass, SegmentChoice& sc, int k, int PURP, int OWN, int period) {

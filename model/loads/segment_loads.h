@@ -161,6 +161,11 @@ struct SegmentAmounts {
   SegmentContext c;
   SplitAmounts split;
   std::array<CellAmounts, 9> cells;
+  // The factor the segment's cells carry on average, weighted by their
+  // trips before any factor (each factored cell's regional factor times the
+  // mean of its two ends' factors, 1 for a cell without factors); negative
+  // when the segment has no transit trips.
+  quad persons_factor = -1;
 };
 
 // The amounts of the segment in a.c (set by the caller) from its choice.
@@ -245,8 +250,11 @@ void district_trip_tables(LoadTables& t, const SegmentContext& c, const CellAmou
 // trips, station groups (on run.legs when there is one and c holds a view).
 void leg_loads(const LoadSteps& run, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
 
-// Person trips carried to the outputs, with the factors of the last cell.
-void person_trips_out(const LoadSteps& run, const SegmentContext& c);
+// Person trips carried to the outputs. In the final pass of a type below 10
+// they take the factors the segment's transit trips carry (persons_factor of
+// SegmentAmounts, when not negative), so no zone pair carries more transit
+// trips than travellers; without transit trips, the factors of the last cell.
+void person_trips_out(const LoadSteps& run, const SegmentContext& c, quad persons_factor = -1);
 
 // Debug trace of the segment's split (debug pair, final pass).
 void trace_split(TextFile& report, std::vector<std::string>& trace, const SegmentContext& c, const SegmentChoice& sc);

@@ -1,11 +1,13 @@
 #include "model/market/census_flows.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "common/fortran_format.h"
 #include "common/text.h"
 #include "model/model_common.h"
 #include "model/model_error.h"
+#include "platform/paths.h"
 #include "platform/stream_buffer.h"
 
 namespace tarvo::model {
@@ -139,13 +141,55 @@ std::vector<std::string> adjust_person_trip_factors(MarketTotals& t, int scenari
   return out;
 }
 
+std::int64_t sum_census_flows_text(MarketTotals& t, const std::string& path, const ZoneInputs& zones, int scenario) {
+  const ScenarioZones& z = zones.city[static_cast<std::size_t>(scenario - 1)];
+  const auto district_of = [&](std::string_view key) -> int {
+    const auto r = zones.find_zone(scenario, key);
+    return r ? z.record(*r).TAZDISTRICT : zones.DISTRICTMAX;
+  };
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Input CTPPSkim file not found: " + common::rtrim(path));
+  zp::ZONE2ZONERECORD r;
+  std::int64_t n = 0;
+  std::string line, bad;
+  // The pass reads the same lines with every check of a record; here only
+  // the census flows are taken.
+  while (std::getline(in, line)) {
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (common::trim(line).empty()) continue;
+    ++n;
+    if (!zp::parse_text(line, r, &bad))
+      throw std::runtime_error("Error reading CTPPSkim field " + bad + " in " + common::rtrim(path) + " record " +
+                               std::to_string(n));
+    add_census_flows(t, r, district_of(r.p_zone()), district_of(r.a_zone()));
+  }
+  if (in.bad()) throw std::runtime_error("Unable to read zone-to-zone table " + common::rtrim(path));
+  return n;
+}
+
 void census_flow_prepass(MODELCOMMON& mc) {
   MarketTotals& t = mc.totals;
   if (t.prepass_done != 0) return;
-  for (int k = 1; k <= mc.control.NCITY; ++k) {
-    if (mc.inputs.list(k).Z2ZOLDORNEW != 2) continue;  // text tables carry no sums
-    t.prepass_done = 1;
-    const std::string& name = mc.control.INPUTCTPPSKIMFILENAME(static_cast<Scenario>(k));
+  // The first binary table; without one, the first text table, which holds
+  // the same census flows in its columns.
+  int first = 0;
+  for (int k = 1; k <= mc.control.NCITY && first == 0; ++k)
+    if (mc.inputs.list(k).Z2ZOLDORNEW == 2) first = k;
+  for (int k = 1; k <= mc.control.NCITY && first == 0; ++k)
+    if (mc.inputs.list(k).Z2ZOLDORNEW == 1) first = k;
+  if (first == 0) return;
+  const int k = first;
+  t.prepass_done = 1;
+  t.prepass_scenario = k;
+  t.prepass_text = mc.inputs.list(k).Z2ZOLDORNEW == 1;
+  const std::string& name = mc.control.INPUTCTPPSKIMFILENAME(static_cast<Scenario>(k));
+  if (mc.inputs.list(k).Z2ZOLDORNEW == 1) {
+    try {
+      sum_census_flows_text(t, platform::find_input(common::trim(name)), mc.inputs.zones, k);
+    } catch (const std::runtime_error& e) {
+      model_error(mc, e.what());
+    }
+  } else {
     // One sequential pass over the whole table.
     platform::BufferedFile f(std::fopen(common::rtrim(name).c_str(), "rb"), 1 << 20);
     if (!f) model_error(mc, "Input CTPPSkim file not found: " + common::rtrim(name));
@@ -156,10 +200,9 @@ void census_flow_prepass(MODELCOMMON& mc) {
       model_error(mc, e.what());
     }
     f.close();
-    for (const std::string& line : adjust_person_trip_factors(t, k, mc.control.TARGETLINKEDTRIPS))
-      mc.files.RESULTSREPORT.line(line);
-    return;
   }
+  for (const std::string& line : adjust_person_trip_factors(t, k, mc.control.TARGETLINKEDTRIPS))
+    mc.files.RESULTSREPORT.line(line);
 }
 
 }  // namespace tarvo::model

@@ -28,6 +28,10 @@ struct MarketTotals {
   Fixed<float, Own, 1, 4> JTWTOTSPECTRN{}, JTWTOTSPECTOT{};   // region
   // 1 once the census sums have been taken (once per run).
   int prepass_done = 0;
+  // The scenario whose table the census sums were taken from (0: none) and
+  // whether that table was in text form.
+  int prepass_scenario = 0;
+  bool prepass_text = false;
   // Person trips per census work flow (HBWGEN-0CAR .. NHBGEN-2CAR; HBW may
   // be corrected to the targets) and transit trips per census transit flow.
   Fixed2<float, Purpose, 1, 4, Own, 1, 4> PERSONTRIPFACTOR{}, TRANSITTRIPFACTOR{};
@@ -50,6 +54,9 @@ void add_census_flows(MarketTotals& t, const common::zonepair::ZONE2ZONERECORD& 
 std::int64_t sum_census_flows(MarketTotals& t, std::FILE* table, const std::string& name, const ZoneInputs& zones,
                               int scenario);
 
+// The same for a text table at path; throws std::runtime_error naming the file and the bad record.
+std::int64_t sum_census_flows_text(MarketTotals& t, const std::string& path, const ZoneInputs& zones, int scenario);
+
 // The correction of the HBW person-trip factors to the targets of the
 // scenario, with its report lines (the "before" table and what changed).
 // targets(p, o): Purpose 1..3, Own 1..4.
@@ -57,8 +64,8 @@ std::vector<std::string> adjust_person_trip_factors(MarketTotals& t, int scenari
                                                     const Table<double, Scenario, Purpose, Own>& targets);
 
 // Start-up step: the census sums of the first scenario whose table is in
-// binary form and the factor correction, written to the results report. A
-// run whose tables are all text keeps sums of 0 and the factors as read.
+// binary form (without one, of the first text table) and the factor
+// correction, written to the results report.
 void census_flow_prepass(MODELCOMMON& mc);
 
 }  // namespace tarvo::model

@@ -1,5 +1,8 @@
 #include "model/run/run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "common/text.h"
 #include "model/benefits/user_benefits.h"
 #include "model/calib/special_market_base.h"
@@ -11,6 +14,7 @@
 #include "model/model_error.h"
 #include "model/run/passes.h"
 #include "model/run/startup.h"
+#include "platform/staged_file.h"
 
 namespace tarvo::model {
 namespace {
@@ -37,11 +41,19 @@ void close_outputs(MODELCOMMON& mc) {
   if (!f.UTILITIES.finish()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
   if (!f.DETAIL.finish()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
   if (!f.RESULTSREPORT.finish(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
-  if (const std::vector<std::string> failed = f.staged.commit_all(); !failed.empty())
+  if (const std::vector<std::string> failed = commit_outputs(f.staged, f.RESULTSREPORT.path()); !failed.empty())
     model_error(mc, "Unable to write output file: " + failed.front());
 }
 
 }  // namespace
+
+std::vector<std::string> commit_outputs(platform::StagingSet& staged, const std::string& report) {
+  // The new report is staged last of all (it is written again whole, with
+  // the head of what the run left out), so it is renamed last.
+  struct stat st {};
+  if (::stat(report.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(report.c_str());
+  return staged.commit_all();
+}
 
 bool run_model(MODELCOMMON& mc) {
   // Start-up, once.

@@ -319,14 +319,16 @@ void write_table_of_contents(MODELCOMMON& mc) {
   toc.section(" SECTION 14: DISTRICT TO DISTRICT ANALYSIS OF GAINS AND LOSSES BETWEEN NO-BUILD AND BUILD");
   toc.text(common::pad("", 88) + "    Walk    KNR     PNR   All Acc");
   toc.text(common::pad("", 88) + "    ------- ------- ------- -------");
+  // Every row names its class as the table's title does: the change from
+  // no-build to build, a gain or a loss, whichever scenario's trips it holds.
   const std::string_view gains[] = {
       "Build Trips for Interchanges with Zero No-Build Trips (Gain):",
       "Build Trips for Interchanges with Non-Zero No-Build Trips and 5% Gain vs. No-Build:",
       "Build Trips for Interchanges with 5% Loss vs. No-Build:",
       "Build Trips for Interchanges with No Significant Change vs. No-Build:",
-      "No-Build Trips for Interchanges with Zero Build Trips (Gain):",
-      "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Gain vs. No-Build:",
-      "No-Build Trips for Interchanges with 5% Loss vs. Build:",
+      "No-Build Trips for Interchanges with Zero Build Trips (Loss):",
+      "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Loss vs. No-Build:",
+      "No-Build Trips for Interchanges with 5% Gain vs. No-Build:",
       "No-Build Trips for Interchanges with No Significant Change vs. Build:"};
   // The section prints the eight classes of walk access first, then those of
   // KNR, PNR and all access: class k of access a is table 8 (a - 1) + k.

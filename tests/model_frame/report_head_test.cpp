@@ -6,6 +6,7 @@
 
 #include "common/text.h"
 #include "frame_fixture.h"
+#include "model/report/district_tables.h"
 #include "model/report/headers.h"
 #include "model/run/startup.h"
 #include "platform/staged_file.h"
@@ -181,6 +182,15 @@ TEST(TableOfContents, GainAndLossClassesPointAtTheirTableInEachAccessColumn) {
   EXPECT_EQ(s14[5].substr(88), "   14.02   14.10   14.18   14.26");
   EXPECT_EQ(s14[11].substr(0, 40), "No-Build Trips for Interchanges with No ");
   EXPECT_EQ(s14[11].substr(88), "   14.08   14.16   14.24   14.32");
+  // Each row says gain or loss as its table's title does (classes 5 to 7
+  // hold no-build trips, named by the change from no-build to build).
+  for (int k = 1; k <= 8; ++k) {
+    const std::string row = s14[3 + k].substr(0, 88);
+    const std::string title(report::diag_class_title(k));
+    for (const std::string word : {"Gain", "Loss"})
+      EXPECT_EQ(row.find(word) != std::string::npos, title.find(word) != std::string::npos)
+          << "class " << k << ": " << row << " | " << title;
+  }
 }
 
 // Types 7 and 8 ask for five calibration passes, but a run without any

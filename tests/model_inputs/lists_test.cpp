@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text.h"
+#include "model/inputs/input_lines.h"
 #include "model/inputs/route_counts.h"
 #include "model/inputs/zone_table_lists.h"
 #include "skimmerge/skims/listings.h"
@@ -174,6 +175,10 @@ TEST(RouteCounts, ReadGroupAndTie) {
   const RouteKey& a1 = routes.routes[static_cast<std::size_t>(routes.find_route("A1") - 1)];
   EXPECT_EQ(a1.ROUTE_GROUP, 3);
   EXPECT_FLOAT_EQ(a1.ROUTE_COUNT, 150.0f);  // both records of the route add
+  // ... and the log says how many records named a route again.
+  EXPECT_EQ(routes.repeated_records, 1);
+  EXPECT_EQ(cap.messages.back(),
+            "Route count file: 1 records name a route listed before; their counts add to that route's count");
   const RouteKey& x = routes.routes[static_cast<std::size_t>(routes.find_route("       12#") - 1)];
   EXPECT_EQ(x.ROUTE_GROUP, 4);
   // No record by identifier: tied by route name to the first record of that name.
@@ -183,6 +188,58 @@ TEST(RouteCounts, ReadGroupAndTie) {
   // The unreadable group is reported to the list, the log and the report.
   ASSERT_EQ(report.size(), 1u);
   EXPECT_NE(report[0].find("Integer field"), std::string::npos);
+}
+
+// The table's stop list numbers the stops as the scenario's GTFS stops
+// listings do (both come from the all-transit skim sets of its network); a
+// table of another scenario's network numbers them otherwise.
+TEST(ZoneTableLists, TheStopListIsHeldToTheScenariosGtfsStops) {
+  TempFolder tmp;
+  write_lists(tmp, dictionaries());
+  ScenarioLists lists;
+  read_stop_list(tmp / "Zone2ZoneEXST.asc", lists);
+  const auto listing = [](int n, const std::string& id) {
+    std::vector<GtfsStop> v(30, GtfsStop{std::string(25, ' '), std::string(40, ' ')});
+    v[static_cast<std::size_t>(n - 1)].GTFSSTOPID = common::pad(id, 25);
+    return v;
+  };
+  const std::vector<GtfsStop> pk = listing(10, "stop-of-set-0"), op = listing(11, "stop-of-set-1"), none;
+  Captured cap;
+  const std::array<std::string, 2> files = {"pk.txt", "op.txt"};
+  EXPECT_EQ(input_error([&] { check_stop_list_network(lists, 1, {&pk, &op}, files, cap.sink()); }), "");
+  EXPECT_EQ(input_error([&] { check_stop_list_network(lists, 1, {&pk, &none}, files, cap.sink()); }), "");
+  const std::vector<GtfsStop> moved = listing(12, "stop-of-set-1");
+  EXPECT_EQ(input_error([&] { check_stop_list_network(lists, 2, {&pk, &moved}, files, cap.sink()); }),
+            "Zone-to-zone table of another network than scenario 2's: " +
+                name_for_message(tmp / "Zone2ZoneEXSTSTOPList.txt", 112 - 57));
+  EXPECT_EQ(cap.messages.back(), " 1 stops numbered otherwise, first stop 11 is stop-of-set-1 in the stop list, not in "
+                                 "the GTFS stops");
+}
+
+// Text tables come without trip lists, so no route of the counts was met:
+// the count file's routes become the route table, each with its counts.
+TEST(RouteCounts, WithoutTripListsTheCountsNameTheRoutes) {
+  TempFolder tmp;
+  common::SHELLGLOBALS g;
+  csvfields::FieldSink fields{g, {}};
+  Captured cap;
+  RouteInputs routes;
+  write_file(tmp / "counts.txt", {"route_id,group,ridership,route_long_name", "Blue,1,31660,Blue Line",
+                                  "12#,2,75,Crosstown", "Blue,1,40,Blue Line"});
+  read_route_counts(tmp / "counts.txt", routes, fields, cap.sink());
+  ASSERT_TRUE(routes.routes.empty());
+  routes_from_counts(routes);
+  ASSERT_EQ(routes.NROUTEKEY(), 2);
+  const RouteKey& blue = routes.routes[static_cast<std::size_t>(routes.find_route("Blue") - 1)];
+  EXPECT_FLOAT_EQ(blue.ROUTE_COUNT, 31700.0f);
+  EXPECT_EQ(blue.ROUTE_GROUP, 1);
+  EXPECT_FLOAT_EQ(routes.routes[static_cast<std::size_t>(routes.find_route("       12#") - 1)].ROUTE_COUNT, 75.0f);
+  // A route table from the trip lists is kept as it is.
+  RouteInputs listed;
+  enter_route(listed, "A1", "Main Line");
+  read_route_counts(tmp / "counts.txt", listed, fields, cap.sink());
+  routes_from_counts(listed);
+  EXPECT_EQ(listed.NROUTEKEY(), 1);
 }
 
 TEST(RouteCounts, HeaderAndLimits) {

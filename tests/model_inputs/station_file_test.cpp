@@ -47,7 +47,7 @@ StationFileSettings settings(int ncity = 1) {
 TEST(StationFile, ReadsTheZoneToolsTableInSequenceOrder) {
   TempFolder tmp;
   Sta a{.seq = "20", .name = "Union", .code = "UNI", .gname = "CORE", .news = 1, .group = 3, .boards = 120,
-        .fare = 2, .stop1 = "1234"};
+        .fare = 2, .stop1 = "4321"};
   Sta b{.seq = "10", .name = "Market", .code = "", .news = 2, .group = 0, .boards = -50, .stop1 = "1234", .stop2 = "5678"};
   Sta c{.seq = "5", .name = "Old Yard", .code = "OLD", .news = 0, .group = 3, .boards = 40};
   write_file(tmp / "stations.asc", {"STATION HEADER", "! comment", station_line(a), station_line(b), station_line(c)});
@@ -65,7 +65,7 @@ TEST(StationFile, ReadsTheZoneToolsTableInSequenceOrder) {
   EXPECT_FLOAT_EQ(s.stations[2].STATIONWALKPEN, 1.5f);
   EXPECT_FLOAT_EQ(s.stations[2].STATIONDIFFGTFS, 2.25f);
   EXPECT_EQ(s.stations[2].STATIONFAREZONE, 2);
-  EXPECT_EQ(s.stations[2].STATIONGTFSTOP[0], common::pad("1234", 25));
+  EXPECT_EQ(s.stations[2].STATIONGTFSTOP[0], common::pad("4321", 25));
   // Two project sequences, then "Other" for the existing station.
   EXPECT_EQ(s.NSEQN, 3);
   EXPECT_EQ(s.stations[1].STATIONSEQSLOT, 1);
@@ -143,6 +143,23 @@ TEST(StationFile, ListsOnlyTheLastScenarioAndReportsMissingFiles) {
   EXPECT_NE(input_error([&] { read_station_files({tmp / "bad.asc"}, settings(), out, cap.sink()); }).find(
                 "Non-numeric data in input station file: "),
             std::string::npos);
+}
+
+// A stop given for two stations (a station line copied twice) would load its
+// boardings onto one of them and count the copy's goal again.
+TEST(StationFile, AStopOfTwoStationsIsRefused) {
+  TempFolder tmp;
+  const Sta a{.seq = "20", .name = "Union", .boards = 120, .stop1 = "1234"};
+  const Sta b{.seq = "10", .name = "Market", .boards = 50, .stop1 = "77", .stop2 = "5678"};
+  write_file(tmp / "twice.asc", {"STATION HEADER", station_line(a), station_line(b), station_line(a)});
+  StationInputs out;
+  Captured cap;
+  EXPECT_EQ(input_error([&] { read_station_files({tmp / "twice.asc"}, settings(), out, cap.sink()); }),
+            "Station file GTFS stop 1: 1234 is given twice, lines 2 and 4: " + (tmp / "twice.asc"));
+  // Blank stop fields are no keys: many stations have one stop only.
+  write_file(tmp / "once.asc", {"STATION HEADER", station_line(a), station_line(b), station_line({.seq = "30"})});
+  read_station_files({tmp / "once.asc"}, settings(), out, cap.sink());
+  EXPECT_EQ(out.city[0].NSTATION(), 3);
 }
 
 TEST(StationFile, StationsPastTheLimitAreRefused) {

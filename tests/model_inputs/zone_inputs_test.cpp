@@ -94,6 +94,9 @@ TEST(DistrictFile, Errors) {
       {{LineBuilder().at(19, "360610001000").at(31, "  7").at(40, "abc").num(74, 10, "0")},
        "Non-numeric data in input district file: ", InputEnd::RunExit},
       {many, "Too many TAZ district records to process", InputEnd::RunExit},
+      // A zone listed twice would be taken once, with the later line's district.
+      {{district_line("360610001000", 1), district_line("360610002000", 2), district_line("360610001000", 3)},
+       "District file zone 360610001000 is given twice, lines 1 and 3: ", InputEnd::RunExit},
   };
   for (const Case& c : cases) {
     Zones t;
@@ -127,6 +130,11 @@ TEST(ZoneFile, ValuesExclusionsAndUnknownZones) {
   EXPECT_EQ(input_error([&] { read_zone_files({t.tmp / "z.asc"}, 1, {}, t.z, t.cap.sink()); }),
             "No record of the zone data file names a zone of the district file: " +
                 name_for_message(t.tmp / "z.asc", 40));
+  // A zone listed twice (the second without its state's leading zero).
+  write_file(t.tmp / "z.asc", {zone_line("060610001000", 1200, 45000), zone_line("360610002000", 50, 10),
+                               zone_line(" 60610001000", 900, 45000)});
+  EXPECT_EQ(input_error([&] { read_zone_files({t.tmp / "z.asc"}, 1, {}, t.z, t.cap.sink()); }),
+            "Zone data file zone 060610001000 is given twice, lines 1 and 3: " + (t.tmp / "z.asc"));
 }
 
 TEST(PopEmpFile, YearOptionsAndCounts) {
@@ -151,6 +159,11 @@ TEST(PopEmpFile, YearOptionsAndCounts) {
   EXPECT_FLOAT_EQ(t.z.TAZPOPULATION[0][0], 0.0f);
   EXPECT_TRUE(t.cap.reported(" Population/employment records with known TAZ:          1"));
   EXPECT_EQ(t.z.popemp_found, (std::vector<char>{0, 1}));
+  // A zone listed twice with other figures: which would count is not for
+  // the reader to choose.
+  write_file(t.tmp / "pe.asc", {line("360610002000", 100), line("360610001000", 7), line("360610002000", 300)});
+  EXPECT_EQ(input_error([&] { read_popemp(t.tmp / "pe.asc", {0, 3, 4, 0}, t.z, t.cap.sink()); }),
+            "Pop emp data file zone 360610002000 is given twice, lines 1 and 3: " + (t.tmp / "pe.asc"));
   // A file none of whose records names a zone (another file, or garbage) is refused.
   write_file(t.tmp / "pe.asc", {line("garbage", 7), line("999999999999", 5)});
   EXPECT_EQ(input_error([&] { read_popemp(t.tmp / "pe.asc", {0, 3, 4, 0}, t.z, t.cap.sink()); }),

@@ -185,6 +185,41 @@ TEST(CellTrips, FactorsNeverCarryMoreTransitTripsThanPersonTrips) {
   }
 }
 
+// The person trips a zone pair carries to the outputs bound its transit
+// trips in the final pass: a 0-car segment at its share cap (0.99) under a
+// regional factor below 1, whose last cell (bus, park-and-ride) carries a
+// smaller factor than the cells that hold its trips.
+TEST(CellTrips, PersonTripsCarriedBoundTheTransitTripsOfTheSegment) {
+  struct Case {
+    const char* what;
+    float last_factor;  // of the last cell, both ends; 0: no factor
+    double persons;     // expected person trips carried (person trips 100)
+  };
+  const double plain = 99.0, last = plain * 0.2 * 0.5;  // the segment's and the last cell's trips
+  const Case cases[] = {{"no cell factored", 0.0f, 100 * 0.9},
+                        {"the last cell below the others", 0.8f, 100 * 0.9 * (plain - last + 0.8 * last) / plain}};
+  for (const Case& k : cases) {
+    LoadRun r;
+    r.mc.control.G4GTYPE = 6;
+    r.mc.inputs.work.g4g_allocated = true;
+    r.mc.calib.ITER = 2;  // the application pass
+    r.mc.calib.LASTFLAG = 1;
+    r.mc.stations.GLOBALFACT = {0.9f, 0.9f, 0.9f};
+    r.shares(0.99);
+    if (k.last_factor > 0)
+      for (int e = 1; e <= 2; ++e) {
+        r.mc.stations.STATIONGROUPFACTOR(e, 1, 3, 3, 1, 1) = k.last_factor;
+        r.mc.stations.STATIONGROUPFLAG(e, 1, 3, 3, 1, 1) = 1;
+      }
+    ASSERT_EQ(r.load(1, 1, 1, 1), "") << k.what;
+    const LoadTables& t = r.mc.loads;
+    const double transit = t.DATAOUT(Access::All, Own::Zero, Path::AllTransit);
+    EXPECT_NEAR(transit, 0.9 * (plain - last + (k.last_factor > 0 ? k.last_factor : 1) * last), 1e-3) << k.what;
+    EXPECT_NEAR(t.PERSONTRIPSOUT(Own::Zero), k.persons, 1e-3) << k.what;
+    EXPECT_LE(transit, t.PERSONTRIPSOUT(Own::Zero)) << k.what;
+  }
+}
+
 TEST(CellTrips, TripsWithoutBoardingsEndTheProgram) {
   LoadRun r;
   r.mc.choice.RBOARDS(Path::BUS, Access::KNR) = 0.0f;

@@ -213,3 +213,48 @@ TEST(SpecialMarketCheck, OffMeansNoComparison) {
   check_special_market_read(mc, 1, 1, 1);
   EXPECT_TRUE(mc.messages.empty());
 }
+
+// Without a binary table the first text table gives the census sums: its
+// lines hold the same flows, so the work-trip targets are met as well.
+TEST(PersonTripAdjustment, StartUpStepReadsTheFirstTextTableWhenNoTableIsBinary) {
+  TempFolder dir;
+  MODELCOMMON mc;
+  mc.control.NCITY = 2;
+  mc.control.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
+  mc.control.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, own(1)) = 30.0;
+  mc.control.TRIPGENRATE.fill(1.5);
+  mc.inputs.zones = two_zones();
+  mc.inputs.zones.city[1] = mc.inputs.zones.city[0];
+  mc.inputs.list(1).Z2ZOLDORNEW = 1;
+  mc.inputs.list(2).Z2ZOLDORNEW = 1;
+  const std::string name = dir / "z2z.asc";
+  {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    for (const auto& r : {pair_record("06001A", "06001B", 1, 9), pair_record("06001B", "06001A", 2, 9)}) {
+      const std::string line = zp::format_text(r) + "\r\n";  // as a planner's copy may end its lines
+      std::fwrite(line.data(), 1, line.size(), f);
+    }
+    std::fclose(f);
+  }
+  mc.control.INPUTCTPPSKIMFILENAME(Scenario::Existing) = name;
+  mc.control.INPUTCTPPSKIMFILENAME(Scenario::NoBuild) = dir / "none.asc";
+  ASSERT_TRUE(mc.files.RESULTSREPORT.open(dir / "report.txt"));
+  init_trip_factors(mc);
+  census_flow_prepass(mc);
+  EXPECT_EQ(mc.totals.prepass_scenario, 1);
+  EXPECT_TRUE(mc.totals.prepass_text);
+  EXPECT_FLOAT_EQ(mc.totals.JTWTOTSPECTRN(own(1)), 3.0f);
+  EXPECT_FLOAT_EQ(mc.totals.JTWFORSPECTRN(own(1), dist(5), dist(3)), 2.0f);
+  EXPECT_FLOAT_EQ(mc.totals.PERSONTRIPFACTOR(Purpose::HBW, own(1)), 10.0f);  // 30 / 3
+  // A field that is no number names the file and the record.
+  std::string bad = zp::format_text(pair_record("06001A", "06001B", 1, 9));
+  bad.replace(zp::text_column_of_float(24) - 1, 8, "   12x.5");
+  { std::FILE* f = std::fopen(name.c_str(), "wb"); std::fwrite(bad.data(), 1, bad.size(), f); std::fclose(f); }
+  MarketTotals t;
+  try {
+    sum_census_flows_text(t, name, two_zones(), 1);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(name + " record 1"), std::string::npos) << e.what();
+  }
+}

@@ -18,9 +18,9 @@ CLASS_ROWS = [
     "Build Trips for Interchanges with Non-Zero No-Build Trips and 5% Gain vs. No-Build:",
     "Build Trips for Interchanges with 5% Loss vs. No-Build:",
     "Build Trips for Interchanges with No Significant Change vs. No-Build:",
-    "No-Build Trips for Interchanges with Zero Build Trips (Gain):",
-    "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Gain vs. No-Build:",
-    "No-Build Trips for Interchanges with 5% Loss vs. Build:",
+    "No-Build Trips for Interchanges with Zero Build Trips (Loss):",
+    "No-Build Trips for Interchanges with Non-Zero Build Trips and 5% Loss vs. No-Build:",
+    "No-Build Trips for Interchanges with 5% Gain vs. No-Build:",
     "No-Build Trips for Interchanges with No Significant Change vs. Build:"]
 CLASS_TITLES = [
     "*** Build Linked Transit Trips on Interchanges with Significant Transit Gain (>5%) and Zero No-Build Trips",

@@ -49,7 +49,7 @@ from sample_project import environment, find_case
 
 # ---------------------------------------------------------------- the kinds
 KINDS = ["missing", "empty", "cut_mid_line", "cut_at_line", "bom", "nul", "bad_number", "out_of_range",
-         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter", "short_record", "unended"]
+         "overlong_line", "cr_cr_lf", "dbf_longer", "dbf_shorter", "short_record", "unended", "repeated_record"]
 
 SAME = ("same",)
 NA = None
@@ -125,6 +125,16 @@ def short_record(data, header):
     return b"\n".join(ls)
 
 
+def repeated_record(data, header):
+    """The middle record given twice, the copy on the next line: a key
+    (zone, station stop, route) listed twice."""
+    ls = lines_of(data)
+    n = len(ls) - (1 if ls[-1] == b"" else 0)
+    i = max(1 if header else 0, n // 2)
+    ls.insert(i + 1, ls[i] if ls[i].endswith(b"\r") or not ls[0].endswith(b"\r") else ls[i] + b"\r")
+    return b"\n".join(ls)
+
+
 def nul_in_line(data, header):
     return edit_record(data, header, 5, b"\0")
 
@@ -173,6 +183,7 @@ def text_damage(kind, header, bad=None, out_of_range=None):
         "cr_cr_lf": cr_cr_lf,
         "short_record": lambda d: short_record(d, header),
         "unended": unended,
+        "repeated_record": lambda d: repeated_record(d, header),
     }.get(kind)
 
 
@@ -231,10 +242,12 @@ def listing(missing, cut_at_line_text, bad_text, oor=None, oor_text=None, short=
     }
 
 
-def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE), short=error(SHORT), edited=False):
+def plain(missing, cut_at_line, bad_text, oor_text=NA, empty=error(NONE), short=error(SHORT), edited=False,
+          repeated=NA):
     """A fixed-column table; `edited`: one a planner may keep in an editor,
-    whose complete last line may lack its line end."""
-    return {
+    whose complete last line may lack its line end; `repeated`: a record
+    given twice, where its key must be once."""
+    return {"repeated_record": repeated,
         "missing": error(missing), "empty": empty, "cut_mid_line": error(CUT), "cut_at_line": cut_at_line,
         "bom": SAME, "nul": error(NUL), "bad_number": error(bad_text) if isinstance(bad_text, str) else bad_text,
         "out_of_range": oor_text, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
@@ -289,6 +302,8 @@ INPUTS = {
         "cut_mid_line": error("fields:"), "cut_at_line": warn("routes of the trip lists without a count record"),
         "bom": SAME, "nul": error(NUL),
         "bad_number": warn("route count records with a number not read (taken as 0): 1"),
+        # Records of one route add up; a route listed again is counted.
+        "repeated_record": warn("route count records naming a route listed before (counts added)"),
         "out_of_range": NA, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
         "dbf_shorter": NA, "unended": SAME}),
     "district file": ("InputDistrictFile", False, lambda d: edit_record(d, False, 31, b" x1"),
@@ -296,20 +311,22 @@ INPUTS = {
                       plain("Input district file not found",
                             warn("zone-pair records dropped, zone not in the district file"),
                             "Non-integer district number",
-                            error("district number less than 1 or greater than 98"), edited=True)),
+                            error("district number less than 1 or greater than 98"), edited=True,
+                            repeated=error("is given twice"))),
     "zone summary": ("InputZoneFile", False, lambda d: edit_record(d, False, 46, b"   x1234"), None,
                      plain("Input zone data file not found",
                            error("Input zone data file lacks"),
-                           "Non-numeric data in zone file", edited=True)),
+                           "Non-numeric data in zone file", edited=True, repeated=error("is given twice"))),
     "growth factors": ("InputPopEmp", False, lambda d: edit_record(d, False, 13, b"         x1234"), None,
                        plain("Input pop emp data file not found",
                              error("Input pop emp data file lacks"),
-                             "Non-numeric data in pop emp file", edited=True)),
+                             "Non-numeric data in pop emp file", edited=True, repeated=error("is given twice"))),
     "station file": ("InputStationFile", False, lambda d: edit_record(d, False, 267, b"      x1"),
                      lambda d: edit_record(d, False, 267, b"     300"),
                      plain("Input station file not found", warn("fixed-guideway stops not in the station file",
                                                                 "names no station for"),
-                           "Non-numeric", error("Errors reading station file"), edited=True)),
+                           "Non-numeric", error("Errors reading station file"), edited=True,
+                           repeated=error("is given twice"))),
     "district shapefile (.shp)": ("InputDistrictShapeFile.shp", None, None, None, {
         "missing": warn(MAP), "empty": warn(MAP), "cut_mid_line": warn(MAP), "cut_at_line": NA, "bom": NA, "nul": NA, "bad_number": NA,
         "out_of_range": NA, "overlong_line": NA, "cr_cr_lf": NA, "dbf_longer": NA, "dbf_shorter": NA}),

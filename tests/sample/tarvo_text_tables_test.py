@@ -19,10 +19,12 @@ existing scenario's cut inside a record, the no-build scenario's removed, the
 build scenario's intact. The model must read the text tables the control file
 names and none of these.
 
-The text form has no trip numbers, so the route counts cannot be matched to
-routes, and the pre-pass that scales the work trips to the planner's target
-reads binary tables only: both copies run without the route count file and
-without the work-trip target, so that both forms model the same market.
+The text form has no trip numbers, so no route is loaded: the route tables
+print the counts read beside loads of 0, and the input check of the log and
+the report says what the text form leaves out. The pre-pass that scales the
+work trips to the planner's target reads the text table when no table is
+binary: both copies keep the route count file and the work-trip target, and
+the text copy's report shows the adjusted work-trip factors.
 
   tarvo_text_tables_test.py BUILD_DIR SOURCE_DIR
 """
@@ -105,10 +107,6 @@ def prepare(build, pristine, project, form):
     sample_project.link_copy(pristine, project)
     scratch = os.path.join(project, "Scratch")
     ctl = os.path.join(scratch, "TARVOCtl.ctl")
-    lines = [l for l in read(ctl).split(b"\n") if not l.upper().startswith(b"ROUTECOUNTFILENAME=")]
-    lines = [l.split(b"=")[0] + b"=" + l[len(l.rstrip(b"\r")):] if l.upper().startswith(b"TARGETHBWLINKEDTRIPS=") else l
-             for l in lines]
-    write(ctl, b"\n".join(lines))
     grow = [os.path.join(scratch, f"GrowCtl{i}.ctl") for i in (1, 2, 3)]
     merged = [control_values(g, "InputZone2ZoneFilename")[0] for g in grow]
     r = subprocess.run([os.path.join(build, "tests", "z2z_text_form"), form, *merged], stdout=subprocess.PIPE,
@@ -149,6 +147,39 @@ def mark_blue_new(ctl):
     if n == 0:
         fail("no existing Blue station in " + path)
     write(path, b"\n".join(out))
+
+
+def text_table_notes(project):
+    """What the text form leaves out, as the run says it: problems found."""
+    problems = []
+    folder = os.path.join(project, "Reports")
+    report = [n for n in os.listdir(folder) if n.endswith("Results.prn")][0]
+    lines = read(os.path.join(folder, report)).decode("latin-1").splitlines()
+    log = read(sample_project.find_case(os.path.join(project, "Logfiles", "TARVO.log"))).decode("latin-1")
+    for text in ("Input check: scenarios whose zone-to-zone table is in text form: 3",
+                 "a text table carries no trip numbers",
+                 "pre-pass read scenario 1's table (text form)"):
+        if not any(text in l for l in lines[:60]):
+            problems.append(f"the report's input check does not say \"{text}\"")
+        if text not in log:
+            problems.append(f"the log does not say \"{text}\"")
+    adjusted = [l for l in lines if l.startswith(("Adjusted HBW Person Trip Factor", "Person Trip Adjustment 2"))]
+    if not adjusted:
+        problems.append("the work-trip factors were not adjusted to the target")
+    print("text form, work-trip factors: " + "; ".join(" ".join(l.split()) for l in adjusted))
+    # Route boardings by route access type: the counts read, in the count column of the total line.
+    counts = control_values(os.path.join(project, "Scratch", "TARVOCtl.ctl"), "RouteCountFilename")
+    total = 0.0
+    for line in read(sample_project.find_case(counts[0])).decode("latin-1").splitlines()[1:]:
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2].strip():
+            total += float(fields[2])
+    at = next((i for i, l in enumerate(lines) if "ROUTE UTILIZATION BY ROUTE ACCESS TYPE" in l), None)
+    row = next((l for l in lines[at:] if l.startswith("Total     ")), "") if at is not None else ""
+    printed = row[55:64].strip()
+    if not printed or abs(float(printed) - total) > 1:
+        problems.append(f"the route table's total count is {printed or 'missing'}, the count file's {total:.0f}")
+    return problems
 
 
 def model_runs(build, projects):
@@ -195,6 +226,7 @@ def main():
             figures = model_runs(build, (binary, text))
             b, t = figures[binary], figures[text]
             print(f"{variant}: binary form {b}, text form {t}")
+            failed += [f"{variant}: {p}" for p in text_table_notes(text)]
             for key, _, _ in FIGURES:
                 if not agree(b[key], t[key]):
                     failed.append(f"{variant}: {key} trips {t[key]} from the text tables, {b[key]} from the binary")
