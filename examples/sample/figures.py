@@ -11,6 +11,7 @@ and the project's trips are made of (access modes, the project's lots).
 """
 import glob
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -69,6 +70,25 @@ def regional_factor(lines):
     return float(m.group(1)) if m else None
 
 
+def station_groups(lines):
+    """Each counted station group's existing boardings before the group
+    calibration (at the regional factor) and its count: name -> (model, count)."""
+    out = {}
+    head = next((i for i, l in enumerate(lines) if l.strip() == "Station Group Boardings Prior to Adjustment"), None)
+    if head is None:
+        return out
+    for line in lines[head:head + 30]:
+        m = re.match(r" *\d+-(\S+) *:(.*)", line)
+        if m:
+            v = m.group(2).split()
+            if v and v[-1] != "-":
+                groups = len(v) - 3
+                out[m.group(1)] = (float(v[groups]), float(v[-1]))
+        elif out:
+            break
+    return out
+
+
 def summary(lines):
     """The figures that the README sets side by side, from one report."""
     sec = cr.sections(lines)
@@ -78,7 +98,7 @@ def summary(lines):
             "linked_trips": {"existing": total[0], "no-build": total[1], "build": total[2], "project": total[-1]}
             if total else None,
             "project_by_access": project_by_access(lines), "station_fit": station_fit(lines),
-            "regional_factor": regional_factor(lines)}
+            "regional_factor": regional_factor(lines), "station_groups": station_groups(lines)}
 
 
 def main(path):
@@ -147,7 +167,8 @@ def compare(uncalibrated, calibrated, truth_json, override):
     import json
     runs = [summary(open(p, encoding="latin-1").read().splitlines()) for p in (uncalibrated, calibrated)]
     truth = json.load(open(truth_json))
-    runs.append(truth["figures"])
+    # the truth's run has no counts of its own to be calibrated to
+    runs.append(dict(truth["figures"], station_fit=None, regional_factor=None))
     constants = [{}, read_constants(override), truth["settings"]["constants"]]
 
     def cell(v, fmt):
@@ -168,6 +189,12 @@ def compare(uncalibrated, calibrated, truth_json, override):
         for r in runs))
     print("| count-weighted station error | %s |" % " | ".join(
         cell(100 * r["station_fit"]["error"] if r.get("station_fit") else None, "%.1f %%") for r in runs))
+    for name in sorted(runs[1].get("station_groups") or {}):
+        def group(r):
+            g = (r.get("station_groups") or {}).get(name)
+            return "%.0f of %.0f (factor %.2f)" % (g[0], g[1], g[1] / g[0]) if g and g[0] else "-"
+        print("| station group %s before group calibration, of its count | %s |" % (
+            name, " | ".join(group(r) for r in runs)))
     for access in ("walk", "kiss-and-ride", "park-and-ride", "all"):
         print("| project trips, %s | %s |" % (access, " | ".join(
             cell((r.get("project_by_access") or {}).get(access), "%.0f") for r in runs)))
