@@ -4,11 +4,13 @@ before trusting a forecast (calibration against the counts, person trips
 against the trip rates, access modes, trips against travellers, the
 project against the build), each with its range and its reason.
 
-    python3 check_report.py [--no-legs] REPORT.prn
+    python3 check_report.py [--no-legs] [--truth TRUTH.json] REPORT.prn
 
 Prints one line per check and ends with status 1 when any check fails.
 --no-legs: the run's skims carry no legs (the comma-separated skim form),
 so there are no route, station or trip-group loads to compare.
+--truth: the sample's hidden truth (examples/sample/truth/SIZE.json); the
+existing year's access shares by cars are compared with it.
 Figures are compared after each section's own rounding, so small
 differences of a few trips are allowed.  The zone-pair tables (".asc")
 are read from the project's OutputData folder beside the Reports folder."""
@@ -605,9 +607,8 @@ def zero_car_park_and_ride(plan, sec):
     for k, name in enumerate(("existing", "no-build", "build")):
         share = pnr[2 * k] / every[2 * k] if pnr and every and every[2 * k] > 0 else None
         plan.within(f"park-and-ride share of 0-car transit trips, {name}", share, 0.0, 0.05,
-                    "households without a car seldom park and ride",
-                    method="the model has no access constants without an on-board survey to calibrate them, "
-                    "and nothing else in its utilities depends on the cars a household owns")
+                    "households without a car seldom park and ride; the access constants calibrated on the "
+                    "on-board survey carry it")
 
 
 def read_asc(stem):
@@ -653,11 +654,30 @@ def project_within_build(plan, sec):
                 "trips on the project are build-year trips")
 
 
-def planner_checks(path, legs=True):
-    """The planner's checks of the report at path; returns the number failed."""
+def against_truth(plan, sec, truth_path):
+    """The calibrated existing year's access shares by cars of the household
+    against the hidden truth's, where the sample's truth is known."""
+    import json
+    import figures
+    truth = json.load(open(truth_path))["figures"]["access_shares_existing"]
+    shares = figures.access_shares(sec.get(11, []), 0)
+    for cars, want in sorted(truth.items()):
+        for access, w in sorted(want.items()):
+            got = shares.get(cars, {}).get(access)
+            plan.within(f"existing {access} share of {cars} households less the truth's",
+                        got - w if got is not None else None, -0.03, 0.03,
+                        "the constants calibrated on a survey of a tenth of the trips; the station-group "
+                        "calibration to the counts moves the shares a little more")
+
+
+def planner_checks(path, legs=True, truth=None):
+    """The planner's checks of the report at path; returns the number failed.
+    truth: the sample's hidden truth (examples/sample/truth/SIZE.json)."""
     lines = open(path, encoding="latin-1").read().splitlines()
     sec = sections(lines)
     plan = Planner()
+    if truth:
+        against_truth(plan, sec, truth)
     calibrated_existing(plan, lines, legs)
     person_trip_ratios(plan, lines)
     zero_car_park_and_ride(plan, sec.get(11, []))
@@ -676,7 +696,10 @@ if __name__ == "__main__":
     args = sys.argv[1:]
     legs = "--no-legs" not in args
     args = [a for a in args if a != "--no-legs"]
+    truth = None
+    if len(args) == 3 and args[0] == "--truth":
+        truth, args = args[1], args[2:]
     if len(args) != 1:
         sys.exit(__doc__)
     agree_status = main(args[0], legs)
-    sys.exit(1 if planner_checks(args[0], legs) or agree_status else 0)
+    sys.exit(1 if planner_checks(args[0], legs, truth) or agree_status else 0)

@@ -3,6 +3,7 @@
 
     python3 examples/sample/figures.py build/sample-project/Reports/*Results.prn
     python3 examples/sample/figures.py --keys build/sample-project/Reports/*Results.prn
+    python3 examples/sample/figures.py --compare UNCALIBRATED.prn CALIBRATED.prn TRUTH.json OVERRIDE.ctl
 
 Prints the linked transit trips of the three scenarios, the gain and the
 project's trips, the calibrated existing boardings against their target,
@@ -116,6 +117,76 @@ def section_11_row(sec, label):
         if in_all and line.startswith(label):
             return cr.numbers(line.split("|", 1)[1])[0::2]
     return None
+
+
+CARS = (("0 car", " 0 car H"), ("1 car", " 1 car H"), ("2+ car", " 2+ car "), ("all", " All car"))
+ACCESS = (("walk", "Walk Access"), ("kiss-and-ride", "KNR Access "), ("park-and-ride", "PNR Access "))
+
+
+def access_shares(s11, scenario=0):
+    """Access shares of the linked transit trips of a scenario (0 existing,
+    1 no-build, 2 build), by cars of the household."""
+    out = {}
+    for cars, label in CARS:
+        rows = [section_11_row(s11, "%s All Transit         %s" % (label, a)) for _, a in ACCESS]
+        if all(rows):
+            total = sum(r[scenario] for r in rows)
+            out[cars] = {name: (r[scenario] / total if total else None) for (name, _), r in zip(ACCESS, rows)}
+    return out
+
+
+def project_by_access(lines):
+    head = checks._line_at(lines, "AVG WEEKDAY ROUTE UTILIZATION ZONE BY (PRODUCTION-END)")
+    for line in lines[head:head + 40] if head is not None else []:
+        if line.startswith("GREEN&P") and "--" in line:
+            v = cr.numbers(line[line.index("  ", line.index("--")):])
+            return {"walk": v[9], "kiss-and-ride": v[10], "park-and-ride": v[11], "all": v[12]}
+    return None
+
+
+def station_fit(lines):
+    counts, model = checks._station_counts(lines), checks._station_table(lines)
+    pairs = [(model[s][4], c) for s, c in counts.items() if s in model]
+    if not pairs:
+        return None
+    return {"stations": len(pairs), "within": sum(1 for m, c in pairs if 0.5 * c <= m <= 2.0 * c),
+            "error": sum(abs(m - c) for m, c in pairs) / sum(c for _, c in pairs)}
+
+
+def regional_factor(lines):
+    m = cr.first_after(lines, "Station Group Boardings Prior to Adjustment", r"Regional calibration: +([\d.]+)")
+    return float(m.group(1)) if m else None
+
+
+def station_groups(lines):
+    """Each counted station group's existing boardings before the group
+    calibration (at the regional factor) and its count: name -> (model, count)."""
+    out = {}
+    head = next((i for i, l in enumerate(lines) if l.strip() == "Station Group Boardings Prior to Adjustment"), None)
+    if head is None:
+        return out
+    for line in lines[head:head + 30]:
+        m = re.match(r" *\d+-(\S+) *:(.*)", line)
+        if m:
+            v = m.group(2).split()
+            if v and v[-1] != "-":
+                groups = len(v) - 3
+                out[m.group(1)] = (float(v[groups]), float(v[-1]))
+        elif out:
+            break
+    return out
+
+
+def summary(lines):
+    """The figures that the README sets side by side, from one report."""
+    sec = cr.sections(lines)
+    s11 = sec.get(11, [])
+    total = cr.submode_totals(s11)
+    return {"access_shares_existing": access_shares(s11, 0), "access_shares_build": access_shares(s11, 2),
+            "linked_trips": {"existing": total[0], "no-build": total[1], "build": total[2], "project": total[-1]}
+            if total else None,
+            "project_by_access": project_by_access(lines), "station_fit": station_fit(lines),
+            "regional_factor": regional_factor(lines), "station_groups": station_groups(lines)}
 
 
 def project_of(report):
@@ -282,8 +353,60 @@ def main(path):
     line_speeds(path, lines)
 
 
+def read_constants(path):
+    """Access constants (kiss-and-ride, park-and-ride) of an override file."""
+    out = {}
+    if path and os.path.exists(path):
+        for line in open(path):
+            key, sep, value = line.strip().partition("=")
+            if sep and key[:4] in ("KKNR", "KPNR"):
+                out[key] = float(value)
+    return out
+
+
+def compare(uncalibrated, calibrated, truth_json, override):
+    """The README's side-by-side table: uncalibrated, calibrated and truth."""
+    import json
+    runs = [summary(open(p, encoding="latin-1").read().splitlines()) for p in (uncalibrated, calibrated)]
+    truth = json.load(open(truth_json))
+    # the truth's run has no counts of its own to be calibrated to
+    runs.append(dict(truth["figures"], station_fit=None, regional_factor=None))
+    constants = [{}, read_constants(override), truth["settings"]["constants"]]
+
+    def cell(v, fmt):
+        return fmt % v if v is not None else "-"
+    print("| figure | uncalibrated | calibrated | truth |")
+    print("| --- | ---: | ---: | ---: |")
+    for key in sorted(constants[2]):
+        print("| %s | %s |" % (key, " | ".join(cell(c.get(key, 0.0 if n == 0 else None), "%.3f")
+                                              for n, c in enumerate(constants))))
+    for cars in ("0 car", "1 car", "2+ car", "all"):
+        for access in ("walk", "kiss-and-ride", "park-and-ride"):
+            vals = [r["access_shares_existing"].get(cars, {}).get(access) for r in runs]
+            print("| existing %s share, %s households | %s |" % (access, cars, " | ".join(
+                cell(100 * v if v is not None else None, "%.1f %%") for v in vals)))
+    print("| regional factor | %s |" % " | ".join(cell(r.get("regional_factor"), "%.3f") for r in runs))
+    print("| counted stations within half to twice their count | %s |" % " | ".join(
+        "%d of %d" % (r["station_fit"]["within"], r["station_fit"]["stations"]) if r.get("station_fit") else "-"
+        for r in runs))
+    print("| count-weighted station error | %s |" % " | ".join(
+        cell(100 * r["station_fit"]["error"] if r.get("station_fit") else None, "%.1f %%") for r in runs))
+    for name in sorted(runs[1].get("station_groups") or {}):
+        def group(r):
+            g = (r.get("station_groups") or {}).get(name)
+            return "%.0f of %.0f (factor %.2f)" % (g[0], g[1], g[1] / g[0]) if g and g[0] else "-"
+        print("| station group %s before group calibration, of its count | %s |" % (
+            name, " | ".join(group(r) for r in runs)))
+    for access in ("walk", "kiss-and-ride", "park-and-ride", "all"):
+        print("| project trips, %s | %s |" % (access, " | ".join(
+            cell((r.get("project_by_access") or {}).get(access), "%.0f") for r in runs)))
+
+
 if __name__ == "__main__":
     args = sys.argv[1:]
+    if len(args) == 5 and args[0] == "--compare":
+        compare(*args[1:])
+        sys.exit(0)
     run = keyed if args[:1] == ["--keys"] else main
     args = args[1:] if run is keyed else args
     if len(args) != 1:

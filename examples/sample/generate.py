@@ -18,11 +18,13 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import calibrate       # noqa: E402
 import census          # noqa: E402
 import controls        # noqa: E402
 import inputs          # noqa: E402
 import parameters      # noqa: E402
 import transit         # noqa: E402
+import truth           # noqa: E402
 from region import Region   # noqa: E402
 
 PROJECT_FOLDERS = ["Inputs", "Logfiles", "GTFOutput", "GTFOutput/PK_TR_EXST", "GTFOutput/OP_TR_EXST",
@@ -104,8 +106,12 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     stations = inputs.stations_of(network)
     # the counts draw their errors from their own stream, so the region stays as it was
     count_rng = random.Random(seed + 1)
-    observed = inputs.OBSERVED_ROUTE_BOARDINGS[size]
-    inputs.set_station_counts(stations, inputs.OBSERVED_STATION_BOARDINGS[size], count_rng)
+    # what is observed comes from the hidden truth (truth.py), which the
+    # project does not hold: its boardings, counted here, and its survey
+    observed_truth = truth.load(size)
+    observed = observed_truth["routes"]
+    inputs.set_station_counts(stations, observed_truth["stations"], count_rng)
+    truth.write_project_survey(inp + calibrate.SURVEY_FILE, size)
     inputs.write_station_layer(inp + "TARVOStations", stations)
     key_zones = inputs.write_district_table(inp + "TR_District", region, special_zones)
     inputs.write_auto_skim(inp + "TARVO_PATH_Auto_Skim.csv", region)

@@ -185,40 +185,13 @@ def write_fares(path):
             f.write(line + "\r\n")
 
 
-# The region's observed weekday boardings by route and by station.  The
-# sample is a synthetic region without counts of its own, so its "observed"
-# boardings are those its own model carries in the existing year at the
-# regional factor, before any station-group calibration, rounded
-# (examples/sample/observed.py takes them from a run); each size is a region
-# of its own.  Every count the project holds comes from this one set (route
+# The region's observed weekday boardings by route and by station come from
+# the hidden truth (truth.py and truth/SIZE.json), which the project does not
+# hold.  Every count the project holds comes from this one set (route
 # counts, station counts, and through them the station-group counts and the
 # boarding target), each with its own counting error, so that the counts
 # agree with each other as real counts do: within a few per cent, never
 # exactly.
-OBSERVED_ROUTE_BOARDINGS = {
-    "full": {"BLUE": 29620, "GOLD": 12940,
-             "101": 2970, "102": 2730, "103": 5630, "104": 5510, "105": 3160, "106": 2200,
-             "107": 1720, "108": 2100, "109": 3880, "110": 1370, "111": 3000,
-             "112": 1960, "113": 2420, "114": 5210, "115": 4440, "116": 2730, "117": 3220},
-    "small": {"BLUE": 6730, "GOLD": 2970,
-              "101": 1910, "102": 1080, "103": 990, "104": 1150, "105": 1090, "106": 780,
-              "107": 970, "108": 370, "109": 960, "110": 310, "111": 700,
-              "112": 420, "113": 680, "114": 1520, "115": 1550, "116": 730, "117": 790},
-}
-OBSERVED_STATION_BOARDINGS = {
-    "full": {"BL01": 3690, "BL02": 240, "BL03": 140, "BL04": 280, "BL05": 70, "BL06": 510, "BL07": 100,
-             "BL08": 920, "BL09": 170, "BL10": 900, "BL11": 1740, "BL12": 2180, "CBD": 8940, "BL14": 1580,
-             "BL15": 2000, "BL16": 850, "BL17": 130, "BL18": 880, "BL19": 200, "BL20": 450, "BL21": 480,
-             "BL22": 1270, "BL23": 140, "BL24": 5050,
-             "GD02": 2130, "GD03": 700, "GD04": 1010, "GD05": 540, "GD06": 490, "GD07": 430, "GD08": 230,
-             "GD09": 270, "GD10": 700, "GD11": 190, "GD12": 190, "GD13": 300, "GD14": 380, "GD15": 2120},
-    "small": {"BL01": 790, "BL02": 10, "BL03": 30, "BL04": 20, "BL05": 0, "BL06": 70, "BL07": 130,
-              "BL08": 220, "BL09": 120, "BL10": 130, "BL11": 430, "BL12": 410, "CBD": 1770, "BL14": 460,
-              "BL15": 260, "BL16": 60, "BL17": 40, "BL18": 260, "BL19": 50, "BL20": 60, "BL21": 40,
-              "BL22": 560, "BL23": 90, "BL24": 1480,
-              "GD02": 190, "GD03": 360, "GD04": 180, "GD05": 120, "GD06": 100, "GD07": 100, "GD08": 90,
-              "GD09": 70, "GD10": 270, "GD11": 40, "GD12": 70, "GD13": 50, "GD14": 60, "GD15": 530},
-}
 COUNT_ERROR = 0.04            # relative error of one route or station count
 
 

@@ -32,6 +32,16 @@ void prepare_mode_choice(ChoiceResults& ch, const ControlSettings& c) {
   ch.nontransit = make_nontransit_params(c);
   ch.measures = make_measure_params(c);
   ch.transit_params = make_transit_params(c);
+  // The mode constants start from the control file's; a calibration run
+  // moves them from pass to pass.
+  for (Purpose p : each<Purpose>(1, 4))
+    for (Own o : each<Own>(1, 4)) {
+      ch.K.KWLK(p, o) = static_cast<float>(c.KWLK(p, o));
+      ch.K.KKNR(p, o) = static_cast<float>(c.KKNR(p, o));
+      ch.K.KPNR(p, o) = static_cast<float>(c.KPNR(p, o));
+      ch.K.KAUTO(p, o) = static_cast<float>(c.KAUTO(p, o));
+      ch.K.KWALKMODE(p, o) = static_cast<float>(c.KWALKMODE(p, o));
+    }
   ch.transit.reset();
   ch.intrips.reset();
   ch.keys.reset(std::max(1, c.NCITY));

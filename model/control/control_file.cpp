@@ -275,6 +275,17 @@ Rule purpose_rule(std::string_view name, Fixed<double, Purpose, 1, 3> ControlSet
             return Took::Taken;
           }};
 }
+// "NAME(p,o)" into a mode-constant table, purpose and ownership 1..3.
+Rule mode_constant_rule(std::string_view name, Fixed2<double, Purpose, 1, 4, Own, 1, 4> ControlSettings::*member) {
+  return {name, false, [name, member](Ctx& x) {
+            auto ix = paren_indices(x.line.KEY, name.size(), 2);
+            if (!ix) return Took::Skipped;
+            const int p = (*ix)[0], o = (*ix)[1];
+            if (p < 1 || p > 3 || o < 1 || o > 3) return Took::Skipped;
+            (x.c.*member)(Purpose{static_cast<std::int16_t>(p)}, Own{static_cast<std::int16_t>(o)}) = x.real();
+            return Took::Taken;
+          }};
+}
 Rule bias_rule(std::string_view name, Bias3 ControlSettings::*member) {
   return {name, false, [name, member](Ctx& x) {
             auto ix = bias_indices(x.line.KEY, name.size());
@@ -381,6 +392,13 @@ const std::vector<Rule>& pass1_rules() {
                  }});
     r.push_back(text_rule("DEBUGTAZI", &ControlSettings::DEBUGTAZI, 12, false));
     r.push_back(text_rule("DEBUGTAZJ", &ControlSettings::DEBUGTAZJ, 12, false));
+    // The stored mode constants of a calibration run, "KKNR(1,2)=-0.35";
+    // after KPNRADDMINADJ, which begins like KPNR.
+    r.push_back(mode_constant_rule("KWLK", &ControlSettings::KWLK));
+    r.push_back(mode_constant_rule("KKNR", &ControlSettings::KKNR));
+    r.push_back(mode_constant_rule("KPNR", &ControlSettings::KPNR));
+    r.push_back(mode_constant_rule("KAUTO", &ControlSettings::KAUTO));
+    r.push_back(mode_constant_rule("KWALKMODE", &ControlSettings::KWALKMODE));
     return r;
   }();
   return rules;

@@ -52,6 +52,11 @@ struct ControlSettings {
   Bias3 RAWBUSBIAS;  // (purpose, ownership, access), minutes
   Bias3 RAWFGBBIAS;
   Fixed2<double, int, 1, 3, int, 1, 3> KPNRMIN;  // minimum PNR constants; KPNRADDMINADJij adds
+  // Mode constants by purpose and ownership as a calibration run left them
+  // (KWLK, KKNR, KPNR, KAUTO, KWALKMODE keys, "(p,o)" with p, o = 1..3): the
+  // walk, kiss-and-ride and park-and-ride access constants, the auto and the
+  // walk-mode constant. 0 unless given.
+  Fixed2<double, Purpose, 1, 4, Own, 1, 4> KWLK{}, KKNR{}, KPNR{}, KAUTO{}, KWALKMODE{};
   double PNRCIRCTRANTIMEFACTOR = -99.0, PNRCIRCPNRTIMEFACTOR = -99.0, PNRCIRCPNRTIMECONSTANT = -99.0;
   double CIRCUITYMATTERSFACTOR = 1.0, CIRCUITYMINIMUM = -99.0, CIRCUITYTHRESHOLD = -99.0,
          CIRCUITYAUTOTIMEFACTOR = 1.0;

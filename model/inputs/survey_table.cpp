@@ -5,6 +5,7 @@
 
 #include "model/inputs/columns.h"
 #include "model/inputs/input_lines.h"
+#include "model/output/rollup.h"
 
 namespace tarvo::model {
 
@@ -237,6 +238,9 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
             }
           }
     }
+    // The totals the mode-share analysis compares: all paths, access modes,
+    // car classes and purposes of the scenario.
+    roll_up_survey(survey, city);
   }
   // The all-scenario slot.
   if (s.application_type != 0 && slots <= kMaxScenarios) {

@@ -102,6 +102,13 @@ void roll_up_block(float* base, const ClassBlock& b) {
         }
 }
 
+void roll_up_survey(SurveyInputs& survey, int k) {
+  roll_scenario_table(survey.SURVEYTRIPDATA, k);
+  roll_scenario_table(survey.SURVEYROWSUM, k);
+  roll_scenario_table(survey.SURVEYCOLSUM, k);
+  roll_scenario_table(survey.SURVEYTOTSUM, k);
+}
+
 void roll_up_totals(MODELCOMMON& mc, Scenario ks) {
   const int k = number(ks);
   LoadTables& L = mc.loads;

@@ -26,5 +26,10 @@ void roll_up_block(float* base, const ClassBlock& b);
 
 // Every table of scenario k; the project tables only in the build scenario.
 void roll_up_totals(MODELCOMMON& mc, Scenario k);
+// The survey tables of scenario k, once its survey is read: the survey gives
+// purposes, paths, access modes and car classes 1..3, and the mode-share
+// analysis compares its totals (all transit, all access) with the model's.
+struct SurveyInputs;
+void roll_up_survey(SurveyInputs& survey, int k);
 
 }  // namespace tarvo::model

@@ -63,6 +63,22 @@ TEST(ControlFile, ValueFormsAndDerivedDefaults) {
          EXPECT_DOUBLE_EQ(c.KPNRMIN(1, 1), 110.0);
          EXPECT_DOUBLE_EQ(c.KPNRMIN(2, 1), 70.0);
        }},
+      // The mode constants of a calibration run, entered by purpose and cars;
+      // KPNRADDMINADJ, which begins like KPNR, keeps its own key, and a
+      // purpose or car class outside 1..3 is skipped.
+      {"KKNR(1,2)=-0.35\nKPNR(3,1)=-1.2\nKAUTO(2,3)=0.4\nKWALKMODE(1,1)=0.1\nKWLK(2,2)=0.05\n"
+       "KPNRADDMINADJ11=5\nKKNR(4,1)=9\nKKNR(1,0)=9\n",
+       [](const ControlSettings& c) {
+         EXPECT_DOUBLE_EQ(c.KKNR(Purpose::HBW, Own::One), -0.35);
+         EXPECT_DOUBLE_EQ(c.KPNR(Purpose::NHB, Own::Zero), -1.2);
+         EXPECT_DOUBLE_EQ(c.KAUTO(Purpose::HBO, Own::TwoPlus), 0.4);
+         EXPECT_DOUBLE_EQ(c.KWALKMODE(Purpose::HBW, Own::Zero), 0.1);
+         EXPECT_DOUBLE_EQ(c.KWLK(Purpose::HBO, Own::One), 0.05);
+         EXPECT_DOUBLE_EQ(c.KPNRMIN(1, 1), 105.0);
+         EXPECT_DOUBLE_EQ(c.KPNR(Purpose::HBW, Own::Zero), 0.0);
+         EXPECT_DOUBLE_EQ(c.KKNR(Purpose::HBW, Own::Zero), 0.0);
+         EXPECT_DOUBLE_EQ(c.KKNR(Purpose::HBW, Own::All), 0.0);
+       }},
       // The factor key begins like the boundary key and must not set it.
       {"AUTOTOOVTTTIMEFACT=3\n",
        [](const ControlSettings& c) {

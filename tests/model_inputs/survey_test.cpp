@@ -78,6 +78,13 @@ TEST(SurveyTable, DistrictPairsUnknownZonesAndStops) {
     row += f.survey.SURVEYROWSUM(Scenario::Existing, Purpose::HBW, Path::FGO, static_cast<Access>(a), Own::Zero,
                                  District{2});
   EXPECT_FLOAT_EQ(row, 15.0f);
+  // The totals the mode-share analysis compares with the model's: all access
+  // modes, all transit, all car classes and purposes.
+  const auto& tot = f.survey.SURVEYTOTSUM;
+  EXPECT_FLOAT_EQ(tot(Scenario::Existing, Purpose::HBW, Path::FGO, Access::All, Own::Zero), 20.0f);
+  EXPECT_FLOAT_EQ(tot(Scenario::Existing, Purpose::All, Path::AllTransit, Access::Walk, Own::All), 15.0f);
+  EXPECT_FLOAT_EQ(tot(Scenario::Existing, Purpose::All, Path::AllTransit, Access::All, Own::All), 20.0f);
+  EXPECT_FLOAT_EQ(tot(Scenario::Existing, Purpose::HBW, Path::BUS, Access::All, Own::Zero), 0.0f);
   // One warning per unknown key, however often it recurs.
   int warnings = 0;
   for (const auto& l : f.cap.report) warnings += l.find("Survey iZone 999999999999") != std::string::npos;

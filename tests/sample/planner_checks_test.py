@@ -3,9 +3,11 @@
 project made here: each check passes a sound figure and fails the fault it
 is there for (stations off their counts, a walkable station without
 walkers, person trips of the editor's default rates, census jobs piled
-downtown)."""
+downtown, households without a car parking and riding, access shares off
+the sample's hidden truth)."""
 import contextlib
 import io
+import json
 import os
 import shutil
 import sys
@@ -49,6 +51,26 @@ def jobs(rows):
     for name, census, agency in rows:
         out.append("%-8s %8d %8d %8d %8d %8d %8d %8d" % (name, 1000, census, 1000, 1000, 1000, 1000, agency))
     return out + ["Total      762669   780148  1759996  2212871  2394023  2394023   780141"]
+
+
+def section_11(trips):
+    """All-purpose rows of section 11: trips[(cars label, access label)] =
+    (existing, no-build, build), each printed with its (empty) survey column."""
+    out = ["Purpose All Purposes"]
+    for (cars, access), values in trips.items():
+        out.append("%s All Transit         %-11s |" % (cars, access) + "".join("%8d%8d" % (v, 0) for v in values))
+    return out
+
+
+def access_trips(shares):
+    """Section 11 rows whose existing trips have the given access shares by cars."""
+    trips = {}
+    for cars in (" 0 car H", " 1 car H", " 2+ car ", " All car"):
+        for access, label in (("walk", "Walk Access"), ("kiss-and-ride", "KNR Access"), ("park-and-ride", "PNR Access")):
+            n = 1000 * shares[access]
+            trips[(cars, label)] = (n, n, n)
+        trips[(cars, "All Access")] = (1000, 1000, 1000)
+    return trips
 
 
 def results(check, lines, *extra):
@@ -138,6 +160,26 @@ def main():
                                                          (" 3-N Inn", 400, 1000)])) == (1, 1)
     assert results(checks.census_jobs_by_district, jobs([(" 1-Downt", 147684, 130207), (" 2-E Inn", 632064, 649900),
                                                          (" 3-N Inn", 400, 1000)])) == (1, 0)
+    # Households without a car parking and riding on 30 % of their trips fail
+    # in all three scenarios (a check, not a note); 2 % passes.
+    typical = {"walk": 0.85, "kiss-and-ride": 0.13, "park-and-ride": 0.02}
+    assert results(check_report.zero_car_park_and_ride,
+                   section_11(access_trips({"walk": 0.4, "kiss-and-ride": 0.3, "park-and-ride": 0.3}))) == (3, 3)
+    assert results(check_report.zero_car_park_and_ride, section_11(access_trips(typical))) == (3, 0)
+
+    # Access shares against the truth: 3 points off in every car class fails
+    # the kiss-and-ride and walk shares of each; the truth's own passes.
+    folder = tempfile.mkdtemp(prefix="planner_checks_")
+    try:
+        truth = os.path.join(folder, "truth.json")
+        with open(truth, "w") as f:
+            json.dump({"figures": {"access_shares_existing": {c: typical for c in ("0 car", "1 car", "2+ car", "all")}}},
+                      f)
+        off = {"walk": 0.81, "kiss-and-ride": 0.17, "park-and-ride": 0.02}
+        assert results(check_report.against_truth, {11: section_11(access_trips(off))}, truth) == (12, 8)
+        assert results(check_report.against_truth, {11: section_11(access_trips(typical))}, truth) == (12, 0)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
     print("ok")
 
 
