@@ -5,7 +5,7 @@
 
 #include "model/inputs/columns.h"
 #include "model/inputs/input_lines.h"
-#include "model/output/rollup.h"
+#include "model/summaries/class_rollup.h"
 
 namespace tarvo::model {
 
@@ -240,7 +240,10 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
     }
     // The totals the mode-share analysis compares: all paths, access modes,
     // car classes and purposes of the scenario.
-    roll_up_survey(survey, city);
+    roll_scenario_table(survey.SURVEYTRIPDATA, city);
+    roll_scenario_table(survey.SURVEYROWSUM, city);
+    roll_scenario_table(survey.SURVEYCOLSUM, city);
+    roll_scenario_table(survey.SURVEYTOTSUM, city);
   }
   // The all-scenario slot.
   if (s.application_type != 0 && slots <= kMaxScenarios) {

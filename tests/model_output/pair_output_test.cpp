@@ -8,6 +8,7 @@
 
 #include "model/inputs/special_markets.h"
 #include "model/output/rollup.h"
+#include "model/summaries/class_rollup.h"
 #include "model/pair/special_market_pair.h"
 #include "tests/model_output/output_fixture.h"
 #include "tests/support/test_files.h"
