@@ -104,6 +104,7 @@ def keyed(path):
         if mph:
             keep("speed-" + short.lower().replace(" ", "-"), "%.1f" % mph)
     check_counts(project)
+    keep_comparison(path, project)
     for key in sorted(KEYED):
         print("%s: %s" % (key, KEYED[key]))
 
@@ -364,8 +365,9 @@ def read_constants(path):
     return out
 
 
-def compare(uncalibrated, calibrated, truth_json, override):
-    """The README's side-by-side table: uncalibrated, calibrated and truth."""
+def compare_rows(uncalibrated, calibrated, truth_json, override):
+    """The side-by-side figures of the uncalibrated run, the calibrated run
+    and the truth: (key, label, three cells)."""
     import json
     runs = [summary(open(p, encoding="latin-1").read().splitlines()) for p in (uncalibrated, calibrated)]
     truth = json.load(open(truth_json))
@@ -375,31 +377,61 @@ def compare(uncalibrated, calibrated, truth_json, override):
 
     def cell(v, fmt):
         return fmt % v if v is not None else "-"
-    print("| figure | uncalibrated | calibrated | truth |")
-    print("| --- | ---: | ---: | ---: |")
+    rows = []
     for key in sorted(constants[2]):
-        print("| %s | %s |" % (key, " | ".join(cell(c.get(key, 0.0 if n == 0 else None), "%.3f")
-                                              for n, c in enumerate(constants))))
+        rows.append((key.lower().replace("(", "-").replace(",", "-").rstrip(")"), key,
+                     [cell(c.get(key, 0.0 if n == 0 else None), "%.3f") for n, c in enumerate(constants)]))
     for cars in ("0 car", "1 car", "2+ car", "all"):
         for access in ("walk", "kiss-and-ride", "park-and-ride"):
             vals = [r["access_shares_existing"].get(cars, {}).get(access) for r in runs]
-            print("| existing %s share, %s households | %s |" % (access, cars, " | ".join(
-                cell(100 * v if v is not None else None, "%.1f %%") for v in vals)))
-    print("| regional factor | %s |" % " | ".join(cell(r.get("regional_factor"), "%.3f") for r in runs))
-    print("| counted stations within half to twice their count | %s |" % " | ".join(
-        "%d of %d" % (r["station_fit"]["within"], r["station_fit"]["stations"]) if r.get("station_fit") else "-"
-        for r in runs))
-    print("| count-weighted station error | %s |" % " | ".join(
-        cell(100 * r["station_fit"]["error"] if r.get("station_fit") else None, "%.1f %%") for r in runs))
+            rows.append(("share-%s-%s" % (access, cars.replace(" car", "car").replace("+", "plus")),
+                         "existing %s share, %s households" % (access, cars),
+                         [cell(100 * v if v is not None else None, "%.1f %%") for v in vals]))
+    rows.append(("regional-factor", "regional factor", [cell(r.get("regional_factor"), "%.3f") for r in runs]))
+    rows.append(("stations-within", "counted stations within half to twice their count",
+                 ["%d of %d" % (r["station_fit"]["within"], r["station_fit"]["stations"]) if r.get("station_fit")
+                  else "-" for r in runs]))
+    rows.append(("station-error", "count-weighted station error",
+                 [cell(100 * r["station_fit"]["error"] if r.get("station_fit") else None, "%.1f %%") for r in runs]))
     for name in sorted(runs[1].get("station_groups") or {}):
         def group(r):
             g = (r.get("station_groups") or {}).get(name)
             return "%.0f of %.0f (factor %.2f)" % (g[0], g[1], g[1] / g[0]) if g and g[0] else "-"
-        print("| station group %s before group calibration, of its count | %s |" % (
-            name, " | ".join(group(r) for r in runs)))
+        rows.append(("group-" + name.lower(), "station group %s before group calibration, of its count" % name,
+                     [group(r) for r in runs]))
     for access in ("walk", "kiss-and-ride", "park-and-ride", "all"):
-        print("| project trips, %s | %s |" % (access, " | ".join(
-            cell((r.get("project_by_access") or {}).get(access), "%.0f") for r in runs)))
+        rows.append(("project-" + access, "project trips, %s" % access,
+                     [cell((r.get("project_by_access") or {}).get(access), "%.0f") for r in runs]))
+    return rows
+
+
+def compare(uncalibrated, calibrated, truth_json, override):
+    """The side-by-side table: uncalibrated, calibrated and truth."""
+    print("| figure | uncalibrated | calibrated | truth |")
+    print("| --- | ---: | ---: | ---: |")
+    for _, label, cells in compare_rows(uncalibrated, calibrated, truth_json, override):
+        print("| %s | %s |" % (label, " | ".join(cells)))
+
+
+def keep_comparison(path, project):
+    """The side-by-side figures as keys "cmp-ROW-COLUMN", when the project
+    holds its uncalibrated run and its calibrated constants and the sample's
+    truth of its size is at hand."""
+    uncalibrated = os.path.join(project, "Scratch", "Uncalibrated-Results.prn")
+    override = os.path.join(project, "Inputs", "TARVOOverride.ctl")
+    truths = [os.path.join(os.path.dirname(os.path.abspath(__file__)), "truth", size + ".json")
+              for size in ("full", "small")]
+    if not (os.path.exists(uncalibrated) and os.path.exists(override)):
+        return
+    import json
+    stations = len(checks._station_counts(open(path, encoding="latin-1").read().splitlines()))
+    for truth in truths:
+        # the truth whose counted stations are the project's
+        if os.path.exists(truth) and len(json.load(open(truth))["stations"]) == stations:
+            for key, _, cells in compare_rows(uncalibrated, path, truth, override):
+                for column, value in zip(("uncalibrated", "calibrated", "truth"), cells):
+                    keep("cmp-%s-%s" % (key, column), value)
+            return
 
 
 if __name__ == "__main__":
