@@ -50,6 +50,50 @@ void pro_layout_tail(Script& s) {
   s("aprx.saveACopy(NewAprxFilename)")("del aprx");
 }
 
+// The ArcMap branch of the station maps: open the template, zoom to the
+// stations in use, save a copy (the map's name first when it has one).
+std::string arcmap_station_script(const std::string& P, const std::string& templ, const std::string& title,
+                                  const std::string& copy) {
+  Script s;
+  s("import arcpy");
+  s("mxd = arcpy.mapping.MapDocument(" + python_literal(P + templ, true) + ")");
+  s("df = arcpy.mapping.ListDataFrames(mxd, \"*\")[0]");
+  if (!title.empty()) s("df.name=" + python_literal(title, false));
+  s("#stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)");
+  s("stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)[0]");
+  s("arcpy.SelectLayerByAttribute_management(stops,\"NEW_SELECTION\",'\"TARVOTYPE\" > 0')");
+  s("df.extent = stops.getSelectedExtent(True)");
+  s("df.scale *= 0.8");
+  s("arcpy.RefreshActiveView()");
+  s("arcpy.SelectLayerByAttribute_management(stops,\"CLEAR_SELECTION\")");
+  s("arcpy.RefreshActiveView()");
+  s("mxd.saveACopy(" + python_literal(P + copy, true) + ")");
+  s("del mxd");
+  return s.str();
+}
+
+// The head of an ArcGIS Pro station map script: the template's and the
+// project's folders, up to the names of the new project's map.
+void pro_station_head(Script& s, const std::string& menu_folder, const std::string& P, const std::string& aprx,
+                      const std::string& layout, const std::string& map, const std::string& zone_layer,
+                      const std::string& new_aprx) {
+  s("import arcpy")("#parameters")(
+      "#TemplateDirectory is for the aprx, TemplateDirectory2 is for the shape files in the template");
+  s("TemplateDirectory=" + python_literal(menu_folder + "\\DataTemplates", true));
+  s("TemplateDirectory2=" + python_literal(menu_folder.substr(0, 2) + kTemplateDataFolder, true));
+  s("TemplateAprxFilename=TemplateDirectory+r\"\\" + aprx + "\"");
+  s("TemplateInputDirectory=TemplateDirectory2+r\"\\Inputs\"");
+  s("TemplateOutputDirectory=TemplateDirectory2+r\"\\OutputData\"");
+  s("TemplateDistrictsDirectory=TemplateDirectory2+r\"\\DISTRICTS\"");
+  s("TemplateMapLayoutName=\"" + layout + "\"")("TemplateMapName=\"" + map + "\"")(
+      "TemplateStationLayerName=\"TARVOStations\"")("TemplateZoneLayerName=\"" + zone_layer + "\"");
+  s("NewDirectory=" + python_literal(without_closing_separator(P), true));
+  s("NewInputDirectory=NewDirectory+r\"\\Inputs\"");
+  s("NewOutputDirectory=NewDirectory+r\"\\OutputData\"");
+  s("NewDistrictsDirectory=NewDirectory+r\"\\Districts\"");
+  s("NewAprxFilename=NewDirectory+r\"\\Scratch\\" + new_aprx + "\"");
+}
+
 }  // namespace
 
 std::string python_literal(std::string_view text, bool raw) {
@@ -149,38 +193,9 @@ std::string benefit_map_script(int gis_kind, const BenefitScriptInputs& in) {
 std::string time_trip_map_script(int gis_kind, const TimeTripScriptInputs& in) {
   const std::string& P = in.project_folder;
   Script s;
-  if (gis_kind == kGisArcMap) {
-    s("import arcpy");
-    s("mxd = arcpy.mapping.MapDocument(" + python_literal(P + "TimeTripsTemplate.mxd", true) + ")");
-    s("df = arcpy.mapping.ListDataFrames(mxd, \"*\")[0]");
-    s("df.name=" + python_literal(in.title, false));
-    s("#stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)");
-    s("stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)[0]");
-    s("arcpy.SelectLayerByAttribute_management(stops,\"NEW_SELECTION\",'\"TARVOTYPE\" > 0')");
-    s("df.extent = stops.getSelectedExtent(True)");
-    s("df.scale *= 0.8");
-    s("arcpy.RefreshActiveView()");
-    s("arcpy.SelectLayerByAttribute_management(stops,\"CLEAR_SELECTION\")");
-    s("arcpy.RefreshActiveView()");
-    s("mxd.saveACopy(" + python_literal(P + "TimeTrips.mxd", true) + ")");
-    s("del mxd");
-    return s.str();
-  }
-  s("import arcpy")("#parameters")(
-      "#TemplateDirectory is for the aprx, TemplateDirectory2 is for the shape files in the template");
-  s("TemplateDirectory=" + python_literal(in.menu_folder + "\\DataTemplates", true));
-  s("TemplateDirectory2=" + python_literal(in.menu_folder.substr(0, 2) + kTemplateDataFolder, true));
-  s("TemplateAprxFilename=TemplateDirectory+r\"\\ArcGISProTimeTrip.aprx\"");
-  s("TemplateInputDirectory=TemplateDirectory2+r\"\\Inputs\"");
-  s("TemplateOutputDirectory=TemplateDirectory2+r\"\\OutputData\"");
-  s("TemplateDistrictsDirectory=TemplateDirectory2+r\"\\DISTRICTS\"");
-  s("TemplateMapLayoutName=\"TimeTripsTemplate\"")("TemplateMapName=\"xxxTrips to yyyLocation\"")(
-      "TemplateStationLayerName=\"TARVOStations\"")("TemplateZoneLayerName=\"DistrictMap\"");
-  s("NewDirectory=" + python_literal(without_closing_separator(P), true));
-  s("NewInputDirectory=NewDirectory+r\"\\Inputs\"");
-  s("NewOutputDirectory=NewDirectory+r\"\\OutputData\"");
-  s("NewDistrictsDirectory=NewDirectory+r\"\\Districts\"");
-  s("NewAprxFilename=NewDirectory+r\"\\Scratch\\ArcGISProTimeTrip.aprx\"");
+  if (gis_kind == kGisArcMap) return arcmap_station_script(P, "TimeTripsTemplate.mxd", in.title, "TimeTrips.mxd");
+  pro_station_head(s, in.menu_folder, P, "ArcGISProTimeTrip.aprx", "TimeTripsTemplate", "xxxTrips to yyyLocation",
+                   "DistrictMap", "ArcGISProTimeTrip.aprx");
   s("NewMapName=\"submode Trips to place Location\"");
   s("NewMapName=" + python_literal(in.title, false));
   s("NewLayoutName=\"Time and Trips\"")("NewMapFrameName=\"Time and Trips\"")("NewLayoutName=\"Time and Trips\"");
@@ -203,37 +218,9 @@ std::string time_trip_map_script(int gis_kind, const TimeTripScriptInputs& in) {
 std::string district_map_script(int gis_kind, const DistrictScriptInputs& in) {
   const std::string& P = in.project_folder;
   Script s;
-  if (gis_kind == kGisArcMap) {
-    s("import arcpy");
-    s("mxd = arcpy.mapping.MapDocument(" + python_literal(P + "DistrictTemplate.mxd", true) + ")");
-    s("df = arcpy.mapping.ListDataFrames(mxd, \"*\")[0]");
-    s("#stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)");
-    s("stops=arcpy.mapping.ListLayers(mxd, \"TARVOStations\", data_frame=df)[0]");
-    s("arcpy.SelectLayerByAttribute_management(stops,\"NEW_SELECTION\",'\"TARVOTYPE\" > 0')");
-    s("df.extent = stops.getSelectedExtent(True)");
-    s("df.scale *= 0.8");
-    s("arcpy.RefreshActiveView()");
-    s("arcpy.SelectLayerByAttribute_management(stops,\"CLEAR_SELECTION\")");
-    s("arcpy.RefreshActiveView()");
-    s("mxd.saveACopy(" + python_literal(P + "District.mxd", true) + ")");
-    s("del mxd");
-    return s.str();
-  }
-  s("import arcpy")("#parameters")(
-      "#TemplateDirectory is for the aprx, TemplateDirectory2 is for the shape files in the template");
-  s("TemplateDirectory=" + python_literal(in.menu_folder + "\\DataTemplates", true));
-  s("TemplateDirectory2=" + python_literal(in.menu_folder.substr(0, 2) + kTemplateDataFolder, true));
-  s("TemplateAprxFilename=TemplateDirectory+r\"\\ArcGISProDistricts.aprx\"");
-  s("TemplateInputDirectory=TemplateDirectory2+r\"\\Inputs\"");
-  s("TemplateOutputDirectory=TemplateDirectory2+r\"\\OutputData\"");
-  s("TemplateDistrictsDirectory=TemplateDirectory2+r\"\\DISTRICTS\"");
-  s("TemplateMapLayoutName=\"DistrictHold\"")("TemplateMapName=\"TARVO District Editor Template\"")(
-      "TemplateStationLayerName=\"TARVOStations\"")("TemplateZoneLayerName=\"AC_DistrictZone\"");
-  s("NewDirectory=" + python_literal(without_closing_separator(P), true));
-  s("NewInputDirectory=NewDirectory+r\"\\Inputs\"");
-  s("NewOutputDirectory=NewDirectory+r\"\\OutputData\"");
-  s("NewDistrictsDirectory=NewDirectory+r\"\\Districts\"");
-  s("NewAprxFilename=NewDirectory+r\"\\Scratch\\ArcGISProDistrict.aprx\"");
+  if (gis_kind == kGisArcMap) return arcmap_station_script(P, "DistrictTemplate.mxd", "", "District.mxd");
+  pro_station_head(s, in.menu_folder, P, "ArcGISProDistricts.aprx", "DistrictHold",
+                   "TARVO District Editor Template", "AC_DistrictZone", "ArcGISProDistrict.aprx");
   s("NewMapName=\"TARVO District Editor\"")("NewLayoutName=\"Districts and Stations\"")(
       "NewMapFrameName=\"Districts and Zones\"");
   s("#Open aprx and update file locations");
