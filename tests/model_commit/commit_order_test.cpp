@@ -80,9 +80,15 @@ TEST(CommitOrder, AKilledCommitLeavesNoReportBesideTablesItDidNotWrite) {
     const std::string left = read(report);
     // Old tables with the old report, or no report, or the new report over
     // all the new tables.
-    if (fresh > 0) EXPECT_NE(left, "old report") << "killed after " << k << " renames";
-    if (left == "new report") EXPECT_EQ(fresh, static_cast<int>(tables.size())) << "killed after " << k << " renames";
-    if (code == 0) EXPECT_EQ(left, "new report");
+    if (fresh > 0) {
+      EXPECT_NE(left, "old report") << "killed after " << k << " renames";
+    }
+    if (left == "new report") {
+      EXPECT_EQ(fresh, static_cast<int>(tables.size())) << "killed after " << k << " renames";
+    }
+    if (code == 0) {
+      EXPECT_EQ(left, "new report");
+    }
   }
   EXPECT_EQ(killed, static_cast<int>(tables.size()) + 1) << "the renames were not the test's own";
   fs::remove_all(dir);
