@@ -410,8 +410,9 @@ inline int run_table(const Program& prog, const std::string& tag) {
           EXPECT_TRUE(contains_nocase(tail, "line") || contains_nocase(tail, "record"))
               << where << ": the log's end names no line or record\n" << tail;
         }
-        if (!also.empty())
+        if (!also.empty()) {
           EXPECT_TRUE(contains(tail, also)) << where << ": the log's end does not say \"" << also << "\"\n" << tail;
+        }
         break;
       }
       case Expect::warn:
