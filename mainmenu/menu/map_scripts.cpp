@@ -94,6 +94,15 @@ void pro_station_head(Script& s, const std::string& menu_folder, const std::stri
   s("NewAprxFilename=NewDirectory+r\"\\Scratch\\" + new_aprx + "\"");
 }
 
+// Opens the template project and points its data at the project's folders.
+void pro_open_template(Script& s) {
+  s("#Open aprx and update file locations");
+  s("aprx = arcpy.mp.ArcGISProject(TemplateAprxFilename)");
+  s("aprx.updateConnectionProperties(TemplateInputDirectory,NewInputDirectory)");
+  s("aprx.updateConnectionProperties(TemplateOutputDirectory,NewOutputDirectory)");
+  s("aprx.updateConnectionProperties(TemplateDistrictsDirectory,NewDistrictsDirectory)");
+}
+
 }  // namespace
 
 std::string python_literal(std::string_view text, bool raw) {
@@ -199,11 +208,7 @@ std::string time_trip_map_script(int gis_kind, const TimeTripScriptInputs& in) {
   s("NewMapName=\"submode Trips to place Location\"");
   s("NewMapName=" + python_literal(in.title, false));
   s("NewLayoutName=\"Time and Trips\"")("NewMapFrameName=\"Time and Trips\"")("NewLayoutName=\"Time and Trips\"");
-  s("#Open aprx and update file locations");
-  s("aprx = arcpy.mp.ArcGISProject(TemplateAprxFilename)");
-  s("aprx.updateConnectionProperties(TemplateInputDirectory,NewInputDirectory)");
-  s("aprx.updateConnectionProperties(TemplateOutputDirectory,NewOutputDirectory)");
-  s("aprx.updateConnectionProperties(TemplateDistrictsDirectory,NewDistrictsDirectory)");
+  pro_open_template(s);
   s("# list maps and layers");
   s("for m in aprx.listMaps():")(4, "print(\"Map: \"+m.name)");
   s("for lyt in aprx.listLayouts():")(4, "print(\"Layout: \"+lyt.name)");
@@ -223,11 +228,7 @@ std::string district_map_script(int gis_kind, const DistrictScriptInputs& in) {
                    "TARVO District Editor Template", "AC_DistrictZone", "ArcGISProDistrict.aprx");
   s("NewMapName=\"TARVO District Editor\"")("NewLayoutName=\"Districts and Stations\"")(
       "NewMapFrameName=\"Districts and Zones\"");
-  s("#Open aprx and update file locations");
-  s("aprx = arcpy.mp.ArcGISProject(TemplateAprxFilename)");
-  s("aprx.updateConnectionProperties(TemplateInputDirectory,NewInputDirectory)");
-  s("aprx.updateConnectionProperties(TemplateOutputDirectory,NewOutputDirectory)");
-  s("aprx.updateConnectionProperties(TemplateDistrictsDirectory,NewDistrictsDirectory)");
+  pro_open_template(s);
   s("# list maps and layers");
   s("for m in aprx.listMaps(TemplateMapName):")(4, "print(\"Map: {0}, Layers:\".format(m.name))")(
       4, "for lyr in m.listLayers():")(8, "print(\"   layer:\"+lyr.name)")(

@@ -36,14 +36,7 @@ void write_district_zones(const std::string& base, const std::vector<int>& distr
     const zonetools::catchmap::DistrictRow row{"Place " + std::to_string(d), static_cast<std::int16_t>(d), ""};
     std::string rec = zonetools::catchmap::district_zone_dbf_record(v, &row);
     rec.resize(static_cast<std::size_t>(w.dbf_record_length()), ' ');
-    sf::ShapeRecord s;
-    s.SHAPERECTYPE = sf::kPolygon;
-    s.SHAPERECBOX = {x, 40.0, x + 0.01, 40.01};
-    s.SHAPERECNPARTS = 1;
-    s.SHAPERECNPOINTS = 5;
-    s.SHAPERECPARTINDEX = {1};
-    s.SHAPERECPOINTS = {{x, 40.0}, {x, 40.01}, {x + 0.01, 40.01}, {x + 0.01, 40.0}, {x, 40.0}};
-    w.write(s, rec);
+    w.write(square(x), rec);
     x += 0.02;
   }
   ASSERT_EQ(w.commit(), zonetools::PolygonShapefileWriter::Part::None);

@@ -35,17 +35,6 @@ struct Zone {
 const std::vector<Zone> kZones = {
     {Z1, 12, "Downtown"}, {Z2, 7, "Airport"}, {Z3, 12, "Downtown"}, {Z4, 9, "Mall"}, {Z4, 9, "Mall"}};
 
-sf::ShapeRecord square(double x) {
-  sf::ShapeRecord s;
-  s.SHAPERECTYPE = sf::kPolygon;
-  s.SHAPERECBOX = {x, 40.0, x + 0.01, 40.01};
-  s.SHAPERECNPARTS = 1;
-  s.SHAPERECNPOINTS = 5;
-  s.SHAPERECPARTINDEX = {1};
-  s.SHAPERECPOINTS = {{x, 40.0}, {x, 40.01}, {x + 0.01, 40.01}, {x + 0.01, 40.0}, {x, 40.0}};
-  return s;
-}
-
 struct TripLine {
   std::string p, a;
   double trips;

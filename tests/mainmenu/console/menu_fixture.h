@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "../../support/temp_folder.h"
+#include "common/shapefile/shapefile.h"
 #include "mainmenu/menu/menu.h"
 #include "platform/console_backend.h"
 #include "tests/support/scripted_ui.h"
@@ -49,5 +50,17 @@ struct Menu {
   std::string list(int index) const { return window->list_item(resources::menu::kMessageList, index); }
   int list_count() const { return window->list_count(resources::menu::kMessageList); }
 };
+
+// A square polygon 0.01 degree across, its south-west corner at (x, 40).
+inline common::shapefile::ShapeRecord square(double x) {
+  common::shapefile::ShapeRecord s;
+  s.SHAPERECTYPE = common::shapefile::kPolygon;
+  s.SHAPERECBOX = {x, 40.0, x + 0.01, 40.01};
+  s.SHAPERECNPARTS = 1;
+  s.SHAPERECNPOINTS = 5;
+  s.SHAPERECPARTINDEX = {1};
+  s.SHAPERECPOINTS = {{x, 40.0}, {x, 40.01}, {x + 0.01, 40.01}, {x + 0.01, 40.0}, {x, 40.0}};
+  return s;
+}
 
 }  // namespace menu_test
