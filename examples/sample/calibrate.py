@@ -166,7 +166,14 @@ def main(argv):
     with open(project + "Scratch/calibration.txt", "w") as f:
         f.write("\n".join(log) + "\n")
     write_override(project + "Inputs/" + OVERRIDE_FILE, constants)
-    print("calibration: %d runs; %s" % (run, last))
+    if moved < SETTLED:
+        print("calibration: %d runs; %s" % (run, last))
+    else:
+        # the last run's constants are entered all the same: each run moves
+        # them a damped step, and Scratch/calibration.txt shows how near the
+        # survey's shares they came
+        print("calibration: not settled after %d runs (%s, more than %.3f); the last run's constants are "
+              "entered, see Scratch/calibration.txt" % (run, last, SETTLED))
 
 
 if __name__ == "__main__":
