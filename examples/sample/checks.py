@@ -421,7 +421,7 @@ def station_fit(plan, lines):
                 "the counted stations' boardings off their counts by at most a quarter, weighted by the counts")
 
 
-def _fixed_table(path_stem):
+def fixed_table(path_stem):
     """Rows of a fixed-column table as dictionaries of text fields, by its dictionary."""
     fields = []
     dct = next((p for p in (path_stem + ".DCT", path_stem + ".dct") if os.path.exists(p)), None)
@@ -470,9 +470,9 @@ def stations_without_walkers(lines, project):
     zone centres and residents and the stations are the zone tools' tables."""
     out = os.path.join(project, "OutputData")
     zone_stem = next((p[:-4] for p in glob.glob(os.path.join(out, "*_ZoneData.*")) if p[-4:].lower() == ".asc"), None)
-    zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in _fixed_table(zone_stem)] \
+    zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in fixed_table(zone_stem)] \
         if zone_stem else []
-    stations = _fixed_table(os.path.join(out, "StationData"))
+    stations = fixed_table(os.path.join(out, "StationData"))
     table = _station_table(lines)
     if not zones or not stations or not table:
         return None
