@@ -17,7 +17,8 @@ of every later run.
     python3 examples/sample/calibrate.py BUILD PROJECT
 
 Writes Scratch/calibration.txt: the constants and the model's and the
-survey's access shares of every run.
+survey's access shares of every run; and Scratch/CalibrationStations.csv,
+the station table in the comma fields a calibration run reads.
 """
 import os
 import re
@@ -30,9 +31,39 @@ import truth    # noqa: E402
 RUNS = 6
 SETTLED = 0.005
 SURVEY_FILE = "OnBoardSurvey.txt"
+# A calibration run reads its stations as comma fields, not the zone tools'
+# fixed-column table: the planner's station file of the calibration runs.
+STATION_FILE = "CalibrationStations.csv"
+STATION_HEAD = ("Station sequence,GTFS stop 1,GTFS stop 2,GTFS stop 3,GTFS stop 4,name,code,group,new/existing,"
+                "boardings,HBW,HBO,NHB,HBS,in-area boardings,HBW,HBO,NHB,HBS,survey boardings,HBW,HBO,NHB,HBS,"
+                "in-area survey boardings,HBW,HBO,NHB,HBS,group name,type")
+# The station table's new/existing code as the comma form writes it.
+NEW_OR_EXISTING = {1: "N", 2: "1", 3: "2", 4: "3"}
 OVERRIDE_FILE = "TARVOOverride.ctl"
 OVERRIDE_HEAD = "! Mode constants calibrated on the on-board survey (examples/sample/calibrate.py)"
 PURPOSES = ("HBW", "HBO", "NHB")
+
+
+def write_station_file(table_stem, path):
+    """The zone tools' station table (fixed columns) as the comma fields of
+    a calibration run: sequence, the four GTFS stops, name, code, group,
+    new or existing, the counted boardings (by purpose, in the area and
+    from the survey left at 0), group name and type."""
+    import checks
+    rows = checks.fixed_table(table_stem)
+    if not rows:
+        sys.exit("calibrate.py: no station table %s.ASC/.DCT" % table_stem)
+    lines = [STATION_HEAD]
+    for i, r in enumerate(rows, 1):
+        fields = ["%03d" % i] + [r["GTFS_STOPID%d" % k].strip() for k in (1, 2, 3, 4)] + [
+            r["STATNAME"].strip(), r["STATION_CODE"].strip(), str(int(r["STATION_GROUP"].strip() or 0)),
+            NEW_OR_EXISTING.get(int(r["NEWSTA"].strip() or 0), "E"), str(int(r["DailyBoardings"].strip() or 0))] + ["0"] * 19 + [
+            r["GROUP_NAME"].strip(), str(int(r["USEFLG"].strip() or 0))]
+        if any("," in f for f in fields):
+            sys.exit("calibrate.py: a comma in station %d of %s.ASC: %s" % (i, table_stem, fields))
+        lines.append(",".join(fields))
+    with open(path, "w", newline="") as f:
+        f.write("".join(l + "\r\n" for l in lines))
 
 
 def calibration_control(text, project, run):
@@ -53,6 +84,8 @@ def calibration_control(text, project, run):
             line = "StationCalibration=false\r"
         elif key == "OUTPUTREPORT":
             line = "OutputReport=%sScratch/CalibrationRun%d.prn\r" % (project, run)
+        elif key == "INPUTSTATIONFILE":
+            line = "InputStationFile=%sScratch/%s\r" % (project, STATION_FILE)
         out.append(line)
     text = "\n".join(out).rstrip("\r\n") + "\r\n"
     # the existing scenario is the last one named: its block takes these
@@ -146,6 +179,7 @@ def main(argv):
     with open(project + "Scratch/TARVOCtl.ctl", newline="") as f:
         menu_text = f.read()
     constants = {(n, p, o): 0.0 for n in truth.CONSTANT_KEYS for p in (1, 2, 3) for o in (1, 2, 3)}
+    write_station_file(project + "OutputData/StationData", project + "Scratch/" + STATION_FILE)
     log = []
     for run in range(1, RUNS + 1):
         text = calibration_control(menu_text, project, run)
@@ -166,7 +200,14 @@ def main(argv):
     with open(project + "Scratch/calibration.txt", "w") as f:
         f.write("\n".join(log) + "\n")
     write_override(project + "Inputs/" + OVERRIDE_FILE, constants)
-    print("calibration: %d runs; %s" % (run, last))
+    if moved < SETTLED:
+        print("calibration: %d runs; %s" % (run, last))
+    else:
+        # the last run's constants are entered all the same: each run moves
+        # them a damped step, and Scratch/calibration.txt shows how near the
+        # survey's shares they came
+        print("calibration: not settled after %d runs (%s, more than %.3f); the last run's constants are "
+              "entered, see Scratch/calibration.txt" % (run, last, SETTLED))
 
 
 if __name__ == "__main__":

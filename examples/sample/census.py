@@ -120,16 +120,27 @@ class Flow:
 BALANCING_ROUNDS = 30
 
 
-def _destinations(i, pull, ease, count):
-    """The workplaces of tract i's commuters and their weights: the count
-    tracts of the strongest pull, its own tract among them.  ease: the
-    tracts' nearness to tract i (distance, county, chance)."""
-    weights = sorted(((p * e, j) for j, (p, e) in enumerate(zip(pull, ease))), reverse=True)
-    chosen = [j for _, j in weights[:count]]
+def _destinations(i, rank, ease, count):
+    """The workplaces of tract i's commuters: the count tracts of the
+    strongest rank x ease, its own tract among them.  ease: the tracts'
+    nearness to tract i (distance, county, chance)."""
+    order = sorted(((r * e, j) for j, (r, e) in enumerate(zip(rank, ease))), reverse=True)
+    chosen = [j for _, j in order[:count]]
     if i not in chosen:
         chosen[-1] = i
-    weight_of = {j: w for w, j in weights}
-    return chosen, [weight_of[j] for j in chosen]
+    return chosen
+
+
+def _rank_by_tract(tracts, pull):
+    """Each tract's pull merged over the pieces of its tract number, to rank
+    the workplaces by: a tract split around a station (downtown is cut into
+    many small pieces) ranks as the whole tract it was, so its pieces are
+    not passed over for being small."""
+    merged = {}
+    for t, p in zip(tracts, pull):
+        key = (t.county, t.code[:4])
+        merged[key] = merged.get(key, 0.0) + p
+    return [merged[(t.county, t.code[:4])] for t in tracts]
 
 
 def make_flows(region, rng, destinations=30):
@@ -168,11 +179,20 @@ def make_flows(region, rng, destinations=30):
     jobs = sum(insides) + IN_COMMUTERS
     total_potential = sum(potential)
     goal = [max(1.0, jobs * p / total_potential - sum(row[j] for row in incoming)) for j, p in enumerate(potential)]
+    # Balanced in two stages.  First the choice of workplaces follows the
+    # pull, so that a tract of many jobs gets into the lists of enough
+    # tracts; then the choice is held and only the shares are balanced, as
+    # a choice that keeps moving with the pull does not settle (a tract that
+    # falls out of every list gets nothing, then too much), and whole
+    # districts ended a quarter off the agency's jobs as the seed fell.
     pull = list(potential)
-    for _ in range(BALANCING_ROUNDS):
+    for round_ in range(2 * BALANCING_ROUNDS):
+        if round_ <= BALANCING_ROUNDS:
+            rank = _rank_by_tract(tracts, pull)
+            chosen_of = [_destinations(i, rank, eases[i], destinations) for i in range(len(tracts))]
         got = [0.0] * len(tracts)
-        for i in range(len(tracts)):
-            chosen, w = _destinations(i, pull, eases[i], destinations)
+        for i, chosen in enumerate(chosen_of):
+            w = [pull[j] * eases[i][j] for j in chosen]
             s = sum(w)
             for j, wj in zip(chosen, w):
                 got[j] += insides[i] * wj / s
@@ -182,8 +202,8 @@ def make_flows(region, rng, destinations=30):
     home_of = {}
     for i, t in enumerate(tracts):
         home, inside, outside = homes[i], insides[i], outsides[i]
-        chosen, w = _destinations(i, pull, eases[i], destinations)
-        counts = _largest_remainder(inside, w)
+        chosen = chosen_of[i]
+        counts = _largest_remainder(inside, [pull[j] * eases[i][j] for j in chosen])
         vs = vehicle_shares(t.centre)
         for j, n in zip(chosen, counts):
             h = home if j == i else 0

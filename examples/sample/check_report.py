@@ -656,18 +656,30 @@ def project_within_build(plan, sec):
 
 def against_truth(plan, sec, truth_path):
     """The calibrated existing year's access shares by cars of the household
-    against the hidden truth's, where the sample's truth is known."""
+    against the hidden truth's, where the sample's truth is known: within
+    three points, or SAMPLING_Z standard errors of the survey's share where
+    its sampling error is larger (the constants are calibrated on a survey
+    of a tenth of the trips, and a calibration that fits it is as far from
+    the truth as the draw is)."""
     import json
     import figures
-    truth = json.load(open(truth_path))["figures"]["access_shares_existing"]
+    import truth as hidden
+    known = json.load(open(truth_path))
+    want_shares = known["figures"]["access_shares_existing"]
+    survey = hidden.car_class_shares(hidden.respondents_by_class(hidden.read_survey_rows(
+        os.path.join(os.path.dirname(os.path.abspath(truth_path)), "survey-%s.csv" % known["size"]))))
+    cars_of = {"all": 0, "0 car": 1, "1 car": 2, "2+ car": 3}
+    access_of = {"walk": 1, "kiss-and-ride": 2, "park-and-ride": 3}
     shares = figures.access_shares(sec.get(11, []), 0)
-    for cars, want in sorted(truth.items()):
+    for cars, want in sorted(want_shares.items()):
+        by_access, n = survey[cars_of[cars]]
         for access, w in sorted(want.items()):
             got = shares.get(cars, {}).get(access)
+            bound = max(0.03, hidden.SAMPLING_Z * hidden.share_error(n, by_access.get(access_of[access], 0.0)))
             plan.within(f"existing {access} share of {cars} households less the truth's",
-                        got - w if got is not None else None, -0.03, 0.03,
-                        "the constants calibrated on a survey of a tenth of the trips; the station-group "
-                        "calibration to the counts moves the shares a little more")
+                        got - w if got is not None else None, -bound, bound,
+                        "the constants calibrated on a survey of %d respondents of these households; the "
+                        "station-group calibration to the counts moves the shares a little more" % n)
 
 
 def planner_checks(path, legs=True, truth=None):

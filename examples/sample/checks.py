@@ -12,6 +12,7 @@ import subprocess
 import sys
 
 import shapefile as shp
+from region import ll2d, point_in_ring
 
 CHECKS_RUN = [0]
 
@@ -189,6 +190,25 @@ def check_group_sides(c, inp, station_rows, names):
                     % (route, ", ".join(sorted(sides[0] & sides[1]))))
 
 
+def check_station_zones(c, tract_shapes, station_rows, station_shapes, names):
+    """The zone holding a station has its centre (the centre of its box, as
+    the station-buffer tool writes it) nearer to that station than to any
+    other: the path search boards a zone's walkers at the station cheapest
+    to walk to, so a station whose own zone lies nearer its neighbour gets no
+    walk riders."""
+    points = [shape[2][0] for shape in station_shapes]
+    for row, (lon, lat) in zip(station_rows, points):
+        holding = next((box for box, _, pts in tract_shapes if point_in_ring(lon, lat, pts)), None)
+        if not c.check(holding is not None, "station %s: no tract holds it" % row[names.index("STAT_CODE")]):
+            continue
+        clon, clat = (holding[0] + holding[2]) / 2.0, (holding[1] + holding[3]) / 2.0
+        own = ll2d(clat, clon, lat, lon)
+        nearer = [other for other, (olon, olat) in zip(station_rows, points)
+                  if ll2d(clat, clon, olat, olon) < own - 1e-6]
+        c.check(not nearer, "station %s: the centre of its zone lies nearer to station %s"
+                % (row[names.index("STAT_CODE")], ", ".join(o[names.index("STAT_CODE")] for o in nearer[:3])))
+
+
 def guarded(c, what, fn, *args):
     """Runs one section; a file too malformed to parse is reported, not a crash."""
     try:
@@ -213,14 +233,14 @@ def _check_project(c, project, summary):
         c.check(len(set(keys)) == len(keys), "parameter file: a key occurs twice")
         c.check("UNLLNKRATIO=    1.4000" in params, "parameter file: numbers not in the editor's form")
 
-    _, tract_rows, _ = check_layer(c, inp + "TR06_d00", shp.POLYGON,
+    _, tract_rows, tract_shapes = check_layer(c, inp + "TR06_d00", shp.POLYGON,
                                    ["STATE", "COUNTY", "TRACT", "LSAD", "LSAD_TRANS", "POP2000", "EMP2000"],
                                    summary["tracts"] + summary.get("special_zones", 0))
     check_layer(c, inp + "CensusBlocks_CA", shp.POLYGON, ["STATE", "COUNTY", "TRACT", "BLOCK"], summary["blocks"])
     agency_fields, agency_rows, _ = check_layer(c, inp + "MPO6921TAZPopEmp", shp.POLYGON,
                                                 ["TAZ", "POP00", "EMP00", "POP20", "EMP20", "POP28", "EMP28",
                                                  "POP38", "EMP38", "POP48", "EMP48"], summary["agency_zones"])
-    station_fields, station_rows, _ = check_layer(
+    station_fields, station_rows, station_shapes = check_layer(
         c, inp + "TARVOStations", shp.POINT,
         ["TARVOTYPE", "STATIONSEQ", "STATION", "STAT_CODE", "STAT_GRP", "GRP_NAME", "DAILYBOARD",
          "STOP_ID1", "STOP_ID2", "STOP_ID3", "STOP_ID4", "NEWSTATION", "FAREZONE"], summary["stations"])
@@ -245,6 +265,7 @@ def _check_project(c, project, summary):
                 c.check(stop in feed_stops.get(suffix, {}), "station %s: stop %s not in its feed" % (row[3], sid))
 
     guarded(c, "station groups", check_group_sides, c, inp, station_rows, names)
+    guarded(c, "station zones", check_station_zones, c, tract_shapes, station_rows, station_shapes, names)
 
     # every route count names an existing route as the model's trip lists do: the id, "&" and the suffix
     routes = {r["route_id"] for r in _read_csv(inp + "Exist/routes.txt")}
@@ -400,7 +421,7 @@ def station_fit(plan, lines):
                 "the counted stations' boardings off their counts by at most a quarter, weighted by the counts")
 
 
-def _fixed_table(path_stem):
+def fixed_table(path_stem):
     """Rows of a fixed-column table as dictionaries of text fields, by its dictionary."""
     fields = []
     dct = next((p for p in (path_stem + ".DCT", path_stem + ".dct") if os.path.exists(p)), None)
@@ -449,9 +470,9 @@ def stations_without_walkers(lines, project):
     zone centres and residents and the stations are the zone tools' tables."""
     out = os.path.join(project, "OutputData")
     zone_stem = next((p[:-4] for p in glob.glob(os.path.join(out, "*_ZoneData.*")) if p[-4:].lower() == ".asc"), None)
-    zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in _fixed_table(zone_stem)] \
+    zones = [(float(z["YCOORD2"]), float(z["XCOORD2"]), float(z["ZonePop"])) for z in fixed_table(zone_stem)] \
         if zone_stem else []
-    stations = _fixed_table(os.path.join(out, "StationData"))
+    stations = fixed_table(os.path.join(out, "StationData"))
     table = _station_table(lines)
     if not zones or not stations or not table:
         return None

@@ -371,8 +371,10 @@ def compare_rows(uncalibrated, calibrated, truth_json, override):
     import json
     runs = [summary(open(p, encoding="latin-1").read().splitlines()) for p in (uncalibrated, calibrated)]
     truth = json.load(open(truth_json))
-    # the truth's run has no counts of its own to be calibrated to
-    runs.append(dict(truth["figures"], station_fit=None, regional_factor=None))
+    # the truth's run has no counts of its own to be calibrated to: the
+    # counts are drawn from it, so its groups against the counts of the
+    # project it ran in would compare it with an earlier draw
+    runs.append(dict(truth["figures"], station_fit=None, regional_factor=None, station_groups=None))
     constants = [{}, read_constants(override), truth["settings"]["constants"]]
 
     def cell(v, fmt):

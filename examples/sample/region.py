@@ -193,11 +193,13 @@ class Tract(Zone):
 
 # Tracts holding a rail station are split in four (and the piece holding the
 # station again) until the piece's centre lies within this many miles of the
-# station, or the piece is this small (square miles).  The path builder joins
-# a zone's centre to the nearest station of each line within its one-mile walk
-# limit, so a station a mile from the next gets walk riders only from zones
-# whose centre lies nearest to it: the zones along the lines must be about a
-# mile across, as a zone system drawn for a corridor study is.
+# station and nearer to it than to any other station, or the piece is this
+# small (square miles).  The path builder joins a zone's centre to the
+# stations of each line within its one-mile walk limit, and the path search
+# boards at the one cheapest to walk to: a station a mile from the next gets
+# walk riders only from zones whose centre lies nearest to it, so the zone
+# holding a station must be one of them.  The zones along the lines are about
+# a mile across, as a zone system drawn for a corridor study is.
 STATION_ZONE_REACH = 0.6
 STATION_ZONE_MIN_AREA = 0.4
 
@@ -209,12 +211,20 @@ def _box_centre(ring):
     return (min(xs) + max(xs)) / 2.0, (min(ys) + max(ys)) / 2.0
 
 
+def station_zone(centre, station, stations):
+    """Whether a zone centred at centre serves the station as its own: within
+    STATION_ZONE_REACH of it and no other station nearer."""
+    d = miles(centre, station)
+    return d <= STATION_ZONE_REACH and all(d <= miles(centre, q) for q in stations)
+
+
 def split_at_stations(ring, stations):
-    """The ring, or its quarters (recursively) while it holds a station farther
-    than STATION_ZONE_REACH from its centre."""
+    """The ring, or its quarters (recursively) while it holds a station that
+    is not its own (station_zone)."""
     inside = [p for p in stations if point_in_ring(p[0], p[1], ring)]
+    centre = _box_centre(ring)
     if (not inside or polygon_area(ring) <= STATION_ZONE_MIN_AREA
-            or all(miles(_box_centre(ring), p) <= STATION_ZONE_REACH for p in inside)):
+            or all(station_zone(centre, p, stations) for p in inside)):
         return [ring]
     return [piece for quarter in subdivide(ring, 2) for piece in split_at_stations(quarter, stations)]
 

@@ -286,6 +286,42 @@ def load(size):
         return json.load(f)
 
 
+# A survey's share or fitted constant is held to the truth within this many
+# of its standard errors (a two-sided 99 % bound): the survey is a sample,
+# and a calibration that fits it is as far from the truth as the draw is.
+SAMPLING_Z = 2.58
+
+
+def share_error(n, s):
+    """Standard error of a share s among n respondents."""
+    return math.sqrt(s * (1.0 - s) / n) if n > 0 else float("inf")
+
+
+def constant_error(n, s):
+    """Standard error of a logit constant fitted to n respondents of whom a
+    share s chose the alternative."""
+    return 1.0 / math.sqrt(n * s * (1.0 - s)) if n > 0 and 0.0 < s < 1.0 else float("inf")
+
+
+def respondents_by_class(rows):
+    """Respondents of survey rows by (purpose, cars, access), 1-based."""
+    out = {}
+    for _, _, _, p, o, _, a, n, _, _ in rows:
+        out[(p, o, a)] = out.get((p, o, a), 0) + n
+    return out
+
+
+def car_class_shares(respondents):
+    """Access shares and respondents of each car class (1-based; 0 for all
+    households), over the purposes: cars -> ({access: share}, respondents)."""
+    out = {}
+    for o in (0, 1, 2, 3):
+        by_access = {a: sum(v for (_, c, b), v in respondents.items() if o in (0, c) and b == a) for a in (1, 2, 3)}
+        n = sum(by_access.values())
+        out[o] = ({a: v / n for a, v in by_access.items()} if n else {}, n)
+    return out
+
+
 def write_project_survey(path, size):
     survey.write_survey(path, survey_pairs(read_survey_rows(truth_path(size)[1])))
 

@@ -16,11 +16,13 @@ namespace {
 
 constexpr std::size_t kMessageRoom = 113;
 
-[[noreturn]] void damaged(const std::string& what, const std::string& name) {
-  throw InputError(what + name_for_message(name, kMessageRoom - std::min(what.size(), kMessageRoom - 20)));
-}
+[[noreturn]] void damaged(const std::string& what, const std::string& name) { refuse_input(what, name); }
 
 }  // namespace
+
+void refuse_input(const std::string& what, const std::string& name) {
+  throw InputError(what + name_for_message(name, kMessageRoom - std::min(what.size(), kMessageRoom - 20)));
+}
 
 std::string name_for_message(const std::string& name, std::size_t room) {
   const std::string n = common::trim(name);

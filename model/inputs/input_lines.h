@@ -66,6 +66,10 @@ void need_columns(const InputLine& line, std::size_t width, const std::string& n
 // characters, so a long path keeps its end (the file's own name).
 std::string name_for_message(const std::string& name, std::size_t room);
 
+// Throws InputError: what, then the file's name in the room the message
+// list leaves it.
+[[noreturn]] void refuse_input(const std::string& what, const std::string& name);
+
 }  // namespace tarvo::model
 
 namespace tarvo::model {

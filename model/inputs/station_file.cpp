@@ -171,6 +171,13 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
       if (comment_line(line)) continue;
       if (common::trim(line).empty()) continue;
       if (fixed) need_columns(input, st::kFareZone.last(), name);
+      // A calibration run reads its stations as comma fields; the zone
+      // tools' fixed-column table has none, and read so every station would
+      // lose its stops, name and group while the run went on.
+      if (!fixed && line.find(',') == std::string::npos)
+        refuse_input("Input station file line " + std::to_string(input.number) +
+                         " has no comma fields, as a calibration run reads them: ",
+                     name);
       if (static_cast<int>(lines.size()) >= kMaxStationLines) {
         ++refused;
         continue;

@@ -38,8 +38,24 @@ std::int64_t trip_from(const SearchContext& c, std::int64_t j) { return c.arriva
 std::int64_t trip_to(const SearchContext& c, std::int64_t j) { return c.arrival_based ? c.ICENT : j; }
 
 // The stop where a link ends in travel order.
-std::int64_t travel_end_node(const SearchContext& c, const gtfs::StopTime& st) {
-  return c.arrival_based ? st.a_stop : st.b_stop;
+// The node where a link ends in travel order. An arrival-based search grows
+// the path from the destination back, so a link ends (in travel order) at the
+// node it started from in the search. For a connector that is its record's
+// a_stop; a ride may pass several stops, and its record is only the trip's
+// last segment in search order (from the stop after the boarding stop), so
+// the stop where the rider alights is the node of the link it continues.
+std::int64_t travel_end_node(const RunState& r, const SearchContext& c, const PathEntry& en,
+                             const gtfs::StopTime& st) {
+  if (!c.arrival_based) return st.b_stop;
+  if (is_ride(st)) {
+    const Link& lk = c.L(en.link);
+    if (lk.uplink >= 1 && lk.uplink <= c.NLINK) {
+      const Link& up = c.L(lk.uplink);
+      if (up.copied) return up.b_stop;
+      if (up.istoptm >= 1) return record_of(r, up.istoptm).b_stop;
+    }
+  }
+  return st.a_stop;
 }
 
 std::string clock8(float minutes) { return gtfs::MIN2TIME(minutes).substr(0, 8); }
@@ -137,7 +153,7 @@ std::vector<std::string> path_listing_lines(const RunState& r, const SearchConte
   const std::string from_name = fmt_a(stop_name(r, from), 23), to_name = fmt_a(stop_name(r, to), 23);
   in_travel_order(c, p, [&](int pos, const PathEntry& en) {
     const gtfs::StopTime& st = record_of(r, en.istoptm);
-    const std::int64_t node = travel_end_node(c, st);
+    const std::int64_t node = travel_end_node(r, c, en, st);
     const Link& lk = c.L(en.link);
     const gtfs::StopRecord* ns = stop_of(r, node);
     if (!is_ride(st)) {
@@ -203,7 +219,7 @@ std::vector<std::string> report_path_block(const RunState& r, const SearchContex
   out.push_back(" Begin " + fmt_f(ct.lat, 12, 6) + "," + fmt_f(ct.lon, 12, 6));
   in_travel_order(c, p, [&](int, const PathEntry& en) {
     const gtfs::StopTime& st = record_of(r, en.istoptm);
-    const std::string node_name = fmt_a(stop_name(r, travel_end_node(c, st)), 40);
+    const std::string node_name = fmt_a(stop_name(r, travel_end_node(r, c, en, st)), 40);
     const std::string times = clock8(en.start) + "-" + clock8(en.end) + " (" + fmt_f(en.cost, 6, 2);
     if (!is_ride(st)) {
       out.push_back(times + " wghtd min) " + connector_word(st.trip_no) + " to " + node_name);

@@ -174,3 +174,35 @@ TEST(StationFile, StationsPastTheLimitAreRefused) {
   EXPECT_EQ(cap.messages, (std::vector<std::string>{" Limit on number of stations (39998),exceeded for City   1"}));
   EXPECT_EQ(cap.boxes, cap.messages);
 }
+
+// A calibration run (application type 1 or more) reads its stations as comma
+// fields. The zone tools' fixed-column table given to it has no commas: read
+// as fields, every station lost its stops, name and group while the run went
+// on, so it is refused, naming the line.
+TEST(StationFile, CalibrationRunsReadCommaFieldsAndRefuseTheFixedTable) {
+  TempFolder tmp;
+  common::SHELLGLOBALS g;
+  csvfields::FieldSink fields{g, {}};
+  StationFileSettings s = settings();
+  s.application_type = 4;
+  s.fields = &fields;
+  write_file(tmp / "calib.csv",
+             {"Station sequence,stop 1,stop 2,stop 3,stop 4,name,code,group,new/existing",
+              "1,BL01&A,,,,Midtown,BL01,2,E,1854,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,BLU-N,1",
+              "2,GR01&P,,,,Oak Park 2,GR01,3,N,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,GOLD,1"});
+  StationInputs out;
+  Captured cap;
+  read_station_files({tmp / "calib.csv"}, s, out, cap.sink());
+  ASSERT_EQ(out.city[0].NSTATION(), 2);
+  const StationRecord& first = out.city[0].stations[0];
+  EXPECT_EQ(common::trim(first.STATIONGTFSTOP[0]), "BL01&A");
+  EXPECT_EQ(common::trim(first.STATIONNAME), "Midtown");
+  EXPECT_EQ(first.STATIONGROUP, 2);
+  EXPECT_FLOAT_EQ(first.STATIONBOARDINGS, 1854.0f);
+  EXPECT_EQ(common::trim(out.city[0].GROUPNAME[3]), "GOLD");
+  EXPECT_FALSE(cap.reported("has no valid input group"));
+
+  write_file(tmp / "fixed.asc", {"STATION HEADER", station_line({.name = "Midtown", .stop1 = "BL01&A"})});
+  EXPECT_EQ(input_error([&] { read_station_files({tmp / "fixed.asc"}, s, out, cap.sink()); }),
+            "Input station file line 2 has no comma fields, as a calibration run reads them: " + (tmp / "fixed.asc"));
+}

@@ -110,6 +110,34 @@ TEST(TraceListings, ReportBlockOfTheTestPair) {
   EXPECT_EQ(t.report, expected);
 }
 
+// An arrival-based search grows the path from the destination back: a ride
+// boarded (in the search) at S3 and left at S1 is the rider's ride from S1
+// past S2 to S3, and its record is the trip's last segment in search order,
+// S2 to S1. The listing names S3, where the rider alights; the record's own
+// end in travel order, S2, is the first stop after boarding.
+TEST(TraceListings, ArrivalBasedRideNamesTheStopWhereTheRiderAlights) {
+  Tree t;
+  ask_for_listings(t);
+  t.c.arrival_based = true;
+  const int s1 = t.add_stop("S1 Main"), s2 = t.add_stop("S2 Market"), s3 = t.add_stop("S3 Harbor");
+  const int train = t.add_trip(2);
+  t.add_record(train, s3, s2, 470, 475);
+  const auto last_segment = t.add_record(train, s2, s1, 475, 480);
+  const auto egress = t.add_link(t.add_record(-1, 1, s3, 0, 0, 4), 1, 466, 470, 4);
+  const auto ride = t.add_link(last_segment, egress, 470, 480, 20, 3);
+  const auto access = t.add_link(t.add_record(-1, s1, 2, 0, 0, 6), ride, 483, 489, 30);
+  t.arrive(2, access);
+  t.allocate_skims();
+  const TracedPath p = backtrace(t.r, t.c, access);
+  ASSERT_EQ(p.entries.size(), 3u);
+  const std::vector<std::string> lines = path_listing_lines(t.r, t.c, 1, 2, p, t.c.skims.at(1, 1, 2));
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_TRUE(contains(lines[3], ",S1 Main ")) << lines[3];
+  EXPECT_TRUE(contains(lines[4], ",S3 Harbor ")) << lines[4];
+  EXPECT_TRUE(contains(lines[4], ", bnode=         " + std::to_string(s3))) << lines[4];
+  EXPECT_TRUE(contains(lines[5], ",Zone - 060010000001")) << lines[5];
+}
+
 TEST(TraceListings, PrintDestinationAboveOneHundredEndsTheRun) {
   BasicTree t;
   ask_for_listings(t);

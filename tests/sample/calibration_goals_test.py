@@ -51,8 +51,19 @@ def run_sample(source, build, project, size):
         fail("the sample chain failed:\n" + r.stdout[-3000:])
 
 
+def model_control(project):
+    """The control file of the chain's application run: the menu's, with the
+    mode constants calibrated on the survey appended (the sample script
+    writes it when it starts the programs itself). Station groups are
+    calibrated on a mode choice whose constants are calibrated first, as a
+    planner does; on the editor's defaults the rail groups start a quarter
+    above their counts and the boarding target pulls them farther."""
+    application = os.path.join(project, "Scratch", "TARVOApplication.ctl")
+    return application if os.path.exists(application) else os.path.join(project, "Scratch", "TARVOCtl.ctl")
+
+
 def control_value(project, key):
-    with open(os.path.join(project, "Scratch", "TARVOCtl.ctl"), newline="") as f:
+    with open(model_control(project), newline="") as f:
         for line in f.read().splitlines():
             if line.startswith(key + "="):
                 return line[len(key) + 1:]
@@ -60,7 +71,7 @@ def control_value(project, key):
 
 
 def run_model(build, project, group_type, settings=None):
-    ctl = os.path.join(project, "Scratch", "TARVOCtl.ctl")
+    ctl = model_control(project)
     with open(ctl, newline="") as f:
         lines = f.read().splitlines(keepends=True)
     for key, value in dict(settings or {}, GroupCalibrationType=group_type).items():

@@ -8,23 +8,30 @@ and its chain calibrates the mode constants on the survey
 (examples/sample/calibrate.py) before the application run. This test reads
 the small chain's project:
 
-- every calibrated kiss-and-ride and park-and-ride constant lies within
-  CONSTANT_TOLERANCE of its hidden value;
 - the existing year's access shares by cars of the household of the last
-  calibration run lie within SHARE_TOLERANCE of the truth's (both runs
-  without station-group calibration, so that what the counts move does not
-  enter);
-- the uncalibrated run, from the defaults, does not (else the test shows
-  nothing).
+  calibration run lie within SURVEY_FIT of the survey's own (what the
+  calibration sees), and within SHARE_TOLERANCE of the hidden truth's,
+  widened to truth.SAMPLING_Z standard errors of the survey's share where its sampling
+  error is larger (both runs without station-group calibration, so that
+  what the counts move does not enter);
+- every calibrated kiss-and-ride and park-and-ride constant lies within
+  CONSTANT_TOLERANCE of its hidden value, widened the same way to
+  truth.SAMPLING_Z standard errors of a logit constant fitted to the respondents of its
+  purpose and car class, 1 / sqrt(n s (1 - s)) for n respondents of whom
+  a share s took that access;
+- the uncalibrated run, from the defaults, lies outside those bounds (else
+  the test shows nothing).
 
 The survey is a sample of about a tenth of the existing year's linked
-trips, some 1,400 respondent groups in the small sample, so a car class's
-kiss-and-ride share of a purpose rests on a few dozen respondents: the
-constants it gives differ from the hidden ones by that sampling error.
-Measured on the small sample (seed 4127): the largest difference of a
-constant 0.37 (non-home-based, 1 car, kiss-and-ride), of a share 1.8
-points (2+ car households' park-and-ride); the uncalibrated run is 39
-points off (0-car kiss-and-ride).
+trips, some 1,800 respondents in the small sample and fewer than 400 in
+its 2+ car households, whose park-and-ride share then has a sampling error
+of 2.4 points: a survey drawn at that rate can be 3 points off the truth,
+and a calibration that fits it well is as far off.  A fixed two-point
+bound would pass or fail by the draw (4 of 20 seeds kept every share
+within it), not by the calibration.  Measured on the small sample (seed
+4127): the survey's 2+ car park-and-ride share 3.0 points below the
+truth's, 2.4 its standard error; the uncalibrated run 39 points off
+(0-car kiss-and-ride).
 
     calibration_recovery_test.py BUILD_DIR SOURCE_DIR   (TARVO_SAMPLE_CHAIN: the chain's folder)
 """
@@ -33,8 +40,11 @@ import os
 import re
 import sys
 
-CONSTANT_TOLERANCE = 0.40   # utility units; see the measurement above
-SHARE_TOLERANCE = 0.02      # two points of share
+CONSTANT_TOLERANCE = 0.40   # utility units, where the survey's error is smaller
+SHARE_TOLERANCE = 0.02      # two points of share, where the survey's error is smaller
+SURVEY_FIT = 0.01           # the calibrated shares against the survey's own
+CARS = {1: "0 car", 2: "1 car", 3: "2+ car"}
+ACCESS = {1: "walk", 2: "kiss-and-ride", 3: "park-and-ride"}
 
 
 def override_constants(path):
@@ -44,6 +54,16 @@ def override_constants(path):
             m = re.match(r"(KKNR|KPNR)\((\d),(\d)\)=\s*(\S+)", line.strip())
             if m:
                 out["%s(%s,%s)" % m.group(1, 2, 3)] = float(m.group(4))
+    return out
+
+
+def survey_respondents(path, rate):
+    """Respondents of the survey file by (purpose, cars, access): its
+    expanded trips times the survey rate."""
+    import survey
+    out = {}
+    for (_, o, p, a), trips in survey.read_survey(path).items():
+        out[(p, o, a)] = out.get((p, o, a), 0.0) + trips * rate
     return out
 
 
@@ -59,16 +79,25 @@ def main(argv):
     truth_shares = truth.load("small")["figures"]["access_shares_existing"]
     failures = []
 
+    respondents = survey_respondents(os.path.join(project, "Inputs", calibrate.SURVEY_FILE), truth.SURVEY_RATE)
+
+    def class_total(p, o):
+        return sum(respondents.get((p, o, a), 0.0) for a in ACCESS)
+
     constants = override_constants(os.path.join(project, "Inputs", "TARVOOverride.ctl"))
     if set(constants) != set(hidden):
         failures.append("the override file holds %s, not the hidden constants' keys" % sorted(constants))
     for key, value in sorted(hidden.items()):
+        m = re.match(r"K(KNR|PNR)\((\d),(\d)\)", key)
+        a, p, o = (2 if m.group(1) == "KNR" else 3), int(m.group(2)), int(m.group(3))
+        n = class_total(p, o)
+        tolerance = max(CONSTANT_TOLERANCE, truth.SAMPLING_Z * truth.constant_error(n, respondents.get((p, o, a), 0.0) / n if n else 0.0))
         got = constants.get(key)
-        ok = got is not None and abs(got - value) <= CONSTANT_TOLERANCE
-        print("%-10s hidden %7.3f calibrated %s%s" % (key, value, "%7.3f" % got if got is not None else "   none",
-                                                      "" if ok else "   <- off"))
+        ok = got is not None and abs(got - value) <= tolerance
+        print("%-10s hidden %7.3f calibrated %s  bound %.2f (%4.0f respondents)%s" % (
+            key, value, "%7.3f" % got if got is not None else "   none", tolerance, n, "" if ok else "   <- off"))
         if not ok:
-            failures.append("%s calibrated %s, hidden %.3f" % (key, got, value))
+            failures.append("%s calibrated %s, hidden %.3f, bound %.2f" % (key, got, value, tolerance))
 
     def lines_of(report):
         return open(report, encoding="latin-1").read().splitlines()
@@ -78,20 +107,28 @@ def main(argv):
     calibrated = calibrate.model_shares(lines_of(runs[-1])) if runs else {}
     uncalibrated = figures.access_shares(
         cr.sections(lines_of(os.path.join(project, "Scratch", "Uncalibrated-Results.prn"))).get(11, []), 0)
-    worst_before = 0.0
-    for cars, want in truth_shares.items():
-        for access, w in want.items():
+    outside_before = 0
+    for o, (survey_shares, n) in truth.car_class_shares(respondents).items():
+        if o not in CARS:
+            continue
+        cars = CARS[o]
+        for a, access in ACCESS.items():
+            w, s = truth_shares[cars][access], survey_shares.get(a)
+            tolerance = max(SHARE_TOLERANCE, truth.SAMPLING_Z * truth.share_error(n, s or 0.0))
             got, before = calibrated.get(cars, {}).get(access), uncalibrated.get(cars, {}).get(access)
-            print("%-6s %-13s truth %5.1f %%  calibrated %s  uncalibrated %s" % (
-                cars, access, 100 * w, "%5.1f %%" % (100 * got) if got is not None else "none",
-                "%5.1f %%" % (100 * before) if before is not None else "none"))
-            if got is None or abs(got - w) > SHARE_TOLERANCE:
-                failures.append("%s %s share %s against the truth's %.3f" % (cars, access, got, w))
-            if before is not None:
-                worst_before = max(worst_before, abs(before - w))
-    if worst_before <= SHARE_TOLERANCE:
-        failures.append("the uncalibrated run is already within %.0f points of the truth: the test shows nothing"
-                        % (100 * SHARE_TOLERANCE))
+
+            def pct(v):
+                return "%5.1f %%" % (100 * v) if v is not None else " none  "
+            print("%-6s %-13s truth %s  survey %s  calibrated %s  uncalibrated %s  bound %.1f pts" % (
+                cars, access, pct(w), pct(s), pct(got), pct(before), 100 * tolerance))
+            if got is None or s is None or abs(got - s) > SURVEY_FIT:
+                failures.append("%s %s share %s against the survey's %s" % (cars, access, got, s))
+            if got is None or abs(got - w) > tolerance:
+                failures.append("%s %s share %s against the truth's %.3f, bound %.3f" % (cars, access, got, w, tolerance))
+            if before is not None and abs(before - w) > tolerance:
+                outside_before += 1
+    if not outside_before:
+        failures.append("the uncalibrated run is already within the bounds of the truth: the test shows nothing")
     for f in failures:
         print("FAIL " + f)
     print("%d failures" % len(failures))

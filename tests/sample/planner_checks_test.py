@@ -167,17 +167,28 @@ def main():
                    section_11(access_trips({"walk": 0.4, "kiss-and-ride": 0.3, "park-and-ride": 0.3}))) == (3, 3)
     assert results(check_report.zero_car_park_and_ride, section_11(access_trips(typical))) == (3, 0)
 
-    # Access shares against the truth: 3 points off in every car class fails
-    # the kiss-and-ride and walk shares of each; the truth's own passes.
+    # Access shares against the truth: 4 points off in every car class fails
+    # the kiss-and-ride and walk shares of each when the survey beside the
+    # truth is large; with 100 respondents a car class its own sampling
+    # error is larger than that, and the bound widens to it.  The truth's
+    # own shares pass.
     folder = tempfile.mkdtemp(prefix="planner_checks_")
     try:
         truth = os.path.join(folder, "truth.json")
-        with open(truth, "w") as f:
-            json.dump({"figures": {"access_shares_existing": {c: typical for c in ("0 car", "1 car", "2+ car", "all")}}},
-                      f)
         off = {"walk": 0.81, "kiss-and-ride": 0.17, "park-and-ride": 0.02}
-        assert results(check_report.against_truth, {11: section_11(access_trips(off))}, truth) == (12, 8)
-        assert results(check_report.against_truth, {11: section_11(access_trips(typical))}, truth) == (12, 0)
+        for size, respondents in (("large", 10000), ("small", 100)):
+            with open(os.path.join(folder, "survey-%s.csv" % size), "w") as f:
+                f.write("p_zone,a_zone,distance,purpose,cars,path,access,respondents,boarding,alighting\n")
+                for cars in (1, 2, 3):
+                    for access, name in ((1, "walk"), (2, "kiss-and-ride"), (3, "park-and-ride")):
+                        f.write("06067000101,06067000102,1.00,1,%d,3,%d,%d,,\n"
+                                % (cars, access, round(respondents * typical[name])))
+            with open(truth, "w") as f:
+                json.dump({"size": size, "figures": {"access_shares_existing": {
+                    c: typical for c in ("0 car", "1 car", "2+ car", "all")}}}, f)
+            failed = 8 if size == "large" else 0
+            assert results(check_report.against_truth, {11: section_11(access_trips(off))}, truth) == (12, failed), size
+            assert results(check_report.against_truth, {11: section_11(access_trips(typical))}, truth) == (12, 0), size
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     print("ok")
