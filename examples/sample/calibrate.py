@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import truth    # noqa: E402
 
-RUNS = 6
+RUNS = 10
 SETTLED = 0.005
 SURVEY_FILE = "OnBoardSurvey.txt"
 # A calibration run reads its stations as comma fields, not the zone tools'

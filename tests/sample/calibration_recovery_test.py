@@ -11,14 +11,14 @@ the small chain's project:
 - the existing year's access shares by cars of the household of the last
   calibration run lie within SURVEY_FIT of the survey's own (what the
   calibration sees), and within SHARE_TOLERANCE of the hidden truth's,
-  widened to truth.SAMPLING_Z standard errors of the survey's share where its sampling
-  error is larger (both runs without station-group calibration, so that
-  what the counts move does not enter);
+  widened to truth.SAMPLING_Z standard errors of the survey's share where
+  its sampling error is larger (both runs without station-group
+  calibration, so that what the counts move does not enter);
 - every calibrated kiss-and-ride and park-and-ride constant lies within
   CONSTANT_TOLERANCE of its hidden value, widened the same way to
-  truth.SAMPLING_Z standard errors of a logit constant fitted to the respondents of its
-  purpose and car class, 1 / sqrt(n s (1 - s)) for n respondents of whom
-  a share s took that access;
+  truth.SAMPLING_Z standard errors of a logit constant fitted to the
+  respondents of its purpose and car class, 1 / sqrt(n s (1 - s)) for n
+  respondents of whom a share s took that access;
 - the uncalibrated run, from the defaults, lies outside those bounds (else
   the test shows nothing).
 
