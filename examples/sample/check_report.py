@@ -666,8 +666,10 @@ def against_truth(plan, sec, truth_path):
     import truth as hidden
     known = json.load(open(truth_path))
     want_shares = known["figures"]["access_shares_existing"]
-    survey = hidden.car_class_shares(hidden.respondents_by_class(hidden.read_survey_rows(
-        os.path.join(os.path.dirname(os.path.abspath(truth_path)), "survey-%s.csv" % known["size"]))))
+    # the survey drawn with the truth, beside it; without it the bound is three points
+    survey_path = os.path.join(os.path.dirname(os.path.abspath(truth_path)), "survey-%s.csv" % known.get("size"))
+    rows = hidden.read_survey_rows(survey_path) if os.path.exists(survey_path) else []
+    survey = hidden.car_class_shares(hidden.respondents_by_class(rows))
     cars_of = {"all": 0, "0 car": 1, "1 car": 2, "2+ car": 3}
     access_of = {"walk": 1, "kiss-and-ride": 2, "park-and-ride": 3}
     shares = figures.access_shares(sec.get(11, []), 0)
@@ -675,7 +677,8 @@ def against_truth(plan, sec, truth_path):
         by_access, n = survey[cars_of[cars]]
         for access, w in sorted(want.items()):
             got = shares.get(cars, {}).get(access)
-            bound = max(0.03, hidden.SAMPLING_Z * hidden.share_error(n, by_access.get(access_of[access], 0.0)))
+            bound = 0.03 if not n else max(
+                0.03, hidden.SAMPLING_Z * hidden.share_error(n, by_access.get(access_of[access], 0.0)))
             plan.within(f"existing {access} share of {cars} households less the truth's",
                         got - w if got is not None else None, -bound, bound,
                         "the constants calibrated on a survey of %d respondents of these households; the "

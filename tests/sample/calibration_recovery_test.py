@@ -91,7 +91,11 @@ def main(argv):
         m = re.match(r"K(KNR|PNR)\((\d),(\d)\)", key)
         a, p, o = (2 if m.group(1) == "KNR" else 3), int(m.group(2)), int(m.group(3))
         n = class_total(p, o)
-        tolerance = max(CONSTANT_TOLERANCE, truth.SAMPLING_Z * truth.constant_error(n, respondents.get((p, o, a), 0.0) / n if n else 0.0))
+        if not n:
+            failures.append("the survey has no respondents of purpose %d and car class %d" % (p, o))
+            continue
+        tolerance = max(CONSTANT_TOLERANCE,
+                        truth.SAMPLING_Z * truth.constant_error(n, respondents.get((p, o, a), 0.0) / n))
         got = constants.get(key)
         ok = got is not None and abs(got - value) <= tolerance
         print("%-10s hidden %7.3f calibrated %s  bound %.2f (%4.0f respondents)%s" % (

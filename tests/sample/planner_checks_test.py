@@ -176,17 +176,19 @@ def main():
     try:
         truth = os.path.join(folder, "truth.json")
         off = {"walk": 0.81, "kiss-and-ride": 0.17, "park-and-ride": 0.02}
-        for size, respondents in (("large", 10000), ("small", 100)):
-            with open(os.path.join(folder, "survey-%s.csv" % size), "w") as f:
-                f.write("p_zone,a_zone,distance,purpose,cars,path,access,respondents,boarding,alighting\n")
-                for cars in (1, 2, 3):
-                    for access, name in ((1, "walk"), (2, "kiss-and-ride"), (3, "park-and-ride")):
-                        f.write("06067000101,06067000102,1.00,1,%d,3,%d,%d,,\n"
-                                % (cars, access, round(respondents * typical[name])))
+        # Without a survey beside the truth the bound is three points.
+        for size, respondents in (("large", 10000), ("small", 100), ("none", 0)):
+            if respondents:
+                with open(os.path.join(folder, "survey-%s.csv" % size), "w") as f:
+                    f.write("p_zone,a_zone,distance,purpose,cars,path,access,respondents,boarding,alighting\n")
+                    for cars in (1, 2, 3):
+                        for access, name in ((1, "walk"), (2, "kiss-and-ride"), (3, "park-and-ride")):
+                            f.write("06067000101,06067000102,1.00,1,%d,3,%d,%d,,\n"
+                                    % (cars, access, round(respondents * typical[name])))
             with open(truth, "w") as f:
                 json.dump({"size": size, "figures": {"access_shares_existing": {
                     c: typical for c in ("0 car", "1 car", "2+ car", "all")}}}, f)
-            failed = 8 if size == "large" else 0
+            failed = 0 if size == "small" else 8
             assert results(check_report.against_truth, {11: section_11(access_trips(off))}, truth) == (12, failed), size
             assert results(check_report.against_truth, {11: section_11(access_trips(typical))}, truth) == (12, 0), size
     finally:
