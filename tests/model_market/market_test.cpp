@@ -155,17 +155,28 @@ TEST(PersonTripAdjustment, AllClassTargetScalesTheThreeFactorsByOneRatio) {
   EXPECT_EQ(lines.back(), "Person Trip Adjustment 2    1    3      1.000000");
 }
 
-TEST(PersonTripAdjustment, StartUpStepUsesTheFirstBinaryTableOnceAndSkipsTextTables) {
-  TempFolder dir;
-  MODELCOMMON mc;
+namespace {
+
+// Two scenarios on the same two zones, a home-based work target of 30 for
+// households without a car in `targeted`, and each scenario's table form (1
+// text, 2 binary).
+void two_scenario_prepass(MODELCOMMON& mc, Scenario targeted, int form1, int form2) {
   mc.control.NCITY = 2;
   mc.control.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
-  mc.control.TARGETLINKEDTRIPS(Scenario::NoBuild, Purpose::HBW, own(1)) = 30.0;
+  mc.control.TARGETLINKEDTRIPS(targeted, Purpose::HBW, own(1)) = 30.0;
   mc.control.TRIPGENRATE.fill(1.5);
   mc.inputs.zones = two_zones();
   mc.inputs.zones.city[1] = mc.inputs.zones.city[0];
-  mc.inputs.list(1).Z2ZOLDORNEW = 1;  // text: no sums
-  mc.inputs.list(2).Z2ZOLDORNEW = 2;
+  mc.inputs.list(1).Z2ZOLDORNEW = form1;
+  mc.inputs.list(2).Z2ZOLDORNEW = form2;
+}
+
+}  // namespace
+
+TEST(PersonTripAdjustment, StartUpStepUsesTheFirstBinaryTableOnceAndSkipsTextTables) {
+  TempFolder dir;
+  MODELCOMMON mc;
+  two_scenario_prepass(mc, Scenario::NoBuild, 1, 2);  // scenario 1 text: no sums
   mc.control.INPUTCTPPSKIMFILENAME(Scenario::NoBuild) = write_table(dir, {pair_record("06001A", "06001B", 3, 9)});
   ASSERT_TRUE(mc.files.RESULTSREPORT.open(dir / "report.txt"));
   init_trip_factors(mc);
@@ -219,14 +230,7 @@ TEST(SpecialMarketCheck, OffMeansNoComparison) {
 TEST(PersonTripAdjustment, StartUpStepReadsTheFirstTextTableWhenNoTableIsBinary) {
   TempFolder dir;
   MODELCOMMON mc;
-  mc.control.NCITY = 2;
-  mc.control.TARGETLINKEDTRIPS.resize(axis<Scenario>(4), axis<Purpose>(3), axis<Own>(4));
-  mc.control.TARGETLINKEDTRIPS(Scenario::Existing, Purpose::HBW, own(1)) = 30.0;
-  mc.control.TRIPGENRATE.fill(1.5);
-  mc.inputs.zones = two_zones();
-  mc.inputs.zones.city[1] = mc.inputs.zones.city[0];
-  mc.inputs.list(1).Z2ZOLDORNEW = 1;
-  mc.inputs.list(2).Z2ZOLDORNEW = 1;
+  two_scenario_prepass(mc, Scenario::Existing, 1, 1);
   const std::string name = dir / "z2z.asc";
   {
     std::FILE* f = std::fopen(name.c_str(), "wb");

@@ -22,6 +22,16 @@ const char* kTrips =
 // 2019-03-05 is a Tuesday.
 constexpr int kTuesday = 20190305;
 
+// A feed run on kTuesday with kRoutes and kCalendar and these trips; its folder.
+std::string tuesday_feed(Harness& h, const std::string& trips, const std::string& name = "a",
+                         char suffix = 'A') {
+  auto root = h.add_feed(name, suffix, kTuesday);
+  h.write(root, "routes.txt", kRoutes);
+  h.write(root, "calendar.txt", kCalendar);
+  h.write(root, "trips.txt", trips);
+  return root;
+}
+
 void load(Harness& h) {
   read_service_days(h.io, h.s, h.t);
   read_routes(h.io, h.s, h.t);
@@ -32,10 +42,7 @@ void load(Harness& h) {
 TEST(RoutesAndTrips, TwoFeedsKeepTheirIdsApart) {
   Harness h;
   for (char sfx : {'A', 'B'}) {
-    auto root = h.add_feed(std::string(1, sfx), sfx, kTuesday);
-    h.write(root, "routes.txt", kRoutes);
-    h.write(root, "calendar.txt", kCalendar);
-    h.write(root, "trips.txt", kTrips);
+    tuesday_feed(h, kTrips, std::string(1, sfx), sfx);
   }
   load(h);
   ASSERT_EQ(h.t.NROUTE(), 4);
@@ -82,10 +89,7 @@ TEST(RoutesAndTrips, RouteFileFaults) {
 
 TEST(RoutesAndTrips, DuplicateTripKey) {
   Harness h;
-  auto root = h.add_feed("a", 'A', kTuesday);
-  h.write(root, "routes.txt", kRoutes);
-  h.write(root, "calendar.txt", kCalendar);
-  h.write(root, "trips.txt", "route_id,service_id,trip_id\nR1,WK,T1\nR2,WK,T1\n");
+  tuesday_feed(h, "route_id,service_id,trip_id\nR1,WK,T1\nR2,WK,T1\n");
   load(h);
   EXPECT_EQ(run_error([&] { build_trip_index(h.io, h.t); }),
             "***Error: Duplicate Trip Key>T1       A<, Try new column settings");
@@ -169,10 +173,7 @@ TEST(RoutesAndTrips, NamesCutAtALetterAndNamesNotInUtf8) {
 
 TEST(RoutesAndTrips, ServiceIdFoundNowhereEndsTheRun) {
   Harness h;
-  auto root = h.add_feed("a", 'A', kTuesday);
-  h.write(root, "routes.txt", kRoutes);
-  h.write(root, "calendar.txt", kCalendar);
-  h.write(root, "trips.txt", "route_id,service_id,trip_id\nR1,XX,T9\n");
+  tuesday_feed(h, "route_id,service_id,trip_id\nR1,XX,T9\n");
   EXPECT_EQ(run_error([&] { load(h); }),
             "***Error: Trip has service_id not present in calendar or calendar_date file:XX");
 }
@@ -188,10 +189,7 @@ TEST(RoutesAndTrips, FeedWithoutServiceDayNeedsDayTypeLines) {
   EXPECT_EQ(h.t.NTRIP(), 2);
   // With no trips at all the run ends.
   Harness none;
-  auto r2 = none.add_feed("a", 'A', kTuesday);
-  none.write(r2, "routes.txt", kRoutes);
-  none.write(r2, "calendar.txt", kCalendar);
-  none.write(r2, "trips.txt", "route_id,service_id,trip_id\nR2,SA,T2\n");
+  auto r2 = tuesday_feed(none, "route_id,service_id,trip_id\nR2,SA,T2\n");
   EXPECT_EQ(run_error([&] { load(none); }),
             "***Error: No trips in this GTFS data set for the \"Schedule Day\" coded in the "
             "parameter file.");
@@ -206,10 +204,7 @@ TEST(RoutesAndTrips, NoTripsNamesTheFileAndTheFeedsDates) {
                                "parameter file.";
   for (const char* trips : {"route_id,service_id,trip_id\n", "route_id,service_id,trip_id\n\n", ""}) {
     Harness h;
-    auto root = h.add_feed("a", 'A', kTuesday);
-    h.write(root, "routes.txt", kRoutes);
-    h.write(root, "calendar.txt", kCalendar);
-    h.write(root, "trips.txt", trips);
+    auto root = tuesday_feed(h, trips);
     EXPECT_EQ(run_error([&] { load(h); }), no_trips);
     EXPECT_TRUE(h.said(std::string("the trip file holds no trip lines (") + (*trips ? "only its header" : "it is empty") +
                        "): " + root + "trips.txt"))
@@ -237,10 +232,7 @@ TEST(RoutesAndTrips, NoTripsNamesTheFileAndTheFeedsDates) {
 // feed writes it, the line and the file.
 TEST(RoutesAndTrips, TripOfAnUnknownRoute) {
   Harness h;
-  auto root = h.add_feed("a", 'A', kTuesday);
-  h.write(root, "routes.txt", kRoutes);
-  h.write(root, "calendar.txt", kCalendar);
-  h.write(root, "trips.txt", "route_id,service_id,trip_id\nR1,WK,T1\nRX,WK,T2\n");
+  auto root = tuesday_feed(h, "route_id,service_id,trip_id\nR1,WK,T1\nRX,WK,T2\n");
   EXPECT_EQ(run_error([&] { load(h); }), "***Error: Trip Route_id not found in routes.txt:RX       A");
   EXPECT_TRUE(h.said("route_id RX of trip T2 is not in the feed's routes.txt (line 3 of " + root + "trips.txt)"));
 }
@@ -318,21 +310,14 @@ TEST(RoutesAndTrips, CalendarFaultsNameTheFile) {
 
 TEST(RoutesAndTrips, BlockIdsAreDroppedWhenWaitsComeFromFrequencies) {
   Harness h;
-  auto root = h.add_feed("a", 'A', kTuesday);
-  h.write(root, "routes.txt", kRoutes);
-  h.write(root, "calendar.txt", kCalendar);
-  h.write(root, "trips.txt", "route_id,service_id,trip_id,block_id\nR1,WK,T1,BLOCK-NUMBER-1\n");
+  tuesday_feed(h, "route_id,service_id,trip_id,block_id\nR1,WK,T1,BLOCK-NUMBER-1\n");
   h.s.WAITCALCTYPE = 1;
   load(h);
   EXPECT_TRUE(h.said("*** WARNING: Turning Block_IDs Off"));
   EXPECT_EQ(h.t.TRIP[0].block_code, "          ");
   // With start-time waits the long block id is coded through the long-name list.
   Harness k;
-  auto r2 = k.add_feed("a", 'A', kTuesday);
-  k.write(r2, "routes.txt", kRoutes);
-  k.write(r2, "calendar.txt", kCalendar);
-  k.write(r2, "trips.txt",
-          "route_id,service_id,trip_id,block_id\nR1,WK,T1,BLOCK-NUMBER-1\nR1,WK,T2,BLOCK-NUMBER-1\n");
+  tuesday_feed(k, "route_id,service_id,trip_id,block_id\nR1,WK,T1,BLOCK-NUMBER-1\nR1,WK,T2,BLOCK-NUMBER-1\n");
   load(k);
   EXPECT_EQ(k.t.TRIP[0].block_code, "       1A#");
   EXPECT_EQ(k.t.TRIP[1].block_code, "       1A#");

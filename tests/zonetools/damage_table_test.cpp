@@ -72,6 +72,15 @@ void write_rerun(const std::filesystem::path& dir) {
   ASSERT_EQ(o.exit_code, 0) << o.anything;
 }
 
+// A fresh folder under the temporary directory holding that project.
+std::filesystem::path rerun_folder(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  write_rerun(dir);
+  return dir;
+}
+
 // The files of a shapefile: points (28-byte records) or rectangles (136).
 std::vector<dt::Input> shapefile_rows(const std::string& stem, int shape_bytes) {
   dt::Input shp{stem + ".shp", dt::Format::binary, shape_bytes};
@@ -163,11 +172,7 @@ TEST(AreatabDamage, EveryInputEveryKind) {
 // from it (the zones were rebuilt, or edited in the GIS, since): fewer lines
 // than the shapefile has zones is no damage, and what it holds is carried over.
 TEST(CatchmapDamage, ADistrictTableOlderThanItsShapefileIsCarriedOverAsItIs) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("catchmap_older_table_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  write_rerun(dir);
+  const std::filesystem::path dir = rerun_folder("catchmap_older_table_");
   const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
   const std::string bytes = dt::read_all(table);
   dt::write_all(table, bytes.substr(0, bytes.find('\n') + 1));
@@ -207,11 +212,7 @@ TEST(CatchmapDamage, ADistrictTableLineCutInsideItsFieldsIsRefusedHoweverOld) {
        "line 2: line cut short: 32 characters where its fields need 33"},
   };
   for (const Case& c : cases) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("catchmap_cut_table_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    write_rerun(dir);
+    const std::filesystem::path dir = rerun_folder("catchmap_cut_table_");
     const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
     dt::write_all(table, c.spoil(dt::read_all(table)));
     std::filesystem::last_write_time(table, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
@@ -225,11 +226,7 @@ TEST(CatchmapDamage, ADistrictTableLineCutInsideItsFieldsIsRefusedHoweverOld) {
 // A zone the district table gives twice with different districts has no one
 // district to carry over: refused, naming the table, both lines and the zone.
 TEST(CatchmapDamage, AZoneInTwoDistrictsIsRefused) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("catchmap_two_districts_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  write_rerun(dir);
+  const std::filesystem::path dir = rerun_folder("catchmap_two_districts_");
   const std::filesystem::path table = dir / "Inputs/TR_District.ASC";
   std::string bytes = dt::read_all(table);
   std::string again = bytes.substr(0, bytes.find('\n') + 1);
