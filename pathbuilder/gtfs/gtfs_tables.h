@@ -128,6 +128,9 @@ struct FreqRecord {
   // The same times in double precision, from which departures are counted
   // (start + k x headway), so that the last departure is not lost to rounding.
   double start_d = 0, end_d = 0, headway_d = 0;
+  // Another record of the same trip starts at this one's end: the departure
+  // at that minute is the next record's, and this one's end is not a departure.
+  bool end_shared = false;
 };
 
 struct TransferRecord {
