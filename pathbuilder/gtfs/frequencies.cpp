@@ -31,8 +31,16 @@ void build_index(GtfsIo& io, GtfsTables& t) {
   t.TRIPKEY.numbers.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const IdCode& code = t.TRIP[order[i]].trip_code;
-    if (i > 0 && code == t.TRIP[order[i - 1]].trip_code)
-      fail(io, "***Error: Duplicate Trip Key>" + code + "<, Try new column settings");
+    if (i > 0 && code == t.TRIP[order[i - 1]].trip_code) {
+      const TripRecord& a = t.TRIP[order[i - 1]];
+      const TripRecord& b = t.TRIP[order[i]];
+      std::vector<std::string> lines{"***Error: Duplicate Trip Key>" + code + "<, Try new column settings"};
+      if (std::string cause = given_twice("trip_id", feed_id(t, code), a.source, t.files_of_feed(a.feed).trips,
+                                          b.source, t.files_of_feed(b.feed).trips);
+          !cause.empty())
+        lines.push_back(cause);
+      fail_lines(io, lines);
+    }
     t.TRIPKEY.codes.push_back(code);
     t.TRIPKEY.numbers.push_back(static_cast<std::int64_t>(order[i]) + 1);
   }
