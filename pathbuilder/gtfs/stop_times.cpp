@@ -282,6 +282,7 @@ bool refuse_cut_file(GtfsIo& io, const GtfsTables& t, const std::vector<StopTime
     std::vector<std::int32_t> ordered = day.trips;
     if (trip_id) std::stable_sort(ordered.begin(), ordered.end(), by_id);
     const auto at = static_cast<std::size_t>(std::find(ordered.begin(), ordered.end(), last) - ordered.begin());
+    if (at == ordered.size()) continue;  // the file's last trip is not one of the day's
     const std::size_t after = ordered.size() - 1 - at;
     std::size_t run = 0, longest = 0;
     for (std::size_t i = 0; i < at; ++i) {
