@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <map>
 #include <numeric>
 
 #include "pathbuilder/gtfs/feed_file.h"
@@ -29,8 +31,16 @@ void build_index(GtfsIo& io, GtfsTables& t) {
   t.TRIPKEY.numbers.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const IdCode& code = t.TRIP[order[i]].trip_code;
-    if (i > 0 && code == t.TRIP[order[i - 1]].trip_code)
-      fail(io, "***Error: Duplicate Trip Key>" + code + "<, Try new column settings");
+    if (i > 0 && code == t.TRIP[order[i - 1]].trip_code) {
+      const TripRecord& a = t.TRIP[order[i - 1]];
+      const TripRecord& b = t.TRIP[order[i]];
+      std::vector<std::string> lines{"***Error: Duplicate Trip Key>" + code + "<, Try new column settings"};
+      if (std::string cause = given_twice("trip_id", feed_id(t, code), a.source, t.files_of_feed(a.feed).trips,
+                                          b.source, t.files_of_feed(b.feed).trips);
+          !cause.empty())
+        lines.push_back(cause);
+      fail_lines(io, lines);
+    }
     t.TRIPKEY.codes.push_back(code);
     t.TRIPKEY.numbers.push_back(static_cast<std::int64_t>(order[i]) + 1);
   }
@@ -72,6 +82,19 @@ bool read_f2(std::string_view f, double& v) {
   if (!digit) return false;
   v = neg ? -x : x;
   return true;
+}
+
+// GTFS ends a span where the headway changes or service ends: where the next
+// span of the same trip starts at a record's end, the departure at that
+// minute is the next span's, so that the boundary is not run twice. A span
+// that ends alone keeps its end minute as a departure.
+void mark_shared_ends(std::vector<FreqRecord>& freq) {
+  std::map<IdCode, std::vector<std::size_t>> of_trip;
+  for (std::size_t r = 0; r < freq.size(); ++r) of_trip[freq[r].trip_code].push_back(r);
+  for (const auto& [code, records] : of_trip)
+    for (std::size_t r : records)
+      for (std::size_t n : records)
+        if (n != r && std::abs(freq[n].start_d - freq[r].end_d) <= kTimeTolerance) freq[r].end_shared = true;
 }
 
 }  // namespace
@@ -155,6 +178,7 @@ void read_frequencies(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       t.FREQ.push_back(f);
     }
   }
+  mark_shared_ends(t.FREQ);
 }
 
 void expand_frequency_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
@@ -196,7 +220,7 @@ void expand_frequency_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t
     }
     for (std::int64_t step = 0;; ++step) {
       const double dep = f.start_d + static_cast<double>(step) * f.headway_d;
-      if (dep > f.end_d + kTimeTolerance) break;
+      if (f.end_shared ? dep > f.end_d - kTimeTolerance : dep > f.end_d + kTimeTolerance) break;
       if (t.TRIP.size() >= static_cast<std::size_t>(kMaxTrips))
         fail(io, "***Error: Number of trips (adding frequencies) exceeds program dimensions" +
                      fmt_i(kMaxTrips, 5));

@@ -18,14 +18,16 @@ constexpr double kIndexSpanMinutes = 2160.0;
 // An index kept within what a 64-bit integer holds, whatever the headway.
 std::int64_t to_index(double x) { return static_cast<std::int64_t>(std::clamp(x, -1e15, 1e15)); }
 
-// The headway indices i with start <= reference + i x headway <= end.
+// The headway indices i with start <= reference + i x headway <= end (before
+// the end when the next span of the trip starts there).
 void set_index_range(FreqRecord& f) {
   if (!(f.headway_d > 0.0)) return;
   const double h = f.headway_d, ref = f.reference;
   const auto lo0 = to_index(std::trunc(-kIndexSpanMinutes / h));
   const auto hi0 = to_index(std::trunc(kIndexSpanMinutes / h));
   const auto lo = std::max(lo0, to_index(std::ceil((f.start_d - ref) / h - kTimeTolerance)));
-  const auto hi = std::min(hi0, to_index(std::floor((f.end_d - ref) / h + kTimeTolerance)));
+  const auto hi = std::min(hi0, f.end_shared ? to_index(std::ceil((f.end_d - ref) / h - kTimeTolerance)) - 1
+                                             : to_index(std::floor((f.end_d - ref) / h + kTimeTolerance)));
   if (lo <= hi) {
     f.lo_index = std::min<std::int64_t>(f.lo_index, lo);
     f.hi_index = std::max<std::int64_t>(f.hi_index, hi);

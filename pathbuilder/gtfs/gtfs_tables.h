@@ -33,6 +33,15 @@ inline constexpr int kEditSlots = 20;
 inline constexpr float kUnsetLow = -9000.0f;
 inline constexpr float kUnsetHigh = 9000.0f;
 
+// Where a route, trip or stop was read, for the message of an id given
+// twice: its line in its file (from 1, the header being line 1; 0 for a
+// record no file gives) and, when the feed's column settings kept only part
+// of the id, the id as the file gives it.
+struct RecordSource {
+  std::int32_t line = 0;
+  std::string uncut_id;
+};
+
 struct RouteRecord {
   IdCode code;                 // route code
   std::string short_name;      // route_short_name, or the long name when blank (40)
@@ -44,6 +53,7 @@ struct RouteRecord {
   int feed = 0;                // 1 .. NFEEDS
   int new_route = 0;
   float board_fare = 0.0f;
+  RecordSource source;
 };
 
 // The stops of one trip matched by re-route and begin/end records.
@@ -75,6 +85,7 @@ struct TripRecord {
   std::int32_t reroute1 = 0, reroute2 = 0;
   // Positions in the stop-time order list (movement step), 0 = none.
   std::int64_t first_pos = 0, last_pos = 0;
+  RecordSource source;          // trips.txt (a frequency trip: its template's)
 };
 
 struct EditRecord {
@@ -112,6 +123,7 @@ struct StopRecord {
   int zone_link = 0;
   int trip_end = 0;
   int fare_zone = 0;
+  RecordSource source;          // stops.txt; line 0 for centroids and facilities
   StopRecord() { next_stop.fill(-999); next_time.fill(-999.0f); }
 };
 
@@ -128,6 +140,9 @@ struct FreqRecord {
   // The same times in double precision, from which departures are counted
   // (start + k x headway), so that the last departure is not lost to rounding.
   double start_d = 0, end_d = 0, headway_d = 0;
+  // Another record of the same trip starts at this one's end: the departure
+  // at that minute is the next record's, and this one's end is not a departure.
+  bool end_shared = false;
 };
 
 struct TransferRecord {
@@ -202,6 +217,16 @@ struct GtfsTables {
     }
   };
   std::vector<FeedDates> feed_dates;
+  // The files each feed's routes, trips and stops were read from, per feed
+  // from 1 at [k-1], for messages.
+  struct FeedFiles {
+    std::string routes, trips, stops;
+  };
+  std::vector<FeedFiles> feed_files;
+  // Feed k's entry, the list grown to it (k from 1).
+  FeedFiles& record_files_of_feed(int k);
+  // Feed k's files; none for a feed not read (or k 0, a centroid's).
+  const FeedFiles& files_of_feed(int k) const;
 
   std::vector<TripRecord> TRIP;        // trip n at [n-1]
   std::vector<IdCode> NOOPTRIP;        // trips not run on the service day (sorted after trips)
@@ -240,5 +265,15 @@ std::string orig_name_padded(const GtfsTables& t, std::string_view code, std::si
 // The id as its feed writes it, for messages: orig_name without the feed
 // suffix the code carries.
 std::string feed_id(const GtfsTables& t, std::string_view code);
+
+// The source of a record read from line li (from 0) of its file, whose id
+// the feed's column settings kept as `kept`.
+RecordSource record_source(std::size_t li, std::string_view id, std::string_view kept);
+// What follows a duplicate key's message: the id as the feed gives it, both
+// lines and the file ("stop_id A5 is given twice: lines 3 and 9 of .../stops.txt");
+// two ids the column settings cut to one are both named. Empty when either
+// record has no line.
+std::string given_twice(std::string_view what, const std::string& kept, const RecordSource& a,
+                        const std::string& file_a, const RecordSource& b, const std::string& file_b);
 
 }  // namespace pathbuilder::gtfs

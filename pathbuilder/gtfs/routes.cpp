@@ -53,8 +53,15 @@ void build_route_index(GtfsIo& io, GtfsTables& t) {
     const IdCode& code = t.ROUTE[order[i]].code;
     if (i > 0 && code == t.ROUTE[order[i - 1]].code) {
       std::string msg = "***Error: Duplicate Route Key>" + code + "<";
-      io.message(msg);
-      io.to_report(msg);
+      const RouteRecord& a = t.ROUTE[order[i - 1]];
+      const RouteRecord& b = t.ROUTE[order[i]];
+      for (const std::string& l : {msg, given_twice("route_id", feed_id(t, code), a.source,
+                                                    t.files_of_feed(a.feed).routes, b.source,
+                                                    t.files_of_feed(b.feed).routes)}) {
+        if (l.empty()) continue;
+        io.message(l);
+        io.to_report(l);
+      }
       io.to_report("Sorted route number " + fmt_i(static_cast<std::int64_t>(i) + 1, 6) + " " + code);
       io.to_report("listing of all sorted routes");
       for (std::size_t j = 0; j < n; ++j)
@@ -94,6 +101,7 @@ void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
     if (!file)
       fail_lines(io, {"Unable to open route file:" + feed_file_path(fd, "routes.txt"),
                       cannot_open(feed_file_path(fd, "routes.txt"))});
+    t.record_files_of_feed(k).routes = file->path();
     if (file->line_count() == 0) continue;
     RouteColumns c = match_route_columns(io, *file);
     for (std::size_t li = 1; li < file->line_count(); ++li) {
@@ -106,6 +114,7 @@ void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       r.feed = k;
       std::string id = kept_id(io.fieldc(line, c.id).view(), fd.ROUTEIDBEGCOL, fd.ROUTEIDENDCOL);
       r.code = code_id(t.longnames, id, r.suffix);
+      r.source = record_source(li, io.fieldc(line, c.id).view(), id);
       if (r.code.empty()) fail(io, too_many_long_names_message());
       const csvfields::FieldText long_name = io.fieldc(line, c.long_name);
       const csvfields::FieldText short_name = io.fieldc(line, c.short_name);

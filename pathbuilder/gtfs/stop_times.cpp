@@ -204,22 +204,117 @@ void refuse_repeated_stops(GtfsIo& io, const GtfsTables& t, const std::string& p
 }
 
 // GTFS asks at least two stop times of every trip. Validators warn of a
-// trip with fewer, and real feeds carry the odd one: it is left out of the
-// network (its one stop time dropped), told with the count, the first such
-// trips and the file. More than a stray one is a file that lost trips (cut
-// short at a line end, or another feed's): complete real feeds hold none or
-// a handful among thousands, so the run ends past one such trip and 1 % of
-// the trips of the service day, whichever is more.
+// trip with fewer, and real feeds carry such trips (a lone stop time, trips
+// of trips.txt never given one): they are left out of the network, told
+// with the count, the first of them and the file.
+//
+// A file cut at a line end leaves its own mark: every trip whose lines lay
+// past the cut has no stop time at all, and only the trip the cut went
+// through is partial. Where the file holds each trip's lines together, in
+// the order of trips.txt or of trip_id, the trips of a cut file after its
+// last trip in that order have none: a run of them longer than any run of
+// trips without stop times before it is a file cut short. That, not the
+// number of short trips, tells a cut. A file in any other order (GTFS
+// allows any) cannot show where it ended; there trips without stop times
+// beyond a stray one and 1 % of the service day's trips end the run.
 constexpr std::int64_t kStrayTrips = 1;
 constexpr double kStrayShare = 0.01;
+constexpr std::size_t kNamedTrips = 5;
+
+// Numeric ids in numeric order, any others as text.
+bool id_before(const std::string& a, const std::string& b) {
+  auto digits = [](const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (digits(a) && digits(b)) {
+    const std::string_view x = std::string_view(a).substr(std::min(a.find_first_not_of('0'), a.size()));
+    const std::string_view y = std::string_view(b).substr(std::min(b.find_first_not_of('0'), b.size()));
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+  }
+  return a < b;
+}
+
+// The trips of one feed's service day as trips.txt gives them, and the
+// stop times the file gave each.
+struct DayTrips {
+  std::vector<std::int32_t> trips;   // trip numbers, in trips.txt's order
+  std::vector<std::int64_t> timed;   // by trip number
+  std::vector<std::int32_t> line_of; // line of each trip's first stop time
+};
+
+// The trips of the file in the order of their lines; empty when some
+// trip's lines are not together.
+std::vector<std::int32_t> grouped_trips(const GtfsTables& t, const std::vector<StopTimeEntry>& entries) {
+  std::vector<std::int32_t> in_file;
+  std::vector<char> seen(t.TRIP.size() + 1, 0);
+  for (const StopTimeEntry& e : entries) {
+    if (!in_file.empty() && in_file.back() == e.trip) continue;
+    if (seen[static_cast<std::size_t>(e.trip)]) return {};
+    seen[static_cast<std::size_t>(e.trip)] = 1;
+    in_file.push_back(e.trip);
+  }
+  return in_file;
+}
+
+// The orders that show where a file ended: those of trips.txt and of
+// trip_id, when the file's trips follow them. Each order that the file's
+// trips follow is tried; the run ends when in one of them the trips after
+// the file's last trip are a longer run without stop times than any before
+// it. Returns whether the file follows either order.
+bool refuse_cut_file(GtfsIo& io, const GtfsTables& t, const std::vector<StopTimeEntry>& entries,
+                     const DayTrips& day, const std::string& path) {
+  const std::vector<std::int32_t> in_file = grouped_trips(t, entries);
+  if (in_file.empty()) return false;
+  std::vector<std::string> id(t.TRIP.size() + 1);
+  for (std::int32_t k : day.trips)
+    id[static_cast<std::size_t>(k)] = feed_id(t, t.TRIP[static_cast<std::size_t>(k - 1)].trip_code);
+  const auto by_id = [&](std::int32_t a, std::int32_t b) {
+    return id_before(id[static_cast<std::size_t>(a)], id[static_cast<std::size_t>(b)]);
+  };
+  const std::int32_t last = in_file.back();
+  bool ordered_file = false;
+  for (const bool trip_id : {false, true}) {
+    const bool follows = trip_id ? std::is_sorted(in_file.begin(), in_file.end(), by_id)
+                                 : std::is_sorted(in_file.begin(), in_file.end());
+    if (!follows) continue;
+    ordered_file = true;
+    std::vector<std::int32_t> ordered = day.trips;
+    if (trip_id) std::stable_sort(ordered.begin(), ordered.end(), by_id);
+    const auto at = static_cast<std::size_t>(std::find(ordered.begin(), ordered.end(), last) - ordered.begin());
+    if (at == ordered.size()) continue;  // the file's last trip is not one of the day's
+    const std::size_t after = ordered.size() - 1 - at;
+    std::size_t run = 0, longest = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+      run = day.timed[static_cast<std::size_t>(ordered[i])] == 0 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (after == 0 || after <= longest) continue;
+    std::string first;
+    for (std::size_t i = at + 1; i < ordered.size() && i <= at + kNamedTrips; ++i)
+      first += (first.empty() ? "" : ", ") + id[static_cast<std::size_t>(ordered[i])];
+    fail_lines(io, {"***Error: the last " + std::to_string(after) + " of the " + std::to_string(ordered.size()) +
+                        " trips of the service day have no stop times: the file is cut short",
+                    "(those after its last trip, " + id[static_cast<std::size_t>(last)] + " at line " +
+                        std::to_string(entries.back().line_no) + ", in the order of " +
+                        (trip_id ? "trip_id" : "trips.txt") +
+                        (longest > 0 ? ", more than any run without stop times before it (" +
+                                           std::to_string(longest) + ")"
+                                     : std::string()) +
+                        "; first " + first + ")",
+                    "in " + path});
+  }
+  return ordered_file;
+}
 
 void leave_out_short_trips(GtfsIo& io, const GtfsTables& t, int feed, const std::string& path,
                            std::vector<StopTimeEntry>& entries) {
-  std::vector<std::int64_t> timed(t.TRIP.size() + 1, 0);
-  std::vector<std::int32_t> line_of(t.TRIP.size() + 1, 0);
+  DayTrips day;
+  day.timed.assign(t.TRIP.size() + 1, 0);
+  day.line_of.assign(t.TRIP.size() + 1, 0);
   for (const StopTimeEntry& e : entries) {
     const auto k = static_cast<std::size_t>(e.trip);
-    if (timed[k]++ == 0) line_of[k] = e.line_no;
+    if (day.timed[k]++ == 0) day.line_of[k] = e.line_no;
   }
   // The trips made from frequency records come last and get their stop
   // times later, from their templates.
@@ -227,37 +322,50 @@ void leave_out_short_trips(GtfsIo& io, const GtfsTables& t, int feed, const std:
   for (const TripRecord& tr : t.TRIP)
     if (tr.freq_mark == 1) copies += static_cast<std::size_t>(std::max(0, tr.copy_count));
   const std::size_t read = t.TRIP.size() - std::min(copies, t.TRIP.size());
-  constexpr int kNamed = 5;
-  std::int64_t trips = 0, short_trips = 0;
-  std::string first;
+  std::vector<std::int32_t> short_trips;
+  std::int64_t trips = 0, without = 0;
   for (std::size_t k = 0; k < read; ++k) {
     if (t.TRIP[k].feed != feed) continue;
     ++trips;
-    if (timed[k + 1] >= 2) continue;
-    if (short_trips++ >= kNamed) continue;
-    first += (first.empty() ? "" : ", ") + feed_id(t, t.TRIP[k].trip_code) +
-             (timed[k + 1] == 0 ? " with none" : " with one at line " + std::to_string(line_of[k + 1]));
+    day.trips.push_back(static_cast<std::int32_t>(k + 1));
+    if (day.timed[k + 1] >= 2) continue;
+    short_trips.push_back(static_cast<std::int32_t>(k + 1));
+    if (day.timed[k + 1] == 0) ++without;
   }
-  if (short_trips == 0) return;
-  const std::string counted = std::to_string(short_trips) + " of " + std::to_string(trips) + " trips";
-  if (short_trips == trips)
+  if (short_trips.empty()) return;
+  auto named = [&](bool only_without) {
+    std::string list;
+    std::size_t n = 0;
+    for (std::int32_t k : short_trips) {
+      const auto i = static_cast<std::size_t>(k);
+      if ((only_without && day.timed[i] != 0) || n++ >= kNamedTrips) continue;
+      list += (list.empty() ? "" : ", ") + feed_id(t, t.TRIP[i - 1].trip_code);
+      if (!only_without)
+        list += day.timed[i] == 0 ? " with none" : " with one at line " + std::to_string(day.line_of[i]);
+    }
+    return list;
+  };
+  const std::string of_trips = " of " + std::to_string(trips) + " trips";
+  if (static_cast<std::int64_t>(short_trips.size()) == trips)
     fail_lines(io, {"***Error: none of the " + std::to_string(trips) +
                         " trips of the service day has two stop times: the file is cut short or belongs to another "
                         "feed",
-                    "(first " + first + ")", "in " + path});
-  if (static_cast<double>(short_trips) > std::max(static_cast<double>(kStrayTrips), kStrayShare * trips))
-    fail_lines(io, {"***Error: " + counted + " of the service day have fewer than two stop times: the file is cut "
-                        "short or damaged",
+                    "(first " + named(false) + ")", "in " + path});
+  if (without > 0 && !refuse_cut_file(io, t, entries, day, path) &&
+      static_cast<double>(without) > std::max(static_cast<double>(kStrayTrips), kStrayShare * trips))
+    fail_lines(io, {"***Error: " + std::to_string(without) + of_trips +
+                        " of the service day have no stop times: the file is cut short or damaged",
                     "(more than " + std::to_string(kStrayTrips) + " and more than " +
-                        std::to_string(static_cast<int>(kStrayShare * 100)) + "% of the trips; first " + first + ")",
+                        std::to_string(static_cast<int>(kStrayShare * 100)) +
+                        "% of the trips, in a file that does not hold its trips in order; first " + named(true) + ")",
                     "in " + path});
-  for (const std::string& msg :
-       {"***Warning: " + counted + " of the service day have fewer than two stop times: left out of the network",
-        "(first " + first + ")", "in " + path}) {
+  for (const std::string& msg : {"***Warning: " + std::to_string(short_trips.size()) + of_trips +
+                                     " of the service day have fewer than two stop times: left out of the network",
+                                 "(first " + named(false) + ")", "in " + path}) {
     io.message(msg);
     io.to_report(msg);
   }
-  std::erase_if(entries, [&](const StopTimeEntry& e) { return timed[static_cast<std::size_t>(e.trip)] < 2; });
+  std::erase_if(entries, [&](const StopTimeEntry& e) { return day.timed[static_cast<std::size_t>(e.trip)] < 2; });
 }
 
 bool mode_on(const GtfsLoadSettings& s, const TripRecord& tr) {

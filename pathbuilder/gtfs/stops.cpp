@@ -59,6 +59,7 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
   auto file = open_text_file(io, path);
   if (!file) fail_lines(io, {"Unable to open stops file:" + path, cannot_open(path)});
   io.to_report("Processing stop file: " + path);
+  t.record_files_of_feed(k).stops = file->path();
   if (file->line_count() == 0) return;
   auto names = header_names(file->line(0), 15);
   int c_id = find_column_prefix_last(names, "STOP_ID");
@@ -81,7 +82,9 @@ void read_feed_stops(GtfsIo& io, GtfsTables& t, const FeedSettings& fd, int k) {
     StopRecord st;
     st.stop_suffix = fd.GTFROOTSUFFIXOF;
     st.gtfs_set = k;
-    st.stop_id = stop_code(io, t, fd, io.fieldc(line, c_id).view());
+    const csvfields::FieldText id = io.fieldc(line, c_id);
+    st.stop_id = stop_code(io, t, fd, id.view());
+    st.source = record_source(li, id.view(), kept_id(id.view(), fd.STOPIDBEGCOL, fd.STOPIDENDCOL));
     const csvfields::FieldText name = io.fieldc(line, c_name);
     const csvfields::FieldText desc = io.fieldc(line, c_desc);
     st.stop_name = name_field(name.view(), 40);
@@ -121,9 +124,16 @@ void build_stop_index(GtfsIo& io, GtfsTables& t) {
   for (std::size_t i = 0; i < n; ++i) {
     const StopRecord& st = t.STOP[order[i]];
     if (i > 0 && st.stop_id == t.STOP[order[i - 1]].stop_id) {
-      fail_lines(io, {"***Error: Duplicate Stop Key>" + st.stop_id + "<",
-                      "***  Original (long) stop_id>" + orig_name(t, st.stop_id).substr(0, 90) + "<",
-                      "***  stop_name              >" + st.stop_name + "<"});
+      const StopRecord& a = t.STOP[order[i - 1]];
+      std::vector<std::string> lines{"***Error: Duplicate Stop Key>" + st.stop_id + "<",
+                                     "***  Original (long) stop_id>" + orig_name(t, st.stop_id).substr(0, 90) + "<",
+                                     "***  stop_name              >" + st.stop_name + "<"};
+      if (std::string cause = given_twice("stop_id", feed_id(t, st.stop_id), a.source,
+                                          t.files_of_feed(a.gtfs_set).stops, st.source,
+                                          t.files_of_feed(st.gtfs_set).stops);
+          !cause.empty())
+        lines.push_back(cause);
+      fail_lines(io, lines);
     }
     t.STOPKEY.codes.push_back(st.stop_id);
     t.STOPKEY.numbers.push_back(static_cast<std::int64_t>(order[i]) + 1);

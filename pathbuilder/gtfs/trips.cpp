@@ -103,6 +103,7 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
                       "file.",
                       std::string("the trip file holds no trip lines (") +
                           (file->line_count() == 0 ? "it is empty" : "only its header") + "): " + file->path()});
+    t.record_files_of_feed(k).trips = file->path();
     TripColumns c = match_trip_columns(io, s, *file);
     std::size_t feed_trips = 0, feed_runs = 0;
 
@@ -163,6 +164,7 @@ void read_trips(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       }
 
       tr.route_code = route_code;
+      tr.source = record_source(li, io.fieldc(line, c.trip).view(), trip_id);
       tr.trip_code = trip_side_code(
           io, t, trip_id, sfx, "***Error: Operated trip_id not found in long name list. Contact KVO",
           line_no);

@@ -114,6 +114,16 @@ TEST(StopTable, Faults) {
     EXPECT_EQ(run_error([&] { build_stop_table(h.io, h.s, h.t, {}); }),
               "***Error: Duplicate Stop Key>S1       A<");
     EXPECT_TRUE(h.said("***  stop_name              >Two<"));
+    // Then the cause: the id as the feeds give it, its lines and files.
+    EXPECT_TRUE(h.said("stop_id S1 is given twice: line 2 of " + a + "stops.txt and line 2 of " + b + "stops.txt"));
+  }
+  {
+    Harness h;
+    auto a = h.add_feed("a", 'A');
+    h.write(a, "stops.txt", "stop_id,stop_name,stop_lat,stop_lon\nS1,One,40,-75\nS2,Two,40,-75\nS1,Three,40,-75\n");
+    EXPECT_EQ(run_error([&] { build_stop_table(h.io, h.s, h.t, {}); }),
+              "***Error: Duplicate Stop Key>S1       A<");
+    EXPECT_TRUE(h.reported("stop_id S1 is given twice: lines 2 and 4 of " + a + "stops.txt"));
   }
   {
     Harness h;

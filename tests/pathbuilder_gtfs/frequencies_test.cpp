@@ -45,11 +45,18 @@ TEST(Frequencies, TripsPerRecord) {
       {{"T1,07:00:00,08:00:00,40"}, 91},     // 2/3 minute: the last departure is not lost
       {{"T1,07:00:00,08:00:00,0"}, 0},       // no headway: warned, no trips
       {{"TX,07:00:00,08:00:00,600"}, 0},     // not a trip of the day: warned
+      // Adjacent spans of one trip: the departure at the minute the headway
+      // changes is the second span's only, in whichever order the rows come.
+      {{"T1,06:00:00,08:00:00,600", "T1,08:00:00,10:00:00,300"}, 12 + 25},
+      {{"T1,08:00:00,10:00:00,300", "T1,06:00:00,08:00:00,600"}, 25 + 12},
+      {{"T1,06:00:00,08:00:00,600", "T1,08:05:00,10:00:00,300"}, 13 + 24},  // apart: each ends alone
+      {{"T1,06:00:00,08:00:00,600", "T2,08:00:00,10:00:00,300"}, 13 + 25},  // another trip's span
+      {{"T1,07:00:00,07:00:00,600", "T1,07:00:00,08:00:00,600"}, 0 + 7},
   };
   for (const Case& c : cases) {
     TemplateScenario sc(c.rows);
     sc.load();
-    EXPECT_EQ(made_trips(sc.h.t).size(), c.trips) << c.rows[0];
+    EXPECT_EQ(made_trips(sc.h.t).size(), c.trips) << c.rows[0] << (c.rows.size() > 1 ? " " + c.rows[1] : "");
   }
   TemplateScenario zero({"T1,07:00:00,08:00:00,0"});
   zero.load();
@@ -101,6 +108,21 @@ TEST(Frequencies, StopTimesOfTheCopies) {
       firsts.push_back(times[0].dep);
     }
     EXPECT_THAT(firsts, Pointwise(FloatNear(1e-3), c.departures)) << c.row << " strict " << c.strict;
+  }
+}
+
+TEST(Frequencies, AdjacentSpansDepartOnceAtTheirBoundary) {
+  for (int strict : {0, 1}) {
+    TemplateScenario sc({"T1,06:00:00,08:00:00,600", "T1,08:00:00,10:00:00,300"});
+    sc.h.s.STRICTFREQTIMES = strict;
+    sc.load();
+    std::vector<float> firsts, expected;
+    for (const IdCode& code : made_trips(sc.h.t))
+      for (const auto& x : sc.times(code))
+        if (x.stop == "S1") firsts.push_back(x.dep);
+    for (float m = 360; m < 480; m += 10) expected.push_back(m);
+    for (float m = 480; m <= 600; m += 5) expected.push_back(m);  // the last span's end is kept
+    EXPECT_THAT(firsts, Pointwise(FloatNear(1e-3), expected)) << "strict " << strict;
   }
 }
 

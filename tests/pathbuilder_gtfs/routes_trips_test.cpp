@@ -78,21 +78,46 @@ TEST(RoutesAndTrips, RouteFileFaults) {
     h.write(root, "routes.txt", c.routes);
     EXPECT_EQ(run_error([&] { read_routes(h.io, h.s, h.t); }), c.error) << c.name;
   }
+  {
+    // The key's message is followed by the id as the feed gives it, both lines and the file.
+    Harness h;
+    auto root = h.add_feed("a", 'A');
+    h.write(root, "routes.txt", "route_id,route_short_name,route_long_name,route_type\nR1,a,b,3\nR2,c,d,3\nR1,e,f,3\n");
+    EXPECT_EQ(run_error([&] { read_routes(h.io, h.s, h.t); }), "***Error: Duplicate Route Key>R1       A<");
+    EXPECT_TRUE(h.said("route_id R1 is given twice: lines 2 and 4 of " + root + "routes.txt"));
+    EXPECT_TRUE(h.reported("route_id R1 is given twice: lines 2 and 4 of " + root + "routes.txt"));
+  }
   // A column range that cuts two ids to the same text makes them duplicates.
   Harness h;
   auto root = h.add_feed("a", 'A');
   h.s.FEED[0].ROUTEIDENDCOL = 2;
   h.write(root, "routes.txt", "route_id,route_short_name,route_long_name,route_type\nR1x,a,b,3\nR1y,c,d,3\n");
   EXPECT_EQ(run_error([&] { read_routes(h.io, h.s, h.t); }), "***Error: Duplicate Route Key>R1       A<");
+  EXPECT_TRUE(h.said("route_ids R1x and R1y are one id, R1, in the columns the feed's id settings keep: lines 2 "
+                     "and 3 of " + root + "routes.txt"));
   EXPECT_TRUE(h.reported("listing of all sorted routes"));
 }
 
+// A trip id given twice is named as the feed gives it, with both lines and
+// the file (or both files, for two feeds of one suffix).
 TEST(RoutesAndTrips, DuplicateTripKey) {
+  {
+    Harness h;
+    auto root = tuesday_feed(h, "route_id,service_id,trip_id\nR1,WK,T1\nR1,SA,T1\nR2,WK,T1\n");
+    load(h);
+    EXPECT_EQ(run_error([&] { build_trip_index(h.io, h.t); }),
+              "***Error: Duplicate Trip Key>T1       A<, Try new column settings");
+    EXPECT_TRUE(h.said("trip_id T1 is given twice: lines 2 and 4 of " + root + "trips.txt"));
+    EXPECT_TRUE(h.reported("trip_id T1 is given twice: lines 2 and 4 of " + root + "trips.txt"));
+  }
   Harness h;
-  tuesday_feed(h, "route_id,service_id,trip_id\nR1,WK,T1\nR2,WK,T1\n");
+  auto a = tuesday_feed(h, "route_id,service_id,trip_id\nR1,WK,TRIP-0450-LONG\n", "a", 'A');
+  auto b = tuesday_feed(h, "route_id,service_id,trip_id\nR3,WK,TRIP-0450-LONG\n", "b", 'A');
+  h.write(b, "routes.txt", "route_id,route_short_name,route_long_name,route_type\nR3,3,Three,3\n");
   load(h);
-  EXPECT_EQ(run_error([&] { build_trip_index(h.io, h.t); }),
-            "***Error: Duplicate Trip Key>T1       A<, Try new column settings");
+  EXPECT_EQ(run_error([&] { build_trip_index(h.io, h.t); }).rfind("***Error: Duplicate Trip Key>", 0), 0u);
+  EXPECT_TRUE(h.said("trip_id TRIP-0450-LONG is given twice: line 2 of " + a + "trips.txt and line 2 of " + b +
+                     "trips.txt"));
 }
 
 TEST(RoutesAndTrips, RouteTypeAboveEightIsReportedOnce) {

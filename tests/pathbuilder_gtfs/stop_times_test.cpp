@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "scenario.h"
 
 namespace gtfs_test {
@@ -104,16 +106,17 @@ TEST(StopTimes, LoadFaults) {
   EXPECT_TRUE(sc.h.said("***Error: No stop_id field in stop_times file"));
 }
 
-// GTFS asks two stop times of every trip; a feed that breaks the rule for a
-// stray trip goes on without it, told with the count, the trip as the feed
-// names it and the file. More than one such trip and more than 1 % of the
-// trips of the service day is a file that lost trips (cut short at a line
-// end, or another feed's): the run ends.
+// GTFS asks two stop times of every trip; a feed that breaks the rule goes
+// on without the trips that have fewer, told with the count, the trips as
+// the feed names them and the file. A file cut at a line end is told by the
+// trips past its end, which have no stop time at all: in a file that holds
+// its trips in the order of trips.txt or of trip_id they are the trips after
+// its last one; in a file in any other order, more than a stray one and 1 %.
 TEST(StopTimes, TripsWithFewerThanTwoStopTimes) {
   const std::vector<std::string> t1 = {"T1,07:00:00,07:00:00,S1,1", "T1,07:05:00,07:05:00,S2,2"};
-  std::vector<std::string> rows = t1;
-  rows.push_back("LONG-TRIP-0003,07:10:00,07:10:00,S1,1");
   {
+    std::vector<std::string> rows = t1;
+    rows.push_back("LONG-TRIP-0003,07:10:00,07:10:00,S1,1");
     Scenario sc({"T1,R1", "LONG-TRIP-0003,R1"}, kStops);
     sc.file("stop_times.txt", stop_times(rows));
     sc.load();
@@ -125,35 +128,96 @@ TEST(StopTimes, TripsWithFewerThanTwoStopTimes) {
     ASSERT_EQ(sc.h.t.stoptm.size(), 2u);  // the lone stop time is not loaded
     EXPECT_EQ(sc.arrivals("T1       A").size(), 2u);
   }
-  {
-    // Two of three: a file cut short.
-    Scenario sc({"T1,R1", "T2,R1", "LONG-TRIP-0003,R1"}, kStops);
-    sc.file("stop_times.txt", stop_times(rows));
-    EXPECT_EQ(sc.load_error(), "***Error: 2 of 3 trips of the service day have fewer than two stop times: the file "
-                               "is cut short or damaged");
-    EXPECT_TRUE(sc.h.said("(more than 1 and more than 1% of the trips; first T2 with none, LONG-TRIP-0003 with one "
-                          "at line 4)"));
+
+  // Trip ids `from`..`to` (T01 ...; bare numbers when `numeric`).
+  auto ids = [](int from, int to, bool numeric = false) {
+    std::vector<std::string> out;
+    for (int i = from; from <= to ? i <= to : i >= to; i += from <= to ? 1 : -1)
+      out.push_back(numeric ? std::to_string(i) : (i < 10 ? "T0" : "T") + std::to_string(i));
+    return out;
+  };
+  // The lines of trip `id` at its first n stops; with `interleaved`, the
+  // lines of all trips stop by stop (a file ordered by time, say).
+  auto lines = [](const std::vector<std::pair<std::string, int>>& trips, bool interleaved = false) {
+    std::vector<std::string> out;
+    for (int s = 1, pass = 0; pass == 0 || (interleaved && s <= 4); ++s, pass = 1)
+      for (const auto& [id, n] : trips)
+        for (int k = interleaved ? s : 1; k <= (interleaved ? std::min(s, n) : n); ++k)
+          out.push_back(id + ",07:0" + std::to_string(k) + ":00,07:0" + std::to_string(k) + ":00,S" +
+                        std::to_string(k) + "," + std::to_string(k));
+    return out;
+  };
+  // Stop-time counts of the trips, in the file's order.
+  auto counts = [](const std::vector<std::string>& trip_ids, std::map<std::string, int> given) {
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& id : trip_ids)
+      if (given.count(id) == 0) out.emplace_back(id, 3);
+      else if (given[id] > 0) out.emplace_back(id, given[id]);
+    return out;
+  };
+  auto routes = [](const std::vector<std::string>& trip_ids) {
+    std::vector<std::string> out;
+    for (const auto& id : trip_ids) out.push_back(id + ",R1");
+    return out;
+  };
+  const std::vector<std::string> ten = ids(1, 10), twenty = ids(1, 20), two_hundred = ids(1, 200);
+  std::map<std::string, int> cut_after_t04;  // T04 partial, T05 on lost
+  cut_after_t04["T04"] = 1;
+  for (int i = 5; i <= 10; ++i) cut_after_t04[ids(i, i)[0]] = 0;
+  struct Case {
+    const char* what;
+    std::vector<std::string> trips;                   // trips.txt, in order
+    std::vector<std::pair<std::string, int>> in_file; // trip and its number of lines
+    bool interleaved;
+    std::string error;  // empty: left out with the warning
+    std::string told;
+  };
+  const Case cases[] = {
+      {"one-stop trips among complete ones", ten, counts(ten, {{"T03", 1}, {"T06", 1}}), false, "",
+       "***Warning: 2 of 10 trips of the service day have fewer than two stop times: left out of the network"},
+      {"trips without stop times amid complete ones", ten, counts(ten, {{"T04", 0}, {"T05", 0}}), false, "",
+       "(first T04 with none, T05 with none)"},
+      {"cut after its first trips", ten, counts(ten, cut_after_t04), false,
+       "***Error: the last 6 of the 10 trips of the service day have no stop times: the file is cut short",
+       "(those after its last trip, T04 at line 11, in the order of trips.txt; first T05, T06, T07, T08, T09)"},
+      {"cut at a trip's end near the file's end, within 1 % of the trips", two_hundred,
+       counts(two_hundred, {{"T199", 0}, {"T200", 0}}), false,
+       "***Error: the last 2 of the 200 trips of the service day have no stop times: the file is cut short",
+       "(those after its last trip, T198 at line 595, in the order of trips.txt; first T199, T200)"},
+      // A feed that gives some trips no stop times (runs of two here): a
+      // run as long after its last trip may be more of them; a longer one
+      // is a cut.
+      {"runs without stop times, and as long a run at the end", twenty,
+       counts(twenty, {{"T03", 0}, {"T04", 0}, {"T19", 0}, {"T20", 0}}), false, "",
+       "(first T03 with none, T04 with none, T19 with none, T20 with none)"},
+      {"runs without stop times, and a longer run at the end", twenty,
+       counts(twenty, {{"T03", 0}, {"T04", 0}, {"T18", 0}, {"T19", 0}, {"T20", 0}}), false,
+       "***Error: the last 3 of the 20 trips of the service day have no stop times: the file is cut short",
+       "(those after its last trip, T17 at line 46, in the order of trips.txt, more than any run without stop times "
+       "before it (2); first T18, T19, T20)"},
+      {"cut, in the order of trip_id (numbers as numbers)", ids(12, 1, true),
+       counts(ids(1, 12, true), {{"9", 0}, {"10", 0}, {"11", 0}, {"12", 0}}), false,
+       "***Error: the last 4 of the 12 trips of the service day have no stop times: the file is cut short",
+       "(those after its last trip, 8 at line 25, in the order of trip_id; first 9, 10, 11, 12)"},
+      {"in no order, a stray trip without stop times", ten, counts(ten, {{"T10", 0}}), true, "",
+       "(first T10 with none)"},
+      {"in no order, more", ten, counts(ten, {{"T08", 0}, {"T09", 0}, {"T10", 0}}), true,
+       "***Error: 3 of 10 trips of the service day have no stop times: the file is cut short or damaged",
+       "(more than 1 and more than 1% of the trips, in a file that does not hold its trips in order; first T08, "
+       "T09, T10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scenario sc(routes(c.trips), kStops);
+    sc.file("stop_times.txt", stop_times(lines(c.in_file, c.interleaved)));
+    const std::string error = sc.load_error();
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(sc.h.said(c.told)) << c.told;
     EXPECT_TRUE(sc.h.said("in " + sc.root + "stop_times.txt"));
-  }
-  {
-    // Two stray trips among 250 are within 1 %; three are not.
-    for (int strays : {2, 3}) {
-      std::vector<std::string> trips, lines;
-      for (int i = 1; i <= 250; ++i) {
-        const std::string id = "T" + std::to_string(i);
-        trips.push_back(id + ",R1");
-        lines.push_back(id + ",07:00:00,07:00:00,S1,1");
-        if (i > strays) lines.push_back(id + ",07:05:00,07:05:00,S2,2");
-      }
-      Scenario sc(trips, kStops);
-      sc.file("stop_times.txt", stop_times(lines));
-      if (strays == 2) {
-        sc.load();
-        EXPECT_TRUE(sc.h.said("***Warning: 2 of 250 trips of the service day have fewer than two stop times"));
-      } else {
-        EXPECT_EQ(sc.load_error().rfind("***Error: 3 of 250 trips of the service day have fewer than two stop", 0),
-                  0u);
-      }
+    if (c.error.empty()) {
+      std::size_t kept = 0;
+      for (const auto& [id, n] : c.in_file) kept += n >= 2 ? static_cast<std::size_t>(n) : 0;
+      EXPECT_EQ(sc.h.t.stoptm.size(), kept);
     }
   }
 

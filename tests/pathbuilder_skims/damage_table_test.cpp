@@ -114,9 +114,9 @@ TEST(SkednetDamage, EveryInputEveryKind) {
     in->expect[Kind::nul] = Expect::warn;
     in->warning[Kind::nul] = "NUL byte(s) read as blanks";
   }
-  // A file cut at a line end leaves trips with fewer than two stop times:
-  // a feed may hold a stray one, left out with a warning, but two of three
-  // is a file that lost trips (the table's rule for a cut file holds).
+  // A file cut at a line end leaves the trips past the cut without stop
+  // times, after the file's last trip in the order of trips.txt (the
+  // table's rule for a cut file holds).
   // The planner's files, and the menu's control file ended by its end line,
   // are whole without their last line end.
   for (dt::Input* in : {&control, &routes, &trips, &calendar, &stops, &stop_times}) in->expect[Kind::unended] = Expect::same;
