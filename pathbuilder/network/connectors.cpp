@@ -294,7 +294,8 @@ void ConnectorBuilder::scan_indexed(std::int64_t i, std::size_t start, std::vect
     if (s_.WALKSHAPEGIVEN) {
       const auto& keys = net_.walk.keys;
       const std::uint64_t first = static_cast<std::uint64_t>(i) << 32;
-      for (auto it = std::lower_bound(keys.begin(), keys.end(), first); it != keys.end() && (*it >> 32) == static_cast<std::uint64_t>(i); ++it) {
+      for (auto it = std::lower_bound(keys.begin(), keys.end(), first);
+           it != keys.end() && (*it >> 32) == static_cast<std::uint64_t>(i); ++it) {
         const std::int64_t j = static_cast<std::int64_t>(*it & 0xffffffffu);
         if (j > nc_ && j <= ns_) take(static_cast<std::int32_t>(j));
       }
@@ -305,6 +306,7 @@ void ConnectorBuilder::scan_indexed(std::int64_t i, std::size_t start, std::vect
   for (std::int32_t j : unplaced_) take(j);
   std::sort(found_.begin(), found_.end());
   found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+  if (found_.empty() || found_.back() < start) return;
   const std::size_t end = band_end(i, start);
   for (std::size_t at : found_)
     if (at >= start && at < end) consider(i, sorted_stop_[at], walk, knr);
