@@ -47,7 +47,7 @@ struct RouteRecord {
   std::string short_name;      // route_short_name, or the long name when blank (40)
   std::string long_name;       // route_long_name (40)
   std::string desc;            // route_desc (40)
-  int route_type = 0;          // as read; types above 8 use the settings of type 8
+  int route_type = 0;          // 0..8: its basic type; a type without one is 8 (Other)
   int use_flag = 0;
   char suffix = ' ';
   int feed = 0;                // 1 .. NFEEDS

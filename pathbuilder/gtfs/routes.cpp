@@ -79,10 +79,13 @@ void build_route_index(GtfsIo& io, GtfsTables& t) {
 int basic_route_type(int route_type) {
   if (route_type == 11) return 3;
   if (route_type == 12) return 1;
-  if (route_type < 100 || route_type > 1499) return route_type;
+  if (route_type == 1502) return 4;  // water taxi
+  if (route_type == 1503) return 2;  // rail taxi
+  if (route_type == 1702) return 3;  // horse-drawn carriage
+  if (route_type < 100 || route_type > 1699) return route_type;
   switch (route_type / 100) {
     case 1: case 3: return 2;
-    case 2: case 7: case 8: return 3;
+    case 2: case 7: case 8: case 15: case 16: return 3;
     case 4: case 5: case 6: return 1;
     case 9: return 0;
     case 10: case 12: return 4;
@@ -131,11 +134,13 @@ void read_routes(GtfsIo& io, const GtfsLoadSettings& s, GtfsTables& t) {
       }
       r.new_route = c.new_route && io.fieldc(line, c.new_route).view() == "1" ? 1 : 0;
       if (r.route_type != mode_slot(r.route_type)) {
+        // Kept as read, the type would not fit the listings' two columns.
         std::string msg = "***Warning: route_type " + std::to_string(r.route_type) + " of route " +
                           GETORIGNAME(t.longnames, r.code) +
-                          " is outside 0-8; it uses the settings of route type 8 (Other)";
+                          " has no basic type: it is taken as route type 8 (Other), which counts as fixed guideway";
         io.message(msg);
         io.to_report(msg);
+        r.route_type = mode_slot(r.route_type);
       }
       t.ROUTE.push_back(std::move(r));
     }

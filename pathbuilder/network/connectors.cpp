@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <string>
 
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/gtfs/stops.h"
+#include "pathbuilder/network/stop_grid.h"
+#include "common/distance.h"
 
 namespace pathbuilder::network {
 
@@ -65,6 +68,12 @@ class ConnectorBuilder {
   void sort_northings();
   bool band_start(std::int64_t i, std::size_t& start);
   void scan(std::int64_t i, std::size_t start, std::vector<Candidate>& walk, std::vector<Candidate>& knr);
+  bool band_over(const gtfs::StopRecord& si, const gtfs::StopRecord& sj) const;
+  void consider(std::int64_t i, std::int32_t j, std::vector<Candidate>& walk, std::vector<Candidate>& knr);
+  void build_stop_index();
+  bool indexed(std::int64_t i) const;
+  std::size_t band_end(std::int64_t i, std::size_t start) const;
+  void scan_indexed(std::int64_t i, std::size_t start, std::vector<Candidate>& walk, std::vector<Candidate>& knr);
   void add_candidate(std::vector<Candidate>& list, std::int32_t j, float d);
   void mark_kept(std::int64_t i, std::vector<Candidate>& list, float tolerance);
   void walk_connectors(std::int64_t i, const std::vector<Candidate>& list);
@@ -97,6 +106,16 @@ class ConnectorBuilder {
   std::multimap<std::pair<std::int64_t, std::int64_t>, std::size_t> xfer_by_pair_;
   std::multimap<std::int64_t, std::size_t> xfer_by_from_;
   std::vector<std::int64_t> parent_;       // parent station stop of each stop, 0 = none
+
+  // The stop index: the stops that may lie within reach of a stop, so that
+  // a stop's candidates need not be looked for among all stops of its band.
+  std::vector<std::size_t> position_;      // latitude-order position of each stop (by stop - 1)
+  std::vector<SpherePoint> point_;         // by stop - 1
+  StopGrid stop_grid_, centroid_grid_;     // the GTFS stops and facilities, by the transfer and the centroid reach
+  double stop_chord_ = 0, centroid_chord_ = 0;  // NaN: the reach is too far for the index
+  std::vector<std::int32_t> unplaced_;     // stops without a location: at distance 0 from every stop
+  LatitudeSpans lat_spans_;
+  std::vector<std::size_t> found_;
 };
 
 void ConnectorBuilder::sort_northings() {
@@ -154,33 +173,143 @@ void ConnectorBuilder::add_candidate(std::vector<Candidate>& list, std::int32_t 
   list.push_back({j, d, false});
 }
 
+// The scan of every stop in the band, in latitude order: what the index
+// below must find, and the search for a stop the index cannot place.
 void ConnectorBuilder::scan(std::int64_t i, std::size_t start, std::vector<Candidate>& walk,
                             std::vector<Candidate>& knr) {
   const gtfs::StopRecord& si = stop(i);
-  const bool ci = centroid(i);
-  const bool street = s_.WALKSHAPEGIVEN;
   for (std::size_t p = start; p < sorted_stop_.size(); ++p) {
     const std::int32_t j = sorted_stop_[p];
-    const gtfs::StopRecord& sj = stop(j);
-    const float ns = gtfs::ll2d(si.stop_lat, si.stop_lon, sj.stop_lat, si.stop_lon);
-    if (ns > 1.1f * lmax_ && std::fabs(sj.stop_lat) > std::fabs(si.stop_lat)) break;
-    if (j <= i) continue;
-    const bool cj = centroid(j);
-    if (ci && cj) continue;
-    if ((ci && pnr(j)) || (cj && pnr(i))) continue;
-    const float straight = gtfs::ll2d(si.stop_lat, si.stop_lon, sj.stop_lat, sj.stop_lon);
-    if (ci) {
-      float d = straight;
-      if (street) {
-        const auto w = net_.walk.find(static_cast<std::int32_t>(i), j);
-        d = w ? *w : kNoStreetPath;
-      }
-      if (d <= s_.WALKLIMIT) add_candidate(walk, j, d);
-      if (straight <= s_.KNRLIMIT) add_candidate(knr, j, straight);
-    } else if (straight <= s_.XFERLIMIT) {
-      add_candidate(walk, j, straight);
-    }
+    if (band_over(si, stop(j))) break;
+    consider(i, j, walk, knr);
   }
+}
+
+// The band ends at a stop too far north or south of i on i's meridian,
+// beyond i's own latitude (a j too far on the other side is left to the
+// limit test).
+bool ConnectorBuilder::band_over(const gtfs::StopRecord& si, const gtfs::StopRecord& sj) const {
+  const float ns = gtfs::ll2d(si.stop_lat, si.stop_lon, sj.stop_lat, si.stop_lon);
+  return ns > 1.1f * lmax_ && std::fabs(sj.stop_lat) > std::fabs(si.stop_lat);
+}
+
+void ConnectorBuilder::consider(std::int64_t i, std::int32_t j, std::vector<Candidate>& walk,
+                                std::vector<Candidate>& knr) {
+  if (j <= i) return;
+  const bool ci = centroid(i), cj = centroid(j);
+  if (ci && cj) return;
+  if ((ci && pnr(j)) || (cj && pnr(i))) return;
+  const gtfs::StopRecord& si = stop(i);
+  const gtfs::StopRecord& sj = stop(j);
+  const float straight = gtfs::ll2d(si.stop_lat, si.stop_lon, sj.stop_lat, sj.stop_lon);
+  if (ci) {
+    float d = straight;
+    if (s_.WALKSHAPEGIVEN) {
+      const auto w = net_.walk.find(static_cast<std::int32_t>(i), j);
+      d = w ? *w : kNoStreetPath;
+    }
+    if (d <= s_.WALKLIMIT) add_candidate(walk, j, d);
+    if (straight <= s_.KNRLIMIT) add_candidate(knr, j, straight);
+  } else if (straight <= s_.XFERLIMIT) {
+    add_candidate(walk, j, straight);
+  }
+}
+
+// Every stop the band scan could make a candidate lies within a limit of i
+// (its straight line, or with a street network a centroid's walk result),
+// or has no location: the index holds the stops within the reach of a
+// transfer and of a centroid, and the stops without a location apart.
+// Zone centroids are left out: they pair with no centroid, and a GTFS stop
+// or facility only with stops numbered after it.
+void ConnectorBuilder::build_stop_index() {
+  position_.assign(static_cast<std::size_t>(ns_), 0);
+  for (std::size_t p = 0; p < sorted_stop_.size(); ++p)
+    position_[static_cast<std::size_t>(sorted_stop_[p] - 1)] = p;
+  std::vector<float> lat(sorted_stop_.size());
+  for (std::size_t p = 0; p < sorted_stop_.size(); ++p) lat[p] = stop(sorted_stop_[p]).stop_lat;
+  lat_spans_.build(lat);
+  point_.assign(static_cast<std::size_t>(ns_), SpherePoint{});
+  std::vector<SpherePoint> points;
+  std::vector<std::int32_t> items;
+  unplaced_.clear();
+  for (std::int64_t j = 1; j <= ns_; ++j) {
+    const gtfs::StopRecord& sj = stop(j);
+    const bool placed = common::has_location(sj.stop_lat, sj.stop_lon);
+    if (placed) point_[static_cast<std::size_t>(j - 1)] = sphere_point(sj.stop_lat, sj.stop_lon);
+    if (centroid(j)) continue;
+    if (!placed) {
+      unplaced_.push_back(static_cast<std::int32_t>(j));
+      continue;
+    }
+    points.push_back(point_[static_cast<std::size_t>(j - 1)]);
+    items.push_back(static_cast<std::int32_t>(j));
+  }
+  stop_chord_ = chord_for_miles(s_.XFERLIMIT);
+  // With a street network a centroid's walk candidates are its walk results;
+  // a limit past the distance of a stop without one takes every stop.
+  const bool street = s_.WALKSHAPEGIVEN;
+  centroid_chord_ = street && !(s_.WALKLIMIT < kNoStreetPath)
+                        ? std::numeric_limits<double>::quiet_NaN()
+                        : chord_for_miles(std::max(street ? s_.KNRLIMIT : s_.WALKLIMIT, s_.KNRLIMIT));
+  if (std::isfinite(stop_chord_)) stop_grid_.build(points, items, stop_chord_);
+  if (std::isfinite(centroid_chord_)) centroid_grid_.build(points, items, centroid_chord_);
+}
+
+bool ConnectorBuilder::indexed(std::int64_t i) const {
+  if (lim_.all_pairs) return false;
+  const gtfs::StopRecord& si = stop(i);
+  // A stop without a location is at distance 0 from every stop: its band
+  // never ends and every later stop is its candidate, as the scan finds.
+  if (!common::has_location(si.stop_lat, si.stop_lon)) return false;
+  return std::isfinite(centroid(i) ? centroid_chord_ : stop_chord_);
+}
+
+// The first position at or after start where the band scan of i ends: the
+// first stop beyond i's latitude whose distance north or south of i exceeds
+// the band. Only stops at least a little less than that far from i's
+// latitude can end it; the spans find the first, and the band's own test
+// decides.
+std::size_t ConnectorBuilder::band_end(std::int64_t i, std::size_t start) const {
+  const gtfs::StopRecord& si = stop(i);
+  constexpr double kPi4 = static_cast<double>(3.14159f);  // LL2D's pi
+  const double miles_per_degree = 2.0 * kPi4 * common::kShellEarthRadiusMiles / 360.0;
+  const double reach = std::max(0.0, static_cast<double>(1.1f * lmax_) / miles_per_degree * 0.999 - 1.0e-5);
+  const double lat = si.stop_lat, above = std::fabs(lat);
+  const double hi = std::max(lat + reach, above), lo = std::min(lat - reach, -above);
+  for (std::size_t p = lat_spans_.first_beyond(start, lo, hi); p != LatitudeSpans::npos;
+       p = lat_spans_.first_beyond(p + 1, lo, hi))
+    if (band_over(si, stop(sorted_stop_[p]))) return p;
+  return sorted_stop_.size();
+}
+
+// The band scan's candidates, in its order, from the stops the index finds.
+void ConnectorBuilder::scan_indexed(std::int64_t i, std::size_t start, std::vector<Candidate>& walk,
+                                    std::vector<Candidate>& knr) {
+  found_.clear();
+  const bool ci = centroid(i);
+  auto take = [&](std::int32_t j) { found_.push_back(position_[static_cast<std::size_t>(j - 1)]); };
+  const SpherePoint& p = point_[static_cast<std::size_t>(i - 1)];
+  if (ci) {
+    centroid_grid_.near(p, centroid_chord_, take);
+    if (s_.WALKSHAPEGIVEN) {
+      const auto& keys = net_.walk.keys;
+      const std::uint64_t first = static_cast<std::uint64_t>(i) << 32;
+      for (auto it = std::lower_bound(keys.begin(), keys.end(), first);
+           it != keys.end() && (*it >> 32) == static_cast<std::uint64_t>(i); ++it) {
+        const std::int64_t j = static_cast<std::int64_t>(*it & 0xffffffffu);
+        if (j > nc_ && j <= ns_) take(static_cast<std::int32_t>(j));
+      }
+    }
+  } else {
+    stop_grid_.near(p, stop_chord_, take);
+  }
+  for (std::int32_t j : unplaced_) take(j);
+  std::sort(found_.begin(), found_.end());
+  found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+  if (found_.empty() || found_.back() < start) return;
+  const std::size_t end = band_end(i, start);
+  for (std::size_t at : found_)
+    if (at >= start && at < end) consider(i, sorted_stop_[at], walk, knr);
 }
 
 // Keeps a candidate when some trip that does not already pass stop i stops
@@ -392,6 +521,7 @@ void ConnectorBuilder::run() {
   }
   net_.first_connector = static_cast<std::int64_t>(t_.stoptm.size());
   net_.centroids_with_walk = 0;
+  build_stop_index();
 
   std::vector<Candidate> walk, knr;
   for (std::int64_t i = 1; i <= ns_; ++i) {
@@ -403,7 +533,10 @@ void ConnectorBuilder::run() {
     knr.clear();
     std::size_t start = 0;
     if (!band_start(i, start)) continue;
-    scan(i, start, walk, knr);
+    if (indexed(i))
+      scan_indexed(i, start, walk, knr);
+    else
+      scan(i, start, walk, knr);
     const bool ci = centroid(i);
     mark_kept(i, walk, ci ? s_.WALKTOLERANCE : s_.XFERTOLERANCE);
     walk_connectors(i, walk);

@@ -19,6 +19,9 @@ struct ConnectorLimits {
   std::size_t candidates = 5000;     // per candidate list
   std::size_t pairs = 200000;        // (candidate, trip) pairs per list
   std::int64_t stop_times = gtfs::kMaxStopTimes;
+  // Every stop's candidates from the scan of all stops in its latitude band
+  // instead of the stop index: the reference the index is held to.
+  bool all_pairs = false;
 };
 
 // Northing key of a stop: ten times the miles from latitude 0.1 on its own

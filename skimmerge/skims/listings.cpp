@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "common/fortran_format.h"
 #include "common/line_check.h"
@@ -17,10 +18,20 @@ std::string cols(const std::string& line, std::size_t first, std::size_t width) 
   return std::string(common::zonepair::fixed::columns(line, first, width));
 }
 
-// Number of a listing line, 0 when outside 1..80000 or unreadable.
-int listing_number(const std::string& line) {
+// What is wrong with a numeric field of a listing line that cannot be read
+// as one: the path builder never writes such a field, so the line is damage
+// (a trip or stop left out would lose its route, times or name for good).
+std::string unreadable_field(const std::string& line, const char* name, std::size_t first, std::size_t width) {
+  return std::string("the ") + name + " (columns " + std::to_string(first) + "-" + std::to_string(first + width - 1) +
+         ") reads \"" + cols(line, first, width) + "\", which is not a number";
+}
+
+// Number of a listing line, 0 when outside 1..80000 (such lines are not
+// listed); nullopt when the field is no number.
+std::optional<int> listing_number(const std::string& line) {
   const auto n = common::read_i(cols(line, 1, 10));
-  if (!n || *n < 1 || *n > kMaxListNumber) return 0;
+  if (!n) return std::nullopt;
+  if (*n < 1 || *n > kMaxListNumber) return 0;
   return static_cast<int>(*n);
 }
 
@@ -72,7 +83,12 @@ ListingRead read_stop_listing(StopTripDictionaries& d, int s, const std::string&
   auto& stops = d.stops[static_cast<std::size_t>(s)];
   while (next_line(in, line, path, line_no, r)) {
     ++r.lines;
-    const int n = listing_number(line);
+    const std::optional<int> number = listing_number(line);
+    if (!number) {
+      r.fault = common::line_message(path, line_no, unreadable_field(line, "stop number", 1, 10));
+      return r;
+    }
+    const int n = *number;
     if (n == 0) continue;
     if (const std::string f = common::short_line_fault(line, 88); !f.empty()) {
       r.fault = common::line_message(path, line_no, f);
@@ -97,7 +113,12 @@ ListingRead read_trip_listing(StopTripDictionaries& d, int s, const std::string&
   auto& trips = d.trips[static_cast<std::size_t>(s)];
   while (next_line(in, line, path, line_no, r)) {
     ++r.lines;
-    const int n = listing_number(line);
+    const std::optional<int> number = listing_number(line);
+    if (!number) {
+      r.fault = common::line_message(path, line_no, unreadable_field(line, "trip number", 1, 10));
+      return r;
+    }
+    const int n = *number;
     if (n == 0) continue;
     if (const std::string f = common::short_line_fault(line, 256); !f.empty()) {
       r.fault = common::line_message(path, line_no, f);
@@ -107,8 +128,17 @@ ListingRead read_trip_listing(StopTripDictionaries& d, int s, const std::string&
     const auto begin = common::read_f(cols(line, 225, 10));
     const auto end = common::read_f(cols(line, 236, 10));
     const auto miles = common::read_f(cols(line, 247, 10));
-    // A line the path builder could not have written is not trusted.
-    if (!mode || *mode < -128 || *mode > 127 || !begin || !end || !miles) continue;
+    struct Field {
+      bool read;
+      const char* name;
+      std::size_t first, width;
+    };
+    for (const Field& f : {Field{mode.has_value(), "route type", 219, 2}, Field{begin.has_value(), "begin time", 225, 10},
+                           Field{end.has_value(), "end time", 236, 10}, Field{miles.has_value(), "mileage", 247, 10}})
+      if (!f.read) {
+        r.fault = common::line_message(path, line_no, unreadable_field(line, f.name, f.first, f.width));
+        return r;
+      }
     auto& e = entry(trips, n);
     e.tripid = common::pad(cols(line, 12, 10), 10);
     e.routeid = common::pad(cols(line, 59, 10), 10);

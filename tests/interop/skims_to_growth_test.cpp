@@ -179,6 +179,31 @@ TEST(SkimsIntoTheZoneTable, BinaryAndCommaSeparatedSkimsReachTheirColumnsAndTheL
   EXPECT_EQ(rtrim(grown_stops[static_cast<std::size_t>(s1 - 1)].substr(70, 25)), "S1");
 }
 
+// Every route type a feed can carry reaches the merge's trip list in its
+// two columns: an extended type with a basic one as that type, one without
+// as 8 ("Other"). Written as it was read, 1501 would not fit and the merge
+// would have lost the trip's route, mode, times and miles.
+TEST(SkimsIntoTheZoneTable, EveryRouteTypeReachesTheTripListInItsField) {
+  for (const auto& [type, mode] : std::vector<std::pair<std::string, std::string>>{{"1501", " 3"}, {"1100", " 8"}}) {
+    Chain c;
+    write_file(c.p.P + "Inputs/feed/routes.txt",
+               "route_id,route_short_name,route_long_name,route_type\r\nR1,1,Main," + type + "\r\n");
+    ASSERT_TRUE(c.skednet("PK_TR_", "01", "")) << log_text(c.logs + "/skednet01.log");
+    const auto listed = read_lines(c.p.skims("PK_TR_", "SKIMtrips.txt"));
+    ASSERT_GE(listed.size(), 2u);
+    EXPECT_EQ(listed[1].substr(218, 2), mode) << type;
+    EXPECT_EQ(read_lines(c.p.skims("PK_TR_", "SKIMroutes.txt")).at(1).substr(171, 2), mode) << type;
+    // The peak sets of the other path types hold no paths.
+    for (const char* set : {"PK_FG_", "PK_BS_"}) write_file(c.p.skims(set, "skim.csv"), skimmerge_test::kCsvHeader);
+    ASSERT_TRUE(c.losmerge()) << log_text(c.logs + "/losmerge.log");
+    EXPECT_EQ(log_text(c.logs + "/losmerge.log").find("are not in its"), std::string::npos) << type;
+    const auto trips = read_lines(c.p.out("TZ_LBL_Zone2ZoneEXSTTRIPList.txt"));
+    ASSERT_GE(trips.size(), 1u);
+    EXPECT_EQ(trips[0].substr(130, 2), mode) << type;  // the peak transit set's route type
+    EXPECT_EQ(rtrim(trips[0].substr(562, 25)), "R1") << type;
+  }
+}
+
 // The path builder writes beside each skim set how many records it holds,
 // and the merge holds the files to it: a file cut exactly at a record or
 // line end, which would read as a network with fewer paths, stops the run

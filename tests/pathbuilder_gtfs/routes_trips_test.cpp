@@ -126,8 +126,7 @@ TEST(RoutesAndTrips, RouteTypeAboveEightIsReportedOnce) {
   h.write(root, "routes.txt",
           "route_id,route_short_name,route_long_name,route_type,new_route\nR1,a,b,99,1\nR2,c,d,3,0\n");
   read_routes(h.io, h.s, h.t);
-  EXPECT_EQ(h.t.ROUTE[0].route_type, 99);  // the value stays for the listings
-  EXPECT_EQ(mode_slot(99), 8);
+  EXPECT_EQ(h.t.ROUTE[0].route_type, 8);  // two columns in the listings: "Other"
   EXPECT_EQ(h.t.ROUTE[0].new_route, 1);
   EXPECT_EQ(std::count_if(h.messages.begin(), h.messages.end(),
                           [](const std::string& m) { return m.find("route_type 99") != std::string::npos; }),
@@ -136,15 +135,17 @@ TEST(RoutesAndTrips, RouteTypeAboveEightIsReportedOnce) {
 
 // Trolleybus, monorail and the extended route types are kept as their basic
 // types, so that a feed coded in extended types keeps its buses buses; the
-// types mapped are told once per feed. Types without a basic one stay "Other".
+// types mapped are told once per feed. Types without a basic one are "Other",
+// 8: every type a feed can carry fits the listings' two columns.
 TEST(RoutesAndTrips, ExtendedRouteTypesTakeTheirBasicTypes) {
   struct Case {
     int read, kept;
   };
   const Case cases[] = {{11, 3},   {12, 1},   {100, 2},  {109, 2},  {200, 3},  {300, 2},  {400, 1},
                         {401, 1},  {500, 1},  {700, 3},  {715, 3},  {800, 3},  {900, 0},  {1000, 4},
-                        {1200, 4}, {1300, 6}, {1400, 7}, {1100, 1100}, {1500, 1500}, {1700, 1700},
-                        {1702, 1702}, {3, 3}, {7, 7}, {13, 13}, {99, 99}};
+                        {1200, 4}, {1300, 6}, {1400, 7}, {1100, 8},  {1500, 3},  {1501, 3},  {1502, 4},
+                        {1503, 2}, {1507, 3}, {1601, 3}, {1700, 8},  {1702, 3},  {3, 3},    {7, 7},
+                        {8, 8},    {13, 8},   {99, 8},   {-1, 8},    {1800, 8},  {32767, 8}};
   std::string routes = "route_id,route_short_name,route_long_name,route_type\n";
   for (const Case& c : cases) routes += "R" + std::to_string(c.read) + ",a,b," + std::to_string(c.read) + "\n";
   routes += "B2,a,b,700\n";
@@ -163,8 +164,10 @@ TEST(RoutesAndTrips, ExtendedRouteTypesTakeTheirBasicTypes) {
   EXPECT_TRUE(h.said("700->3 (2 routes), 715->3 (1 route)"));
   EXPECT_TRUE(h.said("(3 is bus, every other type fixed guideway) in " + root + "routes.txt"));
   EXPECT_TRUE(h.reported(told));
-  // The types without a basic one are told route by route, as before.
+  // The types without a basic one are told route by route.
   EXPECT_TRUE(h.said("***Warning: route_type 1100 of route R1100"));
+  EXPECT_TRUE(h.said("has no basic type: it is taken as route type 8 (Other), which counts as fixed guideway"));
+  EXPECT_FALSE(h.said("route_type 1501 of"));
 }
 
 // Names are kept in 40 bytes cut at a letter's boundary, never inside one;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "network_harness.h"
+#include "region_network.h"
 #include "pathbuilder/network/connectors.h"
 #include "pathbuilder/network/nearest_centroid.h"
 #include "pathbuilder/network/stop_pairs.h"
@@ -184,6 +185,63 @@ TEST(ConnectorLimits, TooManyCandidatesPointsAtMissingCoordinates) {
   EXPECT_EQ(run_error([&] { network::build_connectors(m.io, m.s, m.t, m.cent, m.net, lim); }).rfind(
                 "***Error: Number of Pseudo stop times exceeds program dimensions", 0),
             0u);
+}
+
+// The stop index finds the very links the scan of every stop in the band
+// finds, in its order and with its times, on regions north and south of
+// the equator, across the 180th meridian, with a street network's walk
+// results (some far shorter than the straight line, so that the band's ends
+// decide) and with a stop without a location; the report's lines are the
+// same.
+TEST(ConnectorIndex, FindsTheLinksOfTheBandScanInTheirOrder) {
+  struct Case {
+    const char* name;
+    region_network::RegionShape shape;
+    float xfer, walk, knr;
+    bool unplaced;
+  };
+  const Case cases[] = {
+      {"north", {3000, 40.0, -75.0, 20.0, 0.3, false, 1}, 0.5f, 1.0f, 3.0f, false},
+      {"street", {3000, 40.0, -75.0, 20.0, 0.3, true, 2}, 0.5f, 1.0f, 0.8f, false},
+      {"south", {3000, -33.9, 151.2, 25.0, 0.3, false, 3}, 0.25f, 0.75f, 5.0f, false},
+      {"antimeridian", {2000, 64.0, 179.95, 15.0, 0.2, false, 4}, 0.05f, 0.5f, 6.0f, false},
+      {"unplaced stop", {1500, 40.0, -75.0, 10.0, 0.3, false, 5}, 0.5f, 1.0f, 3.0f, true},
+  };
+  for (const Case& c : cases) {
+    region_network::Region by_scan, by_index;
+    std::vector<std::string> scan_report, index_report;
+    for (auto* r : {&by_scan, &by_index}) {
+      region_network::generate_region(*r, c.shape);
+      r->s.XFERLIMIT = c.xfer;
+      r->s.WALKLIMIT = c.walk;
+      r->s.KNRLIMIT = c.knr;
+      if (c.unplaced) r->t.STOP[r->t.STOP.size() / 2].stop_lat = 0.0f;
+      auto& lines = r == &by_scan ? scan_report : index_report;
+      r->io.report = [&lines](std::string_view l) { lines.emplace_back(l); };
+      network::build_stop_pair_table(r->io, r->s, r->t, r->net.s2s);
+    }
+    network::ConnectorLimits reference;
+    reference.all_pairs = true;
+    network::build_connectors(by_scan.io, by_scan.s, by_scan.t, by_scan.cent, by_scan.net, reference);
+    network::build_connectors(by_index.io, by_index.s, by_index.t, by_index.cent, by_index.net);
+    const auto& a = by_scan.t.stoptm;
+    const auto& b = by_index.t.stoptm;
+    ASSERT_EQ(a.size(), b.size()) << c.name;
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      differ += a[k].trip_no != b[k].trip_no || a[k].a_stop != b[k].a_stop || a[k].b_stop != b[k].b_stop ||
+                std::memcmp(&a[k].dep_nxt, &b[k].dep_nxt, sizeof(float)) != 0;
+    EXPECT_EQ(differ, 0u) << c.name;
+    EXPECT_EQ(scan_report, index_report) << c.name;
+    // Every kind of link is there to compare.
+    const auto& n = by_scan.net;
+    EXPECT_GT(n.centroid_walk, 0) << c.name;
+    EXPECT_GT(n.centroid_knr, 0) << c.name;
+    EXPECT_GT(n.centroid_pnr, 0) << c.name;
+    EXPECT_GT(n.transfer, 50) << c.name;
+    EXPECT_EQ(n.centroid_walk, by_index.net.centroid_walk) << c.name;
+    EXPECT_EQ(n.centroids_with_walk, by_index.net.centroids_with_walk) << c.name;
+  }
 }
 
 TEST(NearestCentroid, TiesKeepTheLowerCentroidAndTheSkimScanFindsTheHighestZone) {

@@ -193,6 +193,13 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
     in.warning = {{Kind::missing, w + " listing of skim set PK_TR_ not found"},
                   {Kind::empty, w + " listing of skim set PK_TR_ holds no lines"},
                   {Kind::cut_boundary, w + " numbers of skim set PK_TR_ are not in its"}};
+    // A line whose number, or a trip's route type, is not a number is never
+    // passed over: the trip's route, mode, times and miles would be lost.
+    in.number_line = 2;
+    in.number_col = w == "trip" ? 219 : 1;
+    in.number_width = w == "trip" ? 2 : 10;
+    in.warning[Kind::bad_number] = w == "trip" ? "line 2: the route type (columns 219-220) reads"
+                                               : "line 2: the stop number (columns 1-10) reads";
     return in;
   };
 

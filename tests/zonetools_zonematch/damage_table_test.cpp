@@ -87,9 +87,11 @@ TEST(ZonematchDamage, EveryInputEveryKind) {
   skim.number_width = 4;
   skim.out_of_range = "-1";  // miles of a drive
   // A value that is not a number is told and read as 0, as the reader's rules say.
-  skim.expect = {{Kind::bad_number, Expect::warn}, {Kind::twice, Expect::error}};
+  // A pair given again: the later line's values are kept, as the skim's
+  // rules say, and the lines are counted.
+  skim.expect = {{Kind::bad_number, Expect::warn}, {Kind::twice, Expect::warn}};
   skim.warning = {{Kind::bad_number, "*** Error Reading input auto skims"},
-                  {Kind::twice, "lines 5 and 6 both give the pair of MPO zones 12 and 12"}};
+                  {Kind::twice, "lines 5 and 6 both give the pair of MPO zones 12 and 12): the later line's values are kept"}};
   inputs.push_back(skim);
   prog.inputs = inputs;
   EXPECT_GT(dt::run_table(prog, "zonematch"), 0);

@@ -133,6 +133,32 @@ TEST_F(ZonematchRun, AllocatesSharesWritesFactorsEquivalenceAndSkim) {
   EXPECT_EQ(file_text(dir + "skim.dcb").substr(0, 7), " \r\n16\r\n");
 }
 
+// A pair given again overwrites the earlier line's record, as the skim's
+// rules say; the repeats are counted in the log with the first pair and its
+// lines, and a pair given twice counts once towards the full table.
+TEST_F(ZonematchRun, APairGivenAgainKeepsTheLaterLineAndIsCounted) {
+  write_mpo();
+  write_census();
+  write_skim("11,12,5,10\n11,12,7,14\n11,11,1,1\n11,12,8,16\n");
+  EXPECT_NE(run(), 0);  // 12 -> 11 is missing: two lines of 11 -> 12 do not make up for it
+  EXPECT_NE(shell.err().find("holds 1 pairs of different MPO zones where the MPO layer's 2 zones need 2"),
+            std::string::npos)
+      << shell.err();
+  write_skim("11,12,5,10\n11,12,7,14\n12,11,6,12\n11,11,1,1\n11,12,8,16\n");
+  ASSERT_EQ(run(), 0) << shell.err();
+  EXPECT_EQ(last_message(), "Zonematch Successful");
+  const auto recs = skim_records(dir + "skim.bin");
+  ASSERT_EQ(recs.size(), 144u);
+  EXPECT_FLOAT_EQ(recs[10 * 12 + 11].SKIMDIST, 8.0f);
+  EXPECT_FLOAT_EQ(recs[10 * 12 + 11].SKIMTIME, 16.0f);
+  const std::string log = file_text(dir + "Zonematch.log");
+  EXPECT_NE(log.find("*** Warning--- 2 lines of the auto skim give a zone pair again (first: File " + dir +
+                     "skim.csv lines 1 and 2 both give the pair of MPO zones 11 and 12): the later line's values "
+                     "are kept"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(ZonematchRun, TooFewMatchedZonesEndsWithTheErrorAndLeavesNoOutputs) {
   write_mpo();
   write_census({kFar, kFar, kM1});  // one of three

@@ -150,9 +150,12 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
   long count = 0;
   std::int64_t readable = 0, pairs = 0;
   const std::string shown_name = common::rtrim(p.auto_skim_file);
-  // Pairs read so far, a bit each: a pair given twice is damage (one of its
-  // two distances would be lost without a word).
+  // Pairs read so far, a bit each: a pair given again replaces the earlier
+  // line's values, as the skim's rules say; the lines that do are counted
+  // and told, and the pairs count once towards a full table.
   std::vector<std::uint64_t> seen((nn + 63) / 64, 0);
+  std::int64_t repeats = 0;
+  std::string first_repeat;
   auto write_or_fail = [&](std::uint64_t rec, const SkimRecord& r) {
     if (!table.write(rec, r))
       tool_error(g, " could not write output autoskim file: " + base + ".bin " + table.error());
@@ -180,7 +183,6 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
                                                "the distance or time of the pair of MPO zones " + std::to_string(P) +
                                                    " and " + std::to_string(A) +
                                                    " is not a number of 0 or more: " + common::trim(line)));
-    if (P != A) ++pairs;
     const ZoneCentre cp = centre_of(mpo.zones[loc.MPOLOC[P] - 1]);
     const ZoneCentre ca = centre_of(mpo.zones[loc.MPOLOC[A] - 1]);
     const float X = static_cast<float>(common::shapefile::LL2D(cp.lat, cp.lon, ca.lat, ca.lon));
@@ -188,10 +190,14 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
                               static_cast<std::uint64_t>(A);
     std::uint64_t& word = seen[(rec - 1) / 64];
     const std::uint64_t bit = std::uint64_t{1} << ((rec - 1) % 64);
-    if (word & bit)
-      tool_error(g, " " + common::key_twice_message(shown_name, first_line_of_pair(input_name, n, P, A), count,
-                                                    "the pair of MPO zones " + std::to_string(P) + " and " +
-                                                        std::to_string(A)));
+    if (word & bit) {
+      if (repeats++ == 0)
+        first_repeat = common::key_twice_message(shown_name, first_line_of_pair(input_name, n, P, A), count,
+                                                 "the pair of MPO zones " + std::to_string(P) + " and " +
+                                                     std::to_string(A));
+    } else if (P != A) {
+      ++pairs;
+    }
     word |= bit;
     write_or_fail(rec, {static_cast<std::int16_t>(P), static_cast<std::int16_t>(A), X, D, T});
     if (X > 0.0f && D > 0.0f && MINDIST[P] > D) {
@@ -200,6 +206,9 @@ void convert_auto_skim(common::SHELLGLOBALS& g, const ZonematchParams& p, const 
       MINXY[P] = X;
     }
   }
+  if (repeats > 0)
+    common::WRITEMESSAGE(g, " *** Warning--- " + std::to_string(repeats) + " lines of the auto skim give a zone pair "
+                                "again (first: " + first_repeat + "): the later line's values are kept");
   if (input.bad()) tool_error(g, " error reading input autoskim file: " + common::rtrim(p.auto_skim_file));
   // An empty or unreadable skim would leave every pair at its fill values.
   if (readable == 0)
