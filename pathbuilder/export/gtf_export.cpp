@@ -106,7 +106,7 @@ void write_routes(gtfs::GtfsIo& io, const RUNSETTINGS& s, const gtfs::GtfsTables
     if (r.use_flag != 1) continue;
     std::string line = quoted(id_of(t, r.code)) + "," + quoted(r.short_name) + "," + quoted(r.long_name) + ",";
     if (desc) line += quoted(r.desc) + ",";
-    // The whole number: extended route types (700 and up) stay readable.
+    // The basic type the reader mapped every extended type to (0-8).
     line += std::to_string(r.route_type);
     f.line(line);
   }
