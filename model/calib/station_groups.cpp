@@ -467,8 +467,15 @@ void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
                    std::move(pairs)});
 }
 
-std::string signed_percent(double value, double target) {
-  const std::string pct = common::trim(format_f(100.0 * (value / target - 1.0), 8, 1));
+// A figure off its band is printed with as many decimals as it takes to
+// read as off it: 5.03 % off a 5 % band is "+5.03 %", never "+5.0 %".
+std::string signed_percent(double value, double target, double band) {
+  const double off = 100.0 * (value / target - 1.0);
+  std::string pct;
+  for (int decimals = 1; decimals <= 4; ++decimals) {
+    pct = common::trim(format_f(off, 12, decimals));
+    if (!(std::abs(off) > 100.0 * band) || std::abs(std::stod(pct)) > 100.0 * band) break;
+  }
   return (value > target && pct.front() != '-' ? "+" : "") + pct + " %";
 }
 
@@ -486,7 +493,7 @@ std::vector<CalibrationWarning> target_warnings(const MODELCOMMON& mc) {
   const LoadTables& L = mc.loads;
   const double boards = L.TOTALBOARDS(Scenario::Existing), target = target_boards(mc, 1);
   if (off_target(boards, target))
-    out.push_back({"the calibrated existing year ends " + signed_percent(boards, target) + " from its boarding target:",
+    out.push_back({"the calibrated existing year ends " + signed_percent(boards, target, kTargetTolerance) + " from its boarding target:",
                    {whole(boards) + " boardings against " + whole(target)}});
   const ControlSettings& c = mc.control;
   if (c.TARGETLINKEDTRIPS.empty() || L.LINKEDTRIPS.empty()) return out;
@@ -501,7 +508,7 @@ std::vector<CalibrationWarning> target_warnings(const MODELCOMMON& mc) {
         if (o == kOwnSlots || k == o) trips += L.LINKEDTRIPS(Scenario::Existing, pp, Own{static_cast<std::int16_t>(k)});
       if (!off_target(trips, t)) continue;
       missed.push_back(std::string(OUTPURPNAME(pp)) + (o == kOwnSlots ? "" : " " + std::string(kOwnLabel[o - 1])) +
-                       " " + signed_percent(trips, t) + " (" + whole(trips) + " against " + whole(t) + ")");
+                       " " + signed_percent(trips, t, kTargetTolerance) + " (" + whole(trips) + " against " + whole(t) + ")");
     }
   if (!missed.empty())
     out.push_back({"the calibrated existing year ends more than " +
@@ -559,6 +566,9 @@ void note_calibration_end(MODELCOMMON& mc) {
   // its targets it is no cause for doubt.
   if (!notes.empty())
     for (CalibrationWarning& w : cap_warnings(mc)) notes.push_back(std::move(w));
+  // The mode constants the run was given come first: all else stands on them.
+  if (const std::string note = common::trim(mc.control.CALIBRATIONNOTE); !note.empty())
+    notes.insert(notes.begin(), CalibrationWarning{"the mode constants of the override file: " + note, {}});
   std::vector<CalibrationWarning>& kept = mc.calib.group.warnings;
   const std::vector<CalibrationWarning> earlier = std::exchange(kept, {});
   for (CalibrationWarning& w : notes) say_warning(mc, std::move(w));
