@@ -45,6 +45,12 @@ Options:
   --settled X       largest move of a settled chain (default 0.005)
   --bound X         largest standard error of a fitted constant (default 0.25)
   --accept          enter the constants even when the chain has not settled
+  --after-application
+                    after the application run (the menu's model step on the
+                    entered constants): add to the summary the existing
+                    year's access shares of its report by car class beside
+                    the survey's, marking those the station-group
+                    calibration moved off the survey's sampling band
 
 Each run's report is Scratch/CalibrationRun<N>.prn; Scratch/CalibrationStations.csv
 is the station table in the comma fields a calibration run reads.
@@ -79,6 +85,8 @@ SURVEY_LINE = 4319
 # A secant slope of the log share ratio per utility unit outside this range
 # is noise (two passes whose shares barely moved): the model's step is taken.
 SLOPE_RANGE = (0.05, 20.0)
+# Standard errors of a survey share that bound it (a two-sided 99 % band).
+SAMPLING_Z = 2.58
 # A fitted access constant has settled when it moves by less than this many
 # of its standard errors (or --settled, the larger): the survey cannot tell
 # finer moves apart, and the report's whole trips jitter at about that.
@@ -545,6 +553,74 @@ def calibrate(args):
     return 0 if settled or args.accept else 1
 
 
+APPLICATION_HEAD = "After the application run's station-group calibration"
+
+
+def application_shares(report):
+    """The existing year's access shares by car class of the application
+    report's section 11 (all purposes, all transit): cars -> {access: share}."""
+    lines = open(report, encoding="latin-1").read().splitlines()
+    at = next((i for i, line in enumerate(lines) if re.match(r"SECTION +11:", line)), None)
+    if at is None:
+        raise Failure("the report %s has no section 11" % report)
+    trips, inside = {}, False
+    for line in lines[at:]:
+        if line.startswith("Purpose "):
+            if inside:
+                break
+            inside = "All Purposes" in line
+            continue
+        m = re.match(r" (0 car H|1 car H|2\+ car ) All Transit +(Walk|KNR|PNR) Access *\| *(\S+)", line)
+        if inside and m:
+            trips.setdefault(CITY_CARS[m.group(1)], {})[CITY_ACCESS[m.group(2)]] = float(m.group(3))
+    if len(trips) != 3:
+        raise Failure("the report %s has no existing-year access trips by car class in section 11" % report)
+    return trips
+
+
+def after_application(args):
+    """Appends to the summary the existing year's access shares of the
+    application run beside the survey's, each car class over its purposes,
+    with the survey's sampling band (SAMPLING_Z standard errors); a share
+    outside it is marked: the station-group calibration moved it off."""
+    project = os.path.abspath(args.project) + "/"
+    survey = os.path.abspath(args.survey) if args.survey else project + "Inputs/" + SURVEY_FILE
+    reports = sorted(f for f in os.listdir(project + "Reports") if f.endswith("Results.prn"))
+    if not reports:
+        raise Failure("no application report (*Results.prn) in %sReports" % project)
+    model = application_shares(project + "Reports/" + reports[0])
+    values = survey_values(survey)
+    expansion = args.expansion or expansion_of(values)
+    by_cars = {}
+    for (_, o, a), v in values:
+        by_cars.setdefault(o, {}).setdefault(a, 0.0)
+        by_cars[o][a] += v
+    out = ["", APPLICATION_HEAD + " (%s), the existing year's access shares beside the survey's" % reports[0],
+           "(the band: %.2f standard errors of the survey's share):" % SAMPLING_Z, "",
+           "Cars    Access         Survey  band            Model"]
+    off = 0
+    for o, cars in CARS.items():
+        survey_trips, model_trips = by_cars.get(o, {}), model.get(o, {})
+        n = sum(survey_trips.values()) / expansion
+        for a, access in ACCESS.items():
+            s, m = pct(survey_trips, a) / 100.0, pct(model_trips, a) / 100.0
+            bound = SAMPLING_Z * math.sqrt(s * (1.0 - s) / n) if n > 0 else float("inf")
+            outside = abs(m - s) > bound
+            off += outside
+            out.append("%-7s %-13s %6.1f %%  %5.1f-%5.1f %%  %5.1f %%%s" % (
+                cars, access, 100 * s, 100 * max(0.0, s - bound), 100 * min(1.0, s + bound), 100 * m,
+                "   <- off the survey" if outside else ""))
+    path = project + "Reports/" + SUMMARY_FILE
+    kept = open(path).read().splitlines() if os.path.exists(path) else []
+    if APPLICATION_HEAD in "\n".join(kept):
+        kept = kept[:next(i for i, line in enumerate(kept) if line.startswith(APPLICATION_HEAD)) - 1]
+    with open(path, "w") as f:
+        f.write("\n".join(kept + out) + "\n")
+    print("calibration: after the application run %d of 9 access shares lie off the survey's band; see %s"
+          % (off, path))
+    return 0
+
+
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(prog="calibrate.py", description=__doc__.split("\n\n")[0],
@@ -557,9 +633,10 @@ def main(argv):
     parser.add_argument("--settled", type=float, default=0.005)
     parser.add_argument("--bound", type=float, default=0.25)
     parser.add_argument("--accept", action="store_true")
+    parser.add_argument("--after-application", action="store_true")
     args = parser.parse_args(argv)
     try:
-        return calibrate(args)
+        return after_application(args) if args.after_application else calibrate(args)
     except (Failure, OSError) as e:
         print("calibrate.py: %s" % e, file=sys.stderr)
         return 2

@@ -433,6 +433,9 @@ std::vector<std::string> extreme_group_factors(const sm::StationGroupMatrix& M, 
 
 namespace {
 
+std::string whole(double v) { return std::to_string(std::llround(v)); }
+
+
 // The overall district factors of both sides above 10 or below 0.1, each as
 // "P:" or "A:", the district's name and the factor.
 std::vector<std::string> extreme_district_factors(const MODELCOMMON& mc) {
@@ -455,10 +458,38 @@ std::vector<std::string> extreme_district_factors(const MODELCOMMON& mc) {
 // station-group factors of types 6 and 9, the district factors of 7 and 8),
 // when some lie far from 1: said in the log now and at the head of the
 // summary.
+// Counted groups whose balanced boardings stand far from the modelled ones
+// (outside 0.5-2.0): there the counts undo what the survey's constants
+// fitted, so each is named with its count and modelled boardings.
+std::vector<std::string> far_group_factors(const sm::StationGroupMatrix& M, const sm::StationGroupRanges& g,
+                                           const std::array<std::string, kStationGroupSlots + 1>& names, int s) {
+  std::vector<std::string> out;
+  const int hij = g.HIJGRP(s);
+  if (hij + 3 > M.groups()) return out;
+  for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i) {
+    const float count = M(s, 1, i, hij + 3), modelled = M(s, 1, i, hij + 1);
+    if (!(count > 0.001f) || !(modelled > 0.0f)) continue;
+    const float f = M(s, 2, i, hij + 1) / modelled;
+    if (f >= 0.5f && f <= 2.0f) continue;
+    const std::string name = common::trim(names[static_cast<std::size_t>(i)]);
+    out.push_back((name.empty() ? std::to_string(i) : name) + " " + common::trim(factor_field(f)) + " (count " +
+                  whole(count) + ", modelled " + whole(modelled) + ")");
+  }
+  return out;
+}
+
 void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
   const int t = mc.control.G4GTYPE;
   const bool district = t == 7 || t == 8;
   if (!district && t != 6 && t != 9) return;
+  if (!district) {
+    std::vector<std::string> far = far_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
+    if (!far.empty())
+      say_warning(mc, {std::to_string(far.size()) +
+                           " counted station group(s) with a factor outside 0.5-2.0 (boardings after calibration "
+                           "over the modelled; the counts move the access shares the survey fitted there):",
+                       std::move(far)});
+  }
   std::vector<std::string> pairs =
       district ? extreme_district_factors(mc) : extreme_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
   if (pairs.empty()) return;
@@ -479,7 +510,6 @@ std::string signed_percent(double value, double target, double band) {
   return (value > target && pct.front() != '-' ? "+" : "") + pct + " %";
 }
 
-std::string whole(double v) { return std::to_string(std::llround(v)); }
 
 bool off_target(double value, double target) {
   return target > 0.0 && std::abs(value - target) > kTargetTolerance * target;

@@ -208,6 +208,24 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
                                "Warning: 1 district factor(s) above 10 or below 0.1 after calibration: A:Yolo 0.05"});
 }
 
+// A counted group whose count stands far from its modelled boardings
+// (factor outside 0.5-2.0) is named with its count and modelled boardings
+// after the last calibration pass; one within the band is not.
+TEST(StationGroupStep, CountedGroupsFarFromTheModelAreNamed) {
+  GroupRun r;
+  r.mc.control.G4GTYPE = 6;
+  r.mc.calib.ITER = r.mc.calib.NITER = 1;
+  station_group_step(r.mc);
+  // The warning and the lines it goes on over.
+  std::string said;
+  for (const std::string& m : r.mc.messages) said += (said.empty() || m.rfind("Warning: ", 0) == 0 ? "" : " ") + m;
+  const std::size_t at = said.find("Warning: 1 counted station group(s) with a factor outside 0.5-2.0");
+  ASSERT_NE(at, std::string::npos) << said;
+  const std::string named = said.substr(at);
+  EXPECT_NE(named.find("North 2.50 (count 300, modelled 120)"), std::string::npos) << named;
+  EXPECT_EQ(named.find("South"), std::string::npos) << named;
+}
+
 // Mode constants the planner entered from a calibration that did not settle
 // are said first, in the log and at the head of the calibration summary.
 TEST(StationGroupStep, AnUnsettledCalibrationOfTheConstantsIsSaidFirst) {
