@@ -333,22 +333,28 @@ def rounding(trips, a):
 
 def secant_step(history, target, current, resolution=0.0, slope=None):
     """The constant that brings the model's log share ratio to the target:
-    a secant step from the latest two observations (constant, log ratio)
-    when their constants lie at least MIN_SPAN apart and their log ratios
-    four resolutions (the whole trips' rounding), or else with the slope
-    given, made twice as steep when the last step overshot (the
-    target lies between the last two observations); the current constant
-    when the latest log ratio lies within resolution of the target.
-    Returns (constant or None, the slope to keep)."""
-    seen = [(x, y) for x, y in history if y is not None]
+    a secant step from the latest observation (constant, log ratio, run)
+    and the latest earlier one that lies at least MIN_SPAN from it in its
+    constant and two resolutions (the whole trips' rounding) in its log
+    ratio, leaving out the first run's once two later runs are seen (the
+    other constants were still far off then); or else with the slope given,
+    made twice as steep when the last step overshot (the target lies
+    between the last two observations). The current constant when the
+    latest log ratio lies within resolution of the target. Returns
+    (constant or None, the slope to keep)."""
+    seen = [(x, y, run) for x, y, run in history if y is not None]
     if not seen or target is None:
         return None, slope
-    x1, y1 = seen[-1]
+    x1, y1, latest = seen[-1]
     fresh = False
-    if len(seen) > 1 and abs(x1 - seen[-2][0]) >= MIN_SPAN and abs(y1 - seen[-2][1]) >= 4.0 * resolution:
-        found = (y1 - seen[-2][1]) / (x1 - seen[-2][0])
-        if SLOPE_RANGE[0] <= found <= SLOPE_RANGE[1]:
-            slope, fresh = found, True
+    for x0, y0, run in reversed(seen[:-1]):
+        if run == 1 and latest >= 3:
+            break
+        if abs(x1 - x0) >= MIN_SPAN and abs(y1 - y0) >= 2.0 * resolution:
+            found = (y1 - y0) / (x1 - x0)
+            if SLOPE_RANGE[0] <= found <= SLOPE_RANGE[1]:
+                slope, fresh = found, True
+            break
     if slope is None:
         return None, None
     if not fresh and len(seen) > 1 and (target - y1) * (target - seen[-2][1]) < 0:
@@ -418,7 +424,7 @@ def next_constants(stored, current, history, targets, slopes):
             new[(name, p, o)] = 0.0
             continue
         seen = history[(p, o)]
-        x, slopes[(name, p, o)] = secant_step([(obs[name], log_ratio(obs["model"], a)) for obs in seen],
+        x, slopes[(name, p, o)] = secant_step([(obs[name], log_ratio(obs["model"], a), obs["run"]) for obs in seen],
                                               log_ratio(trips, a), current[(name, p, o)],
                                               rounding(seen[-1]["model"], a), slopes.get((name, p, o)))
         if x is not None:
@@ -505,7 +511,7 @@ def calibrate(args):
         # tells the slope of one only while nothing is near its fit.
         for blocks in seen if run == 1 else seen[:1]:
             for cell, obs in blocks.items():
-                history[cell].append(obs)
+                history[cell].append(dict(obs, run=run))
         last = seen[0]
         survey_trips = {cell: obs["survey"] for cell, obs in last.items()}
         if run == 1:

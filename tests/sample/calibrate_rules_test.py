@@ -53,7 +53,7 @@ def runs_secant(c, y, target, step=1.0, settled=0.005, runs=60):
         if run == 1:
             x2 = x + step * (target - y(x))
             history.append((x2, y(x2)))
-        new, slope = c.secant_step(history, target, x, 0.0, slope)
+        new, slope = c.secant_step([(hx, hy, 1 if k < 2 else k) for k, (hx, hy) in enumerate(history)], target, x, 0.0, slope)
         if new is None:
             new = history[-1][0]
         moved, x = abs(new - x), new
@@ -83,10 +83,10 @@ def main(argv):
 
     # A step never goes past MAX_STEP, and a target within the resolution
     # of the latest observation keeps the current constant.
-    x, _ = c.secant_step([(0.0, 0.0), (0.5, 0.05)], 5.0, 0.5)
+    x, _ = c.secant_step([(0.0, 0.0, 1), (0.5, 0.05, 2)], 5.0, 0.5)
     if abs(x - (0.5 + c.MAX_STEP)) > 1e-9:
         failures.append("a flat secant stepped to %s, not by MAX_STEP" % x)
-    x, _ = c.secant_step([(0.0, -1.0), (-0.5, -1.5)], -1.501, -0.4, 0.01)
+    x, _ = c.secant_step([(0.0, -1.0, 1), (-0.5, -1.5, 2)], -1.501, -0.4, 0.01)
     if x != -0.4:
         failures.append("a target within the resolution moved the constant to %s" % x)
 
