@@ -139,6 +139,8 @@ def fixed_table(stem):
     """Rows of a fixed-column table by its dictionary (.dct/.asc, any case)."""
     def found(ext):
         folder, name = os.path.split(stem)
+        if not os.path.isdir(folder or "."):
+            return None
         for f in sorted(os.listdir(folder or ".")):
             if f.lower() == (name + ext).lower():
                 return os.path.join(folder, f)

@@ -6,15 +6,27 @@ trips, which the command finds from the table).
 
     python3 examples/sample/calibrate.py BUILD PROJECT
 
-Also the reading of a calibration run's trip tables that the sample's tests
-share.
+Also the command as a module for the sample's scripts (`command`), and the
+reading of a calibration run's trip tables that the sample's tests share.
 """
+import importlib.util
 import os
-import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SURVEY_FILE = "OnBoardSurvey.txt"
+
+
+def _command():
+    """The planner's command as a module, under a name of its own (this
+    file's name is its name too)."""
+    spec = importlib.util.spec_from_file_location("tarvo_calibrate", os.path.join(ROOT, "scripts", "calibrate.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+command = _command()
+SURVEY_FILE = command.SURVEY_FILE
 
 
 def model_shares(report_lines):
@@ -46,8 +58,7 @@ def main(argv):
     if len(argv) != 2:
         sys.exit(__doc__)
     build, project = argv
-    return subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "calibrate.py"), "--build", build,
-                           project], check=False).returncode
+    return command.main(["--build", build, project])
 
 
 if __name__ == "__main__":

@@ -596,17 +596,16 @@ def survey_zero_car_park_and_ride(project):
     """The park-and-ride share of the on-board survey's 0-car respondents and
     their number, read as the calibration command reads the survey
     (scripts/calibrate.py); None without a survey."""
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
     import calibrate
     path = os.path.join(project, "Inputs", calibrate.SURVEY_FILE)
     if not os.path.exists(path):
         return None
-    values = calibrate.survey_values(path)
+    values = calibrate.command.survey_values(path)
     zero = [(a, v) for (_, o, a), v in values if o == 1]
     total = sum(v for _, v in zero)
     if not total:
         return None
-    return sum(v for a, v in zero if a == 3) / total, total / calibrate.expansion_of(values)
+    return sum(v for a, v in zero if a == 3) / total, total / calibrate.command.expansion_of(values)
 
 
 def zero_car_park_and_ride(plan, sec, survey=None):
