@@ -112,6 +112,8 @@ def survey_values(path):
     with open(path, encoding="latin-1", newline="") as f:
         for n, line in enumerate(f, 1):
             line = line.rstrip("\r\n")
+            if n == 1 and line.startswith("\xef\xbb\xbf"):
+                line = line[3:]   # an editor's byte-order mark
             for k in (1, 2, 3):
                 for o in (1, 2, 3):
                     for p in (1, 2, 3):

@@ -124,6 +124,24 @@ def main(argv):
         if abs(stored[key] - want) > 1e-6:
             failures.append("stored %s: %s, not %s" % (key, stored[key], want))
 
+    # The survey table as an editor may leave it (a byte-order mark, CR LF,
+    # no line end after the last line) reads as written.
+    sys.path.insert(0, os.path.join(source, "examples", "sample"))
+    import survey as table
+    import tempfile
+    pairs = [table.Pair("Z1", "Z2", 2.0), table.Pair("Z2", "Z1", 3.0)]
+    pairs[0].add(1, 1, 1, 1, 70.0)
+    pairs[1].add(2, 3, 2, 3, 30.0)
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "survey.txt")
+        table.write_survey(path, pairs)
+        plain = c.survey_values(path)
+        data = open(path, "rb").read()
+        with open(path, "wb") as f:
+            f.write(b"\xef\xbb\xbf" + data.rstrip(b"\r\n"))
+        if c.survey_values(path) != plain or plain != [((1, 1, 1), 70.0), ((2, 3, 3), 30.0)]:
+            failures.append("the survey table read %s, then %s" % (plain, c.survey_values(path)))
+
     for f in failures:
         print("FAIL " + f)
     print("%d failures" % len(failures))
