@@ -592,8 +592,30 @@ def person_trip_ratios(plan, lines):
                         "the trip rates in force, the work target moving work trips by at most a quarter")
 
 
-def zero_car_park_and_ride(plan, sec):
-    """Households without a car hardly ever drive to a park-and-ride lot."""
+def survey_zero_car_park_and_ride(project):
+    """The park-and-ride share of the on-board survey's 0-car respondents and
+    their number, read as the calibration command reads the survey
+    (scripts/calibrate.py); None without a survey."""
+    import calibrate
+    path = os.path.join(project, "Inputs", calibrate.SURVEY_FILE)
+    if not os.path.exists(path):
+        return None
+    values = calibrate.command.survey_values(path)
+    zero = [(a, v) for (_, o, a), v in values if o == 1]
+    total = sum(v for _, v in zero)
+    if not total:
+        return None
+    return sum(v for a, v in zero if a == 3) / total, total / calibrate.command.expansion_of(values)
+
+
+def zero_car_park_and_ride(plan, sec, survey=None):
+    """Households without a car seldom drive to a park-and-ride lot: where
+    an on-board survey exists (survey: its 0-car park-and-ride share and
+    respondents), the existing year's share is held to the survey's within
+    its sampling error and the forecast years' are noted against it; without
+    one, 5 % is a rule of thumb that warns (where such households do park
+    and ride, a fit to their survey passes 5 %)."""
+    import truth as hidden
     in_all = False
     pnr = every = None
     for line in sec:
@@ -604,11 +626,20 @@ def zero_car_park_and_ride(plan, sec):
         if in_all and re.match(r" 0 car H All Transit +All Access", line):
             every = numbers(line.split("|", 1)[1])
             break
+    if survey:
+        want, n = survey
+        bound = hidden.SAMPLING_Z * hidden.share_error(n, want)
+        low, high = max(0.0, want - bound), want + bound
     for k, name in enumerate(("existing", "no-build", "build")):
         share = pnr[2 * k] / every[2 * k] if pnr and every and every[2 * k] > 0 else None
-        plan.within(f"park-and-ride share of 0-car transit trips, {name}", share, 0.0, 0.05,
-                    "households without a car seldom park and ride; the access constants calibrated on the "
-                    "on-board survey carry it")
+        what = f"park-and-ride share of 0-car transit trips, {name}"
+        if survey:
+            plan.within(what, share, low, high,
+                        "the on-board survey's %.1f %% of %d respondents within its sampling error" % (100 * want, n),
+                        None if k == 0 else "a forecast year's share may leave the survey's band")
+        else:
+            plan.within(what, share, 0.0, 0.05, "households without a car seldom park and ride",
+                        "a rule of thumb without an on-board survey")
 
 
 def read_asc(stem):
@@ -695,7 +726,8 @@ def planner_checks(path, legs=True, truth=None):
         against_truth(plan, sec, truth)
     calibrated_existing(plan, lines, legs)
     person_trip_ratios(plan, lines)
-    zero_car_park_and_ride(plan, sec.get(11, []))
+    zero_car_park_and_ride(plan, sec.get(11, []),
+                           survey_zero_car_park_and_ride(os.path.dirname(os.path.dirname(os.path.abspath(path)))))
     trips_within_travellers(plan, path)
     project_within_build(plan, sec)
     checks.person_trips_per_resident(plan, lines)

@@ -422,19 +422,13 @@ def station_fit(plan, lines):
 
 
 def fixed_table(path_stem):
-    """Rows of a fixed-column table as dictionaries of text fields, by its dictionary."""
-    fields = []
-    dct = next((p for p in (path_stem + ".DCT", path_stem + ".dct") if os.path.exists(p)), None)
-    asc = next((p for p in (path_stem + ".ASC", path_stem + ".asc") if os.path.exists(p)), None)
-    if not dct or not asc:
+    """Rows of a fixed-column table as dictionaries of text fields, by its
+    dictionary; none when the table or its dictionary is missing."""
+    import calibrate
+    try:
+        return calibrate.command.fixed_table(path_stem)
+    except calibrate.command.Failure:
         return []
-    with open(dct, encoding="latin-1") as f:
-        for line in f.read().splitlines()[2:]:
-            parts = line.split(",")
-            if len(parts) > 3:
-                fields.append((parts[0].strip('"'), int(parts[2]) - 1, int(parts[3])))
-    with open(asc, encoding="latin-1") as f:
-        return [{name: line[at:at + width] for name, at, width in fields} for line in f.read().splitlines()]
 
 
 def _miles(lat1, lon1, lat2, lon2):

@@ -44,6 +44,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import calibrate   # noqa: E402
 import survey      # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -117,13 +118,8 @@ def plain_control(text):
     return "\n".join(out)
 
 
-def model_log(project):
-    """The model's log, found without regard to case as the suite's readers do."""
-    folder = os.path.join(project, "Logfiles")
-    for name in os.listdir(folder):
-        if name.lower() == "tarvo.log":
-            return os.path.join(folder, name)
-    return os.path.join(folder, "TARVO.log")
+# The model's log, found without regard to case as the suite's readers do.
+model_log = calibrate.command.model_log
 
 
 def run_model(build, project, ctl_text, ctl_name):

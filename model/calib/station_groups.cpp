@@ -433,6 +433,9 @@ std::vector<std::string> extreme_group_factors(const sm::StationGroupMatrix& M, 
 
 namespace {
 
+std::string whole(double v) { return std::to_string(std::llround(v)); }
+
+
 // The overall district factors of both sides above 10 or below 0.1, each as
 // "P:" or "A:", the district's name and the factor.
 std::vector<std::string> extreme_district_factors(const MODELCOMMON& mc) {
@@ -455,10 +458,38 @@ std::vector<std::string> extreme_district_factors(const MODELCOMMON& mc) {
 // station-group factors of types 6 and 9, the district factors of 7 and 8),
 // when some lie far from 1: said in the log now and at the head of the
 // summary.
+// Counted groups whose balanced boardings stand far from the modelled ones
+// (outside 0.5-2.0): there the counts undo what the survey's constants
+// fitted, so each is named with its count and modelled boardings.
+std::vector<std::string> far_group_factors(const sm::StationGroupMatrix& M, const sm::StationGroupRanges& g,
+                                           const std::array<std::string, kStationGroupSlots + 1>& names, int s) {
+  std::vector<std::string> out;
+  const int hij = g.HIJGRP(s);
+  if (hij + 3 > M.groups()) return out;
+  for (int i = g.LOIGRP(s); i <= g.HIIGRP(s); ++i) {
+    const float count = M(s, 1, i, hij + 3), modelled = M(s, 1, i, hij + 1);
+    if (!(count > 0.001f) || !(modelled > 0.0f)) continue;
+    const float f = M(s, 2, i, hij + 1) / modelled;
+    if (f >= 0.5f && f <= 2.0f) continue;
+    const std::string name = common::trim(names[static_cast<std::size_t>(i)]);
+    out.push_back((name.empty() ? std::to_string(i) : name) + " " + common::trim(factor_field(f)) + " (count " +
+                  whole(count) + ", modelled " + whole(modelled) + ")");
+  }
+  return out;
+}
+
 void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
   const int t = mc.control.G4GTYPE;
   const bool district = t == 7 || t == 8;
   if (!district && t != 6 && t != 9) return;
+  if (!district) {
+    std::vector<std::string> far = far_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
+    if (!far.empty())
+      say_warning(mc, {std::to_string(far.size()) +
+                           " counted station group(s) with a factor outside 0.5-2.0 (boardings after calibration "
+                           "over the modelled; the counts move the access shares the survey fitted there):",
+                       std::move(far)});
+  }
   std::vector<std::string> pairs =
       district ? extreme_district_factors(mc) : extreme_group_factors(mc.loads.MODELG2G, g, city(mc, 1).GROUPNAME, 1);
   if (pairs.empty()) return;
@@ -467,12 +498,18 @@ void note_extreme_factors(MODELCOMMON& mc, const sm::StationGroupRanges& g) {
                    std::move(pairs)});
 }
 
-std::string signed_percent(double value, double target) {
-  const std::string pct = common::trim(format_f(100.0 * (value / target - 1.0), 8, 1));
+// A figure off its band is printed with as many decimals as it takes to
+// read as off it: 5.03 % off a 5 % band is "+5.03 %", never "+5.0 %".
+std::string signed_percent(double value, double target, double band) {
+  const double off = 100.0 * (value / target - 1.0);
+  std::string pct;
+  for (int decimals = 1; decimals <= 4; ++decimals) {
+    pct = common::trim(format_f(off, 12, decimals));
+    if (!(std::abs(off) > 100.0 * band) || std::abs(std::stod(pct)) > 100.0 * band) break;
+  }
   return (value > target && pct.front() != '-' ? "+" : "") + pct + " %";
 }
 
-std::string whole(double v) { return std::to_string(std::llround(v)); }
 
 bool off_target(double value, double target) {
   return target > 0.0 && std::abs(value - target) > kTargetTolerance * target;
@@ -486,7 +523,7 @@ std::vector<CalibrationWarning> target_warnings(const MODELCOMMON& mc) {
   const LoadTables& L = mc.loads;
   const double boards = L.TOTALBOARDS(Scenario::Existing), target = target_boards(mc, 1);
   if (off_target(boards, target))
-    out.push_back({"the calibrated existing year ends " + signed_percent(boards, target) + " from its boarding target:",
+    out.push_back({"the calibrated existing year ends " + signed_percent(boards, target, kTargetTolerance) + " from its boarding target:",
                    {whole(boards) + " boardings against " + whole(target)}});
   const ControlSettings& c = mc.control;
   if (c.TARGETLINKEDTRIPS.empty() || L.LINKEDTRIPS.empty()) return out;
@@ -501,7 +538,7 @@ std::vector<CalibrationWarning> target_warnings(const MODELCOMMON& mc) {
         if (o == kOwnSlots || k == o) trips += L.LINKEDTRIPS(Scenario::Existing, pp, Own{static_cast<std::int16_t>(k)});
       if (!off_target(trips, t)) continue;
       missed.push_back(std::string(OUTPURPNAME(pp)) + (o == kOwnSlots ? "" : " " + std::string(kOwnLabel[o - 1])) +
-                       " " + signed_percent(trips, t) + " (" + whole(trips) + " against " + whole(t) + ")");
+                       " " + signed_percent(trips, t, kTargetTolerance) + " (" + whole(trips) + " against " + whole(t) + ")");
     }
   if (!missed.empty())
     out.push_back({"the calibrated existing year ends more than " +
@@ -559,6 +596,9 @@ void note_calibration_end(MODELCOMMON& mc) {
   // its targets it is no cause for doubt.
   if (!notes.empty())
     for (CalibrationWarning& w : cap_warnings(mc)) notes.push_back(std::move(w));
+  // The mode constants the run was given come first: all else stands on them.
+  if (const std::string note = common::trim(mc.control.CALIBRATIONNOTE); !note.empty())
+    notes.insert(notes.begin(), CalibrationWarning{"the mode constants of the override file: " + note, {}});
   std::vector<CalibrationWarning>& kept = mc.calib.group.warnings;
   const std::vector<CalibrationWarning> earlier = std::exchange(kept, {});
   for (CalibrationWarning& w : notes) say_warning(mc, std::move(w));

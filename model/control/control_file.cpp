@@ -493,6 +493,7 @@ const std::vector<Rule>& pass2_rules() {
     r.push_back(real_rule("G4GFACTORLIMIT", &ControlSettings::G4GFACTORLIMIT, true));
     r.push_back(text_rule("RUNTITLE", &ControlSettings::RUNTITLE, 150));
     r.push_back(text_rule("SYSTEMNAME", &ControlSettings::SYSTEMNAME, 150));
+    r.push_back(text_rule("CALIBRATIONNOTE", &ControlSettings::CALIBRATIONNOTE, 250));
     // Scenario blocks (exact).
     r.push_back({"CITY", false, [](Ctx& x) {
                    // CITY followed by the scenario number; CALIBRATIONCITY and

@@ -136,6 +136,10 @@ struct ControlSettings {
   int NG4GITER = 7;
   double G4GBOUND = 5.0, G4GFACTORLIMIT = 5.0;
   std::string RUNTITLE = "Not specified", SYSTEMNAME = "Not specified";
+  // What the calibration of the mode constants left for the planner to doubt
+  // them by (the calibration command writes it into the override file when
+  // its chain did not settle); blank = nothing.
+  std::string CALIBRATIONNOTE;
 
   // ---- Scenario blocks ---------------------------------------------------
   int NCITY = 0;  // the highest scenario number seen on a CITY line

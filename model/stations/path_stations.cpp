@@ -210,6 +210,10 @@ void restore(PathStations& ps, const PathStations::Snapshot& s) {
 // the legs of each cell.
 void stations_used(const PairInputs& in, PathStations& ps, int CITY) {
   const bool by_direction = in.control.APPLICATIONTYPE == 0;
+  // A later scenario's trips take the existing scenario's group factors:
+  // its own legs' groups are looked up in the existing year's matrix, the
+  // one the counts balanced.
+  const int from = in.control.G4GFLAG != 0 && CITY >= 2 ? 1 : CITY;
   for (int path = 1; path <= kPaths; ++path)
     for (int acc = 1; acc <= kAcc; ++acc) {
       double m1 = 0, b1 = 0, m2 = 0, b2 = 0;
@@ -224,13 +228,13 @@ void stations_used(const PairInputs& in, PathStations& ps, int CITY) {
         if (g1 < 1 || g2 < 1) continue;
         const sm::StationGroupMatrix& last = in.stations.MODELG2GLASTITER;
         if (by_direction) {
-          m1 += g2g(last, CITY, 1, g1, g2);
-          b1 += g2g(last, CITY, 2, g1, g2);
-          m2 += g2g(last, CITY, 1, g2, g1);
-          b2 += g2g(last, CITY, 2, g2, g1);
+          m1 += g2g(last, from, 1, g1, g2);
+          b1 += g2g(last, from, 2, g1, g2);
+          m2 += g2g(last, from, 1, g2, g1);
+          b2 += g2g(last, from, 2, g2, g1);
         } else {
-          const double m = static_cast<double>(g2g(last, CITY, 1, g1, g2)) + g2g(last, CITY, 1, g2, g1);
-          const double b = static_cast<double>(g2g(last, CITY, 2, g1, g2)) + g2g(last, CITY, 2, g2, g1);
+          const double m = static_cast<double>(g2g(last, from, 1, g1, g2)) + g2g(last, from, 1, g2, g1);
+          const double b = static_cast<double>(g2g(last, from, 2, g1, g2)) + g2g(last, from, 2, g2, g1);
           m1 += m;
           m2 += m;
           b1 += b;
@@ -287,6 +291,18 @@ void group_factors(const PairInputs& in, PathStations& ps, int CITY, int own, in
         for (int end = 1; end <= 2; ++end) {
           ps.STATIONGROUPFACTOR(end, CITY, path, acc, own, period) = ps.STATIONGROUPFACTOR(end, 1, path, acc, own, period);
           ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) = ps.STATIONGROUPFLAG(end, 1, path, acc, own, period);
+          // A path the existing year's zone pair lacked (a new line's new
+          // market) takes the existing year's factor of the groups it
+          // rides between, as the existing trips between them do; without
+          // it a new station beside a counted one would shed its group's
+          // factor. Group-for-group keys stay as copied.
+          if (c.G4GTYPE > 9 || ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) != 0) continue;
+          const double m = end == 1 ? ps.M1(path, acc) : ps.M2(path, acc);
+          const double b = end == 1 ? ps.B1(path, acc) : ps.B2(path, acc);
+          if (m > 0) {
+            ps.STATIONGROUPFACTOR(end, CITY, path, acc, own, period) = static_cast<float>(b / m);
+            ps.STATIONGROUPFLAG(end, CITY, path, acc, own, period) = 1;
+          }
         }
     return;
   }

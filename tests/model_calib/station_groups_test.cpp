@@ -183,6 +183,18 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
               k.factor_warning)
         << joined(rep);
   }
+  // A figure off its band never reads as within it: 5.03 % off is not "+5.0 %".
+  {
+    GroupRun r;
+    r.mc.loads.TOTALBOARDS(Scenario::Existing) = 189.054;
+    r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = 180;
+    r.mc.calib.NITER = 1;
+    r.mc.calib.ITER = 2;
+    station_group_step(r.mc);
+    ASSERT_FALSE(r.mc.messages.empty());
+    EXPECT_EQ(r.mc.messages[0],
+              "Warning: the calibrated existing year ends +5.03 % from its boarding target: 189 boardings against 180");
+  }
   // With district factors (type 7) those are the factors the application applies.
   GroupRun r;
   r.mc.control.G4GTYPE = 7;
@@ -194,6 +206,46 @@ TEST(StationGroupStep, ACalibrationFarFromItsTargetOrWithExtremeFactorsSaysSo) {
   station_group_step(r.mc);
   EXPECT_EQ(r.mc.messages, std::vector<std::string>{
                                "Warning: 1 district factor(s) above 10 or below 0.1 after calibration: A:Yolo 0.05"});
+}
+
+// A counted group whose count stands far from its modelled boardings
+// (factor outside 0.5-2.0) is named with its count and modelled boardings
+// after the last calibration pass; one within the band is not.
+TEST(StationGroupStep, CountedGroupsFarFromTheModelAreNamed) {
+  GroupRun r;
+  r.mc.control.G4GTYPE = 6;
+  r.mc.calib.ITER = r.mc.calib.NITER = 1;
+  station_group_step(r.mc);
+  // The warning and the lines it goes on over.
+  std::string said;
+  for (const std::string& m : r.mc.messages) said += (said.empty() || m.rfind("Warning: ", 0) == 0 ? "" : " ") + m;
+  const std::size_t at = said.find("Warning: 1 counted station group(s) with a factor outside 0.5-2.0");
+  ASSERT_NE(at, std::string::npos) << said;
+  const std::string named = said.substr(at);
+  EXPECT_NE(named.find("North 2.50 (count 300, modelled 120)"), std::string::npos) << named;
+  EXPECT_EQ(named.find("South"), std::string::npos) << named;
+}
+
+// Mode constants the planner entered from a calibration that did not settle
+// are said first, in the log and at the head of the calibration summary.
+TEST(StationGroupStep, AnUnsettledCalibrationOfTheConstantsIsSaidFirst) {
+  GroupRun r;
+  r.mc.control.CALIBRATIONNOTE = "not settled after 10 runs (largest move 0.0460), accepted by the planner";
+  r.mc.control.TARGETRIDERSHIP(Scenario::Existing) = 150;
+  r.mc.calib.NITER = 1;
+  r.mc.calib.ITER = 2;
+  station_group_step(r.mc);
+  const std::string text =
+      "the mode constants of the override file: not settled after 10 runs (largest move 0.0460), accepted by the "
+      "planner";
+  ASSERT_GE(r.mc.messages.size(), 2u);
+  EXPECT_EQ(r.mc.messages[0].substr(0, 60), ("Warning: " + text).substr(0, 60));
+  const std::vector<std::string> rep = r.report();
+  const auto head = std::find(rep.begin(), rep.end(), "Station Group Boardings After Adjustment");
+  ASSERT_NE(head, rep.end());
+  const auto first = std::find_if(rep.begin(), head, [](const std::string& l) { return l.rfind(" WARNING: ", 0) == 0; });
+  ASSERT_NE(first, head);
+  EXPECT_EQ(*first, " WARNING: " + text);
 }
 
 // A warning that names more than a line holds goes on over further lines,

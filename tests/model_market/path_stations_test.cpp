@@ -243,9 +243,24 @@ TEST(PathStations, LaterScenariosCopyTheExistingScenariosFactorsUnderGroupCalibr
   x.ps().STATIONGROUPFLAG(1, 1, 2, 3, 2, 1) = 1;
   x.at(2, 1, 2, 1);
   x.lookup(2);
+  // The existing year's balanced trips between the groups the walk path of
+  // path 1 rides (4 and 9); the build's own matrix holds none.
+  auto& last = x.ps().MODELG2GLASTITER;
+  last(1, 1, 4, 9) = 10.0f;
+  last(1, 2, 4, 9) = 15.0f;
+  last(1, 1, 9, 4) = 4.0f;
+  last(1, 2, 9, 4) = 2.0f;
   x.run();
   EXPECT_EQ(x.ps().STATIONGROUPFACTOR(1, 2, 2, 3, 2, 1), 2.5f);
   EXPECT_EQ(x.ps().STATIONGROUPFLAG(1, 2, 2, 3, 2, 1), 1);
+  // A path the existing zone pair had no factor for takes the existing
+  // year's factor of the groups it rides between.
+  EXPECT_FLOAT_EQ(x.ps().STATIONGROUPFACTOR(1, 2, 1, 1, 2, 1), 1.5f);
+  EXPECT_FLOAT_EQ(x.ps().STATIONGROUPFACTOR(2, 2, 1, 1, 2, 1), 0.5f);
+  EXPECT_EQ(x.ps().STATIONGROUPFLAG(1, 2, 1, 1, 2, 1), 1);
+  // One without stations keeps 1.0.
+  EXPECT_EQ(x.ps().STATIONGROUPFACTOR(1, 2, 1, 2, 2, 1), 1.0f);
+  EXPECT_EQ(x.ps().STATIONGROUPFLAG(1, 2, 1, 2, 2, 1), 0);
 }
 
 // Each set numbers its stops and trips on its own: here the TRN walk path

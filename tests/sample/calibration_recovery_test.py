@@ -10,7 +10,10 @@ the small chain's project:
 
 - the existing year's access shares by cars of the household of the last
   calibration run lie within SURVEY_FIT of the survey's own (what the
-  calibration sees), and within SHARE_TOLERANCE of the hidden truth's,
+  calibration sees; where the calibration pooled a thin cell of the car
+  class with the class, as its summary says, within truth.SAMPLING_Z
+  standard errors of the survey's class share, as that cell is fitted to
+  the class's share and not to its own), and within SHARE_TOLERANCE of the hidden truth's,
   widened to truth.SAMPLING_Z standard errors of the survey's share where
   its sampling error is larger (both runs without station-group
   calibration, so that what the counts move does not enter);
@@ -111,6 +114,10 @@ def main(argv):
     calibrated = calibrate.model_shares(lines_of(runs[-1])) if runs else {}
     uncalibrated = figures.access_shares(
         cr.sections(lines_of(os.path.join(project, "Scratch", "Uncalibrated-Results.prn"))).get(11, []), 0)
+    # car classes with a cell the calibration pooled (its summary's head)
+    pooled = {int(m.group(1)) for m in re.finditer(r"^  K(?:KNR|PNR)\(\d,(\d)\): pooled",
+                                                   open(os.path.join(project, "Reports", "Calibration.txt")).read(),
+                                                   re.M)}
     outside_before = 0
     for o, (survey_shares, n) in truth.car_class_shares(respondents).items():
         if o not in CARS:
@@ -125,7 +132,8 @@ def main(argv):
                 return "%5.1f %%" % (100 * v) if v is not None else " none  "
             print("%-6s %-13s truth %s  survey %s  calibrated %s  uncalibrated %s  bound %.1f pts" % (
                 cars, access, pct(w), pct(s), pct(got), pct(before), 100 * tolerance))
-            if got is None or s is None or abs(got - s) > SURVEY_FIT:
+            fit = max(SURVEY_FIT, truth.SAMPLING_Z * truth.share_error(n, s or 0.0)) if o in pooled else SURVEY_FIT
+            if got is None or s is None or abs(got - s) > fit:
                 failures.append("%s %s share %s against the survey's %s" % (cars, access, got, s))
             if got is None or abs(got - w) > tolerance:
                 failures.append("%s %s share %s against the truth's %.3f, bound %.3f" % (cars, access, got, w, tolerance))

@@ -160,12 +160,32 @@ def main():
                                                          (" 3-N Inn", 400, 1000)])) == (1, 1)
     assert results(checks.census_jobs_by_district, jobs([(" 1-Downt", 147684, 130207), (" 2-E Inn", 632064, 649900),
                                                          (" 3-N Inn", 400, 1000)])) == (1, 0)
-    # Households without a car parking and riding on 30 % of their trips fail
-    # in all three scenarios (a check, not a note); 2 % passes.
+    # Households without a car parking and riding: against the on-board
+    # survey's share within its sampling error where there is a survey (the
+    # existing year fails, the forecast years are noted), so that a survey
+    # whose 0-car households park and ride on 30 % of their trips passes
+    # 30 % and fails 2 %; without a survey 5 % is a rule of thumb that warns.
     typical = {"walk": 0.85, "kiss-and-ride": 0.13, "park-and-ride": 0.02}
-    assert results(check_report.zero_car_park_and_ride,
-                   section_11(access_trips({"walk": 0.4, "kiss-and-ride": 0.3, "park-and-ride": 0.3}))) == (3, 3)
-    assert results(check_report.zero_car_park_and_ride, section_11(access_trips(typical))) == (3, 0)
+    parking = {"walk": 0.4, "kiss-and-ride": 0.3, "park-and-ride": 0.3}
+    for shares, survey, want in ((parking, None, (3, 0)), (typical, None, (3, 0)), (parking, (0.30, 400), (3, 0)),
+                                 (typical, (0.30, 400), (3, 1)), (typical, (0.02, 400), (3, 0)),
+                                 (parking, (0.02, 400), (3, 1))):
+        got = results(check_report.zero_car_park_and_ride, section_11(access_trips(shares)), survey)
+        assert got == want, (shares, survey, got)
+    # The survey's 0-car share and respondents, read from a survey table.
+    project = tempfile.mkdtemp(prefix="planner_checks_")
+    try:
+        os.makedirs(os.path.join(project, "Inputs"))
+        import survey as survey_table
+        pair = survey_table.Pair("Z1", "Z2", 2.0)
+        pair.add(1, 1, 1, 1, 70.0)
+        pair.add(2, 1, 2, 3, 30.0)
+        pair.add(1, 2, 1, 3, 500.0)   # 1-car: not counted
+        survey_table.write_survey(os.path.join(project, "Inputs", "OnBoardSurvey.txt"), [pair])
+        share, n = check_report.survey_zero_car_park_and_ride(project)
+        assert abs(share - 0.3) < 1e-9 and abs(n - 100 / 30.0) < 1e-9, (share, n)
+    finally:
+        shutil.rmtree(project, ignore_errors=True)
 
     # Access shares against the truth: 4 points off in every car class fails
     # the kiss-and-ride and walk shares of each when the survey beside the
