@@ -294,6 +294,11 @@ std::unique_ptr<Dialog> ConsoleBackend::create_dialog(const DialogTemplate& tmpl
   return std::make_unique<ConsoleDialog>(*this, tmpl);
 }
 
+void ConsoleBackend::note(const std::string& text) {
+  std::fprintf(err_, "%s\n", text.c_str());
+  std::fflush(err_);
+}
+
 Answer ConsoleBackend::message_box(const std::string& title, const std::string& text, Icon,
                                    Buttons buttons, std::optional<Answer> preferred) {
   std::fprintf(err_, "%s: %s\n", title.c_str(), rtrimmed(text).c_str());
