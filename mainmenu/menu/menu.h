@@ -333,6 +333,9 @@ std::string STATUSFILELABEL(bool flag);  // 15 characters
 void STATUSCLEAR(TARVOMENUGLOBALS& m);
 void STATUSREFRESH(TARVOMENUGLOBALS& m);
 void CHECKSTATUSGROW(TARVOMENUGLOBALS& m);
+// What the reporting steps lack when RESULTSOK is false, for the line that
+// follows their "Not ready" box.
+std::vector<std::string> results_missing(const TARVOMENUGLOBALS& m);
 
 // --- small readers ---
 // The last line of a program's log (80 characters) or "No file found";
