@@ -142,6 +142,20 @@ TEST(MenuPrograms, ThePythonPickerKeepsThePathAsChosen) {
   EXPECT_EQ(t.boxes().find("Warning:"), std::string::npos);
 }
 
+// An unrecognised program is warned about and then blanked, so that the
+// field never shows a Python the steps would not run.
+TEST(MenuPrograms, AnUnrecognisedPythonIsBlankedAfterTheWarning) {
+  Menu t("file /usr/bin/python3\n");
+  t.m.PYTHONFILENAME = "/opt/py/python.exe";
+  tarvomenu::OPENPYTHON(t.m);
+  EXPECT_EQ(t.m.PYTHONTYPE, 0);
+  EXPECT_NE(t.boxes().find("Warning: Warning: /usr/bin/python3 is not a recognized Python application. so no "
+                           "Python steps will be run. Hit OK to continue\n"),
+            std::string::npos);
+  EXPECT_EQ(common::trim(t.m.PYTHONFILENAME), "");
+  EXPECT_EQ(t.text(1010), "");
+}
+
 // Step actions that record their calls.
 struct Recorder {
   std::vector<bool> doit;  // DOITFLAG of each call
