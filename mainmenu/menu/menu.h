@@ -71,6 +71,9 @@ struct TARVOMENUGLOBALS {
        GTFSOK = false, EQUIVOK = false, BLOCKOK = false, BUFFERSOK = false, DISTRICTSOK = false,
        EXTRACTOK = false, PATHSOK = false, SKIMMERGEOK = false, GROWOK = false, MODELOK = false,
        RESULTSOK = false, IMPORTFILEOK = false;
+  // Whether the flags above come from a status pass, rather than being
+  // the start's or a cleared status.
+  bool status_checked = false;
   std::array<bool, 3> SCENPATHSOK{}, SCENSKIMMERGEOK{}, SCENGROWOK{};
   int IMPORTMODE = 1;
   std::string OPMODELABEL;

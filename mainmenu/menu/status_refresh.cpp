@@ -163,11 +163,16 @@ void status_refresh(TARVOMENUGLOBALS& m) {
   m.SETUPOK = m.PARMFILEOK && m.TAZCTPPOK && m.STATIONSOK && m.LINEFILEOK && m.GTFSOK && m.EQUIVOK && m.BLOCKOK &&
               m.BUFFERSOK && m.DISTRICTSOK && m.IMPORTFILEOK;
   m.RESULTSOK = m.EXTRACTOK && m.PATHSOK && m.SKIMMERGEOK && m.MODELOK;
+  m.status_checked = true;
   STATUSREFRESH(m);
 }
 
 std::vector<std::string> results_missing(const TARVOMENUGLOBALS& m) {
   std::vector<std::string> lines;
+  // Until a status pass has run, nothing is known to be there.
+  if (!m.status_checked)
+    return {"The files have not been looked at since the menu started: press \"Update File Status\" (1022)",
+            "  or tick the forecast year the model ran, then this step again"};
   if (!m.EXTRACTOK) lines.push_back("Missing: the census extraction's zone-to-zone tables (batch step Cenflow)");
   if (!m.PATHSOK) lines.push_back("Missing: the path builder's skims of all 18 parts (batch step Skednet)");
   else if (!m.SKIMMERGEOK)
