@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/text.h"
+#include "common/usage.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/timing.h"
@@ -150,7 +151,11 @@ int run_shell(SHELLGLOBALS& g, int argc, char** argv, const RunRoutine& RUNIT) {
   dialog->on(resources::kBatchCancel, [&g](int) { RUNCANCEL(g); });
 
   if (g.AUTORUN != 1) {
-    // Only Cancel works in this mode; it ends the program.
+    // Only Cancel works in this mode; it ends the program. On the console
+    // nothing would show that the run has not started.
+    if (ui.name() == "console")
+      ui.note(g.settings.program + ": the run starts only with RUN as the second argument; this window waits for "
+              "Cancel (close, or the end of input). " + usage_line(g.settings));
     dialog->show_modal();
     return kExitNormal;
   }
@@ -188,6 +193,18 @@ int WinMain(const ProgramSettings& settings, int argc, char** argv, const RunRou
     SHELLGLOBALS& g;
     ~CloseLog() { g.log.close(); }
   } close_log{g};
+  if (help_asked(argc, argv)) {
+    // Before the window and the log: --help touches no file.
+    print_help(usage_line(settings));
+    return kExitNormal;
+  }
+  // After the run's own message, when the run could not use its arguments.
+  struct Usage {
+    SHELLGLOBALS& g;
+    ~Usage() {
+      if (g.show_usage) platform::ui::backend().note(usage_line(g.settings));
+    }
+  } usage{g};
   try {
     return run_shell(g, argc, argv, RUNIT);
   } catch (const ProgramEnd& e) {

@@ -37,7 +37,14 @@ struct ProgramSettings {
   bool file_field_visible = true;
   // Buttons of the "Another instance" box (the program ends whichever is pressed).
   platform::ui::Buttons instance_box_buttons = platform::ui::Buttons::Ok;
+  // The usage line's arguments and the variables the program reads.
+  std::string usage_arguments;
+  std::string usage_environment;
 };
+
+// The program's usage line (--help prints it; so does a run that could not
+// use its arguments or settings, after its own message).
+std::string usage_line(const ProgramSettings& settings);
 
 // The settings of a deliverable by name ("TARVO", "SKEDNET", "CENFLOW", "LOSMERGE",
 // "YEARSCALE", "CATCHMAP", "ZONEMATCH", "WALKFIELD", "AREATAB").
@@ -64,6 +71,9 @@ struct SHELLGLOBALS {
   std::string PARMFILENAME;         // argument 1 when it has 2 or more characters
   std::vector<std::string> args;    // command-line arguments; args[0] is argument 1
   std::string title;
+  // Set by a run routine whose arguments or settings it cannot use: the
+  // shell follows the run's own message with the usage line.
+  bool show_usage = false;
   LogFile log;
   platform::ui::Dialog* dialog = nullptr;
 

@@ -161,7 +161,7 @@ void apply_control_line(GrowthRun& run, const std::string& raw) {
 
 void read_control_file(GrowthRun& run) {
   std::FILE* f = std::fopen(find_case_insensitive(run.PARMFILENAME).c_str(), "rb");
-  if (!f) throw Fatal{" input control file not found :" + rtrimmed(run.PARMFILENAME), {}};
+  if (!f) throw Fatal{" input control file not found :" + rtrimmed(run.PARMFILENAME), {}, true};
   std::string line, last_line;
   long line_no = 0;
   try {

@@ -30,6 +30,7 @@ inline constexpr std::string_view kEndZone = "999999999999";
 struct Fatal {
   std::string text;
   std::string second;
+  bool usage = false;  // the arguments were unusable: the usage line follows
 };
 
 // Where a run reports besides its report file; the program binds these to the

@@ -96,7 +96,7 @@ void RUNIT(common::SHELLGLOBALS& g) {
     const std::size_t count = g.args.size() + 1;
     if (count != 2) {
       throw Fatal{" Need 2 arguments, got " + fx::format_i(static_cast<long long>(count), 4),
-                  "Usage: Yearscale.exe ctlfilename"};
+                  "Usage: Yearscale.exe ctlfilename", true};
     }
     std::string name = g.arg(1);
     std::size_t len = fx::rtrim(name).size();
@@ -106,6 +106,7 @@ void RUNIT(common::SHELLGLOBALS& g) {
     g.PARMFILENAME = name;
     grow(run);
   } catch (const Fatal& f) {
+    g.show_usage = f.usage;
     if (!f.second.empty()) {
       common::WRITEMESSAGE(g, f.text);
       platform::ui::backend().message_box("Error", f.text, platform::ui::Icon::Error, platform::ui::Buttons::Ok);

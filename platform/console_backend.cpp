@@ -247,6 +247,14 @@ class ConsoleDialog : public Dialog {
     return true;
   }
   bool has(int id) const { return find(id) != nullptr; }
+  // The controls whose caption starts with the label ("3." of "3. List
+  // and Check TAZ and CTPP Files"), in identifier order.
+  std::vector<int> labelled(const std::string& label) const {
+    std::vector<int> ids;
+    for (const auto& [id, k] : controls_)
+      if (k.text == label || k.text.starts_with(label + " ")) ids.push_back(id);
+    return ids;
+  }
 
  private:
   Control& control(int id) { return controls_[id]; }
@@ -292,6 +300,11 @@ ConsoleBackend::~ConsoleBackend() = default;
 
 std::unique_ptr<Dialog> ConsoleBackend::create_dialog(const DialogTemplate& tmpl) {
   return std::make_unique<ConsoleDialog>(*this, tmpl);
+}
+
+void ConsoleBackend::note(const std::string& text) {
+  std::fprintf(err_, "%s\n", text.c_str());
+  std::fflush(err_);
 }
 
 Answer ConsoleBackend::message_box(const std::string& title, const std::string& text, Icon,
@@ -398,14 +411,30 @@ bool ConsoleBackend::apply(ConsoleDialog& d, const std::string& raw) {
     d.close(false);
     return true;
   }
-  // Every other action names a control.
+  // Every other action names a control: by its identifier, or by the label
+  // its caption starts with ("3.", "13a.": the step's number as the window
+  // shows it, which is not the identifier).
+  const std::string word = rest.substr(0, rest.find(' '));
   char* end = nullptr;
-  const long id = std::strtol(rest.c_str(), &end, 10);
-  if (end == rest.c_str() || !d.has(static_cast<int>(id))) {
+  long id = std::strtol(rest.c_str(), &end, 10);
+  std::size_t taken = static_cast<std::size_t>(end - rest.c_str());
+  if (word.size() >= 2 && word.back() == '.') {
+    const std::vector<int> ids = d.labelled(word);
+    if (ids.size() != 1) {
+      std::string which;
+      for (int i : ids) which += (which.empty() ? "" : " and ") + std::to_string(i);
+      if (ids.empty()) std::fprintf(err_, "console: no control is labelled '%s'\n", word.c_str());
+      else std::fprintf(err_, "console: '%s' labels controls %s; name one by its number\n", word.c_str(), which.c_str());
+      return false;
+    }
+    id = ids.front();
+    taken = word.size();
+  }
+  if (taken == 0 || !d.has(static_cast<int>(id))) {
     std::fprintf(err_, "console: cannot do '%s'\n", raw.c_str());
     return false;
   }
-  std::string arg = end;
+  std::string arg = rest.substr(taken);
   if (!arg.empty() && arg[0] == ' ') arg.erase(0, 1);
   const int cid = static_cast<int>(id);
   if (verb == "click") {

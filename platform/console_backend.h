@@ -44,6 +44,7 @@ class ConsoleBackend : public Backend {
   std::optional<std::string> open_file(Dialog* owner, const std::string& filter,
                                        const std::string& initial_folder) override;
   std::string name() const override { return "console"; }
+  void note(const std::string& text) override;
 
   // --- used by the console dialogs ---
   std::FILE* out() const { return out_; }

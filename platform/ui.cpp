@@ -15,6 +15,11 @@ extern "C" platform::ui::Backend* tarvo_make_qt_backend() __attribute__((weak));
 
 namespace platform::ui {
 
+void Backend::note(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+}
+
 long Dialog::get_int(int id) const {
   const std::string t = text(id);
   std::size_t b = t.find_first_not_of(' ');

@@ -135,6 +135,9 @@ class Backend {
   virtual std::optional<std::string> open_file(Dialog* owner, const std::string& filter,
                                                const std::string& initial_folder) = 0;
   virtual std::string name() const = 0;
+  // A line for whoever started the program from a terminal (a usage line,
+  // what a waiting window waits for): standard error, the console's own stream.
+  virtual void note(const std::string& text);
 };
 
 // The backend chosen by TARVO_UI ("console" or "qt"), else by the presence of a display.

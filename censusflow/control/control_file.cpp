@@ -73,7 +73,9 @@ void read_control_file(CenflowRun& run) {
   ProjectFiles& f = run.s.files;
   ControlValues& c = run.s.control;
   f.control = control_file_name(f.PATH, f.SCEN);
+  run.g.show_usage = true;  // a folder without the project's control file
   FILEOP(run, f.control, kInput, kOpenRead, {kStderr, kStderr});
+  run.g.show_usage = false;
   // Read as a whole: the groups are searched forward through the text.
   std::string text, line;
   long lines = 0;

@@ -34,6 +34,7 @@ void read_arguments(CenflowRun& run) {
   const std::size_t count = run.g.args.size() + 1;  // the program's own name included
   if (count != 2 && count != 3) {
     run.IOSTATUS = kArgumentCountCode;
+    run.g.show_usage = true;
     fatal_box(run,
               "Incorrect program call. Proper call: CENFLOW path [scenario]. Hit OK to return to menu.");
   }

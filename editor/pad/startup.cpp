@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "common/usage.h"
 #include "editor/pad/editor.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -143,8 +144,18 @@ PARMPADGLOBALS::~PARMPADGLOBALS() {
 }
 
 int run_editor(int argc, char** argv) {
+  const std::string usage = common::usage_line(
+      "PARMPAD", "PARAMETER-FILE (the project's .ctl; a blank in a path written as ?)",
+      "TARVOLogfileDirectory (the folder of parmpad.log, ending in /)");
+  if (common::help_asked(argc, argv)) {
+    common::print_help(usage);
+    return 0;
+  }
   PARMPADGLOBALS e;
   const int failed = start_up(e, argc > 1 ? argv[1] : "");
+  // After the reader's own message: a file that is not there was most
+  // likely misnamed on the command line.
+  if (failed == 1 && !platform::file_exists(common::rtrim(e.PARMFILENAME))) ui::backend().note(usage);
   if (failed >= 0) return failed;
   try {
     e.dialog->show_modeless();

@@ -500,6 +500,7 @@ bool write_trip_time_map_data(TARVOMENUGLOBALS& m) {
 void step_trip_time_map(TARVOMENUGLOBALS& m) {
   if (!m.RESULTSOK) {
     error_box("Error", "Not ready to create results map, Hit OK to return to main menu");
+    for (const std::string& line : results_missing(m)) WRITEMESSAGE(m, line);
     return;
   }
   if (!SELECTMAPOPTIONS(m)) return;

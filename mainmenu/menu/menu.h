@@ -71,6 +71,9 @@ struct TARVOMENUGLOBALS {
        GTFSOK = false, EQUIVOK = false, BLOCKOK = false, BUFFERSOK = false, DISTRICTSOK = false,
        EXTRACTOK = false, PATHSOK = false, SKIMMERGEOK = false, GROWOK = false, MODELOK = false,
        RESULTSOK = false, IMPORTFILEOK = false;
+  // Whether the flags above come from a status pass, rather than being
+  // the start's or a cleared status.
+  bool status_checked = false;
   std::array<bool, 3> SCENPATHSOK{}, SCENSKIMMERGEOK{}, SCENGROWOK{};
   int IMPORTMODE = 1;
   std::string OPMODELABEL;
@@ -333,6 +336,9 @@ std::string STATUSFILELABEL(bool flag);  // 15 characters
 void STATUSCLEAR(TARVOMENUGLOBALS& m);
 void STATUSREFRESH(TARVOMENUGLOBALS& m);
 void CHECKSTATUSGROW(TARVOMENUGLOBALS& m);
+// What the reporting steps lack when RESULTSOK is false, for the line that
+// follows their "Not ready" box.
+std::vector<std::string> results_missing(const TARVOMENUGLOBALS& m);
 
 // --- small readers ---
 // The last line of a program's log (80 characters) or "No file found";

@@ -293,11 +293,14 @@ void OPENPYTHON(TARVOMENUGLOBALS& m) {
   if (name.empty()) return;
   m.PYTHONFILENAME = name;
   PYTHONTYPECHECK(m);
-  if (m.PYTHONTYPE <= 0)
+  if (m.PYTHONTYPE <= 0) {
     warning_box("Warning", cut("Warning: " + name +
                                    " is not a recognized Python application. so no Python steps will be run. Hit OK "
                                    "to continue",
                                kBoxTextLength));
+    // As the GIS picker: the field shows only a program the steps would run.
+    m.PYTHONFILENAME.clear();
+  }
   if (m.dialog) m.dialog->set_text(id::kPythonField, m.PYTHONFILENAME);
 }
 

@@ -112,6 +112,7 @@ void step_results_report(TARVOMENUGLOBALS& m) {
   WRITEMESSAGE(m, "Opening report file");
   if (!m.RESULTSOK) {
     error_box("Error", "Not ready to display report, Hit OK to return to main menu");
+    for (const std::string& line : results_missing(m)) WRITEMESSAGE(m, line);
     return;
   }
   // The report is shown whether or not it is there: the viewer says so.
@@ -122,6 +123,7 @@ void step_results_report(TARVOMENUGLOBALS& m) {
 void step_benefit_map(TARVOMENUGLOBALS& m) {
   if (!m.RESULTSOK) {
     error_box("Error", "Not ready to create User Benefits map, Hit OK to return to main menu");
+    for (const std::string& line : results_missing(m)) WRITEMESSAGE(m, line);
     return;
   }
   if (!SELECTMAPOPTIONSUB(m)) return;

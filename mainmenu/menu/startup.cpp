@@ -7,6 +7,7 @@
 
 #include "common/fields.h"
 #include "common/text.h"
+#include "common/usage.h"
 #include "mainmenu/menu/menu.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -169,6 +170,16 @@ void connect_main_window(TARVOMENUGLOBALS& m) {
 }
 
 int run_menu(int argc, char** argv) {
+  if (common::help_asked(argc, argv)) {
+    common::print_help(common::usage_line(
+        "TARVOMENU",
+        "[PARAMETER-FILE [RUN]] (the project's parameter file; RUN, Run or run carries out the menu's run at "
+        "once)",
+        "TARVO_MENU_FOLDER (the folder holding TARVOCOMPONENTS and DataTemplates, when not the program's own), "
+        "TARVO_VIEWER (the text viewer, else xdg-open), TARVO_QGIS_QUIT (1: QGIS quits once a map is saved), "
+        "XDG_CONFIG_HOME (settings and log when the menu folder cannot be written)"));
+    return 0;
+  }
   TARVOMENUGLOBALS m;
   // The menu folder holds TARVOCOMPONENTS, whatever folder the menu was
   // started from; its settings and log go to the planner's settings folder

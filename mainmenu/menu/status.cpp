@@ -33,6 +33,7 @@ void STATUSCLEAR(TARVOMENUGLOBALS& m) {
                   &m.BLOCKOK, &m.BUFFERSOK, &m.DISTRICTSOK, &m.EXTRACTOK, &m.PATHSOK, &m.SKIMMERGEOK, &m.GROWOK,
                   &m.MODELOK, &m.RESULTSOK, &m.IMPORTFILEOK})
     *f = false;
+  m.status_checked = false;
   m.SCENPATHSOK.fill(false);
   m.SCENSKIMMERGEOK.fill(false);
   m.SCENGROWOK.fill(false);

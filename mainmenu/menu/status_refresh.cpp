@@ -1,5 +1,6 @@
 // The status refresh: which set-up inputs are present and which batch steps
 // are complete, from the project's files alone.
+#include <filesystem>
 #include <fstream>
 
 #include "common/text.h"
@@ -162,7 +163,30 @@ void status_refresh(TARVOMENUGLOBALS& m) {
   m.SETUPOK = m.PARMFILEOK && m.TAZCTPPOK && m.STATIONSOK && m.LINEFILEOK && m.GTFSOK && m.EQUIVOK && m.BLOCKOK &&
               m.BUFFERSOK && m.DISTRICTSOK && m.IMPORTFILEOK;
   m.RESULTSOK = m.EXTRACTOK && m.PATHSOK && m.SKIMMERGEOK && m.MODELOK;
+  m.status_checked = true;
   STATUSREFRESH(m);
+}
+
+std::vector<std::string> results_missing(const TARVOMENUGLOBALS& m) {
+  std::vector<std::string> lines;
+  // Until a status pass has run, nothing is known to be there.
+  if (!m.status_checked)
+    return {"The files have not been looked at since the menu started: press \"Update File Status\" (1022)",
+            "  or tick the forecast year the model ran, then this step again"};
+  if (!m.EXTRACTOK) lines.push_back("Missing: the census extraction's zone-to-zone tables (batch step Cenflow)");
+  if (!m.PATHSOK) lines.push_back("Missing: the path builder's skims of all 18 parts (batch step Skednet)");
+  else if (!m.SKIMMERGEOK)
+    lines.push_back("Missing: a skim merge after the newest skims of every scenario (batch step Losmerge)");
+  if (!m.MODELOK) {
+    static const char* const year[4] = {"Current Year", "Opening Year", "10 Year", "20 Year"};
+    const int k = m.RUNYEAROPTION >= 1 && m.RUNYEAROPTION <= 4 ? m.RUNYEAROPTION : 1;
+    // The year buttons name the results: those of another year are not looked for.
+    lines.push_back("Missing: the model's results of the year ticked, " + std::string(year[k - 1]) + ":");
+    lines.push_back("  " + std::filesystem::path(common::trim(m.TARVOOUTPUTREPORT)).filename().string() +
+                    " and its tables");
+    lines.push_back("Tick the forecast year the model ran, or run batch step TARVO for this year");
+  }
+  return lines;
 }
 
 }  // namespace tarvomenu

@@ -1169,7 +1169,10 @@ void read_control_file(MODELCOMMON& mc) {
     } catch (const InputError& e) {
       model_error(mc, std::string("Control file: ") + e.what());
     }
-    if (!in) model_error(mc, "Error Opening Control File: " + common::rtrim(mc.PARMFILENAME));
+    if (!in) {
+      if (mc.shell) mc.shell->show_usage = true;
+      model_error(mc, "Error Opening Control File: " + common::rtrim(mc.PARMFILENAME));
+    }
     for (InputLine& l : *in) lines.push_back(std::move(l.text));
   }
   preset_control(mc.control);

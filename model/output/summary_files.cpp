@@ -123,10 +123,10 @@ void write_total_purpose_files(MODELCOMMON& mc) {
     bool any = false;
     for (int p = 1; p <= kRunPurposes; ++p)
       any = open_scratch(mc, in[static_cast<std::size_t>(p - 1)], scratch_name(mc, static_cast<Purpose>(p), code)) || any;
-    if (!any) {
-      mc.log_line("No purpose output data files for " + code + ": its total file is not written");
-      continue;
-    }
+    // A code without purpose files (the project code of a build scenario
+    // without project trips) still gets its total table, empty, so that
+    // every purpose and code has its table.
+    if (!any) mc.log_line("No purpose output data files for " + code + ": its total file is empty");
     MAKEDATAOUTDCT(mc.files.staged, mc.control.OUTPUTDATA, mc.say(), Purpose::All, code);
     const std::string name = scratch_name(mc, Purpose::All, code);
     TripFile out;

@@ -129,9 +129,10 @@ void PRINTSTATIONSUMMARY2(const ReportContext& rc, Purpose p, Path h, Own o, con
                           const std::function<double(int s, int access, int station)>& boardings) {
   static constexpr std::array<std::string_view, 5> codes{"WLK", "KNR", "PNR", "XFR", "ALL"};
   TextFile& out = *rc.out;
+  // One row per station of the longest list: a row past it would have no
+  // station behind it (blank id and name, zero counts) and count one too many.
   std::int64_t N = 0;
   for (std::int64_t n : st.NSTATION) N = std::max(N, n);
-  ++N;
   out.line(" ");
   rc.table_header();
   out.line("***** AVG WEEKDAY STATION UTILIZATION (" + path_own(h, o) + ") ************");
@@ -152,7 +153,7 @@ void PRINTSTATIONSUMMARY2(const ReportContext& rc, Purpose p, Path h, Own o, con
   out.line(line);
   const auto* build = st.build;
   for (std::int64_t i = 1; i <= N; ++i) {
-    // A number past the build scenario's list has blank texts.
+    // A station past the build scenario's list has blank texts.
     const bool known = build && i <= static_cast<std::int64_t>(build->size());
     const StationRecord* r = known ? &(*build)[static_cast<std::size_t>(i - 1)] : nullptr;
     line = common::pad(r ? std::string_view(r->STATIONGTFSTOP[0]) : std::string_view(), 25) + " " +

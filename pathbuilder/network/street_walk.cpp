@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/gtfs/stops.h"
+#include "pathbuilder/network/selected_nodes.h"
 #include "platform/timing.h"
 
 namespace pathbuilder::network {
@@ -355,21 +356,9 @@ void Builder::totals(const std::string& report_name) {
 // The walk-path review pair: the centroid named "Zone - " + TestIcent and
 // the stop whose code or centroid name TestJcent gives.
 void find_review_pair(const RUNSETTINGS& s, const gtfs::GtfsTables& t, StreetWalkNetwork& w) {
-  const std::string oi = common::trim(s.TESTICENT), oj = common::trim(s.TESTJCENT);
-  if (!oi.empty())
-    for (std::int32_t c = 1; c <= w.NC; ++c)
-      if (common::trim(t.STOP[static_cast<std::size_t>(c - 1)].stop_name) == "Zone - " + oi) {
-        w.test_centroid = c;
-        break;
-      }
-  if (!oj.empty())
-    for (std::int32_t st = 1; st <= w.NS; ++st) {
-      const gtfs::StopRecord& r = t.STOP[static_cast<std::size_t>(st - 1)];
-      if (common::trim(r.stop_id.substr(0, 9)) == oj || common::trim(r.stop_name) == "Zone - " + oj) {
-        w.test_stop = st;
-        break;
-      }
-    }
+  const SelectedNodes n = selected_nodes(s, t);
+  w.test_centroid = n.centroid <= w.NC ? n.centroid : 0;
+  w.test_stop = n.stop <= w.NS ? n.stop : 0;
 }
 
 StreetWalkNetwork Builder::build(const std::string& shapefile, const std::string& report_name) {

@@ -51,6 +51,7 @@ void read_control_file(RunState& r) {
   // A folder opens as a stream on this system but holds no settings.
   if (!in || std::filesystem::is_directory(r.CONTROLFILE, ec)) {
     const std::string msg = "Control file cannot be opened: " + r.CONTROLFILE;
+    if (r.io.shell) r.io.shell->show_usage = true;
     r.io.message(msg);
     error_exit(r.io, msg);
   }

@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "pathbuilder/gtfs/fixed_format.h"
 #include "pathbuilder/run/run_error.h"
+#include "pathbuilder/search/connector_dump.h"
 #include "pathbuilder/search/link_search.h"
 #include "pathbuilder/search/path_search.h"
 #include "platform/process.h"
@@ -327,6 +328,7 @@ void find_paths(RunState& r) {
                  fmt_i(s.ACCESSTYPEHIGH, 2));
   set_print_zones(r, c);
 
+  dump_selected_connectors(r);
   SearchWork w;
   const char* plain = std::getenv("TARVO_PLAIN_SEARCH");
   w.plain = plain && std::string(plain) == "1";

@@ -103,12 +103,14 @@ void run_losmerge(common::SHELLGLOBALS& g, const RunOptions& options) {
   message(run, kBanner);
   // The index grows with the table; its capacity is the largest table taken.
   message(run, "Allocated scenario index space for " + iw(kScenIndexCapacity, 9) + " records");
+  g.show_usage = true;  // until the arguments are taken
   if (g.args.size() != 8)
     fail(run, " LOSMERGE needs 8 arguments, received " + std::to_string(g.args.size()) +
                   "; Hit OK to return to the menu");
   check_argument_lengths(run, g.args);
   run.names = run_names(g.args);
   check_name_parts(run);
+  g.show_usage = false;
   run.LOSMERGESTATUSFILENAME = status_file_name(run);
   write_status(run, "Losmerge Started");
 

@@ -64,7 +64,10 @@ TEST(Program, WrongArgumentCountShowsTheUsageAndReadsNothing) {
     EXPECT_NE(o.err.find("Error: Incorrect program call. Proper call: CENFLOW path [scenario]. Hit OK "
                          "to return to menu."),
               std::string::npos);
-    EXPECT_EQ(o.err.find("Cenflow.ctl"), std::string::npos);
+    // Nothing was read: only the usage line after the message names the control file.
+    const auto usage = o.err.find("Usage: CENFLOW PROJECT-FOLDER [SCENARIO]");
+    ASSERT_NE(usage, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.substr(0, usage).find("Cenflow.ctl"), std::string::npos);
     // The banner lines, then the reason, which the log keeps as well as the box.
     EXPECT_NE(o.shell_log.find("Allocated matrix space for  20000000 CTPP records"), std::string::npos);
     EXPECT_EQ(last_line(o.shell_log),

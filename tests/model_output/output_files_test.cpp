@@ -156,6 +156,23 @@ TEST(OutputFiles, ScratchFactorAndCondensedTablesOfAThreeScenarioRun) {
   EXPECT_DOUBLE_EQ(T(7, Purpose::All, Path::AllTransit, Own::Zero, Access::Walk, District(1), District(1)), 18.0);
 }
 
+// A build scenario without project trips leaves no project purpose files;
+// the project code still gets its total table and dictionary, empty.
+TEST(OutputFiles, ACodeWithoutPurposeFilesGetsAnEmptyTotalTable) {
+  OutRun run;
+  for (int k = 1; k <= 3; ++k)
+    for (int p = 1; p <= 3; ++p) run_purpose(run, k, p);
+  for (const char* purpose : {"HBW", "HBO", "NHB"}) run.mc.outputs.scratch_written.erase(run.out(std::string(purpose) + "PROJ.skr"));
+  write_summary_outputs(run.mc);
+  ASSERT_TRUE(run.mc.files.staged.commit_all().empty());
+  EXPECT_TRUE(std::filesystem::exists(run.out("TOTPROJ.dct")));
+  ASSERT_TRUE(std::filesystem::exists(run.out("TOTPROJ.asc")));
+  EXPECT_EQ(std::filesystem::file_size(run.out("TOTPROJ.asc")), 0u);
+  EXPECT_TRUE(table(run, "TOTPROJ").empty());
+  EXPECT_FALSE(std::filesystem::exists(run.out("HBWPROJ.asc")));  // the purposes are not made up
+  EXPECT_EQ(table(run, "TOTBLD-").size(), 1u);
+}
+
 TEST(OutputFiles, LaterScenarioWithAShiftedPairEndsWithTheAlignmentMessage) {
   OutRun run;
   begin_pair_outputs(step_outputs(run.mc), 1, 1, false);

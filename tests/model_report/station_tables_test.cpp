@@ -158,7 +158,7 @@ TEST(StationGroupTables, GroupsThreeToFiveAndEmptyRange) {
   EXPECT_EQ(table_body(lines, 3), empty);
 }
 
-TEST(StationBoardings, OneRowPastTheLongestListAndFixedColumns) {
+TEST(StationBoardings, OneRowPerStationOfTheLongestListAndFixedColumns) {
   ReportCapture cap;
   std::vector<StationRecord> build(2);
   build[0].STATIONGTFSTOP[0] = "STOP-A";
@@ -171,9 +171,10 @@ TEST(StationBoardings, OneRowPastTheLongestListAndFixedColumns) {
   const auto lines = cap.lines();
   ASSERT_EQ(lines[0], " ");
   const auto body = table_body(lines, 1);
-  ASSERT_EQ(body.size(), 7u + 4u);
+  // The existing scenario's three stations, no row past them.
+  ASSERT_EQ(body.size(), 7u + 3u);
   EXPECT_EQ(body[0], "***** AVG WEEKDAY STATION UTILIZATION (All Transit/All car HH) ************");
-  EXPECT_EQ(body[1], "Comparison of Station Boardings by Scenario for          4 Stations");
+  EXPECT_EQ(body[1], "Comparison of Station Boardings by Scenario for          3 Stations");
   EXPECT_EQ(body[2], "All Purposes All Transit  All car HH");
   EXPECT_EQ(body[3].size(), 199u);
   EXPECT_EQ(body[3].substr(57, 8), "Existing");
@@ -185,9 +186,9 @@ TEST(StationBoardings, OneRowPastTheLongestListAndFixedColumns) {
   EXPECT_EQ(body[6].substr(0, 56), "========================= ==================== =========");
   EXPECT_EQ(body[7].size(), 196u);
   EXPECT_EQ(body[7].substr(0, 76), "STOP-A                    Alpha                        2         3         4");
-  // Station 4 is past every list: blank texts, zero counts.
-  EXPECT_EQ(body[10], std::string(46, ' ') + fields("", {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0",
-                                                          "0", "0", "0"}));
+  // Station 3 is past the build scenario's list: blank texts, the existing counts.
+  EXPECT_EQ(body[9], std::string(46, ' ') + fields("", {"4", "5", "6", "7", "8", "0", "0", "0", "0", "0", "0", "0",
+                                                         "0", "0", "0"}));
 }
 
 TEST(FactorSequenceTable, NoTotalsAndTitle) {

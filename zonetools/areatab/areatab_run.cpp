@@ -120,8 +120,10 @@ void RUNIT(common::SHELLGLOBALS& g) {
   // leaves the last District table as it was.
   std::vector<DISTRICTRECORD> rows;
   try {
-    if (!platform::file_exists(platform::find_input(shape_base + ".shp")))
+    if (!platform::file_exists(platform::find_input(shape_base + ".shp"))) {
+      g.show_usage = true;
       tool_error(g, " Cannot open input shapefile :" + shape_base + ".shp");
+    }
     reader.slot(1).SHAPEFILENAME = shape_base;
     open_shapes(g, reader, 1);
     int cut_names = 0;

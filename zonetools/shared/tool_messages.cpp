@@ -57,7 +57,14 @@ bool tool_question(common::SHELLGLOBALS& g, std::string_view text) {
 }
 
 void open_shapes(common::SHELLGLOBALS& g, common::shapefile::SHAPEREADER& reader, int s) {
-  common::shapefile::SHAPEOPEN(reader, s);
+  try {
+    common::shapefile::SHAPEOPEN(reader, s);
+  } catch (const common::shapefile::ShapeError& e) {
+    // A file that is not there was most likely never named: the usage
+    // line names the variables that name it.
+    if (std::string_view(e.what()).starts_with("Error opening: ")) g.show_usage = true;
+    throw;
+  }
   const common::shapefile::SHAPESLOT& slot = reader.slot(s);
   if (slot.SHAPEDELETED > 0)
     common::WRITEMESSAGE(g, "Skipped " + std::to_string(slot.SHAPEDELETED) + " record(s) marked deleted in " +

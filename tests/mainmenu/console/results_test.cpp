@@ -191,6 +191,31 @@ TEST_F(ReportSteps, TheReportIsShownOnlyWhenTheResultsAreThere) {
   EXPECT_EQ(t->boxes(), "Error: Not ready to display report, Hit OK to return to main menu\n");
   EXPECT_FALSE(t->m.REFRESHFLAG);
   EXPECT_EQ(list_out().find("VIEW"), std::string::npos);
+  // The box is followed by what is missing; before any status pass of
+  // the session, nothing is known.
+  EXPECT_EQ(t->list(1), "     2. The files have not been looked at since the menu started: press \"Update File Status\" "
+                        "(1022)");
+
+  // After a status pass that found nothing: every batch output.
+  start("", "");
+  t->m.RESULTSOK = false;
+  t->m.status_checked = true;
+  tarvomenu::step_results_report(t->m);
+  EXPECT_EQ(t->list(1), "     2. Missing: the census extraction's zone-to-zone tables (batch step Cenflow)");
+  EXPECT_EQ(t->list(2), "     3. Missing: the path builder's skims of all 18 parts (batch step Skednet)");
+  EXPECT_EQ(t->list(3), "     4. Missing: the model's results of the year ticked, Current Year:");
+
+  // Every batch step ran, for the opening year, but the current year is ticked.
+  start("", "");
+  t->m.RESULTSOK = false;
+  t->m.EXTRACTOK = t->m.PATHSOK = t->m.SKIMMERGEOK = t->m.status_checked = true;
+  t->m.RUNYEAROPTION = 1;
+  t->m.TARVOOUTPUTREPORT = P + "Reports/TR_A#B#C_TARVOY2020Results.prn";
+  tarvomenu::step_results_report(t->m);
+  ASSERT_EQ(t->list_count(), 4);
+  EXPECT_EQ(t->list(1), "     2. Missing: the model's results of the year ticked, Current Year:");
+  EXPECT_EQ(t->list(2), "     3.   TR_A#B#C_TARVOY2020Results.prn and its tables");
+  EXPECT_EQ(t->list(3), "     4. Tick the forecast year the model ran, or run batch step TARVO for this year");
 
   start("", "");
   tarvomenu::step_results_report(t->m);

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "menu_fixture.h"
 #include "platform/env.h"
+#include "resources/main_menu.h"
 
 namespace {
 
@@ -35,6 +36,20 @@ TEST(MenuMessages, NumberedLinesContinuationsAndClearGoToListAndLog) {
   EXPECT_EQ(lines[0].substr(22, 3), "one");  // the text stands in column 23
   EXPECT_EQ(lines[2].substr(0, 14), " nmessage    2");
   EXPECT_EQ(lines[4], common::pad(" nmessage    1     1. TARVO Returned to Main Menu", 134));
+}
+
+// The console names a step by the number its button shows, which is not
+// the button's identifier: "click 3" is step 6's button, "click 3." step 3.
+TEST(MenuConsole, AStepIsClickedByItsLabelAsWellAsByItsIdentifier) {
+  ScriptedUi ui("click 3.\nclick 13a.\nclick 7.\nclick 3\nclick 99.\nclose\n", "");
+  auto d = platform::ui::backend().create_dialog(resources::main_menu_window());
+  std::vector<int> fired;
+  for (int id : {3, 6, 8, 9, 18}) d->on(id, [&fired](int i) { fired.push_back(i); });
+  d->show_modal();
+  EXPECT_EQ(fired, (std::vector<int>{6, 18, 3}));  // "7." is refused, not guessed
+  const std::string err = ui.boxes();
+  EXPECT_NE(err.find("console: '7.' labels controls 8 and 9; name one by its number"), std::string::npos) << err;
+  EXPECT_NE(err.find("console: no control is labelled '99.'"), std::string::npos) << err;
 }
 
 // The program in a folder of its own, its console input and answers scripted.
@@ -125,6 +140,20 @@ TEST(MenuPrograms, ThePythonPickerKeepsThePathAsChosen) {
   EXPECT_EQ(t.m.PYTHONTYPE, 2);
   EXPECT_EQ(t.text(1010), "/opt/py/python.exe");
   EXPECT_EQ(t.boxes().find("Warning:"), std::string::npos);
+}
+
+// An unrecognised program is warned about and then blanked, so that the
+// field never shows a Python the steps would not run.
+TEST(MenuPrograms, AnUnrecognisedPythonIsBlankedAfterTheWarning) {
+  Menu t("file /usr/bin/python3\n");
+  t.m.PYTHONFILENAME = "/opt/py/python.exe";
+  tarvomenu::OPENPYTHON(t.m);
+  EXPECT_EQ(t.m.PYTHONTYPE, 0);
+  EXPECT_NE(t.boxes().find("Warning: Warning: /usr/bin/python3 is not a recognized Python application. so no "
+                           "Python steps will be run. Hit OK to continue\n"),
+            std::string::npos);
+  EXPECT_EQ(common::trim(t.m.PYTHONFILENAME), "");
+  EXPECT_EQ(t.text(1010), "");
 }
 
 // Step actions that record their calls.
