@@ -187,6 +187,9 @@ struct ControlSettings {
     std::string note;
   };
   std::vector<Replaced> replaced;
+  // Mode constants beyond what a calibration gives (taken as given, told),
+  // by key as above.
+  std::vector<Replaced> far_constants;
 
   // Keys of the file that matched no setting and are not among the menu's
   // known extras, in file order (listed in one warning at start-up).

@@ -32,7 +32,13 @@ const std::string kCommaHeader =
 
 std::int64_t nearest(double v) { return static_cast<std::int64_t>(std::llround(v)); }
 
-bool comment_line(const std::string& line) { return !line.empty() && (line[0] == '!' || line[0] == 's' || line[0] == 'S'); }
+// Comments and the header line begin with "!", "s" or "S"; a spreadsheet
+// that saves the comma form quotes the header's fields, so there the letter
+// may follow a quote.
+bool comment_line(const std::string& line, bool comma) {
+  const std::size_t at = comma && !line.empty() && line[0] == '"' ? 1 : 0;
+  return line.size() > at && (line[at] == '!' || line[at] == 's' || line[at] == 'S');
+}
 
 char existing_code(long long code) {
   switch (code) {
@@ -168,7 +174,7 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     std::array<KeyLines, 4> stops;
     for (const InputLine& input : *in) {
       const std::string& line = input.text;
-      if (comment_line(line)) continue;
+      if (comment_line(line, !fixed)) continue;
       if (common::trim(line).empty()) continue;
       if (fixed) need_columns(input, st::kFareZone.last(), name);
       // A calibration run reads its stations as comma fields; the zone

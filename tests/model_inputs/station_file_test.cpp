@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "model/inputs/station_file.h"
 #include "tests/model_inputs/fixture.h"
+#include "tests/support/test_files.h"
 #include "zonetools/catchmap/station_table.h"
 
 using namespace tarvo::model;
@@ -201,6 +202,19 @@ TEST(StationFile, CalibrationRunsReadCommaFieldsAndRefuseTheFixedTable) {
   EXPECT_FLOAT_EQ(first.STATIONBOARDINGS, 1854.0f);
   EXPECT_EQ(common::trim(out.city[0].GROUPNAME[3]), "GOLD");
   EXPECT_FALSE(cap.reported("has no valid input group"));
+
+  // As a spreadsheet saves it: a byte-order mark, the header's fields and the
+  // text fields quoted. The header is no station.
+  tarvo_test::write_file(tmp / "quoted.csv",
+                         "\xEF\xBB\xBF\"Station sequence\",\"stop 1\",\"stop 2\",\"stop 3\",\"stop 4\",\"name\"\r\n"
+                         "\"1\",\"BL01&A\",,,,\"Midtown\",\"BL01\",2,\"E\",1854,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                         "\"BLU-N\",1\r\n");
+  StationInputs quoted;
+  read_station_files({tmp / "quoted.csv"}, s, quoted, cap.sink());
+  ASSERT_EQ(quoted.city[0].NSTATION(), 1);
+  EXPECT_EQ(common::trim(quoted.city[0].stations[0].STATIONNAME), "Midtown");
+  EXPECT_EQ(quoted.city[0].stations[0].STATIONGROUP, 2);
+  EXPECT_EQ(quoted.READOK, 1);
 
   write_file(tmp / "fixed.asc", {"STATION HEADER", station_line({.name = "Midtown", .stop1 = "BL01&A"})});
   EXPECT_EQ(input_error([&] { read_station_files({tmp / "fixed.asc"}, s, out, cap.sink()); }),
