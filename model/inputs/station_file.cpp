@@ -158,7 +158,11 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     c = ScenarioStations{};
     for (auto& g : c.GROUPNAME) g.assign(6, ' ');
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    const auto in = read_input_lines(name, kEditedTableRule);
+    // The comma form's lines differ in length, so its last line without a
+    // line end shows a cut by its missing fields, not by its length.
+    InputLinesRule rule = kEditedTableRule;
+    rule.fixed_columns = fixed;
+    const auto in = read_input_lines(name, rule);
     if (!in) throw InputError("Input station file not found: " + common::trim(name));
 
     // Lines with their sort keys: the fixed form sorts on the station

@@ -204,11 +204,13 @@ TEST(StationFile, CalibrationRunsReadCommaFieldsAndRefuseTheFixedTable) {
   EXPECT_FALSE(cap.reported("has no valid input group"));
 
   // As a spreadsheet saves it: a byte-order mark, the header's fields and the
-  // text fields quoted. The header is no station.
+  // text fields quoted, the last line without its line end (shorter than the
+  // header: comma fields differ in length). The header is no station.
+  std::string head = "\xEF\xBB\xBF\"Station sequence\"";
+  for (int n = 2; n <= 31; ++n) head += ",\"field " + std::to_string(n) + "\"";
   tarvo_test::write_file(tmp / "quoted.csv",
-                         "\xEF\xBB\xBF\"Station sequence\",\"stop 1\",\"stop 2\",\"stop 3\",\"stop 4\",\"name\"\r\n"
-                         "\"1\",\"BL01&A\",,,,\"Midtown\",\"BL01\",2,\"E\",1854,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
-                         "\"BLU-N\",1\r\n");
+                         head + "\r\n\"1\",\"BL01&A\",,,,\"Midtown\",\"BL01\",2,\"E\",1854,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                                "\"BLU-N\",1");
   StationInputs quoted;
   read_station_files({tmp / "quoted.csv"}, s, quoted, cap.sink());
   ASSERT_EQ(quoted.city[0].NSTATION(), 1);
