@@ -51,7 +51,8 @@ void survey_lines(const MODELCOMMON& mc, const Line& line, std::vector<std::stri
   line("survey trip groups that do not convert (skipped)", unread);
   line("survey values over 100 times the survey's median", far);
   out.insert(out.end(), far_lines.begin(), far_lines.end());
-  line("survey totals a fifth or more off the targets' linked trips", static_cast<std::int64_t>(sv.total_notes.size()));
+  line("survey totals outside 4/5 to 5/4 of the targets' linked trips",
+       static_cast<std::int64_t>(sv.total_notes.size()));
   for (const std::string& n : sv.total_notes) out.push_back("  " + n);
 }
 

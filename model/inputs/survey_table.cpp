@@ -190,8 +190,8 @@ namespace {
 // own median, its zones against the project, its total against the linked
 // trips it must expand to. Told in the log; refused where it cannot be the
 // project's survey.
-void hold_survey(const SurveySettings& s, int city, const std::string& name, std::vector<std::pair<double, int>>& values,
-                 SurveyInputs::Read& rd, std::vector<std::string>& notes, const InputSink& sink) {
+void hold_survey(const SurveySettings& s, int city, const std::string& name,
+                 const std::vector<std::pair<double, int>>& values, SurveyInputs::Read& rd, std::vector<std::string>& notes, const InputSink& sink) {
   sink.say("Survey of scenario " + std::to_string(city) + ": " + std::to_string(rd.records) + " records, " +
            whole(rd.trips) + " trips read");
   if (!values.empty()) {
