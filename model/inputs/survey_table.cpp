@@ -6,7 +6,7 @@
 #include <set>
 
 #include "common/fortran_format.h"
-#include "model/calib/district_calibration.h"
+#include "model/control/control_settings.h"
 #include "model/inputs/columns.h"
 #include "model/inputs/input_lines.h"
 #include "model/summaries/class_rollup.h"
@@ -119,12 +119,8 @@ double survey_expansion_target(const std::array<double, 3>& purpose_targets, dou
                                double unlinked_to_linked) {
   double total = 0;
   for (int p = 1; p <= 3; ++p) {
-    TargetInputs in;
-    in.purpose = p;
-    in.target = purpose_targets[static_cast<std::size_t>(p - 1)];
-    in.target_boards = target_boards;
-    in.unlinked_to_linked = unlinked_to_linked;
-    const double t = target_factors(in).T;
+    const double t =
+        purpose_linked_target(p, purpose_targets[static_cast<std::size_t>(p - 1)], target_boards, unlinked_to_linked);
     if (!(t > 0)) return 0.0;
     total += t;
   }
