@@ -820,6 +820,11 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
       Ctx x{*mc, mc->control, *line, k, after_blocks, static_cast<int>(n + 1)};
       taken[n] = r.handle(x) == Took::Taken;
       if (taken[n]) mc->control.given_keys.push_back(line->KEY);
+      // A key of a setting whose index the setting lacks is dropped, and
+      // listed with the keys not recognised.
+      auto& skipped = mc->control.skipped_keys;
+      if (!taken[n] && std::find(skipped.begin(), skipped.end(), line->KEY) == skipped.end())
+        skipped.push_back(line->KEY);
       if (taken[n] && pass2) after_blocks = r.place == Place::Run ? k >= 1 : after_blocks && r.name != "CITY";
       break;
     }
@@ -1199,6 +1204,9 @@ void read_control_file(MODELCOMMON& mc) {
   limit_run_year(mc.control);
   derive_years(mc.control);
   mc.control.unknown_keys = unknown_control_keys(lines);
+  for (const std::string& k : mc.control.skipped_keys)
+    if (std::find(mc.control.unknown_keys.begin(), mc.control.unknown_keys.end(), k) == mc.control.unknown_keys.end())
+      mc.control.unknown_keys.push_back(k);
   validate_control(mc);
 }
 

@@ -194,6 +194,8 @@ struct ControlSettings {
   // Keys of the file that matched no setting and are not among the menu's
   // known extras, in file order (listed in one warning at start-up).
   std::vector<std::string> unknown_keys;
+  // Keys that name a setting with an index it lacks (the line is dropped).
+  std::vector<std::string> skipped_keys;
   // Keys of the lines a setting took, as read (upper-cased, without blanks).
   std::vector<std::string> given_keys;
 

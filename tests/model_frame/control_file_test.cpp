@@ -376,6 +376,12 @@ TEST(ControlFile, UnknownKeysAreListedOnceAndTheMenusOwnExtrasAreQuiet) {
   ASSERT_EQ(read(r, text), "");
   EXPECT_EQ(r.mc.control.unknown_keys, (std::vector<std::string>{"IVTTCOEFICIENT", "FROBNICATE"}));
   EXPECT_DOUBLE_EQ(r.mc.control.KNRUSAGEADJ(3), 0.25 + (2.0 - 1.1) * 0.75);
+  // A setting's key with an index the setting lacks: the line is dropped,
+  // and listed with them.
+  FrameRun skipped;
+  ASSERT_EQ(read(skipped, kHead + "TRANSITTRIPFACTORPDIST(0)=1.7\nRAWBUSBIAS(4,1,1)=3\nRAWBUSBIAS(4,1,1)=4\n"), "");
+  EXPECT_EQ(skipped.mc.control.unknown_keys,
+            (std::vector<std::string>{"RAWBUSBIAS(4,1,1)", "TRANSITTRIPFACTORPDIST(0)"}));
 }
 
 // The sample project's control file, filled as the sample writes it, reads
