@@ -21,6 +21,7 @@ struct RunDrops {
   std::array<std::int64_t, kMaxScenarios> pairs_dropped{};
   std::vector<std::string> maps_not_written;  // the reason of each
   std::vector<std::string> control_replaced;  // control values the run replaced
+  std::vector<std::string> far_constants;     // mode constants beyond a calibration's
   // Stops that fixed-guideway trips serve and no station of the scenario's
   // station file names (the station file is the list of those stops; a file
   // cut short leaves some out).

@@ -18,11 +18,6 @@ District dist(int d) { return District{static_cast<std::int16_t>(d)}; }
 Own own(int o) { return static_cast<Own>(o); }
 Purpose purp(int p) { return static_cast<Purpose>(p); }
 
-// Shares of the purpose-wide target inferred from boardings (32-bit values).
-constexpr double kHbwShare = static_cast<double>(0.527f);
-constexpr double kHboShare = static_cast<double>(0.751f);
-constexpr double kNhbShare = static_cast<double>(0.249f);
-
 void size_constants(Table<float, int, Purpose, Own, District, District>& t) {
   if (t.empty())
     t.resize(axis<int>(2), axis<Purpose>(kPurposeSlots), axis<Own>(kOwnSlots), axis<District>(kCalDistricts),
@@ -136,12 +131,7 @@ TargetFactors target_factors(const TargetInputs& in) {
     r.S += in.special[o];
   }
   r.M = in.allmode;
-  r.T = in.target;
-  if (r.T == 0.0) {
-    const double L = in.unlinked_to_linked != 0.0 ? in.target_boards / in.unlinked_to_linked : 0.0;
-    r.T = in.purpose == 1 ? kHbwShare * L : in.purpose == 2 ? (1.0 - kHbwShare) * kHboShare * L
-                                                             : (1.0 - kHbwShare) * kNhbShare * L;
-  }
+  r.T = purpose_linked_target(in.purpose, in.target, in.target_boards, in.unlinked_to_linked);
   if (r.T > 0.0 && r.C - r.S > 0.0) r.F = std::max(0.0001, (r.T - r.S) / (r.C - r.S));
   r.density_factor = 4.0 * r.S < r.T;
   for (std::size_t o = 0; o < 3; ++o)

@@ -23,6 +23,8 @@ namespace {
 // Longest line the model takes from its control file.
 constexpr std::size_t kLineLength = 5000;
 
+std::string shown(double v) { return common::trim(common::format_f(v, 0, 4)); }
+
 struct Line {
   std::string KEY;    // upper-cased, blanks removed
   std::string VALUE;  // after the first '=', up to its last non-blank
@@ -36,15 +38,18 @@ std::optional<Line> split(const std::string& text) {
 
 // The note of a value not used as given, under its key; an empty note takes
 // the key's earlier note back (a later line of the key wins).
-void note_replaced(ControlSettings& c, std::string_view key, std::string note) {
-  auto it = std::find_if(c.replaced.begin(), c.replaced.end(), [&](const auto& r) { return r.key == key; });
+void note_keyed(std::vector<ControlSettings::Replaced>& notes, std::string_view key, std::string note) {
+  auto it = std::find_if(notes.begin(), notes.end(), [&](const auto& r) { return r.key == key; });
   if (note.empty()) {
-    if (it != c.replaced.end()) c.replaced.erase(it);
-  } else if (it != c.replaced.end()) {
+    if (it != notes.end()) notes.erase(it);
+  } else if (it != notes.end()) {
     it->note = std::move(note);
   } else {
-    c.replaced.push_back({std::string(key), std::move(note)});
+    notes.push_back({std::string(key), std::move(note)});
   }
+}
+void note_replaced(ControlSettings& c, std::string_view key, std::string note) {
+  note_keyed(c.replaced, key, std::move(note));
 }
 
 // One line being handled, with the scenario block it falls in.
@@ -56,6 +61,7 @@ struct Ctx {
   // A run setting has been read since the last CITY line: the scenario
   // blocks are over (the menu's tail, or the planner's appended lines).
   bool after_blocks = false;
+  int number = 0;  // the line's number in the file
 
   [[noreturn]] void bad_value() const {
     model_error(mc, "Error reading control file record " + common::trim(line.KEY) + "=" + common::trim(line.VALUE));
@@ -276,13 +282,27 @@ Rule purpose_rule(std::string_view name, Fixed<double, Purpose, 1, 3> ControlSet
           }};
 }
 // "NAME(p,o)" into a mode-constant table, purpose and ownership 1..3.
+// A logit constant of 10 is odds of 22,000 to 1: no survey resolves a share
+// that small, so a calibration never gives one (the sample's stay within 4).
+constexpr double kModeConstantBound = 10.0;
+
 Rule mode_constant_rule(std::string_view name, Fixed2<double, Purpose, 1, 4, Own, 1, 4> ControlSettings::*member) {
   return {name, false, [name, member](Ctx& x) {
             auto ix = paren_indices(x.line.KEY, name.size(), 2);
             if (!ix) return Took::Skipped;
             const int p = (*ix)[0], o = (*ix)[1];
-            if (p < 1 || p > 3 || o < 1 || o > 3) return Took::Skipped;
-            (x.c.*member)(Purpose{static_cast<std::int16_t>(p)}, Own{static_cast<std::int16_t>(o)}) = x.real();
+            // The planner's override file writes these by hand: a constant
+            // of a purpose or car class the model lacks would set nothing.
+            if (p < 1 || p > 3 || o < 1 || o > 3)
+              model_error(x.mc, "Control file line " + std::to_string(x.number) + ": " + x.line.KEY +
+                                    " has an index outside 1 to 3 (purpose, car class)");
+            const double v = x.real();
+            (x.c.*member)(Purpose{static_cast<std::int16_t>(p)}, Own{static_cast<std::int16_t>(o)}) = v;
+            note_keyed(x.c.far_constants, x.line.KEY,
+                       std::abs(v) > kModeConstantBound
+                           ? x.line.KEY + "=" + shown(v) + " (line " + std::to_string(x.number) +
+                                 "): beyond 10 in size, more than a calibration gives; taken as given"
+                           : std::string());
             return Took::Taken;
           }};
 }
@@ -798,9 +818,14 @@ std::vector<bool> run_pass(MODELCOMMON* mc, const std::vector<std::string>& line
         taken[n] = true;
         break;
       }
-      Ctx x{*mc, mc->control, *line, k, after_blocks};
+      Ctx x{*mc, mc->control, *line, k, after_blocks, static_cast<int>(n + 1)};
       taken[n] = r.handle(x) == Took::Taken;
       if (taken[n]) mc->control.given_keys.push_back(line->KEY);
+      // A key of a setting whose index the setting lacks is dropped, and
+      // listed with the keys not recognised.
+      auto& skipped = mc->control.skipped_keys;
+      if (!taken[n] && std::find(skipped.begin(), skipped.end(), line->KEY) == skipped.end())
+        skipped.push_back(line->KEY);
       if (taken[n] && pass2) after_blocks = r.place == Place::Run ? k >= 1 : after_blocks && r.name != "CITY";
       break;
     }
@@ -994,8 +1019,6 @@ void derive_defaults(ControlSettings& c) {
 
 namespace {
 
-std::string shown(double v) { return common::trim(common::format_f(v, 0, 4)); }
-
 // Pass-1 values the derived defaults replaced: a value the file gave (not
 // the preset that marks a value not given) which the run does not use.
 void note_derived_replacements(const ControlSettings& given, ControlSettings& c) {
@@ -1097,6 +1120,7 @@ void validate_control(MODELCOMMON& mc) {
   // Values the run replaces by its own rule go on, but never without a word.
   auto& out = mc.drops.control_replaced;
   for (const ControlSettings::Replaced& r : c.replaced) out.push_back(r.note);
+  for (const ControlSettings::Replaced& r : c.far_constants) mc.drops.far_constants.push_back(r.note);
   const std::string group = common::trim(c.GROUPCALIBRATIONTYPE);
   static constexpr std::string_view kGroupTypes[] = {"12", "11", "10", "06", "6", "07", "7", "08", "8", "09", "9",
                                                      "01", "1"};
@@ -1184,6 +1208,9 @@ void read_control_file(MODELCOMMON& mc) {
   limit_run_year(mc.control);
   derive_years(mc.control);
   mc.control.unknown_keys = unknown_control_keys(lines);
+  for (const std::string& k : mc.control.skipped_keys)
+    if (std::find(mc.control.unknown_keys.begin(), mc.control.unknown_keys.end(), k) == mc.control.unknown_keys.end())
+      mc.control.unknown_keys.push_back(k);
   validate_control(mc);
 }
 

@@ -191,10 +191,15 @@ struct ControlSettings {
     std::string note;
   };
   std::vector<Replaced> replaced;
+  // Mode constants beyond what a calibration gives (taken as given, told),
+  // by key as above.
+  std::vector<Replaced> far_constants;
 
   // Keys of the file that matched no setting and are not among the menu's
   // known extras, in file order (listed in one warning at start-up).
   std::vector<std::string> unknown_keys;
+  // Keys that name a setting with an index it lacks (the line is dropped).
+  std::vector<std::string> skipped_keys;
   // Keys of the lines a setting took, as read (upper-cased, without blanks).
   std::vector<std::string> given_keys;
 
@@ -208,6 +213,18 @@ struct ControlSettings {
   };
   std::vector<UnusedSetting> unused_settings;
 };
+
+// The linked-trip target of a purpose (1..3): the purpose-wide target the
+// control file gives, or else the purpose's built-in share of the boarding
+// target turned into linked trips at the unlinked-to-linked ratio.
+inline double purpose_linked_target(int purpose, double target, double target_boards, double unlinked_to_linked) {
+  if (target != 0.0) return target;
+  // The shares are 32-bit values held in 64-bit reals.
+  constexpr double hbw = static_cast<double>(0.527f), hbo = static_cast<double>(0.751f),
+                   nhb = static_cast<double>(0.249f);
+  const double L = unlinked_to_linked != 0.0 ? target_boards / unlinked_to_linked : 0.0;
+  return purpose == 1 ? hbw * L : purpose == 2 ? (1.0 - hbw) * hbo * L : (1.0 - hbw) * nhb * L;
+}
 
 // The all-scenario slot of the run (0 when there is none).
 inline int all_scenario_slot(const ControlSettings& c) { return c.APPLICATIONTYPE != 0 ? c.NCITY + 1 : 0; }

@@ -271,7 +271,24 @@ struct SurveyInputs {
   Table<float, Scenario, Purpose, Path, Access, Own> SURVEYTOTSUM{"SURVEYTOTSUM"};
   std::vector<std::string> STATNOTFOUNDSTAT;  // sorted, scenario digit + stop identifier
   std::vector<std::string> BADSURVEYTAZ;      // zone keys already reported
-  std::array<std::int64_t, kMaxScenarios> lines_read{};
+  // What each scenario's survey held, for the log and the report's head:
+  // a survey stands for the riders it was expanded to, so its records and
+  // trips are told, and what it could not tie to the project is counted.
+  struct Read {
+    std::int64_t records = 0;
+    double trips = 0;           // every trip value of the file
+    double taken = 0;           // what went into the survey matrices
+    double expand_to = 0;       // the linked trips the targets give (0: none)
+    std::int64_t zones_unknown = 0;  // distinct zone keys the district file lacks
+    double trips_unknown = 0;        // trips of the pairs with such a zone
+    std::int64_t groups_unread = 0;  // trip groups that do not convert (skipped)
+    std::vector<std::string> far_values;  // "line n: value", the first few
+    std::int64_t far_count = 0;
+  };
+  std::array<Read, kMaxScenarios> read{};
+  // Scenarios whose survey total is off its targets' linked trips beyond
+  // the warning bound (the run goes on), each as a sentence.
+  std::vector<std::string> total_notes;
 };
 
 // ---- Station-group and station-to-station work arrays ----------------------

@@ -270,6 +270,12 @@ void read_survey_inputs(MODELCOMMON& mc) {
   for (int k = 1; k <= c.NCITY; ++k) {
     s.names[static_cast<std::size_t>(k - 1)] = c.INPUTSURVEYFILENAME(sc(k));
     s.flags[static_cast<std::size_t>(k - 1)] = c.SURVEYFILEFLAG(sc(k));
+    std::array<double, 3> targets{};
+    for (int p = 1; p <= 3; ++p)
+      targets[static_cast<std::size_t>(p - 1)] =
+          c.TARGETLINKEDTRIPS.empty() ? 0.0 : c.TARGETLINKEDTRIPS(sc(k), static_cast<Purpose>(p), Own::All);
+    s.expand_to[static_cast<std::size_t>(k - 1)] =
+        survey_expansion_target(targets, static_cast<double>(c.TARGETRIDERSHIP(sc(k))), c.UNLTOLNKRATIO);
   }
   guarded(mc, [&] {
     read_survey_tables(s, mc.inputs.zones, mc.inputs.stations, mc.inputs.summary, mc.inputs.survey, sink_of(mc));

@@ -32,7 +32,13 @@ const std::string kCommaHeader =
 
 std::int64_t nearest(double v) { return static_cast<std::int64_t>(std::llround(v)); }
 
-bool comment_line(const std::string& line) { return !line.empty() && (line[0] == '!' || line[0] == 's' || line[0] == 'S'); }
+// Comments and the header line begin with "!", "s" or "S"; a spreadsheet
+// that saves the comma form quotes the header's fields, so there the letter
+// may follow a quote.
+bool comment_line(const std::string& line, bool comma) {
+  const std::size_t at = comma && !line.empty() && line[0] == '"' ? 1 : 0;
+  return line.size() > at && (line[at] == '!' || line[at] == 's' || line[at] == 'S');
+}
 
 char existing_code(long long code) {
   switch (code) {
@@ -152,7 +158,11 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     c = ScenarioStations{};
     for (auto& g : c.GROUPNAME) g.assign(6, ' ');
     const std::string& name = names[static_cast<std::size_t>(k - 1)];
-    const auto in = read_input_lines(name, kEditedTableRule);
+    // The comma form's lines differ in length, so its last line without a
+    // line end shows a cut by its missing fields, not by its length.
+    InputLinesRule rule = kEditedTableRule;
+    rule.fixed_columns = fixed;
+    const auto in = read_input_lines(name, rule);
     if (!in) throw InputError("Input station file not found: " + common::trim(name));
 
     // Lines with their sort keys: the fixed form sorts on the station
@@ -168,7 +178,7 @@ void read_station_files(const std::array<std::string, kMaxScenarios>& names, con
     std::array<KeyLines, 4> stops;
     for (const InputLine& input : *in) {
       const std::string& line = input.text;
-      if (comment_line(line)) continue;
+      if (comment_line(line, !fixed)) continue;
       if (common::trim(line).empty()) continue;
       if (fixed) need_columns(input, st::kFareZone.last(), name);
       // A calibration run reads its stations as comma fields; the zone

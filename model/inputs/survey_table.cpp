@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <set>
 
+#include "common/fortran_format.h"
+#include "model/control/control_settings.h"
 #include "model/inputs/columns.h"
 #include "model/inputs/input_lines.h"
 #include "model/summaries/class_rollup.h"
@@ -13,6 +17,63 @@ namespace {
 
 constexpr std::size_t kMaxBadSurveyZones = 51;
 constexpr std::size_t kMaxStopsNotFound = 50000;
+
+// What a survey can hold. One cell of one zone pair (a path, car class,
+// purpose and access mode) carrying a million weekday trips is more than
+// the largest systems carry in all; a value a hundred times the survey's
+// median is a weight keyed in wrong far more often than a real cell.
+constexpr double kImpossibleTrips = 1.0e6;
+constexpr double kFarValueTimes = 100.0;
+constexpr std::size_t kFarValuesNamed = 10;
+// A survey is expanded to the region's linked transit trips, the trips the
+// targets stand for. Beyond a third off them in either direction (2/3 to
+// 3/2) no unlinked-to-linked ratio explains it: the survey is cut, doubled
+// or of another region, and is refused; beyond a fifth it is told.
+constexpr double kRefuseBelow = 2.0 / 3.0, kRefuseAbove = 1.5;
+constexpr double kWarnBelow = 0.8, kWarnAbove = 1.25;
+// The share of the survey's trips on pairs the district file lacks beyond
+// which the survey is not the project's.
+constexpr double kMostOutside = 0.5;
+
+const char* const kAccessTags[3] = {"walk", "KNR", "PNR"};
+
+// A text field as a spreadsheet may write it, in quotes: the same key.
+std::string unquoted(std::string_view field) {
+  std::string t = common::trim(field);
+  if (t.size() >= 2 && t.front() == '"' && t.back() == '"') t = common::trim(t.substr(1, t.size() - 2));
+  return t;
+}
+
+std::string whole(double v) { return std::to_string(std::llround(v)); }
+
+std::string percent(double part, double of) { return common::format_f(of > 0 ? 100.0 * part / of : 0.0, 0, 1) + " %"; }
+
+// One trip value of a survey line: expanded trips. A field that is not a
+// number gives nullopt (its group is skipped, the layout's rule); a value no
+// survey holds ends the run naming the file, line and field.
+std::optional<double> trip_value(const InputLine& l, std::size_t first, int k, int o, int p, int a,
+                                 const std::string& name) {
+  const auto where = [&] {
+    return "Survey line " + std::to_string(l.number) + " cols " + std::to_string(first) + "-" +
+           std::to_string(first + 9) + " (path " + std::to_string(k) + " cars " + std::to_string(o) + " purpose " +
+           std::to_string(p) + " " + kAccessTags[a] + "): ";
+  };
+  const auto v = col_real(l.text, {first, 10});
+  if (!v) {
+    // The number reader takes no infinity or NaN; such a field is damage,
+    // not a group that does not convert.
+    const std::string t = common::trim(col(l.text, {first, 10}));
+    char* end = nullptr;
+    const double d = std::strtod(t.c_str(), &end);
+    if (!t.empty() && end == t.c_str() + t.size() && !std::isfinite(d))
+      refuse_input(where() + t + ", not finite: ", name);
+    return std::nullopt;
+  }
+  if (!std::isfinite(*v)) refuse_input(where() + "not finite: ", name);
+  if (*v < 0.0) refuse_input(where() + common::format_f(*v, 0, 1) + ", negative: ", name);
+  if (*v >= kImpossibleTrips) refuse_input(where() + common::format_f(*v, 0, 1) + ", over 1000000: ", name);
+  return v;
+}
 
 struct ClassLabels {
   std::vector<std::string> prod, attr;
@@ -53,6 +114,18 @@ std::optional<double> value_at(std::string_view line, std::size_t first, std::si
 }
 
 }  // namespace
+
+double survey_expansion_target(const std::array<double, 3>& purpose_targets, double target_boards,
+                               double unlinked_to_linked) {
+  double total = 0;
+  for (int p = 1; p <= 3; ++p) {
+    const double t =
+        purpose_linked_target(p, purpose_targets[static_cast<std::size_t>(p - 1)], target_boards, unlinked_to_linked);
+    if (!(t > 0)) return 0.0;
+    total += t;
+  }
+  return total;
+}
 
 int band(std::optional<double> value, std::initializer_list<double> limits) {
   const int n = static_cast<int>(limits.size());
@@ -107,12 +180,54 @@ void size_survey_tables(const SummaryClasses& c, int slots, SurveyInputs& survey
   survey.SURVEYTOTSUM.resize(sc, p, k, a, o);
 }
 
+namespace {
+
+// What one scenario's survey was held to once read: its values against its
+// own median, its zones against the project, its total against the linked
+// trips it must expand to. Told in the log; refused where it cannot be the
+// project's survey.
+void hold_survey(const SurveySettings& s, int city, const std::string& name,
+                 const std::vector<std::pair<double, int>>& values, SurveyInputs::Read& rd, std::vector<std::string>& notes, const InputSink& sink) {
+  sink.say("Survey of scenario " + std::to_string(city) + ": " + std::to_string(rd.records) + " records, " +
+           whole(rd.trips) + " trips read");
+  if (!values.empty()) {
+    std::vector<double> v;
+    v.reserve(values.size());
+    for (const auto& x : values) v.push_back(x.first);
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    const double median = v[v.size() / 2];
+    for (const auto& [value, number] : values) {
+      if (!(value > kFarValueTimes * median)) continue;
+      if (rd.far_values.size() < kFarValuesNamed)
+        rd.far_values.push_back("line " + std::to_string(number) + ": " + common::format_f(value, 0, 1) +
+                                " trips (the survey's median value " + common::format_f(median, 0, 1) + ")");
+      ++rd.far_count;
+    }
+  }
+  if (rd.trips > 0 && rd.trips_unknown > kMostOutside * rd.trips)
+    refuse_input("Survey trips " + percent(rd.trips_unknown, rd.trips) + " outside the project (" +
+                     std::to_string(rd.zones_unknown) + " zones not in the district file): ",
+                 name);
+  // Only a calibration set-up compares the survey's trips with the model's.
+  if (s.application_type == 0 || !(rd.expand_to > 0)) return;
+  const double ratio = rd.trips / rd.expand_to;
+  const std::string totals = whole(rd.trips) + " trips, " + percent(rd.trips, rd.expand_to) + " of the targets' " +
+                             whole(rd.expand_to) + " linked trips";
+  if (ratio < kRefuseBelow || ratio > kRefuseAbove) refuse_input("Survey total off: " + totals + ": ", name);
+  if (ratio < kWarnBelow || ratio > kWarnAbove)
+    notes.push_back("scenario " + std::to_string(city) + ": " + totals + ", " + name_for_message(name, 60));
+}
+
+}  // namespace
+
 void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const StationInputs& stations,
                         const SummaryClasses& classes, SurveyInputs& survey, const InputSink& sink) {
   const int slots = s.application_type != 0 ? s.ncity + 1 : s.ncity;
   size_survey_tables(classes, slots, survey);
   survey.STATNOTFOUNDSTAT.clear();
   survey.BADSURVEYTAZ.clear();
+  survey.read = {};
+  survey.total_notes.clear();
   const int other = zones.DISTRICTMAX;
   for (int city = 1; city <= s.ncity; ++city) {
     if (s.flags[static_cast<std::size_t>(city - 1)] != 1) continue;
@@ -127,17 +242,49 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
     const ScenarioZones& z = zones.city[static_cast<std::size_t>(city - 1)];
     const ScenarioStations& sta = stations.city[static_cast<std::size_t>(city - 1)];
     const auto sc = static_cast<Scenario>(city);
+    SurveyInputs::Read& rd = survey.read[static_cast<std::size_t>(city - 1)];
+    rd.expand_to = s.expand_to[static_cast<std::size_t>(city - 1)];
+    std::set<std::string> unknown_keys;
+    std::vector<std::pair<double, int>> values;  // the non-zero trip values and their lines
     for (const InputLine& l : *in) {
       const std::string& line = l.text;
       if (common::trim(line).empty()) continue;
-      ++survey.lines_read[static_cast<std::size_t>(city - 1)];
+      ++rd.records;
+      // The line's trip groups, every value checked: (path, cars, purpose)
+      // with path outermost; a group that does not convert stays empty.
+      std::array<std::optional<std::array<float, 3>>, 27> groups;
+      double line_trips = 0;
+      for (int k = 1; k <= 3; ++k)
+        for (int o = 1; o <= 3; ++o)
+          for (int p = 1; p <= 3; ++p) {
+            const std::size_t first = static_cast<std::size_t>(480 * k + 120 * o + 40 * p - 134);
+            std::array<float, 3> acc{};
+            bool ok = true;
+            for (int a = 0; a < 3; ++a) {
+              const auto v = trip_value(l, first + 10 * static_cast<std::size_t>(a), k, o, p, a, name);
+              if (!v) ok = false;
+              else acc[static_cast<std::size_t>(a)] = static_cast<float>(*v);
+            }
+            if (!ok) {
+              ++rd.groups_unread;
+              continue;
+            }
+            for (float t : acc) {
+              line_trips += t;
+              if (t > 0.0f) values.emplace_back(t, l.number);
+            }
+            groups[static_cast<std::size_t>(9 * (k - 1) + 3 * (o - 1) + (p - 1))] = acc;
+          }
+      rd.trips += line_trips;
       // Zones of the pair; an unknown zone counts as the "Other" district.
       std::array<std::optional<std::int32_t>, 2> zone;
       bool excluded = false;
       for (int side = 0; side < 2; ++side) {
-        const std::string key = col_text(line, {static_cast<std::size_t>(2 + 12 * side), 12});
+        std::string key = col_text(line, {static_cast<std::size_t>(2 + 12 * side), 12});
+        if (key.find('"') != std::string::npos) key = common::pad(unquoted(key), 12);
         zone[static_cast<std::size_t>(side)] = zones.find_zone(city, key);
         if (!zone[static_cast<std::size_t>(side)]) {
+          unknown_keys.insert(key);
           if (survey.BADSURVEYTAZ.size() < kMaxBadSurveyZones &&
               std::find(survey.BADSURVEYTAZ.begin(), survey.BADSURVEYTAZ.end(), key) == survey.BADSURVEYTAZ.end()) {
             survey.BADSURVEYTAZ.push_back(key);
@@ -148,6 +295,7 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
           excluded = true;
         }
       }
+      if (!zone[0] || !zone[1]) rd.trips_unknown += line_trips;
       if (excluded) continue;
       int i = 0, j = 0;
       switch (s.summary_type) {
@@ -188,17 +336,11 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
         for (int o = 1; o <= 3; ++o)
           for (int p = 1; p <= 3; ++p) {
             if (p == 3 && !nhb_kept) continue;
-            const std::size_t first = static_cast<std::size_t>(480 * k + 120 * o + 40 * p - 134);
-            std::array<float, 3> acc{};
-            bool ok = true;
-            for (std::size_t a = 0; a < 3; ++a) {
-              const auto v = value_at(line, first + 10 * a, 10);
-              if (!v) ok = false;
-              else acc[a] = static_cast<float>(*v);
-            }
-            if (!ok) continue;  // a group that does not convert is skipped
+            const auto& group = groups[static_cast<std::size_t>(9 * (k - 1) + 3 * (o - 1) + (p - 1))];
+            if (!group) continue;  // a group that does not convert is skipped
             for (int a = 1; a <= 3; ++a) {
-              const float t = acc[static_cast<std::size_t>(a - 1)];
+              const float t = (*group)[static_cast<std::size_t>(a - 1)];
+              rd.taken += t;
               const auto pp = static_cast<Purpose>(p);
               const auto kk = static_cast<Path>(k);
               const auto aa = static_cast<Access>(a);
@@ -214,7 +356,7 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
       for (int k = 1; k <= 3; ++k)
         for (int a = 1; a <= 3; ++a)
           for (int sIdx = 1; sIdx <= 2; ++sIdx) {
-            const std::string id = common::trim(col(line, {base + static_cast<std::size_t>(80 * k + 20 * a + 10 * sIdx), 10}));
+            const std::string id = unquoted(col(line, {base + static_cast<std::size_t>(80 * k + 20 * a + 10 * sIdx), 10}));
             if (id.empty()) continue;
             bool found = false;
             for (const StationRecord& r : sta.stations) {
@@ -238,6 +380,8 @@ void read_survey_tables(const SurveySettings& s, const ZoneInputs& zones, const 
             }
           }
     }
+    rd.zones_unknown = static_cast<std::int64_t>(unknown_keys.size());
+    hold_survey(s, city, name, values, rd, survey.total_notes, sink);
     // The totals the mode-share analysis compares: all paths, access modes,
     // car classes and purposes of the scenario.
     roll_scenario_table(survey.SURVEYTRIPDATA, city);

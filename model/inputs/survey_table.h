@@ -26,7 +26,16 @@ struct SurveySettings {
   int ALTKNRFLAG = 1;
   std::array<std::string, kMaxScenarios> names;  // INPUTSURVEYFILENAME
   std::array<int, kMaxScenarios> flags{};        // SURVEYFILEFLAG
+  // The linked transit trips each scenario's targets give (0: no target),
+  // what its survey must expand to in a calibration set-up.
+  std::array<double, kMaxScenarios> expand_to{};
 };
+
+// The linked transit trips of a scenario's targets: per purpose the
+// purpose-wide target, or its share of the boarding target turned into
+// linked trips; 0 when a purpose has neither.
+double survey_expansion_target(const std::array<double, 3>& purpose_targets, double target_boards,
+                               double unlinked_to_linked);
 
 // The production (or attraction) class of a value under the class limits:
 // limit k holds values up to it; above the last, the next class; a value

@@ -64,10 +64,9 @@ TEST(ControlFile, ValueFormsAndDerivedDefaults) {
          EXPECT_DOUBLE_EQ(c.KPNRMIN(2, 1), 70.0);
        }},
       // The mode constants of a calibration run, entered by purpose and cars;
-      // KPNRADDMINADJ, which begins like KPNR, keeps its own key, and a
-      // purpose or car class outside 1..3 is skipped.
+      // KPNRADDMINADJ, which begins like KPNR, keeps its own key.
       {"KKNR(1,2)=-0.35\nKPNR(3,1)=-1.2\nKAUTO(2,3)=0.4\nKWALKMODE(1,1)=0.1\nKWLK(2,2)=0.05\n"
-       "KPNRADDMINADJ11=5\nKKNR(4,1)=9\nKKNR(1,0)=9\n",
+       "KPNRADDMINADJ11=5\n",
        [](const ControlSettings& c) {
          EXPECT_DOUBLE_EQ(c.KKNR(Purpose::HBW, Own::One), -0.35);
          EXPECT_DOUBLE_EQ(c.KPNR(Purpose::NHB, Own::Zero), -1.2);
@@ -211,6 +210,12 @@ TEST(ControlFile, BadInputEndsTheRunWithItsMessage) {
       {kHead + "ApplicationType=-1\n", "Control file key APPLICATIONTYPE must be 0 to 4, not -1", true},
       {kHead + "NCALDISTCONST=0\n", "Control file key NCALDISTCONST must be 1 or more, not 0", true},
       {kHead + "UNL-to-LNKRatio=0\n", "Control file key UNL-TO-LNKRATIO must be above 0, not 0.0000", true},
+      // A mode constant of a purpose or car class the model lacks (the
+      // override file's lines are appended after the menu's).
+      {kHead + "VOT=1\nKAUTO(4,1)=-1\n",
+       "Control file line 3: KAUTO(4,1) has an index outside 1 to 3 (purpose, car class)", true},
+      {kHead + "KKNR(1,0)=9\n", "Control file line 2: KKNR(1,0) has an index outside 1 to 3 (purpose, car class)",
+       true},
       // A file cut short in its last line, or holding a NUL byte.
       {kHead + "VOT=1", "Control file: Input file cut short (line 2 has no line end): ", true},
       {kHead + std::string("VOT=1\0\n", 7), "Control file: Input file holds a NUL byte in line 2: ", true},
@@ -274,6 +279,19 @@ TEST(ControlFile, EachValueTheRunReplacesIsCounted) {
     ASSERT_EQ(read(r, kHead + k.lines), "") << k.lines;
     EXPECT_EQ(r.mc.drops.control_replaced, k.notes) << k.lines;
   }
+}
+
+// A constant beyond what a calibration gives is taken but told, with its
+// line; a later line of the key within the bound takes the note back.
+TEST(ControlFile, ModeConstantsBeyondACalibrationsAreNamed) {
+  FrameRun r;
+  ASSERT_EQ(read(r, kHead + "KAUTO(1,1)=-9999\nKPNR(2,3)=10.5\nKKNR(1,2)=-10\nKWLK(3,3)=40\nKWLK(3,3)=0.5\n"), "");
+  EXPECT_DOUBLE_EQ(r.mc.control.KAUTO(Purpose::HBW, Own::Zero), -9999.0);
+  EXPECT_EQ(r.mc.drops.far_constants,
+            (std::vector<std::string>{
+                "KAUTO(1,1)=-9999.0000 (line 2): beyond 10 in size, more than a calibration gives; taken as given",
+                "KPNR(2,3)=10.5000 (line 3): beyond 10 in size, more than a calibration gives; taken as given"}));
+  EXPECT_TRUE(r.mc.drops.control_replaced.empty());
 }
 
 TEST(ControlFile, TooManyExclusionsEndTheRun) {
@@ -358,6 +376,12 @@ TEST(ControlFile, UnknownKeysAreListedOnceAndTheMenusOwnExtrasAreQuiet) {
   ASSERT_EQ(read(r, text), "");
   EXPECT_EQ(r.mc.control.unknown_keys, (std::vector<std::string>{"IVTTCOEFICIENT", "FROBNICATE"}));
   EXPECT_DOUBLE_EQ(r.mc.control.KNRUSAGEADJ(3), 0.25 + (2.0 - 1.1) * 0.75);
+  // A setting's key with an index the setting lacks: the line is dropped,
+  // and listed with them.
+  FrameRun skipped;
+  ASSERT_EQ(read(skipped, kHead + "TRANSITTRIPFACTORPDIST(0)=1.7\nRAWBUSBIAS(4,1,1)=3\nRAWBUSBIAS(4,1,1)=4\n"), "");
+  EXPECT_EQ(skipped.mc.control.unknown_keys,
+            (std::vector<std::string>{"RAWBUSBIAS(4,1,1)", "TRANSITTRIPFACTORPDIST(0)"}));
 }
 
 // The sample project's control file, filled as the sample writes it, reads

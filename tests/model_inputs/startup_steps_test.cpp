@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "model/inputs/route_counts.h"
 #include "model/inputs/startup_steps.h"
+#include "model/inputs/zone_table_lists.h"
 #include "model/model_common.h"
 #include "model/run_drops.h"
 #include "model/model_error.h"
@@ -113,4 +115,63 @@ TEST(StartupSteps, StopsOfFixedGuidewayTripsWithoutAStationAreNamedWithTheStatio
   EXPECT_EQ(lines[2].substr(0, 18), "    R2 RAIL1000 RA");
   EXPECT_NE(lines[5].find(" and "), std::string::npos);
   EXPECT_EQ(lines[5].substr(lines[5].size() - 5), " more");
+}
+
+namespace {
+
+// The drop summary's line that begins with `lead` and the detail lines
+// under it.
+std::vector<std::string> drop_block(const MODELCOMMON& mc, const std::string& lead) {
+  const std::vector<std::string> drops = drop_summary(mc);
+  auto at = std::find_if(drops.begin(), drops.end(), [&](const std::string& l) { return l.rfind(lead, 0) == 0; });
+  std::vector<std::string> out;
+  for (auto i = at; i != drops.end() && (i == at || i->rfind("  ", 0) == 0); ++i) out.push_back(*i);
+  return out;
+}
+
+}  // namespace
+
+// A count of a route the network lacks is compared with no load: the routes
+// and their counts are named, beside the tally of routes without a count.
+TEST(StartupSteps, CountsOfRoutesTheTripListsLackAreNamed) {
+  TempFolder tmp;
+  common::SHELLGLOBALS g;
+  csvfields::FieldSink fields{g, {}};
+  Captured cap;
+  MODELCOMMON mc;
+  mc.control.NCITY = 1;
+  RouteInputs& routes = mc.inputs.routes;
+  enter_route(routes, "A1", "Main Line");
+  enter_route(routes, "B2", "Crosstown");
+  write_file(tmp / "counts.txt", {"ROUTE_ID,GROUP,RIDERSHIP,ROUTE_LONG_NAME", "A1,1,100,Main Line", "Q7,1,250,Old Line",
+                                  "R8,2,40,Gone", "B2,2,60,Crosstown"});
+  read_route_counts(tmp / "counts.txt", routes, fields, cap.sink());
+  EXPECT_EQ(drop_block(mc, "Input check: route count records for routes not in the trip lists: "),
+            (std::vector<std::string>{"Input check: route count records for routes not in the trip lists: 2",
+                                      "  Q7: 250 counted", "  R8: 40 counted"}));
+  EXPECT_EQ(drop_block(mc, "Input check: routes of the trip lists without a count record: "),
+            (std::vector<std::string>{"Input check: routes of the trip lists without a count record: 0"}));
+}
+
+// Every survey read is told with its records and trips, and its zones
+// outside the project in full with the share of trips they carry.
+TEST(StartupSteps, TheSurveysReadAreToldWithTheirRecordsAndTrips) {
+  MODELCOMMON mc;
+  mc.control.NCITY = 1;
+  EXPECT_TRUE(drop_block(mc, "Input check: survey records read: ").empty());
+  mc.control.SURVEYFILEFLAG(Scenario::Existing) = 1;
+  SurveyInputs::Read& r = mc.inputs.survey.read[0];
+  r.records = 3280;
+  r.trips = 65320;
+  r.taken = 64490;
+  r.expand_to = 69104.6;
+  r.zones_unknown = 60;
+  r.trips_unknown = 653.2;
+  EXPECT_EQ(drop_block(mc, "Input check: survey records read: "),
+            (std::vector<std::string>{
+                "Input check: survey records read: 3280",
+                "  scenario 1: 3280 records, 65320 trips, 64490 of them taken; the targets' linked trips 69105"}));
+  EXPECT_EQ(drop_block(mc, "Input check: survey zones not in the district file: "),
+            (std::vector<std::string>{"Input check: survey zones not in the district file: 60",
+                                      "  scenario 1: 60 zone keys, 653 of 65320 trips (1.0 %)"}));
 }

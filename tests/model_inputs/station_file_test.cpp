@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "model/inputs/station_file.h"
 #include "tests/model_inputs/fixture.h"
+#include "tests/support/test_files.h"
 #include "zonetools/catchmap/station_table.h"
 
 using namespace tarvo::model;
@@ -201,6 +202,21 @@ TEST(StationFile, CalibrationRunsReadCommaFieldsAndRefuseTheFixedTable) {
   EXPECT_FLOAT_EQ(first.STATIONBOARDINGS, 1854.0f);
   EXPECT_EQ(common::trim(out.city[0].GROUPNAME[3]), "GOLD");
   EXPECT_FALSE(cap.reported("has no valid input group"));
+
+  // As a spreadsheet saves it: a byte-order mark, the header's fields and the
+  // text fields quoted, the last line without its line end (shorter than the
+  // header: comma fields differ in length). The header is no station.
+  std::string head = "\xEF\xBB\xBF\"Station sequence\"";
+  for (int n = 2; n <= 31; ++n) head += ",\"field " + std::to_string(n) + "\"";
+  tarvo_test::write_file(tmp / "quoted.csv",
+                         head + "\r\n\"1\",\"BL01&A\",,,,\"Midtown\",\"BL01\",2,\"E\",1854,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,"
+                                "\"BLU-N\",1");
+  StationInputs quoted;
+  read_station_files({tmp / "quoted.csv"}, s, quoted, cap.sink());
+  ASSERT_EQ(quoted.city[0].NSTATION(), 1);
+  EXPECT_EQ(common::trim(quoted.city[0].stations[0].STATIONNAME), "Midtown");
+  EXPECT_EQ(quoted.city[0].stations[0].STATIONGROUP, 2);
+  EXPECT_EQ(quoted.READOK, 1);
 
   write_file(tmp / "fixed.asc", {"STATION HEADER", station_line({.name = "Midtown", .stop1 = "BL01&A"})});
   EXPECT_EQ(input_error([&] { read_station_files({tmp / "fixed.asc"}, s, out, cap.sink()); }),

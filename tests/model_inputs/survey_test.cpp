@@ -115,7 +115,8 @@ TEST(SurveyTable, BandsOfTheOtherSummaryTypes) {
   line.replace(2001, 8, "   5000.");
   line.replace(1945, 8, "      0.");
   line.replace(1993, 8, "  45000.");
-  write_file(f.s.names[0], {line});
+  // (with a pair of known zones: a survey mostly outside the project is refused)
+  write_file(f.s.names[0], {line, survey_line("360610001000", "360610002000", 10, 0, 0)});
   f.read();
   EXPECT_FLOAT_EQ(f.cell(1, 1, 1, 3), 6.0f);  // attraction class from columns 1994-2001
 }
@@ -145,4 +146,125 @@ TEST(SurveyTable, ReadThroughTheCheckedLinesBomAndDoubledCrAlikeDamageNamed) {
     tarvo_test::write_file(f.s.names[0], bytes);
     EXPECT_EQ(input_error([&] { f.read(); }), error + f.s.names[0]);
   }
+}
+
+namespace {
+
+// A survey line of the fixture's two zones whose walk trips of path 1, 0-car,
+// HBW stand in columns 506-515 as written.
+std::string walk_field(const std::string& text, const std::string& p = "360610001000") {
+  std::string line = survey_line(p, "360610002000", 0, 1, 0);
+  line.replace(505, 10, text);
+  return line;
+}
+
+}  // namespace
+
+// A value no survey holds ends the run naming the file, the line and the
+// field; text that is no number leaves its group out, counted.
+TEST(SurveyTable, ValuesNoSurveyHoldsAreRefusedNamingLineAndField) {
+  const std::pair<std::string, std::string> refused[] = {
+      {"     -50.0", "-50.0, negative: "},
+      {"       NaN", "NaN, not finite: "},
+      {"      -inf", "-inf, not finite: "},
+      {"    1e9999", "1e9999, not finite: "},
+      {" 9999999.0", "9999999.0, over 1000000: "},
+  };
+  for (const auto& [text, error] : refused) {
+    SurveyFixture f;
+    write_file(f.s.names[0], {survey_line("360610001000", "360610002000", 10, 2, 3), walk_field(text)});
+    EXPECT_EQ(input_error([&] { f.read(); }),
+              "Survey line 2 cols 506-515 (path 1 cars 1 purpose 1 walk): " + error + f.s.names[0])
+        << text;
+  }
+  SurveyFixture f;
+  write_file(f.s.names[0], {survey_line("360610001000", "360610002000", 10, 2, 3), walk_field("       abc")});
+  f.read();
+  const SurveyInputs::Read& r = f.survey.read[0];
+  EXPECT_EQ(r.records, 2);
+  EXPECT_EQ(r.groups_unread, 1);
+  EXPECT_DOUBLE_EQ(r.trips, 15.0);
+  EXPECT_FLOAT_EQ(f.cell(1, 2, 2, 4), 2.0f);  // the unread group adds nothing
+}
+
+// A value a hundred times the survey's median is told with its line; the
+// run goes on with it.
+TEST(SurveyTable, AValueFarBeyondTheOthersIsNamed) {
+  SurveyFixture f;
+  std::vector<std::string> lines(30, survey_line("360610001000", "360610002000", 10, 10, 20));
+  lines.push_back(walk_field("    1001.0"));
+  lines.push_back(walk_field("    1000.0"));
+  write_file(f.s.names[0], lines);
+  f.read();
+  const SurveyInputs::Read& r = f.survey.read[0];
+  EXPECT_EQ(r.far_count, 1);
+  EXPECT_EQ(r.far_values, (std::vector<std::string>{"line 31: 1001.0 trips (the survey's median value 10.0)"}));
+}
+
+// Zones the district file lacks are counted in full (the report lists only
+// the first 51) with the share of the trips they carry; a survey most of
+// whose trips lie outside the project is refused.
+TEST(SurveyTable, ZonesOutsideTheProjectAreCountedAndAMajorityRefused) {
+  SurveyFixture f;
+  std::vector<std::string> lines = {survey_line("360610001000", "360610002000", 200, 0, 0)};
+  for (int i = 0; i < 60; ++i) lines.push_back(survey_line("4800" + std::to_string(10000000 + i), "360610002000", 1, 0, 0));
+  write_file(f.s.names[0], lines);
+  f.read();
+  EXPECT_EQ(f.survey.BADSURVEYTAZ.size(), 51u);
+  EXPECT_EQ(f.survey.read[0].zones_unknown, 60);
+  EXPECT_DOUBLE_EQ(f.survey.read[0].trips_unknown, 60.0);
+  lines[0] = survey_line("360610001000", "360610002000", 59, 0, 0);
+  write_file(f.s.names[0], lines);
+  EXPECT_EQ(input_error([&] { f.read(); }),
+            "Survey trips 50.4 % outside the project (60 zones not in the district file): " + f.s.names[0]);
+}
+
+// A calibration set-up holds the survey's trips to the linked trips its
+// targets give: refused beyond 2/3 to 3/2 of them, told beyond 4/5 to 5/4;
+// an ordinary run does not compare them.
+TEST(SurveyTable, ACalibrationSurveyIsHeldToTheTargetsLinkedTrips) {
+  // The sample's targets: home-based work 36,400 linked trips, the other
+  // purposes their shares of the 96,800 boardings at 1.4 boardings a trip.
+  EXPECT_NEAR(survey_expansion_target({36400, 0, 0}, 96800, 1.4), 36400 + (1 - 0.527) * 96800 / 1.4, 0.5);
+  EXPECT_DOUBLE_EQ(survey_expansion_target({100, 200, 300}, 0, 1.4), 600.0);
+  EXPECT_DOUBLE_EQ(survey_expansion_target({100, 200, 0}, 0, 1.4), 0.0);  // a purpose without a target
+  struct Case {
+    int application_type;
+    double trips;
+    std::string error;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {4, 100, "", 0},   {4, 121, "", 0},  {4, 79, "", 1},   {4, 130, "", 1},
+      {4, 60, "Survey total off: 60 trips, 60.0 % of the targets' 100 linked trips: ", 0},
+      {2, 200, "Survey total off: 200 trips, 200.0 % of the targets' 100 linked trips: ", 0},
+      {0, 50, "", 0},
+  };
+  for (const Case& k : cases) {
+    SurveyFixture f;
+    f.s.application_type = k.application_type;
+    f.s.expand_to[0] = 100;
+    setup_summary_classes(1, 1, k.application_type, f.zones, f.classes);
+    write_file(f.s.names[0], {survey_line("360610001000", "360610002000", static_cast<float>(k.trips), 0, 0)});
+    EXPECT_EQ(input_error([&] { f.read(); }), k.error.empty() ? "" : k.error + f.s.names[0]) << k.trips;
+    EXPECT_EQ(f.survey.total_notes.size(), k.notes) << k.trips;
+  }
+}
+
+// A spreadsheet's quotes around a zone key or a stop name the same zone and
+// stop.
+TEST(SurveyTable, QuotedKeysAndStopsReadAsTheirText) {
+  SurveyFixture f;
+  std::string line = survey_line("\"360610001\"", "360610002000", 10, 0, 0, "\"S100\"");
+  write_file(f.s.names[0], {line});
+  f.zones = ZoneInputs{};
+  std::vector<std::string> d = {LineBuilder().at(19, "360610001").num(31, 3, "2").num(74, 10, "0"),
+                                LineBuilder().at(19, "360610002000").num(31, 3, "4").num(74, 10, "0")};
+  write_file(f.tmp / "d1.asc", d);
+  read_district_files({f.tmp / "d1.asc", f.tmp / "d2.asc", f.tmp / "d3.asc"}, 1, 0, f.zones, f.cap.sink());
+  setup_summary_classes(1, 1, 0, f.zones, f.classes);
+  f.read();
+  EXPECT_FLOAT_EQ(f.cell(1, 1, 2, 4), 10.0f);
+  EXPECT_TRUE(f.survey.BADSURVEYTAZ.empty());
+  EXPECT_TRUE(f.survey.STATNOTFOUNDSTAT.empty());
 }

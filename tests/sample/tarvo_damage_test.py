@@ -223,6 +223,15 @@ def table_number(data, offset, form, value):
     return bytes(data)
 
 
+def route_count_unknown(data):
+    """The second record's route renamed to one the trip lists lack."""
+    ls = data.split(b"\n")
+    f = ls[1].split(b",")
+    f[0] = b"NOSUCH&Z"
+    ls[1] = b",".join(f)
+    return b"\n".join(ls)
+
+
 def route_count_bad(data):
     """The ridership of the second record made text."""
     ls = data.split(b"\n")
@@ -297,14 +306,15 @@ INPUTS = {
     "zone-to-zone table project flags": ("InputCTPP&SkimFile.bin", None, None,
                                          lambda d: table_number(d, PROJECT_FLAGS, "<h", 2), {
         "out_of_range": error("a project flag other than 0 or 1")}),
-    "route counts": ("RouteCountFilename", True, route_count_bad, None, {
+    "route counts": ("RouteCountFilename", True, route_count_bad, route_count_unknown, {
         "missing": error("Route Count file not found"), "empty": error("Route Count did not have a legal header"),
         "cut_mid_line": error("fields:"), "cut_at_line": warn("routes of the trip lists without a count record"),
         "bom": SAME, "nul": error(NUL),
         "bad_number": warn("route count records with a number not read (taken as 0): 1"),
         # Records of one route add up; a route listed again is counted.
         "repeated_record": warn("route count records naming a route listed before (counts added)"),
-        "out_of_range": NA, "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
+        # A count of a route the network lacks: named with its count.
+        "out_of_range": warn("route count records for routes not in the trip lists", "  NOSUCH&Z: "), "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA,
         "dbf_shorter": NA, "unended": SAME}),
     "district file": ("InputDistrictFile", False, lambda d: edit_record(d, False, 31, b" x1"),
                       lambda d: edit_record(d, False, 31, b" 99"),
@@ -397,13 +407,15 @@ def with_long_auto_distance(cell):
 LIMIT = "auto distance found that exceeds limit of 1,000 miles"
 MPO_NAMED = "(MPO Zones "
 INPUTS.update({
-    "survey": ("InputSurveyFile", False, None, lambda d: edit_record(d, False, 2, b"999999999999"), {
+    "survey": ("InputSurveyFile", False, lambda d: edit_record(d, False, 506, b"      x1.0"),
+               lambda d: edit_record(d, False, 2, b"999999999999"), {
         "missing": error("Input survey file not found"), "empty": error(NONE), "cut_mid_line": error(CUT),
         # A survey carries no count and nothing else names its pairs: a cut at
         # a line end is not told (each line is a pair the planner observed).
         "cut_at_line": NA, "bom": SAME, "nul": error(NUL),
-        # A trip group that does not convert is skipped by rule, unreported.
-        "bad_number": NA, "out_of_range": warn("survey zones not in the district file"),
+        # A trip group that does not convert is skipped by rule, and counted.
+        "bad_number": warn("survey trip groups that do not convert (skipped): 1"),
+        "out_of_range": warn("survey zones not in the district file"),
         "overlong_line": error(LONG), "cr_cr_lf": SAME, "dbf_longer": NA, "dbf_shorter": NA, "unended": SAME},
         with_survey),
     "agency equivalence": ("MPOEquiv", False, None, None, {
@@ -415,6 +427,79 @@ INPUTS.update({
         "out_of_range": NA, "overlong_line": error_logged(LONG), "cr_cr_lf": error_boxed(MPO_NAMED), "dbf_longer": NA,
         "dbf_shorter": NA}, with_long_auto_distance),
 })
+def as_calibration(cell):
+    """The cell runs the sample's calibration run of the existing year: its
+    control file (application type 4), the sample's on-board survey and the
+    station table in comma fields."""
+    with open(os.path.join(cell.pristine, "Scratch", "TARVOCalibration.ctl"), "rb") as f:
+        text = f.read().replace(cell.pristine.encode() + b"/", cell.dir.encode() + b"/")
+    with open(cell.ctl, "wb") as f:
+        f.write(text)
+    cell.report = first_value(control_lines(cell.ctl), "OutputReport")
+    if os.path.islink(cell.report):
+        os.unlink(cell.report)
+
+
+def survey_value(text):
+    return lambda d: edit_record(d, False, 506, text)
+
+
+def survey_zones(moved):
+    """The survey's zone keys moved: every key to another state, or every
+    second key (in key order) to a county the project lacks."""
+    def f(data):
+        ls = data.split(b"\n")
+        keys = sorted({l[at:at + 11] for l in ls if len(l) >= 25 for at in (1, 13)})
+        chosen = set(keys if moved == "state" else keys[::2])
+        for i, l in enumerate(ls):
+            for at in (1, 13):
+                key = l[at:at + 11]
+                if len(l) >= 25 and key in chosen:
+                    key = b"48" + key[2:] if moved == "state" else key[:2] + b"999" + key[5:]
+                    l = l[:at] + key + l[at + 11:]
+            ls[i] = l
+        return b"\n".join(ls)
+    return f
+
+
+def quoted_station_table(data):
+    """The station table as a spreadsheet saves it: every field of the header
+    and the text fields of the records quoted."""
+    ls = data.split(b"\n")
+    out = []
+    for i, l in enumerate(ls):
+        cr = l.endswith(b"\r")
+        fields = l.rstrip(b"\r").split(b",")
+        if l.strip():
+            fields = [b'"' + x + b'"' if i == 0 or (x and not re.match(rb"^-?[0-9.]+$", x)) else x for x in fields]
+        out.append(b",".join(fields) + (b"\r" if cr else b""))
+    return b"\n".join(out)
+
+
+SURVEY_TOTAL = "Survey total off"
+INPUTS.update({
+    # The calibration run reads the sample's own survey, held to the linked
+    # trips of its targets.
+    "calibration survey": ("InputSurveyFile", False, survey_value(b"       NaN"), survey_value(b"     -50.0"), {
+        "missing": error("Input survey file not found"), "empty": error(NONE), "cut_mid_line": error(CUT),
+        "cut_at_line": error(SURVEY_TOTAL), "bom": SAME, "nul": error(NUL), "bad_number": error("NaN, not finite"),
+        "out_of_range": error("-50.0, negative"), "overlong_line": error(LONG), "cr_cr_lf": SAME,
+        "unended": SAME}, as_calibration),
+    "calibration station table": ("InputStationFile", True, None, None, {
+        "bom": SAME, "cr_cr_lf": SAME, "unended": SAME}, as_calibration),
+})
+# Damage of the calibration inputs the kinds do not name, as cells of their own.
+CALIBRATION_VALUES = [
+    ("calibration survey", "9999999.0 trips", "InputSurveyFile", survey_value(b" 9999999.0"), error("over 1000000")),
+    ("calibration survey", "a value 200 times the others", "InputSurveyFile", survey_value(b"    2000.0"),
+     warn("survey values over 100 times the survey's median: 1", "trips (the survey's median value")),
+    ("calibration survey", "zones of another state", "InputSurveyFile", survey_zones("state"),
+     error("outside the project")),
+    ("calibration survey", "half its zones in a county the project lacks", "InputSurveyFile", survey_zones("county"),
+     error("outside the project")),
+    ("calibration station table", "quoted header and text fields", "InputStationFile", quoted_station_table, SAME),
+]
+
 # The control values the issue names besides, as cells of their own.
 CONTROL_VALUES = [
     ("VOT=-5", control_value("VOT", "-5"), warn("control values replaced: 1")),
@@ -428,6 +513,11 @@ CONTROL_VALUES = [
     # Values the run replaces by its own rule, each counted.
     ("IVTTCoefficient=0.03", control_value("IVTTCoefficient", "0.03"), warn("control values replaced: 1")),
     ("ALTKNRFLAG=3", control_value("ALTKNRFLAG", "3"), warn("control values replaced: 1")),
+    # The planner's override lines, appended after the menu's: a purpose past
+    # the model's three, and a constant no calibration gives.
+    ("KAUTO(4,1)=-1", control_value("KAUTO(4,1)", "-1"), error("KAUTO(4,1) has an index outside 1 to 3")),
+    ("KAUTO(1,1)=-9999", control_value("KAUTO(1,1)", "-9999"),
+     warn("mode constants beyond what a calibration gives: 1", "KAUTO(1,1)=-9999.0000")),
 ]
 
 
@@ -806,6 +896,17 @@ def main():
         if not args.only or "control" in args.only:
             for label, damage, e in CONTROL_VALUES:
                 cells.append(("control file", label, damage, "control", e, None, reference))
+        for name, label, where, damage, e in CALIBRATION_VALUES:
+            if args.only and args.only not in name:
+                continue
+            if as_calibration not in references:
+                rc = Cell(pristine, root, "reference_as_calibration")
+                as_calibration(rc)
+                if rc.run(args.tarvo) != 0:
+                    print("TARVO fails on the intact calibration run:", rc.messages()[-1:])
+                    return 1
+                references[as_calibration] = report_body(rc.report, rc.dir)
+            cells.append((name, label, damage, where, e, as_calibration, references[as_calibration]))
 
         failures = []
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
