@@ -73,11 +73,12 @@ inline bool quad_is_zero(quad x) {
 inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
 
 // The quad rounded to a 32-bit real, to nearest, ties to even, as the
-// compiler's conversion rounds it: values whose result is a normal float
-// are rounded from their bits; the rest take the library call.
+// compiler's conversion rounds it: zeros and values whose result is a
+// normal float are rounded from their bits; the rest take the library call.
 inline float to_float(quad x) {
   const std::uint64_t hi = quad_high_bits(x);
   const std::uint64_t e = (hi >> 48) & 0x7fffu;
+  if (quad_is_zero(x)) return (hi >> 63) != 0 ? -0.0f : 0.0f;
   // Exponents -126 .. 126: a carry of the rounding stays finite.
   if (e < 16383 - 126 || e > 16383 + 126) return static_cast<float>(x);
   const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
@@ -91,10 +92,11 @@ inline float to_float(quad x) {
 // The quad rounded to the x87 extended precision (64-bit mantissa, the same
 // exponent range), to nearest, ties to even, as the compiler's conversion
 // rounds it: normal values are rounded from their bits without its library
-// call, zeros, subnormals, infinities and NaNs take the call.
+// call, and so are zeros; subnormals, infinities and NaNs take the call.
 inline long double to_extended(quad x) {
   const std::uint64_t hi = quad_high_bits(x);
   const std::uint64_t e = (hi >> 48) & 0x7fffu;
+  if (quad_is_zero(x)) return (hi >> 63) != 0 ? -0.0L : 0.0L;
   if (e == 0 || e == 0x7fffu) return static_cast<long double>(x);
   const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
   // 1.f with the fraction's top 63 of 112 bits; the 49 below round it.
