@@ -230,10 +230,10 @@ inline quad quad_add(quad a, quad b) {
   if (za && quad_is_finite(b)) return b;
   return a + b;
 }
+// a - b is a + (-b) for finite operands; a NaN's sign is left to the library.
 inline quad quad_sub(quad a, quad b) {
-  quad r;
-  if (quad_detail::add_normal(a, quad_from_bits(quad_high_bits(b) ^ (std::uint64_t{1} << 63), quad_detail::low_bits(b)), r))
-    return r;
+  const quad minus_b = quad_from_bits(quad_high_bits(b) ^ (std::uint64_t{1} << 63), quad_detail::low_bits(b));
+  if (quad_is_finite(a) && quad_is_finite(b)) return quad_add(a, minus_b);
   return a - b;
 }
 inline quad quad_mul(quad a, quad b) {

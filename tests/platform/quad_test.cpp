@@ -123,6 +123,8 @@ TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
       const quad a = v[i], b = v[j];
       ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << i << " + " << j;
       ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << j << " + " << i;
+      ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << i << " - " << j;
+      ASSERT_TRUE(same_bits(platform::quad_sub(b, a), b - a)) << j << " - " << i;
       ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << i << " * " << j;
       ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << j << " * " << i;
       ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << i << " / " << j;
