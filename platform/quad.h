@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -71,10 +72,155 @@ inline bool quad_is_zero(quad x) {
 }
 inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
 
+// The quad rounded to a 32-bit real, to nearest, ties to even, as the
+// compiler's conversion rounds it: zeros and values whose result is a
+// normal float are rounded from their bits; the rest take the library call.
+inline float to_float(quad x) {
+  const std::uint64_t hi = quad_high_bits(x);
+  const std::uint64_t e = (hi >> 48) & 0x7fffu;
+  if (quad_is_zero(x)) return (hi >> 63) != 0 ? -0.0f : 0.0f;
+  // Exponents -126 .. 126: a carry of the rounding stays finite.
+  if (e < 16383 - 126 || e > 16383 + 126) return static_cast<float>(x);
+  const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
+  const std::uint64_t frac = hi & ((std::uint64_t{1} << 48) - 1);
+  const std::uint64_t rest = frac & ((std::uint64_t{1} << 25) - 1), half = std::uint64_t{1} << 24;
+  auto bits = static_cast<std::uint32_t>((hi >> 63) << 31 | (e - 16383 + 127) << 23 | frac >> 25);
+  if (rest > half || (rest == half && (lo != 0 || (bits & 1u) != 0))) ++bits;  // a carry moves into the exponent
+  return std::bit_cast<float>(bits);
+}
+
+// The quad rounded to the x87 extended precision (64-bit mantissa, the same
+// exponent range), to nearest, ties to even, as the compiler's conversion
+// rounds it: normal values are rounded from their bits without its library
+// call, and so are zeros; subnormals, infinities and NaNs take the call.
+inline long double to_extended(quad x) {
+  const std::uint64_t hi = quad_high_bits(x);
+  const std::uint64_t e = (hi >> 48) & 0x7fffu;
+  if (quad_is_zero(x)) return (hi >> 63) != 0 ? -0.0L : 0.0L;
+  if (e == 0 || e == 0x7fffu) return static_cast<long double>(x);
+  const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
+  // 1.f with the fraction's top 63 of 112 bits; the 49 below round it.
+  std::uint64_t m = std::uint64_t{1} << 63 | (hi & ((std::uint64_t{1} << 48) - 1)) << 15 | lo >> 49;
+  const std::uint64_t rest = lo & ((std::uint64_t{1} << 49) - 1), half = std::uint64_t{1} << 48;
+  std::uint64_t se = hi >> 48;  // sign and exponent, as the x87 format holds them
+  if (rest > half || (rest == half && (m & 1u) != 0)) {
+    if (++m == 0) {  // 1.11...1 rounded up: the next power of two (infinity past the largest)
+      m = std::uint64_t{1} << 63;
+      ++se;
+    }
+  }
+  struct {
+    std::uint64_t m;
+    std::uint16_t se;
+    std::uint16_t pad[3];
+  } b{m, static_cast<std::uint16_t>(se), {0, 0, 0}};
+  long double v;
+  static_assert(sizeof v == sizeof b);
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+// The sum and product of two normal numbers, rounded to nearest (ties to
+// even) from 128-bit integer arithmetic: IEEE rounding leaves one right
+// result, so these are the library's bits, several times faster than its
+// calls. A result that would be subnormal or overflow is left to the
+// library (false).
+namespace quad_detail {
+using u128 = unsigned __int128;
+constexpr std::uint64_t kFrac = (std::uint64_t{1} << 48) - 1;
+inline std::uint64_t low_bits(quad x) {
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
+}
+inline bool normal(std::uint64_t hi) {
+  const std::uint64_t e = (hi >> 48) & 0x7fffu;
+  return e != 0 && e != 0x7fffu;
+}
+// The 113-bit significand with its leading 1.
+inline u128 significand(std::uint64_t hi, std::uint64_t lo) {
+  return static_cast<u128>((hi & kFrac) | std::uint64_t{1} << 48) << 64 | lo;
+}
+// sig (113 bits, leading 1 at bit 112) rounded by its dropped bits `rest`
+// against `half`; the result's bits, false when it leaves the normal range.
+inline bool compose(std::uint64_t sign, std::int64_t e, u128 sig, u128 rest, u128 half, quad& out) {
+  if (rest > half || (rest == half && (sig & 1u) != 0)) {
+    if (++sig >> 113 != 0) {
+      sig >>= 1;
+      ++e;
+    }
+  }
+  if (e <= 0 || e >= 0x7fff) return false;
+  out = quad_from_bits(sign | static_cast<std::uint64_t>(e) << 48 | (static_cast<std::uint64_t>(sig >> 64) & kFrac),
+                       static_cast<std::uint64_t>(sig));
+  return true;
+}
+inline bool add_normal(quad a, quad b, quad& out) {
+  std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (!normal(ha) || !normal(hb)) return false;
+  std::uint64_t la = low_bits(a), lb = low_bits(b);
+  // a the larger in magnitude.
+  if ((ha & ~(std::uint64_t{1} << 63)) < (hb & ~(std::uint64_t{1} << 63)) ||
+      ((ha & ~(std::uint64_t{1} << 63)) == (hb & ~(std::uint64_t{1} << 63)) && la < lb)) {
+    std::swap(ha, hb);
+    std::swap(la, lb);
+  }
+  const std::int64_t ea = static_cast<std::int64_t>((ha >> 48) & 0x7fffu);
+  const std::int64_t d = ea - static_cast<std::int64_t>((hb >> 48) & 0x7fffu);
+  // Twelve bits below the significand: the round bit, then the others
+  // gathered into the lowest (sticky) bit when b is shifted into place.
+  const u128 A = significand(ha, la) << 12;
+  u128 B = significand(hb, lb) << 12;
+  if (d >= 126) {
+    B = 1;
+  } else if (d > 0) {
+    const bool lost = (B & ((static_cast<u128>(1) << d) - 1)) != 0;
+    B = (B >> d) | static_cast<u128>(lost);
+  }
+  const bool subtract = ((ha ^ hb) >> 63) != 0;
+  u128 S = subtract ? A - B : A + B;
+  if (S == 0) {
+    out = quad_from_bits(0, 0);  // x - x is +0 when rounding to nearest
+    return true;
+  }
+  std::int64_t e = ea;
+  const int top = 127 - (static_cast<std::uint64_t>(S >> 64) != 0 ? __builtin_clzll(static_cast<std::uint64_t>(S >> 64))
+                                                                  : 64 + __builtin_clzll(static_cast<std::uint64_t>(S)));
+  if (top > 124) {  // a carry: one bit more
+    S = (S >> 1) | (S & 1u);
+    ++e;
+  } else if (top < 124) {  // cancellation: exact, b lost no bits or only the sticky one
+    S <<= 124 - top;
+    e -= 124 - top;
+  }
+  return compose(ha & (std::uint64_t{1} << 63), e, S >> 12, S & 0xfffu, 0x800u, out);
+}
+inline bool mul_normal(quad a, quad b, quad& out) {
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (!normal(ha) || !normal(hb)) return false;
+  const u128 ma = significand(ha, low_bits(a)), mb = significand(hb, low_bits(b));
+  const std::uint64_t ah = static_cast<std::uint64_t>(ma >> 64), al = static_cast<std::uint64_t>(ma);
+  const std::uint64_t bh = static_cast<std::uint64_t>(mb >> 64), bl = static_cast<std::uint64_t>(mb);
+  // The 226-bit product as H x 2^128 + L.
+  const u128 ll = static_cast<u128>(al) * bl, hh = static_cast<u128>(ah) * bh;
+  const u128 mid = static_cast<u128>(ah) * bl + static_cast<u128>(al) * bh;  // below 2^114
+  const u128 t = (ll >> 64) + static_cast<std::uint64_t>(mid);
+  const u128 L = t << 64 | static_cast<std::uint64_t>(ll);
+  const u128 H = hh + (mid >> 64) + (t >> 64);
+  std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) + static_cast<std::int64_t>((hb >> 48) & 0x7fffu) - 16383;
+  const std::uint64_t sign = (ha ^ hb) & (std::uint64_t{1} << 63);
+  const u128 one = 1;
+  if ((H >> 97) != 0)  // product in [2, 4)
+    return compose(sign, e + 1, H << 15 | L >> 113, L & ((one << 113) - 1), one << 112, out);
+  return compose(sign, e, H << 16 | L >> 112, L & ((one << 112) - 1), one << 111, out);
+}
+}  // namespace quad_detail
+
 // a + b, a * b and a / b with the library's bits, taking the exact results of a
 // zero operand without its call (sums and products of shares meet many
-// cells that are exactly 0). Round to nearest, the only mode the model uses.
+// cells that are exactly 0), and normal operands from integer arithmetic.
+// Round to nearest, the only mode the model uses.
 inline quad quad_add(quad a, quad b) {
+  quad r;
+  if (quad_detail::add_normal(a, b, r)) return r;
   const bool za = quad_is_zero(a), zb = quad_is_zero(b);
   if (zb && (za || quad_is_finite(a))) {
     // -0 only from -0 + -0.
@@ -84,7 +230,15 @@ inline quad quad_add(quad a, quad b) {
   if (za && quad_is_finite(b)) return b;
   return a + b;
 }
+// a - b is a + (-b) for finite operands; a NaN's sign is left to the library.
+inline quad quad_sub(quad a, quad b) {
+  const quad minus_b = quad_from_bits(quad_high_bits(b) ^ (std::uint64_t{1} << 63), quad_detail::low_bits(b));
+  if (quad_is_finite(a) && quad_is_finite(b)) return quad_add(a, minus_b);
+  return a - b;
+}
 inline quad quad_mul(quad a, quad b) {
+  quad r;
+  if (quad_detail::mul_normal(a, b, r)) return r;
   if ((quad_is_zero(a) && quad_is_finite(b)) || (quad_is_zero(b) && quad_is_finite(a)))
     return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
   return a * b;

@@ -70,14 +70,18 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
   const quad nest = q(p.NESTNT);
   const auto exp1 = [](quad x) { return expq(x); };
   static thread_local QuadMemo memo_auto, memo_walk, memo_nontransit;
-  s.EXPAUTO =
-      memo_auto((q(in.AUTOTIME) * q(p.IVTT) + q(s.AUTODENCONST) + q(K.KAUTO(P, O)) + q(s.PARKINGUTIL)) / nest, exp1);
-  s.EXPWALK = memo_walk((q(s.WALKTIME) * (q(p.IVTT) * q(p.ACCESSWEIGHT)) + q(s.WALKDENCONST) + q(K.KWALKMODE(P, O)) +
-                         q(s.WALKLONGCONST) + q(s.distconstP) + q(s.distconstA)) /
-                            nest,
-                        exp1);
-  s.EXPAUTOWALK = s.EXPAUTO + s.EXPWALK;
-  s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return expq(n * logq(x)); });
+  // Left to right, as the sums are written in the model.
+  using platform::quad_add;
+  using platform::quad_mul;
+  const quad auto_u = quad_add(
+      quad_add(quad_add(quad_mul(q(in.AUTOTIME), q(p.IVTT)), q(s.AUTODENCONST)), q(K.KAUTO(P, O))), q(s.PARKINGUTIL));
+  s.EXPAUTO = memo_auto(auto_u / nest, exp1);
+  quad walk_u = quad_add(quad_mul(q(s.WALKTIME), quad_mul(q(p.IVTT), q(p.ACCESSWEIGHT))), q(s.WALKDENCONST));
+  walk_u = quad_add(quad_add(quad_add(quad_add(walk_u, q(K.KWALKMODE(P, O))), q(s.WALKLONGCONST)), q(s.distconstP)),
+                    q(s.distconstA));
+  s.EXPWALK = memo_walk(walk_u / nest, exp1);
+  s.EXPAUTOWALK = quad_add(s.EXPAUTO, s.EXPWALK);
+  s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return expq(platform::quad_mul(n, logq(x))); });
 }
 
 NonTransitWeighted nontransit_weighted(const ModeConstants& K, const NonTransitInput& in, const SegmentChoice& s,

@@ -16,6 +16,8 @@ using platform::quad_add;
 using platform::quad_div;
 using platform::quad_is_zero;
 using platform::quad_mul;
+using platform::quad_sub;
+using platform::to_float;
 using platform::to_quad;
 
 constexpr Path kPaths[] = {Path::FGO, Path::FGB, Path::BUS};
@@ -157,13 +159,14 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         trace->push_back(" initial pass  ipath/iacc  PctPath    " + pa(p, a) + F(seg.PCTPATH(p, a), 20, 10));
       }
     seg.UTILACCESS(a) = memo_access(seg.UTILACCESS(a), to_quad(in.NESTAADJ[static_cast<std::size_t>(ai)]),
-                                    [](quad u, quad n) { return platform::quad_exp(n * platform::quad_log(u)); });
+                                    [](quad u, quad n) { return platform::quad_exp(quad_mul(n, platform::quad_log(u))); });
     if (trace) trace->push_back(" initial pass  iacc  UtilAccess(iacc) " + label(ACCNAME(a)) + F(seg.UTILACCESS(a), 20, 10));
   }
 
   // 5. Access shares.
   seg.PCTACCESS.fill(0);
-  seg.UTILACCESSTOTAL = seg.UTILACCESS(Access::Walk) + seg.UTILACCESS(Access::KNR) + seg.UTILACCESS(Access::PNR);
+  seg.UTILACCESSTOTAL =
+      quad_add(quad_add(seg.UTILACCESS(Access::Walk), seg.UTILACCESS(Access::KNR)), seg.UTILACCESS(Access::PNR));
   if (!quad_is_zero(seg.UTILACCESSTOTAL))
     for (Access a : kAccess) seg.PCTACCESS(a) = seg.UTILACCESS(a) / seg.UTILACCESSTOTAL;
 
@@ -178,8 +181,8 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     seg.PCTTRANSIT = 1;
   } else {
     seg.EXPTRANSIT = memo_transit(seg.UTILACCESSTOTAL, c,
-                                  [](quad t, quad n) { return platform::quad_exp(n * platform::quad_log(t)); });
-    seg.PCTTRANSIT = 1 - ent / (ent + seg.EXPTRANSIT);
+                                  [](quad t, quad n) { return platform::quad_exp(quad_mul(n, platform::quad_log(t))); });
+    seg.PCTTRANSIT = quad_sub(quad(1), ent / quad_add(ent, seg.EXPTRANSIT));
     if (in.incremental && (in.scenario == 2 || in.scenario == 3) && in.MAXINCRGROWTH > 0.0f) {
       seg.INCRCAP = std::min(static_cast<double>(in.DEFAULTSHARE) * static_cast<double>(in.MAXINCRGROWTH), 0.9);
       if (seg.PCTTRANSIT > seg.INCRCAP) {
@@ -202,7 +205,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
       // The transit share times the access share, the same for each path.
       const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
       for (Path p : kPaths) {
-        const float p2 = static_cast<float>(quad_mul(ta, seg.PCTPATH(p, a)));
+        const float p2 = to_float(quad_mul(ta, seg.PCTPATH(p, a)));
         seg.PCTTRAN2(p, a) = p2;
         // A +0 share stays +0 in both products: their factors are clamped
         // to positive bounds.
@@ -214,29 +217,31 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
             clamp(P, applied.dist_lo, applied.dist_hi), clamp(A, applied.dist_lo, applied.dist_hi),
             clamp(g1, applied.grp_lo, applied.grp_hi), clamp(g2, applied.grp_lo, applied.grp_hi)};
         const auto product = [p2](const std::array<float, 4>& f) {
-          return to_quad(p2) * to_quad(0.5f) * to_quad(f[0]) * to_quad(f[1]) * (to_quad(f[2]) + to_quad(f[3]));
+          return quad_mul(quad_mul(quad_mul(quad_mul(to_quad(p2), to_quad(0.5f)), to_quad(f[0])), to_quad(f[1])),
+                          quad_add(to_quad(f[2]), to_quad(f[3])));
         };
         const quad x5 = product(f5);
-        seg.PCTTRAN5(p, a) = static_cast<float>(x5);
+        seg.PCTTRAN5(p, a) = to_float(x5);
         // Equal factors give the same product (no factor is a zero or NaN).
-        float p3 = static_cast<float>(f3 == f5 ? x5 : product(f3));
+        float p3 = to_float(f3 == f5 ? x5 : product(f3));
         const float top = std::max(cap, p2);
         if (p3 > top) p3 = top;
         seg.PCTTRAN3(p, a) = p3;
         // The odds ratio needs both shares strictly inside (0, 1).
         if (p2 > 0.0f && p2 < 1.0f && p3 < 1.0f)
-          seg.ADJK(p, a) = static_cast<float>((1 - to_quad(p2)) * to_quad(p3) / (to_quad(p2) * (1 - to_quad(p3))));
+          seg.ADJK(p, a) = to_float(quad_mul(quad_sub(quad(1), to_quad(p2)), to_quad(p3)) /
+                                    quad_mul(to_quad(p2), quad_sub(quad(1), to_quad(p3))));
       }
     }
 
   // 8. Renormalisation of the adjusted shares (model application only).
   if (in.APPLICATIONTYPE == 0) {
-    quad S = 1 - seg.PCTTRANSIT;
+    quad S = quad_sub(quad(1), seg.PCTTRANSIT);
     for (Path p : kPaths)
       for (Access a : kAccess) S = quad_add(S, to_quad(seg.PCTTRAN3(p, a)));
     if (S > 0)
       for (Path p : kPaths)
-        for (Access a : kAccess) seg.PCTTRAN3(p, a) = static_cast<float>(quad_div(to_quad(seg.PCTTRAN3(p, a)), S));
+        for (Access a : kAccess) seg.PCTTRAN3(p, a) = to_float(quad_div(to_quad(seg.PCTTRAN3(p, a)), S));
     quad T2 = 0, T3 = 0;
     seg.SUMPCTACC3.fill(0);
     for (Path p : kPaths)
@@ -244,7 +249,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         T2 = quad_add(T2, to_quad(seg.PCTTRAN2(p, a)));
         seg.SUMPCTACC3(a) = quad_add(seg.SUMPCTACC3(a), to_quad(seg.PCTTRAN3(p, a)));
       }
-    for (Access a : kAccess) T3 += seg.SUMPCTACC3(a);
+    for (Access a : kAccess) T3 = quad_add(T3, seg.SUMPCTACC3(a));
     // Every access mode takes its share of the adjusted cells, so the access
     // shares still sum to 1 when a mode's cells are too small for 32 bits.
     for (Access a : kAccess) {
@@ -252,7 +257,9 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         for (Path p : kPaths) seg.PCTPATH(p, a) = quad_div(to_quad(seg.PCTTRAN3(p, a)), seg.SUMPCTACC3(a));
       if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
     }
-    if (T2 > 0 && T3 < 1) seg.UTILACCESSTOTAL = seg.UTILACCESSTOTAL * T3 * (1 - T2) / (T2 * (1 - T3));
+    if (T2 > 0 && T3 < 1)
+      seg.UTILACCESSTOTAL = quad_mul(quad_mul(seg.UTILACCESSTOTAL, T3), quad_sub(quad(1), T2)) /
+                            quad_mul(T2, quad_sub(quad(1), T3));
     // The transit share keeps its value: the same non-transit and transit
     // exponentials as above give the same share.
   }
@@ -263,7 +270,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   if (seg.UTILACCESSTOTAL > 0)
     for (Access a : kAccess) {
       const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
-      for (Path p : kPaths) seg.PCTTRAN4(p, a) = static_cast<float>(quad_mul(ta, seg.PCTPATH(p, a)));
+      for (Path p : kPaths) seg.PCTTRAN4(p, a) = to_float(quad_mul(ta, seg.PCTPATH(p, a)));
     }
   return auto_error;
 }

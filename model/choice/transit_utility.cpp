@@ -209,19 +209,24 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
 
   // The utility, in quadruple precision and in this order.
   const auto Q = [](auto v) { return platform::to_quad(v); };  // exact, see to_quad
-  quad U = Q(t.shortivttcost) + Q(t.AdjTranDenConst) + (Q(t.TranDenConst) - Q(t.cap_excess)) + Q(t.Kacc) + Q(t.KMode);
+  using platform::quad_add;
+  using platform::quad_mul;
+  quad U = quad_add(quad_add(quad_add(quad_add(Q(t.shortivttcost), Q(t.AdjTranDenConst)),
+                                      platform::quad_sub(Q(t.TranDenConst), Q(t.cap_excess))),
+                             Q(t.Kacc)),
+                    Q(t.KMode));
   // Left to right as the model sums them. A product of two 32-bit values is
   // exact in 64 bits, and adding an exact zero changes nothing, so both
   // shortcuts leave every bit of the sum as the plain quad computation has it.
   const double xw = p.xfer_walk_weight;
-  quad T = Q(static_cast<double>(p.ACCESSWEIGHT) * seg.WALKFACTOR) * Q(alt.walk);
+  quad T = quad_mul(Q(static_cast<double>(p.ACCESSWEIGHT) * seg.WALKFACTOR), Q(alt.walk));
   const auto add = [&T](quad term) {
-    if (!platform::quad_is_zero(term)) T = T + term;
+    if (!platform::quad_is_zero(term)) T = quad_add(T, term);
   };
   add(Q(static_cast<double>(p.knr_weight) * alt.knr));
   add(Q(static_cast<double>(p.pnr_weight) * alt.pnr));
-  add(Q(xw * seg.TRANSFERFACTOR) * Q(alt.xfer_walk));
-  add(Q(static_cast<double>(p.EGRESSWEIGHT) * seg.EGRESSFACTOR) * Q(alt.egress_walk));
+  add(quad_mul(Q(xw * seg.TRANSFERFACTOR), Q(alt.xfer_walk)));
+  add(quad_mul(Q(static_cast<double>(p.EGRESSWEIGHT) * seg.EGRESSFACTOR), Q(alt.egress_walk)));
   add(Q(alt.fg_ivtt));
   add(Q(static_cast<double>(p.fare_weight) * alt.fare));
   add(Q(alt.bus_ivtt));
@@ -231,7 +236,7 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
   add(Q(t.xpen2));
   add(Q(t.wait_term));
   add(Q(t.xfer_wait_term));
-  U = U + Q(p.IVTT) * T + Q(t.distcalib);
+  U = quad_add(quad_add(U, quad_mul(Q(p.IVTT), T)), Q(t.distcalib));
   U = U / Q(p.NESTT);
   U = U / Q(p.divisor[si][ai]);
   static thread_local QuadMemo memo_util;

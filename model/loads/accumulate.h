@@ -14,7 +14,7 @@ namespace tarvo::model {
 using wide = long double;
 static_assert(sizeof(wide) > sizeof(double), "the accumulation type must be wider than 64 bits");
 
-inline wide widen(platform::quad v) { return static_cast<wide>(v); }
+inline wide widen(platform::quad v) { return platform::to_extended(v); }
 
 inline void add_to(float& cell, wide v) { cell = static_cast<float>(static_cast<wide>(cell) + v); }
 inline void add_to(double& cell, wide v) { cell = static_cast<double>(static_cast<wide>(cell) + v); }

@@ -18,6 +18,10 @@ namespace tarvo::model {
 
 namespace {
 
+using platform::quad_add;
+using platform::quad_mul;
+using platform::to_quad;
+
 // Unlinked trips per linked trip of a path: 1 for every path.
 constexpr double UNLFACTOR = 1.0;
 // Average auto access speed (miles per hour) of walk, KNR and PNR access.
@@ -60,7 +64,7 @@ DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, co
 
 quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
   if (!(sc.UTILACCESSTOTAL > 0)) return 0;
-  return static_cast<quad>(c.PT) * sc.PCTTRANSIT * sc.PCTACCESS(acc) * sc.PCTPATH(path, acc);
+  return quad_mul(quad_mul(quad_mul(to_quad(c.PT), sc.PCTTRANSIT), sc.PCTACCESS(acc)), sc.PCTPATH(path, acc));
 }
 
 quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad factored_trips) {
@@ -69,8 +73,8 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
   // the segment's person trips: the segment keeps at most the share the
   // nest's own cap allows, of its person trips and of the person trips the
   // outputs carry (those take the regional factor).
-  const quad persons = static_cast<quad>(c.PT) * std::min(quad{1}, static_cast<quad>(c.G));
-  const quad cap = persons * std::max(static_cast<quad>(PCTCAP(c.OWN)), sc.PCTTRANSIT);
+  const quad persons = to_quad(c.PT) * std::min(quad{1}, to_quad(c.G));
+  const quad cap = persons * std::max(to_quad(PCTCAP(c.OWN)), sc.PCTTRANSIT);
   return factored_trips > cap ? cap / factored_trips : quad{1};
 }
 
@@ -90,29 +94,32 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
     a.pnr_adjust = true;
     a.pnr_adj = static_cast<wide>(c.PT) * sc.HOLDPNRADJ(path);
   }
-  N[2] = c.PT * sc.PCTTRAN2(path, acc);
+  N[2] = to_quad(c.PT * sc.PCTTRAN2(path, acc));
 
   // Direction trips and the factors of the calibration type.
   const float F1 = f.F1, F2 = f.F2;
+  const quad G = to_quad(c.G);
   if (!f.factored) {
-    R[0] = R[1] = half * R[2];
-    if (APPLICATIONTYPE == 0 && c.final_pass) N[0] = N[1] = half * N[2] * c.G;
+    R[0] = R[1] = quad_mul(half, R[2]);
+    if (APPLICATIONTYPE == 0 && c.final_pass) N[0] = N[1] = quad_mul(quad_mul(half, N[2]), G);
   } else {
-    R[0] = half * R[2] * c.G * F1 * limit;
-    R[1] = half * R[2] * c.G * F2 * limit;
-    N[0] = N[1] = half * N[2] * c.G;
-    if (limit < 1) a.capped = widen(half * R[2] * c.G * (static_cast<quad>(F1) + F2) * (1 - limit));
+    const quad hRG = quad_mul(quad_mul(half, R[2]), G);
+    R[0] = quad_mul(quad_mul(hRG, to_quad(F1)), limit);
+    R[1] = quad_mul(quad_mul(hRG, to_quad(F2)), limit);
+    N[0] = N[1] = quad_mul(quad_mul(half, N[2]), G);
+    if (limit < 1) a.capped = widen(half * R[2] * G * (to_quad(F1) + to_quad(F2)) * (1 - limit));
   }
   a.f = CellFactors{F1, F2, c.G};
-  a.D = widen(R[0] + R[1]);
+  const quad both = quad_add(R[0], R[1]);
+  a.D = widen(both);
   a.R3 = widen(R[2]);
-  a.change = widen(R[0] + R[1] - R[2]);
+  a.change = widen(platform::quad_sub(both, R[2]));
   a.RBOARDS = sc.RBOARDS(path, acc);
   if (c.last_step && a.D > 0) {
     a.no_boards = a.RBOARDS == 0.0f;
     a.boards = a.D * (static_cast<wide>(a.RBOARDS) * UNLFACTOR);
   }
-  a.loaded = !(R[0] + R[1] == 0 && R[2] == 0);
+  a.loaded = !(platform::quad_is_zero(both) && platform::quad_is_zero(R[2]));
   if (!a.loaded) return a;
   // Auto person-miles the transit trips stand for: the pair's auto
   // distance less the miles driven to the station (negative when the
@@ -125,7 +132,7 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
   const bool adjusted = c.k == 3 && APPLICATIONTYPE == 0 && c.final_pass;
   for (std::size_t d = 0; d < 2; ++d) {
     a.Rd[d] = widen(R[d]);
-    if (adjusted) a.adjusted[d] = widen(R[d] - N[d]) * UNLFACTOR;
+    if (adjusted) a.adjusted[d] = widen(platform::quad_sub(R[d], N[d])) * UNLFACTOR;
   }
   a.positive = R[2] > 0;
   return a;

@@ -105,7 +105,7 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
                            const SegmentChoice& sc) {
   SplitAmounts s;
   if (!c.districts) return s;
-  const quad PT = c.PT;
+  const quad PT = platform::to_quad(c.PT);
   const quad X = sc.EXPNONTRANSIT, A = sc.EXPAUTO, W = sc.EXPWALK, AW = sc.EXPAUTOWALK, T = sc.EXPTRANSIT;
   const bool transit = sc.UTILACCESSTOTAL != 0;
   quad autos = 0, walks = 0, trans = 0, unknown = 0;

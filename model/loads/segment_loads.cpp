@@ -31,8 +31,14 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
       DirectionFactors& f = factors[cell(path, acc)];
       f = direction_factors(pass.APPLICATIONTYPE, pair, c, sc, path, acc, distP, distA);
       const quad trips = unfactored[cell(path, acc)] = unfactored_cell_trips(c, sc, path, acc);
-      factored += f.factored ? trips * c.G * (static_cast<quad>(f.F1) + f.F2) * quad{0.5} : trips;
-      plain += trips;
+      using platform::quad_add;
+      using platform::quad_mul;
+      using platform::to_quad;
+      factored = quad_add(
+          factored, f.factored ? quad_mul(quad_mul(quad_mul(trips, to_quad(c.G)), quad_add(to_quad(f.F1), to_quad(f.F2))),
+                                          quad{0.5})
+                               : trips);
+      plain = quad_add(plain, trips);
     }
   const quad limit = factored_trip_limit(c, sc, factored);
   a.persons_factor = plain > 0 ? factored / plain : quad{-1};

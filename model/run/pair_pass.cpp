@@ -725,18 +725,30 @@ class PassReader {
     cv_.wait(lock, [this] { return !busy_; });
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
   }
-  // On a worker: record i of the block is prepared.
+  // On a worker: record i of the block is prepared. The reader is woken
+  // only once the records it waits for are all prepared: a wake-up for each
+  // record cost more processor time than the ordering it let start.
   void prepared(std::size_t i) {
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(m_);
       prepared_[i] = 1;
+      wake = waiting_ && all_prepared();
     }
-    cv_.notify_all();
+    if (wake) cv_.notify_all();
   }
   // On the reader: waits until record i is prepared; false once stopped.
+  // When it is not, waits for the next few records as well, so that the
+  // reader sleeps and wakes once for several records.
   bool wait_prepared(std::size_t i) {
     std::unique_lock<std::mutex> lock(m_);
-    cv_.wait(lock, [&] { return prepared_[i] != 0 || quit_; });
+    if (prepared_[i] == 0 && !quit_) {
+      wait_from_ = i;
+      wait_to_ = std::min(prepared_.size(), i + kWaitRecords);
+      waiting_ = true;
+      cv_.wait(lock, [&] { return all_prepared() || quit_; });
+      waiting_ = false;
+    }
     return !quit_;
   }
   void stop() {
@@ -770,11 +782,21 @@ class PassReader {
     }
   }
 
+  // Records wait_from_ .. wait_to_ - 1 prepared (under the lock).
+  bool all_prepared() const {
+    for (std::size_t j = wait_from_; j < wait_to_; ++j)
+      if (prepared_[j] == 0) return false;
+    return true;
+  }
+  static constexpr std::size_t kWaitRecords = 16;
+
   std::mutex m_;
   std::condition_variable cv_;
   std::thread thread_;
   std::function<void()> job_;
   std::vector<char> prepared_;
+  std::size_t wait_from_ = 0, wait_to_ = 0;
+  bool waiting_ = false;
   std::exception_ptr error_;
   bool busy_ = false, quit_ = false;
 };

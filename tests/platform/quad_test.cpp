@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "platform/quad.h"
@@ -55,6 +56,55 @@ TEST(QuadConversion, DoubleBitsMatchTheLibraryConversion) {
     ASSERT_TRUE(same_bits(platform::to_quad(v), static_cast<quad>(v))) << std::hexfloat << v;
 }
 
+// The ten bytes that hold an x87 value (the rest is padding).
+bool same_extended(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
+
+TEST(QuadConversion, ExtendedBitsMatchTheLibraryConversion) {
+  const std::uint64_t half = std::uint64_t{1} << 48, low49 = (std::uint64_t{1} << 49) - 1;
+  std::vector<quad> cases = {quad(0), -quad(0), quad(1), -quad(0.1), platform::quad_from_bits(0, 1),
+                             platform::quad_from_bits(0x0000ffffffffffffull, ~0ull),  // largest subnormal
+                             platform::quad_from_bits(0x7ffeffffffffffffull, ~0ull),  // largest: rounds to infinity
+                             platform::quad_from_bits(0xfffeffffffffffffull, ~0ull),
+                             platform::quad_from_bits(0x7fff000000000000ull, 0),       // infinity
+                             platform::quad_from_bits(0x7fff800000000000ull, 1)};      // NaN
+  std::mt19937_64 rng(46);
+  for (int i = 0; i < 200000; ++i) {
+    const std::uint64_t hi = rng(), lo = rng();
+    cases.push_back(platform::quad_from_bits(hi, lo));
+    // The 49 bits rounded off exactly a half, just below and just above it,
+    // with the kept last bit even and odd; and all ones (a carry through).
+    for (std::uint64_t rest : {half, half - 1, half + 1, low49})
+      cases.push_back(platform::quad_from_bits(hi, (lo & ~low49) | rest));
+    cases.push_back(platform::quad_from_bits(hi | 0x0000ffffffffffffull, ~0ull));
+  }
+  for (quad v : cases)
+    ASSERT_TRUE(same_extended(platform::to_extended(v), static_cast<long double>(v))) << platform::quad_text(v);
+}
+
+TEST(QuadConversion, FloatRoundingMatchesTheLibraryConversion) {
+  std::vector<quad> cases = {quad(0), -quad(0), quad(1), -quad(0.1), platform::quad_from_bits(0, 1),
+                             platform::quad_from_bits(0x7fff000000000000ull, 0), platform::quad_from_bits(0x7fff800000000000ull, 1)};
+  std::mt19937_64 rng(48);
+  const std::uint64_t low25 = (std::uint64_t{1} << 25) - 1;
+  for (int i = 0; i < 200000; ++i) {
+    // Every exponent around the float range, and the shares' own.
+    const std::uint64_t e = i % 2 == 0 ? 16383 - 160 + rng() % 320 : 16383 - 30 + rng() % 31;
+    const std::uint64_t hi = (rng() & (std::uint64_t{1} << 63)) | e << 48 | (rng() & 0xffffffffffffull), lo = rng();
+    cases.push_back(platform::quad_from_bits(hi, lo));
+    // Exactly a half dropped (a tie, kept bit even or odd), a half and a
+    // little, a little under; all ones (a carry into the exponent).
+    for (std::uint64_t rest : {std::uint64_t{1} << 24, (std::uint64_t{1} << 24) - 1, low25}) {
+      cases.push_back(platform::quad_from_bits((hi & ~low25) | rest, 0));
+      cases.push_back(platform::quad_from_bits((hi & ~low25) | rest, 1));
+    }
+    cases.push_back(platform::quad_from_bits(hi | 0xffffffffffffull, ~0ull));
+  }
+  for (quad v : cases) {
+    const float a = platform::to_float(v), b = static_cast<float>(v);
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << platform::quad_text(v);
+  }
+}
+
 // Every pair of a table of special and ordinary values, and random pairs
 // with a zero on either side: the zero shortcuts give the library's bits.
 TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
@@ -73,11 +123,52 @@ TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
       const quad a = v[i], b = v[j];
       ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << i << " + " << j;
       ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << j << " + " << i;
+      ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << i << " - " << j;
+      ASSERT_TRUE(same_bits(platform::quad_sub(b, a), b - a)) << j << " - " << i;
       ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << i << " * " << j;
       ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << j << " * " << i;
       ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << i << " / " << j;
       ASSERT_TRUE(same_bits(platform::quad_div(b, a), b / a)) << j << " / " << i;
     }
+}
+
+// Normal operands take the integer arithmetic: random pairs over every
+// distance of their exponents (carries, cancellations down to a few bits,
+// operands too far apart to touch the sum but for its rounding), products
+// on either side of 2, near ties and results at the edges of the normal
+// range, each against the library's bits.
+TEST(QuadArithmetic, NormalOperandsGiveTheLibrarysBits) {
+  std::mt19937_64 rng(47);
+  const auto make = [](std::uint64_t sign, std::uint64_t e, std::uint64_t frac_hi, std::uint64_t lo) {
+    return platform::quad_from_bits(sign << 63 | (e & 0x7fffu) << 48 | (frac_hi & 0xffffffffffffull), lo);
+  };
+  std::vector<std::pair<quad, quad>> pairs;
+  for (int i = 0; i < 400000; ++i) {
+    const std::uint64_t ea = 1 + rng() % 0x7ffe;
+    const std::uint64_t d = i % 4 == 0 ? rng() % 4 : rng() % 140;
+    const std::uint64_t eb = ea > d ? ea - d : 1;
+    const quad a = make(rng() & 1, ea, rng(), rng());
+    std::uint64_t bh = rng(), bl = rng();
+    if (i % 8 == 1) {  // b nearly a: long cancellations
+      bh = platform::quad_high_bits(a);
+      bl = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(a))) ^ (rng() >> (rng() % 64));
+    }
+    if (i % 8 == 2) bl &= ~((std::uint64_t{1} << (rng() % 64)) - 1);  // short fractions: exact sums and ties
+    pairs.push_back({a, make(rng() & 1, i % 8 == 1 ? ea : eb, bh, bl)});
+    // Moderate exponents, as the model's values have them.
+    pairs.push_back({make(rng() & 1, 16383 - 30 + rng() % 60, rng(), rng() & (~0ull << (rng() % 64))),
+                     make(rng() & 1, 16383 - 30 + rng() % 60, rng(), rng() & (~0ull << (rng() % 64)))});
+  }
+  const quad big = platform::quad_from_bits(0x7ffeffffffffffffull, ~0ull), small = platform::quad_from_bits(0x0001000000000000ull, 0);
+  for (quad x : {big, -big, small, -small, quad(1), quad(2), quad(0.5), quad(3)})
+    for (quad y : {big, small, quad(1), quad(-1), quad(0.5), quad(2), platform::quad_from_bits(0x3fff000000000000ull, 1),
+                   platform::quad_from_bits(0x3ffeffffffffffffull, ~0ull), platform::quad_from_bits(0x0001000000000000ull, 1)})
+      pairs.push_back({x, y});
+  for (const auto& [a, b] : pairs) {
+    ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << platform::quad_text(a) << " + " << platform::quad_text(b);
+    ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << platform::quad_text(a) << " - " << platform::quad_text(b);
+    ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << platform::quad_text(a) << " * " << platform::quad_text(b);
+  }
 }
 
 }  // namespace
