@@ -37,8 +37,8 @@ class FileUnits {
   int open_write(int unit, const std::string& path, std::string& message, bool staged = false);
   // Closing a unit that is not open does nothing. Returns 0, or the error
   // number of the first write, close or rename of a written unit that
-  // failed: the file was not completely written (a staged one is then left
-  // under its temporary name's previous file, never put in place).
+  // failed: the file was not completely written (a staged one is then not
+  // put in place, and the previous file stays).
   int close(int unit);
   bool is_open(int unit) const;
   const std::string& path(int unit) const;
