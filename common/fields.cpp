@@ -76,7 +76,9 @@ std::optional<std::int32_t> field_integer(int n, std::string_view SCANLN) {
 }
 
 std::string field_error_text(std::string_view CURRENTFILE, bool real, std::string_view field) {
-  return "*** Error Reading " + pad(CURRENTFILE, 20) + (real ? ", Real field" : ", Integer field") +
+  // A name longer than its 20 characters is given whole: cut, a path loses
+  // the file's own name.
+  return "*** Error Reading " + pad_at_least(CURRENTFILE, 20) + (real ? ", Real field" : ", Integer field") +
          pad(field, 20) + "*** Replacing with 0";
 }
 

@@ -26,6 +26,11 @@ std::string pad(std::string_view s, std::size_t width) {
   return out;
 }
 
+std::string pad_at_least(std::string_view s, std::size_t width) {
+  const std::string_view kept = rtrim_view(s);
+  return kept.size() > width ? std::string(kept) : pad(kept, width);
+}
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence at s[i], or 1 for any other byte.

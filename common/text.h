@@ -16,6 +16,9 @@ std::string pad(std::string_view s, std::size_t width);
 // text is cut at the last whole character that fits, then blank-padded.
 // Bytes that are not UTF-8 (a Latin-1 name, say) count one character each.
 std::string pad_utf8(std::string_view s, std::size_t width);
+// Padded with blanks to `width`; a longer text is kept whole (trailing
+// blanks removed), for a name a message must not cut.
+std::string pad_at_least(std::string_view s, std::size_t width);
 // The text is well-formed UTF-8 (plain ASCII is).
 bool is_utf8(std::string_view s);
 // Equal when equal after blank padding to the same length.

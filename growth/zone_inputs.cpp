@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/key_twice.h"
 #include "common/line_check.h"
 #include "common/listings/listing_layouts.h"
 #include "common/shapefile/menu_shapefiles.h"
@@ -311,6 +312,28 @@ namespace {
 // Columns of a district line as the district converter writes it, clone text included.
 constexpr std::size_t kDistrictRecordLength = common::listings::district_table::kRecordLength;
 
+// What the run takes from a district line, as one text: the district (as
+// the run maps it), the place and the clone text.
+std::string district_values(long long district, double y, double x, const std::string& clone) {
+  char place[64];
+  std::snprintf(place, sizeof place, "|%.17g|%.17g|", y, x);
+  return std::to_string(district) + place + clone;
+}
+
+// A zone on two lines that disagree (two districts, say) would take the later
+// one's values without a word, where the zone tools and the model refuse the
+// file; the same line again changes nothing.
+void refuse_zone_twice(const std::vector<common::KeyedRecord>& records, const std::string& name) {
+  const auto twice = common::differing_repeat(records);
+  if (!twice) return;
+  const common::KeyedRecord& a = records[twice->first];
+  const common::KeyedRecord& b = records[twice->second];
+  const std::string da = a.values.substr(0, a.values.find('|')), db = b.values.substr(0, b.values.find('|'));
+  const std::string what = "zone " + trimmed(a.key) +
+                           (da != db ? " in districts " + da + " and " + db : " with different places or clone zones");
+  throw Fatal{" " + common::key_twice_message(rtrimmed(name), a.line, b.line, what), {}};
+}
+
 // Reads one district file into the given end; returns the zone keys of its lines.
 std::vector<std::string> read_district_file(GrowthRun& run, const std::string& name, const std::string& missing,
                                             int end) {
@@ -320,6 +343,7 @@ std::vector<std::string> read_district_file(GrowthRun& run, const std::string& n
   std::string line;
   long line_no = 0;
   std::vector<std::string> listed;
+  std::vector<common::KeyedRecord> records;
   std::size_t last_length = 0;
   while (read_line(f, line, name, line_no)) {
     last_length = line.size();
@@ -342,6 +366,7 @@ std::vector<std::string> read_district_file(GrowthRun& run, const std::string& n
                                                  trimmed(cols(line, 34, 20)) + ", " + trimmed(cols(line, 54, 20))),
                   {}};
     }
+    records.push_back({cols(line, 19, 12), line_no, district_values(d, y, x, cols(line, 84, 12))});
     if (d > z.ZoneCount) d = z.ZoneCount;
     listed.push_back(cols(line, 19, 12));
     int zz = z.find(cols(line, 19, 12));
@@ -361,6 +386,7 @@ std::vector<std::string> read_district_file(GrowthRun& run, const std::string& n
                                                std::to_string(kDistrictRecordLength) + ": the file is cut short"),
                 {}};
   if (listed.empty()) throw Fatal{" district file holds no district lines :" + rtrimmed(name), {}};
+  refuse_zone_twice(records, name);
   // The district converter writes a line per zone of the district-zone
   // shapefile (TARVODistrictZone, set by the menu). The table the menu names,
   // written after the shapefile last changed, with fewer lines was cut short;

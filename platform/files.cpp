@@ -284,6 +284,10 @@ std::string with_cause(std::string message, int error_number) {
 
 AtomicOutput::~AtomicOutput() { discard(); }
 
+void AtomicOutput::note_failure() {
+  if (error_ == 0) error_ = errno ? errno : EIO;
+}
+
 bool AtomicOutput::commit() {
   if (done_) {
     errno = error_ ? error_ : (errno ? errno : EIO);
@@ -293,7 +297,7 @@ bool AtomicOutput::commit() {
   // (cleared when the file was opened); the flush's own failure leaves it now.
   out_.flush();
   const bool written = static_cast<bool>(out_);
-  if (!written && errno) error_ = errno;
+  if (!written && errno && !error_) error_ = errno;
   out_.close();
   if (!written || out_.fail()) {
     if (!error_) error_ = errno ? errno : EIO;

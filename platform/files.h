@@ -89,6 +89,9 @@ class AtomicOutput {
   std::ofstream& stream() { return out_; }
   const std::string& target() const { return target_; }
   const std::string& temporary() const { return temp_; }
+  // Keeps the cause of a write to stream() that just failed (errno, EIO when
+  // it holds none), so that error() and commit() tell it.
+  void note_failure();
   // Flushes, closes and renames; false (temporary removed, errno set) when
   // any write or the rename failed.
   bool commit();

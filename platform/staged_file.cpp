@@ -360,6 +360,12 @@ StagedFile* StagingSet::find(const std::string& final_path) const {
   return it == by_name_.end() ? nullptr : it->second;
 }
 
+int StagingSet::error_of(const std::string& final_path) const {
+  const StagedFile* f = find(final_path);
+  if (!f) return 0;
+  return f->error() != 0 ? f->error() : EIO;
+}
+
 std::string StagingSet::read_path(const std::string& final_path) const {
   const StagedFile* f = find(final_path);
   return f && !f->temp_path().empty() ? f->temp_path() : final_path;
@@ -379,8 +385,10 @@ std::vector<std::string> StagingSet::commit_all() {
   // rename, so that nothing is put in place.
   for (const auto& f : files_) {
     struct stat st {};
-    if (!f->temp_path().empty() && ::stat(f->final_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (!f->temp_path().empty() && ::stat(f->final_path().c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      f->note_error(EISDIR);
       failed.push_back(f->final_path());
+    }
   }
   if (!failed.empty()) {
     discard_all();

@@ -95,6 +95,10 @@ class StagingSet {
   std::string open_path(const std::string& final_path);
   // The staged file of final_path, null when this run has not staged it.
   StagedFile* find(const std::string& final_path) const;
+  // The error number of the first failure of final_path's file (its
+  // creation among them, and a name a folder has taken), for the message
+  // that names it; EIO when it failed without one, 0 when never staged.
+  int error_of(const std::string& final_path) const;
   // Where this run's data for final_path is read before it is put in place:
   // the temporary name while staged, else final_path itself.
   std::string read_path(const std::string& final_path) const;

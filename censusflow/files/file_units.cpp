@@ -1,6 +1,7 @@
 #include "censusflow/files/file_units.h"
 
 #include "common/line_check.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 #include <cerrno>
@@ -27,13 +28,13 @@ int FileUnits::open_read(int unit, const std::string& path, std::string& message
   std::FILE* f = std::fopen(actual.c_str(), "rb");
   if (!f) {
     const int err = errno;
-    message = std::strerror(err);
+    message = platform::error_cause(err);
     return err == ENOENT || err == ENOTDIR ? kStatusMissing : kStatusOpenFailed;
   }
   std::error_code ec;
   if (fs::is_directory(actual, ec)) {
     std::fclose(f);
-    message = "Is a directory";
+    message = platform::error_cause(EISDIR);
     return kStatusOpenFailed;
   }
   units_[unit] = Unit{f, actual, nullptr};
@@ -45,33 +46,40 @@ int FileUnits::open_write(int unit, const std::string& path, std::string& messag
   if (staged) {
     auto file = std::make_unique<platform::StagedFile>();
     if (!file->open(path)) {
-      message = std::strerror(errno);
+      message = platform::error_cause(file->error() ? file->error() : EIO);
       return kStatusOpenFailed;
     }
     std::FILE* f = file->get();
     units_[unit] = Unit{f, path, std::move(file)};
+    units_[unit].written = true;
     return 0;
   }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    message = std::strerror(errno);
+    message = platform::error_cause(errno ? errno : EIO);
     return kStatusOpenFailed;
   }
   static constexpr std::size_t kBuffer = 1 << 16;
   Unit& u = units_[unit] = Unit{f, path, nullptr};
+  u.written = true;
   u.buffer.attach(f, kBuffer);
   return 0;
 }
 
-void FileUnits::close(int unit) {
+int FileUnits::close(int unit) {
   auto it = units_.find(unit);
-  if (it == units_.end()) return;
+  if (it == units_.end()) return 0;
   Unit& u = it->second;
-  if (u.staged)
-    u.staged->commit();  // a failed write leaves the previous file
-  else if (u.file)
-    std::fclose(u.file);
+  int error = u.error;
+  if (u.staged) {
+    // A failed write leaves the previous file.
+    if (error != 0) u.staged->discard();
+    else if (!u.staged->commit()) error = u.staged->error() ? u.staged->error() : EIO;
+  } else if (u.file && std::fclose(u.file) != 0 && u.written && error == 0) {
+    error = errno ? errno : EIO;
+  }
   units_.erase(it);
+  return error;
 }
 
 bool FileUnits::is_open(int unit) const { return units_.count(unit) != 0; }
@@ -91,13 +99,15 @@ void FileUnits::write_line(int unit, std::string_view text) {
   auto it = units_.find(unit);
   if (it == units_.end()) return;
   std::FILE* f = it->second.file;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fputs("\r\n", f);
+  if ((std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fputs("\r\n", f) < 0) &&
+      it->second.error == 0)
+    it->second.error = errno ? errno : EIO;
 }
 
 void FileUnits::write_bytes(int unit, const void* data, std::size_t size) {
   auto it = units_.find(unit);
-  if (it != units_.end()) std::fwrite(data, 1, size, it->second.file);
+  if (it != units_.end() && std::fwrite(data, 1, size, it->second.file) != size && it->second.error == 0)
+    it->second.error = errno ? errno : EIO;
 }
 
 bool FileUnits::read_line(int unit, std::string& line) {

@@ -35,8 +35,11 @@ class FileUnits {
   // a temporary name beside it and takes its own name only when closed, so
   // that an interrupted run leaves the previous file, never a partial one.
   int open_write(int unit, const std::string& path, std::string& message, bool staged = false);
-  // Closing a unit that is not open does nothing.
-  void close(int unit);
+  // Closing a unit that is not open does nothing. Returns 0, or the error
+  // number of the first write, close or rename of a written unit that
+  // failed: the file was not completely written (a staged one is then not
+  // put in place, and the previous file stays).
+  int close(int unit);
   bool is_open(int unit) const;
   const std::string& path(int unit) const;
 
@@ -57,6 +60,8 @@ class FileUnits {
     std::unique_ptr<platform::StagedFile> staged;  // put in place when closed
     long lines_read = 0;
     bool unended = false;
+    bool written = false;  // opened for writing
+    int error = 0;         // errno of the first write that failed
     platform::StreamBuffer buffer{};  // a plain written file's, until it is closed
   };
   std::map<int, Unit> units_;

@@ -4,6 +4,7 @@
 
 #include "common/fortran_format.h"
 #include "common/text.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 
 namespace censusflow {
@@ -31,7 +32,14 @@ void FILEOP(CenflowRun& run, std::string_view name, int unit, int mode,
     if (run.IOSTATUS > 0) DERR(run, run.IOSTATUS, run.IOFILENAME);
     verb = mode == kOpenRead ? "Reading unit #" : "Writing unit #";
   } else if (mode == kClose) {
-    run.units.close(unit);
+    if (const int error = run.units.close(unit)) {
+      // A file not completely written (a full disk, a file-size limit) is no output.
+      const std::string text =
+          platform::with_cause("Error writing file: " + run.IOFILENAME + ". Abnormal Stop!", error);
+      run.post(text);
+      run.both(text);
+      fatal_box(run, text);
+    }
     verb = "Closing unit #";
   } else {
     return;
@@ -51,7 +59,10 @@ DerrText derr_text(std::int32_t code, std::string_view name, std::string_view li
       t.box = "File: " + n + " does not exist. Abnormal Stop!";
       t.box_first = true;
       break;
-    case 30: t.box = "Problem opening file: " + n + ". Abnormal Stop!"; break;
+    case 30:
+      // The system's cause follows: a folder that cannot be written, a full disk.
+      t.box = "Problem opening file: " + n + ". Abnormal Stop!" + (lib.empty() ? "" : ": " + lib);
+      break;
     case 100001: t.box = "Incorrect number of command-line arguments. Abnormal Stop!"; break;
     case 100002: t.box = "Error reading Tranplan matrix file. Abnormal Stop!"; break;
     case 100003: t.box = "Not a Tranplan matrix file. Abnormal Stop!"; break;

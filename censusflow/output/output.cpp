@@ -1,6 +1,7 @@
 #include "censusflow/output/output.h"
 
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <cstdio>
 #include <string>
@@ -82,6 +83,7 @@ void write_lines(platform::AtomicOutput& out, const std::vector<std::string>& li
 void open_or_stop(CenflowRun& run, platform::AtomicOutput& out, int unit) {
   if (!out.is_open()) {
     run.IOSTATUS = kStatusOpenFailed;
+    run.IOMESSAGE = platform::error_cause(out.error() ? out.error() : EIO);
     DERR(run, kStatusOpenFailed, out.target());
   }
   run.log("Writing unit #" + common::format_i(unit, 2) + ": " + out.target());
@@ -89,7 +91,7 @@ void open_or_stop(CenflowRun& run, platform::AtomicOutput& out, int unit) {
 
 void commit_or_stop(CenflowRun& run, platform::AtomicOutput& out) {
   if (out.commit()) return;
-  const std::string text = "Error writing file: " + out.target() + ". Abnormal Stop!";
+  const std::string text = platform::with_cause("Error writing file: " + out.target() + ". Abnormal Stop!", out.error());
   run.post(text);
   run.both(text);
   fatal_box(run, text);
@@ -215,8 +217,8 @@ void scenario_pass(CenflowRun& run, OutputState& st, SpecialMarketState& sm, int
   open_or_stop(run, dictionary, 27 + 2 * slot);
   platform::AtomicOutput data(f.ZONEZONEFILEDATA[k], true);
   if (!data.is_open()) {
-    const std::string text =
-        "Could not open output zone2zone file: " + std::string(common::rtrim(f.TEMPZONEZONEDATA[k]));
+    const std::string text = platform::with_cause(
+        "Could not open output zone2zone file: " + std::string(common::rtrim(f.TEMPZONEZONEDATA[k])), data.error());
     fatal_box(run, text);
   }
   run.log("Writing unit #" + common::format_i(28 + 2 * slot, 2) + ": " + data_name);
@@ -231,13 +233,16 @@ void scenario_pass(CenflowRun& run, OutputState& st, SpecialMarketState& sm, int
   sinks.record = [&](const zp::ZONE2ZONERECORD& r) {
     zp::pack_binary(r, buf);
     data.stream().write(reinterpret_cast<const char*>(buf.data()), buf.size());
-    return static_cast<bool>(data.stream());
+    if (data.stream()) return true;
+    data.note_failure();
+    return false;
   };
   sinks.progress = [&](std::string_view t) { run.post(t); };
   if (special)
     sinks.special_pair = [&](const std::string& p, const std::string& a) { special->append(p, a); };
   if (zone_pair_loop(run.s, st, sinks) < 0) {
-    const std::string text = "Error writing zone2zone file: " + data_name + ". Abnormal Stop!";
+    const std::string text =
+        platform::with_cause("Error writing zone2zone file: " + data_name + ". Abnormal Stop!", data.error());
     run.post(text);
     run.both(text);
     fatal_box(run, text);
@@ -250,8 +255,9 @@ void scenario_pass(CenflowRun& run, OutputState& st, SpecialMarketState& sm, int
   // The placeholder comes last: its presence tells readers the table is there.
   platform::AtomicOutput placeholder(f.TEMPZONEZONEDATA[k]);
   if (!placeholder.is_open())
-    fatal_box(run, "Could not open output zone2zone file: " +
-                       std::string(common::rtrim(f.TEMPZONEZONEDATA[k])));
+    fatal_box(run, platform::with_cause(
+                       "Could not open output zone2zone file: " + std::string(common::rtrim(f.TEMPZONEZONEDATA[k])),
+                       placeholder.error()));
   placeholder.stream() << zp::kPlaceholderLine1 << "\r\n" << data_name << "\r\n";
   commit_or_stop(run, placeholder);
 }

@@ -1,5 +1,6 @@
 #include "censusflow/output/special_market_output.h"
 
+#include <cerrno>
 #include <unordered_map>
 
 #include "censusflow/files/fileop.h"
@@ -51,7 +52,7 @@ void write_text_file(CenflowRun& run, const std::string& path, const std::vector
     for (const std::string& l : lines) out.stream() << l << "\r\n";
     if (out.commit()) return;
   }
-  fatal_box(run, failure + path);
+  fatal_box(run, platform::with_cause(failure + path, out.error() ? out.error() : EIO));
 }
 
 }  // namespace
@@ -64,7 +65,10 @@ SpecialMarketOutput::SpecialMarketOutput(CenflowRun& run, const std::array<int, 
   write_text_file(run, stem_ + "fieldstatus.txt", special_market_field_status_lines(SPECFIELD_),
                   "Could not create special markets field status file:");
   bin_ = std::make_unique<platform::AtomicOutput>(stem_ + ".bin", true);
-  if (!bin_->is_open()) DERR(run, kStatusOpenFailed, stem_ + ".bin");
+  if (!bin_->is_open()) {
+    run.IOMESSAGE = platform::error_cause(bin_->error() ? bin_->error() : EIO);
+    DERR(run, kStatusOpenFailed, stem_ + ".bin");
+  }
 }
 
 void SpecialMarketOutput::append(const std::string& p_zone, const std::string& a_zone) {
@@ -125,7 +129,8 @@ void SpecialMarketOutput::finish() {
     zp::pack(empty, buf);
     bin_->stream().write(reinterpret_cast<const char*>(buf.data()), buf.size());
   }
-  if (!bin_->commit()) fatal_box(run_, "Error writing file: " + stem_ + ".bin. Abnormal Stop!");
+  if (!bin_->commit())
+    fatal_box(run_, platform::with_cause("Error writing file: " + stem_ + ".bin. Abnormal Stop!", bin_->error()));
 }
 
 }  // namespace censusflow

@@ -6,6 +6,7 @@
 
 #include "common/csv/field_locate.h"
 #include "common/csv/number_convert.h"
+#include "common/text.h"
 #include "platform/ui.h"
 
 namespace csvfields {
@@ -63,7 +64,8 @@ std::string conversion_message(const ReaderVariant& variant, std::string_view la
                                std::string_view kind, std::string_view field) {
   std::string text = "*** Error Reading ";
   if (variant.label_width > 0) {
-    text += fixed_width(label, variant.label_width);
+    // A label longer than its width (a path) is given whole, not cut.
+    text += common::pad_at_least(label, variant.label_width);
   } else {
     std::string_view l = label.substr(0, std::min(label.size(), variant.label_limit));
     const std::size_t last = l.find_last_not_of(' ');

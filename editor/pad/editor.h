@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ struct PARMPADGLOBALS {
   int SAVEFLAG = 0;
   int MESSAGECODE = 0;  // the last change the change check found, 0 for none
   bool BUSY = false;    // a save or exit routine is running
+  // Number texts typed longer than their field, as typed, by the parameter
+  // they were cut into (filled by the gathering, checked by the save).
+  std::map<const std::string*, std::string> TYPEDOVERFULL;
   std::FILE* log = nullptr;
 
   PARMPADGLOBALS() = default;
@@ -113,6 +117,14 @@ void OPENIMPORT(PARMPADGLOBALS& e);
 // A number field's text as typed, without the commas of thousands
 // separators ("36,000" is 36000); a text with other commas keeps them.
 std::string number_text(std::string_view typed);
+// Whether a number typed as `typed` is held by its field of `width`
+// characters and single precision: cutting it may drop decimals only, and
+// its value must lie within the single-precision range. A text that is no
+// number is held (the save names it otherwise, or it takes its default).
+bool field_holds(std::string_view typed, std::size_t width);
+// The number text of a control into its parameter, cut to the field; an
+// overfull text is noted for the save.
+void take_number(PARMPADGLOBALS& e, std::string& value, std::string_view typed);
 // Every control of the main page (the visible file-set page included) and of
 // both settings dialogs back into the parameter set, the list selections as
 // whole entries of their lists; nothing validated.

@@ -1,6 +1,9 @@
 // The main page's text fields and check box, and the old trip-factor question.
 #include <cctype>
+#include <cmath>
+#include <limits>
 
+#include "common/fortran_format.h"
 #include "common/text.h"
 #include "editor/pad/editor.h"
 #include "resources/parm_editor.h"
@@ -80,6 +83,37 @@ std::string number_text(std::string_view typed) {
   return plain + rest;
 }
 
+bool field_holds(std::string_view typed, std::size_t width) {
+  // A value beyond single precision would be read as no number and saved as
+  // the default.
+  const auto whole = common::read_f(common::trim(typed));
+  if (whole && std::abs(*whole) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+  const std::string_view rest = typed.size() > width ? typed.substr(width) : std::string_view();
+  const std::string tail = common::rtrim(rest);
+  if (tail.empty()) return true;
+  // Cutting may drop decimals, as rounding to the saved four would: the part
+  // kept is a plain number with its decimal point, and only digits follow.
+  const std::string kept = common::trim(typed.substr(0, width));
+  bool point = false;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const char c = kept[i];
+    if (c == '.' && !point) point = true;
+    else if (!(std::isdigit(static_cast<unsigned char>(c)) || (i == 0 && (c == '+' || c == '-'))))
+      return !whole;  // a number cut inside its exponent is another number
+  }
+  if (!point) return false;
+  for (char c : tail)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+void take_number(PARMPADGLOBALS& e, std::string& value, std::string_view typed) {
+  const std::string text = number_text(typed);
+  value = common::pad(text, parmfile::kNumberWidth);
+  if (!common::rtrim(std::string_view(text).substr(std::min(text.size(), parmfile::kNumberWidth))).empty())
+    e.TYPEDOVERFULL[&value] = text;
+}
+
 void CHECKOLDFACTORS(PARMPADGLOBALS& e) {
   for (const OldFactor& f : kOldFactors)
     if (f.test && common::trim(e.parm.*f.value) != f.test) return;
@@ -109,8 +143,7 @@ void read_main_page(PARMPADGLOBALS& e) {
   p.PARMRUNTITLE = from_control(d, id::kRunTitle, parmfile::kLongTextWidth);
   p.PARMSYSTEMNAME = from_control(d, id::kSystemName, parmfile::kLongTextWidth);
   p.PARMIMPORTTRIPFILENAME = from_control(d, id::kImportFile, parmfile::kLongTextWidth);
-  for (const NumberField& f : kNumberFields)
-    p.*f.value = common::pad(number_text(d.text(f.control)), parmfile::kNumberWidth);
+  for (const NumberField& f : kNumberFields) take_number(e, p.*f.value, d.text(f.control));
   p.PARMGEOGRAPHYTYPE = from_control(d, id::kGeography, parmfile::kGeographyWidth);
   const int states[3] = {id::kState1, id::kState2, id::kState3};
   for (int k = 0; k < 3; ++k)

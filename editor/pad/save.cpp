@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "editor/pad/editor.h"
 #include "common/parmfile/key_table.h"
+#include "common/parmfile/rvalidate.h"
 #include "common/parmfile/validation.h"
 #include "platform/files.h"
 #include "platform/staged_file.h"
@@ -127,15 +128,24 @@ void write_parameter_file(PARMPADGLOBALS& e, const std::vector<std::string>& lin
 }
 
 // A number typed with a comma that is not a thousands separator would be
-// read as no number and saved as the default; it is named instead.
+// read as no number and saved as the default, and one its field cannot hold
+// (more digits than its 10 characters, beyond single precision) as the
+// default or as its first 10 characters; each is named instead.
 bool numbers_readable(PARMPADGLOBALS& e) {
   for (const parmfile::ValidationRule& rule : parmfile::validation_rules()) {
     const std::string* text = parmfile::numeric_text(e.parm, rule.key);
-    if (!text || text->find(',') == std::string::npos) continue;
-    ui::backend().message_box("Error",
-                              "ERROR -- " + std::string(rule.key) + " = \"" + common::trim(*text) +
-                                  "\" is not a number. Write it with digits and a decimal point only (36000 or "
-                                  "36000.5) and save again.",
+    if (!text) continue;
+    const auto typed = e.TYPEDOVERFULL.find(text);
+    const std::string shown = common::trim(typed != e.TYPEDOVERFULL.end() ? typed->second : *text);
+    std::string why;
+    if (text->find(',') != std::string::npos)
+      why = " is not a number. Write it with digits and a decimal point only (36000 or 36000.5) and save again.";
+    else if (!field_holds(typed != e.TYPEDOVERFULL.end() ? typed->second : *text, parmfile::kNumberWidth))
+      why = " does not fit its field of " + std::to_string(parmfile::kNumberWidth) +
+            " characters. Type a value from " + common::trim(parmfile::format_parameter_number(rule.minimum)) +
+            " to " + common::trim(parmfile::format_parameter_number(rule.maximum)) + " and save again.";
+    if (why.empty()) continue;
+    ui::backend().message_box("Error", "ERROR -- " + std::string(rule.key) + " = \"" + shown + "\"" + why,
                               ui::Icon::Error, ui::Buttons::Ok);
     return false;
   }
@@ -164,6 +174,7 @@ void save_or_gather(PARMPADGLOBALS& e) {
 }  // namespace
 
 void gather(PARMPADGLOBALS& e) {
+  e.TYPEDOVERFULL.clear();
   read_main_page(e);
   match_list_selections(e.parm);
   e.parm.PARMSUBURBCBDFLAG = 0;  // no control shows it

@@ -110,11 +110,12 @@ void show_values(ui::Dialog* d, PARAMETERSET& p, const std::vector<SettingField>
 }
 
 template <std::size_t N>
-void read_values(const ui::Dialog* d, PARAMETERSET& p, const std::vector<SettingField>& fields,
+void read_values(PARMPADGLOBALS& e, const ui::Dialog* d, const std::vector<SettingField>& fields,
                  const Switch (&switches)[N]) {
   if (!d) return;
+  PARAMETERSET& p = e.parm;
   for (const Switch& s : switches) p.*s.flag = d->checked(s.control) ? 1 : 0;
-  for (const SettingField& f : fields) f.value(p) = common::pad(number_text(d->text(f.control)), parmfile::kNumberWidth);
+  for (const SettingField& f : fields) take_number(e, f.value(p), d->text(f.control));
 }
 
 // The loaders: ask when the set has left the Version 2.50 state (by the
@@ -170,8 +171,8 @@ void fill_settings_dialogs(PARMPADGLOBALS& e) {
 }
 
 void read_settings_dialogs(PARMPADGLOBALS& e) {
-  read_values(e.dialog108, e.parm, pnr_fields(), kPnrSwitches);
-  read_values(e.dialog109, e.parm, calib_fields(), kCalibSwitches);
+  read_values(e, e.dialog108, pnr_fields(), kPnrSwitches);
+  read_values(e, e.dialog109, calib_fields(), kCalibSwitches);
 }
 
 void RUNMORESETTINGS(PARMPADGLOBALS& e) {

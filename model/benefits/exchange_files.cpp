@@ -1,6 +1,7 @@
 #include "model/benefits/exchange_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <tuple>
 
 #include "common/fortran_format.h"
@@ -8,6 +9,7 @@
 #include "model/inputs/startup_inputs.h"
 #include "model/model_common.h"
 #include "model/model_error.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace tarvo::model::benefits {
@@ -71,10 +73,13 @@ std::string_view alternative(int scenario) {
   return scenario == 1 ? "Existing" : scenario == 2 ? "No Build" : "Build";
 }
 
-[[noreturn]] void cannot_write(MODELCOMMON& mc, int scenario) {
+// `error`: the system's cause.
+[[noreturn]] void cannot_write(MODELCOMMON& mc, int scenario, int error) {
   if (mc.benefits.file) mc.benefits.file->discard();
   mc.benefits.file = nullptr;
-  model_error(mc, "Unable to open output quorix file: " + std::string(CITYFILECODE(static_cast<Scenario>(scenario))));
+  model_error(mc, platform::with_cause("Unable to open output quorix file: " +
+                                           std::string(CITYFILECODE(static_cast<Scenario>(scenario))),
+                                       error != 0 ? error : EIO));
 }
 
 }  // namespace
@@ -92,13 +97,14 @@ void begin_user_benefit_pass(MODELCOMMON& mc, int scenario, int purpose) {
     const std::string name = equivalence_file_name(stem);
     std::string text;
     for (const std::string& line : equivalence_lines(mc.inputs.zones.city[0], ub.TAZINDEX2)) text += line + "\n";
-    if (!platform::write_staged_text(mc.files.staged, platform::native_path(name), text)) cannot_write(mc, scenario);
+    if (!platform::write_staged_text(mc.files.staged, platform::native_path(name), text))
+      cannot_write(mc, scenario, mc.files.staged.error_of(platform::native_path(name)));
   }
 
   ub.form = *form;
   ub.file_name = trip_file_name(stem, purpose, scenario, *form);
   ub.file = mc.files.staged.open(platform::native_path(ub.file_name));
-  if (!ub.file) cannot_write(mc, scenario);
+  if (!ub.file) cannot_write(mc, scenario, mc.files.staged.error_of(platform::native_path(ub.file_name)));
   UBHEADER& h = ub.header;
   h.NFILEZONE = static_cast<std::int32_t>(mc.inputs.zones.city[static_cast<std::size_t>(scenario - 1)].NTAZ());
   h.NFILESEG = 3;
@@ -108,7 +114,7 @@ void begin_user_benefit_pass(MODELCOMMON& mc, int scenario, int purpose) {
   h.CFILETOD = "Allday";
   h.CFILEALT = common::pad(alternative(scenario), 60);
   // The text head's count is written now and made the real one at the end.
-  if (!write_head(ub.file->get(), ub.form, h, 0)) cannot_write(mc, scenario);
+  if (!write_head(ub.file->get(), ub.form, h, 0)) cannot_write(mc, scenario, errno);
   ub.writing = true;
 }
 
@@ -126,13 +132,18 @@ void end_user_benefit_pass(MODELCOMMON& mc, int scenario) {
   bool ok = true;
   for (const Collected& c : ub.records) ok = ok && write_record(f, ub.form, c.record);
   if (ub.form == UBForm::Text) ok = ok && patch_text_info(f, ub.header, static_cast<std::int64_t>(ub.records.size()));
+  if (!ok) ub.file->note_error(errno != 0 ? errno : EIO);
   // Complete: the benefit analysis reads it under its temporary name.
   ok = ub.file->close() && ok;
+  const int error = ub.file->error();
   ub.file = nullptr;
   ub.writing = false;
   ub.records.clear();
   ub.records.shrink_to_fit();
-  if (!ok) model_error(mc, "Unable to write output quorix file: " + std::string(CITYFILECODE(static_cast<Scenario>(scenario))));
+  if (!ok)
+    model_error(mc, platform::with_cause("Unable to write output quorix file: " +
+                                             std::string(CITYFILECODE(static_cast<Scenario>(scenario))),
+                                         error));
 }
 
 }  // namespace tarvo::model::benefits

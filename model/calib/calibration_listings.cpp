@@ -7,6 +7,7 @@
 #include "model/calib/district_calibration.h"
 #include "model/model_common.h"
 #include "model/model_error.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace tarvo::model {
@@ -96,7 +97,9 @@ void write_density_detail(MODELCOMMON& mc) {
   // Staged with the run's other outputs: written under its temporary name.
   TextFile csv;
   const std::string temp = mc.files.staged.open_path(name);
-  if (temp.empty() || !csv.open(temp)) model_error(mc, "Unable to open density detail output file: " + name);
+  if (temp.empty() || !csv.open(temp))
+    model_error(mc, platform::with_cause("Unable to open density detail output file: " + name,
+                                         temp.empty() ? mc.files.staged.error_of(name) : csv.error()));
   csv.line("Sequence,Zone,TrnTrips,TotTrips,TrnShare,AttrRDensity,Area,CTPPempl,CTPPEmpDen,MPOemployCTPPyr,MPOemployCurYr");
   if (!mc.inputs.zones.city.empty()) {
     const ScenarioZones& z = mc.inputs.zones.city[0];
@@ -110,7 +113,8 @@ void write_density_detail(MODELCOMMON& mc) {
       csv.line(line);
     }
   }
-  if (!csv.close() || csv.failed()) model_error(mc, "Unable to write density detail output file: " + name);
+  if (!csv.close() || csv.failed())
+    model_error(mc, platform::with_cause("Unable to write density detail output file: " + name, csv.error()));
 }
 
 void begin_district_calibration(MODELCOMMON& mc) {

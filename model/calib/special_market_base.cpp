@@ -179,7 +179,8 @@ void commit_special_market_base_files(MODELCOMMON& mc) {
   for (const char* suffix : {".bin", ".dcb", "FieldStatus.txt"}) {
     const std::string name = stem_name(mc.control.SPECIALMKTSBASEFILE2, suffix);
     if (mc.files.staged.find(name) && !mc.files.staged.commit(name))
-      model_error(mc, "Unable to write output base special market file: " + name);
+      model_error(mc, platform::with_cause("Unable to write output base special market file: " + name,
+                                           mc.files.staged.error_of(name)));
   }
 }
 
@@ -187,7 +188,8 @@ void open_special_market_base_file(MODELCOMMON& mc, SpecialMarketBaseFile& base)
   base.close();
   base.name = stem_name(mc.control.SPECIALMKTSBASEFILE2, ".bin");
   base.f = std::fopen(mc.files.staged.read_path(base.name).c_str(), "r+b");
-  if (!base.f) model_error(mc, "Unable to open output base special market bin file: " + base.name);
+  if (!base.f)
+    model_error(mc, platform::with_cause("Unable to open output base special market bin file: " + base.name, errno));
 }
 
 void update_special_market_base_record(const SpecialMarketInputs& special, const RunMessages& say,
@@ -216,7 +218,8 @@ void update_special_market_base_record(const SpecialMarketInputs& special, const
   zp::pack(r, buf);
   if (std::fseek(base.f, offset, SEEK_SET) != 0 || std::fwrite(buf.data(), 1, buf.size(), base.f) != buf.size() ||
       std::fflush(base.f) != 0)
-    say.error("Unable to write record " + N + " to output base special market file: " + base.name);
+    say.error(platform::with_cause("Unable to write record " + N + " to output base special market file: " + base.name,
+                                   errno != 0 ? errno : EIO));
 }
 
 void complete_special_market_base(SpecialMarketBaseFile& base, const CalibrationState& calib, const LoadTables& loads,
@@ -252,7 +255,9 @@ std::string own_program_folder() {
 void rerun_special_market_growth(MODELCOMMON& mc, SpecialMarketBaseFile& base) {
   const ControlSettings& c = mc.control;
   if (!base_files_named(mc)) return;
-  if (!base.close()) model_error(mc, "Unable to write output base special market file: " + base.name);
+  if (!base.close())
+    model_error(mc, platform::with_cause("Unable to write output base special market file: " + base.name,
+                                         errno != 0 ? errno : EIO));
   if (!rerun_due(mc)) return;
   check_growth_rerun_files(mc);
   // The growth program reads the completed base file by its own name.

@@ -114,14 +114,14 @@ struct Ctx {
   // Field n of a comma-separated value.
   double field_real(int n) const {
     std::int16_t ok = 1;
-    if (mc.shell) return common::READFIELDR(*mc.shell, n, line.VALUE, common::pad(mc.PARMFILENAME, 20), ok);
+    if (mc.shell) return common::READFIELDR(*mc.shell, n, line.VALUE, common::pad_at_least(mc.PARMFILENAME, 20), ok);
     auto v = common::field_real(n, line.VALUE);
     if (!v) bad_value();
     return *v;
   }
   int field_int(int n) const {
     std::int16_t ok = 1;
-    if (mc.shell) return common::READFIELDI(*mc.shell, n, line.VALUE, common::pad(mc.PARMFILENAME, 20), ok);
+    if (mc.shell) return common::READFIELDI(*mc.shell, n, line.VALUE, common::pad_at_least(mc.PARMFILENAME, 20), ok);
     auto v = common::field_integer(n, line.VALUE);
     if (!v) bad_value();
     return *v;

@@ -1,6 +1,7 @@
 #include "model/inputs/factor_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -51,7 +52,9 @@ void unpack(std::span<const unsigned char, kFactorRecordLength> in, FACTORSRECOR
 bool FactorFile::open_write(platform::StagingSet& staging, const std::string& path, bool background) {
   f_.reset();
   path_ = platform::native_path(path);
+  error_ = 0;
   staged_ = staging.open(path_, background);
+  if (!staged_) error_ = staging.error_of(path_);
   return staged_ != nullptr;
 }
 
@@ -73,7 +76,9 @@ bool FactorFile::open_staged_read(const platform::StagingSet& staging, const std
 
 bool FactorFile::write(std::span<const unsigned char, kFactorRecordLength> record) {
   std::FILE* f = staged_ && staged_->is_open() ? staged_->get() : f_.get();
-  return f && std::fwrite(record.data(), 1, record.size(), f) == record.size();
+  if (f && std::fwrite(record.data(), 1, record.size(), f) == record.size()) return true;
+  if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+  return false;
 }
 
 bool FactorFile::read(std::span<unsigned char, kFactorRecordLength> record) {
@@ -95,7 +100,9 @@ bool FactorFile::close() {
   if (staged_) {
     platform::StagedFile* s = staged_;
     staged_ = nullptr;
-    return s->close();
+    if (s->close()) return true;
+    if (error_ == 0) error_ = s->error() != 0 ? s->error() : EIO;
+    return false;
   }
   if (!f_) return true;
   const bool ok = std::fclose(f_.release()) == 0;
@@ -120,10 +127,12 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
   const std::string trips = data_file_name(s.OUTPUTDATA, s.purpose_code, tag);
   f.trips = staging.open(platform::native_path(trips), s.background);
   f.trips_name = trips;
-  if (!f.trips) throw InputError("Unable to open output data file: " + trips);
+  if (!f.trips)
+    throw InputError(platform::with_cause("Unable to open output data file: " + trips,
+                                          staging.error_of(platform::native_path(trips))));
   settle();
   if (!f.factors.open_write(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, tag), s.background))
-    throw InputError("Unable to open output factor file: " + std::string(tag));
+    throw InputError(platform::with_cause("Unable to open output factor file: " + std::string(tag), f.factors.error()));
   // The earlier scenarios' factor files of this run: an earlier run's are never read.
   if (s.scenario >= 2 &&
       !f.existing.open_staged_read(staging, factor_file_name(s.OUTPUTDATA, s.purpose_code, "EXST")))
@@ -134,22 +143,29 @@ void open_pass_files(const PassFileSettings& s, PassOutputFiles& f) {
     const std::string project = data_file_name(s.OUTPUTDATA, s.purpose_code, "PROJ");
     f.project = staging.open(platform::native_path(project), s.background);
     f.project_name = project;
-    if (!f.project) throw InputError("Unable to open output data file: " + project);
+    if (!f.project)
+      throw InputError(platform::with_cause("Unable to open output data file: " + project,
+                                            staging.error_of(platform::native_path(project))));
   }
 }
 
 void close_pass_files(PassOutputFiles& f, bool output_pass) {
   const std::string trips = f.trips_name;
-  if (!close_trip_file(f.trips)) throw InputError("Unable to write output data file: " + trips);
+  platform::StagedFile* const trip_file = f.trips;
+  if (!close_trip_file(f.trips))
+    throw InputError(platform::with_cause("Unable to write output data file: " + trips, trip_file->error()));
   if (!output_pass) return;
   // The project file is closed with the purpose's other outputs: the summary
   // files at the end of the run read it.
   const std::string project = f.project_name;
-  if (!close_trip_file(f.project)) throw InputError("Unable to write output data file: " + project);
+  platform::StagedFile* const project_file = f.project;
+  if (!close_trip_file(f.project))
+    throw InputError(platform::with_cause("Unable to write output data file: " + project, project_file->error()));
   // A factor file that could not be written completely would hand the later
   // scenarios short factors.
   const std::string written = f.factors.path();
-  if (!f.factors.close()) throw InputError("Unable to write output factor file: " + written);
+  if (!f.factors.close())
+    throw InputError(platform::with_cause("Unable to write output factor file: " + written, f.factors.error()));
   f.existing.close();
   f.nobuild.close();
   settle();

@@ -64,6 +64,9 @@ class FactorFile {
   bool read_at(std::int64_t n, std::span<unsigned char, kFactorRecordLength> record);
   bool close();
   const std::string& path() const { return path_; }
+  // The error number of the first failed open, write or close of a written
+  // file, for the message that names it; 0 when none.
+  int error() const { return error_; }
 
  private:
   struct Closer {
@@ -75,6 +78,7 @@ class FactorFile {
   std::unique_ptr<std::FILE, Closer> f_;
   platform::StagedFile* staged_ = nullptr;  // owned by the run's staging set
   std::string path_;
+  int error_ = 0;
 };
 
 // The files of one scenario-and-purpose pass. The written ones belong to the

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "model/output/trip_records.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/staged_file.h"
 
@@ -63,7 +64,8 @@ namespace {
 void write_dictionary(platform::StagingSet& staged, const RunMessages& say, const std::string& name,
                       const common::TableDictionary& d) {
   if (!write_staged_text(staged, platform::native_path(name), common::format_table_dictionary(d)))
-    say.error("Unable to open output data dictionary file: " + name);
+    say.error(platform::with_cause("Unable to open output data dictionary file: " + name,
+                                   staged.error_of(platform::native_path(name))));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model/output/pair_output.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/fields.h"
 #include "common/fortran_format.h"
@@ -42,8 +43,9 @@ bool writes_mode_shares(const PairOutputs& out, int k) {
   return out.outputs.modeshare != nullptr && k == 1 && out.calib.ITER == 1 && special_pair(out.market);
 }
 
-[[noreturn]] void write_failed(const RunMessages& say, const std::string& name) {
-  say.error("Unable to write output data file: " + name);
+// `error`: the system's cause (errno of the write, or the file's own).
+[[noreturn]] void write_failed(const RunMessages& say, const std::string& name, int error) {
+  say.error(platform::with_cause("Unable to write output data file: " + name, error != 0 ? error : EIO));
 }
 
 void write_factor_record(const PairOutputs& out, int k) {
@@ -67,7 +69,7 @@ void write_factor_record(const PairOutputs& out, int k) {
           }
   FactorRecordBytes bytes;
   pack(f, bytes);
-  if (!o.files.factors.write(bytes)) write_failed(out.say, o.files.factors.path());
+  if (!o.files.factors.write(bytes)) write_failed(out.say, o.files.factors.path(), o.files.factors.error());
 }
 
 void write_mode_share(const PairOutputs& out, bool modelled) {
@@ -302,8 +304,9 @@ void end_pair_outputs(const StepOutputs& so, int k, int PURP) {
     while (ok && read_record(f, r, &partial)) ok = write_record(out->get(), r);
     ok = ok && !partial && out->close();
   }
+  const int cause = ok ? 0 : errno;
   ok = written->close() && ok;
-  if (!ok) write_failed(so.say, o.modeshare_name);
+  if (!ok) write_failed(so.say, o.modeshare_name, written->error() ? written->error() : cause);
 }
 
 void read_aligned_factors(const ControlSettings& c, const CalibrationState& calib, FactorFile& existing,
@@ -372,10 +375,10 @@ void finish_pair(const PairOutputs& out, int k, int PURP) {
     r.head = trip_record_head(scenario_code(out.control, k), key_view(m.record.P_ZONE), key_view(m.record.A_ZONE),
                               m.PDIST, m.ADIST, m.AUTODIST);
     fill_trip_record(L, L.DATAOUT, r);
-    if (!write_trip(o.files.trips->get(), r)) write_failed(out.say, o.files.trips_name);
+    if (!write_trip(o.files.trips->get(), r)) write_failed(out.say, o.files.trips_name, errno);
     if (k == 3 && o.files.project) {
       fill_trip_record(L, o.DATAOUTP, r);
-      if (!write_trip(o.files.project->get(), r)) write_failed(out.say, o.files.project_name);
+      if (!write_trip(o.files.project->get(), r)) write_failed(out.say, o.files.project_name, errno);
     }
     write_factor_record(out, k);
   }

@@ -42,7 +42,7 @@ platform::StagedFile* stage_table(MODELCOMMON& mc, const std::string& name) {
 }
 platform::StagedFile& stage_table(MODELCOMMON& mc, const std::string& name, const std::string& open_failure) {
   platform::StagedFile* out = stage_table(mc, name);
-  if (!out) model_error(mc, open_failure);
+  if (!out) model_error(mc, platform::with_cause(open_failure, mc.files.staged.error_of(platform::native_path(name))));
   return *out;
 }
 
@@ -64,7 +64,7 @@ bool same_pair(const TRIPRECORD& a, const TRIPRECORD& b) {
 
 // The table is complete; it is put in place with the run's other outputs.
 void close_table(MODELCOMMON& mc, platform::StagedFile& out, const std::string& name) {
-  if (!out.close()) model_error(mc, "Unable to write output data file: " + name);
+  if (!out.close()) model_error(mc, platform::with_cause("Unable to write output data file: " + name, out.error()));
 }
 
 }  // namespace
@@ -131,7 +131,10 @@ void write_total_purpose_files(MODELCOMMON& mc) {
     const std::string name = scratch_name(mc, Purpose::All, code);
     TripFile out;
     const std::string temp = mc.files.staged.open_path(platform::native_path(name));
-    if (temp.empty() || !out.create(temp)) model_error(mc, "Unable to open output data file: " + name);
+    if (temp.empty() || !out.create(temp))
+      model_error(mc, platform::with_cause("Unable to open output data file: " + name,
+                                           temp.empty() ? mc.files.staged.error_of(platform::native_path(name))
+                                                        : out.error()));
     mc.outputs.scratch_written.insert(name);
     std::array<bool, 3> good{};
     for (std::size_t p = 0; p < 3; ++p) good[p] = in[p].is_open();
@@ -170,7 +173,7 @@ void write_total_purpose_files(MODELCOMMON& mc) {
       if (!have) break;
       if (!out.write(merged)) break;
     }
-    if (!out.close()) model_error(mc, "Unable to write output data file: " + name);
+    if (!out.close()) model_error(mc, platform::with_cause("Unable to write output data file: " + name, out.error()));
   }
 }
 
@@ -237,7 +240,10 @@ void write_gain_loss_tables(MODELCOMMON& mc) {
       MAKEDATAOUTDCT(mc.files.staged, mc.control.OUTPUTDATA, mc.say(), p, code);
       const std::string name = table_name(mc, p, code);
       platform::StagedFile* staged = stage_table(mc, name);
-      if (!staged) end_program_with_boxes(mc, {"Unable to open unit 8 " + name}, true);
+      if (!staged)
+        end_program_with_boxes(
+            mc, {platform::with_cause("Unable to open unit 8 " + name, mc.files.staged.error_of(platform::native_path(name)))},
+            true);
       platform::StagedFile& out = *staged;
       const std::array<std::string, 2> files = gain ? std::array<std::string, 2>{"NOBL", "BLD-"}
                                                     : std::array<std::string, 2>{"BLD-", "NOBL"};

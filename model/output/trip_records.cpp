@@ -1,6 +1,7 @@
 #include "model/output/trip_records.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/binary_record.h"
 #include "common/fortran_format.h"
@@ -64,12 +65,19 @@ void unpack(std::span<const unsigned char, kTripRecordLength> in, TRIPRECORD& r)
   for (float& v : r.persons) v = common::get_f32(b, (at += 4) - 4);
 }
 
+void TripFile::fail(int error) {
+  failed_ = true;
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
 bool TripFile::create(const std::string& path) {
   close();
   path_ = path;
   failed_ = false;
+  error_ = 0;
   records_ = 0;
   f_ = std::fopen(platform::native_path(path).c_str(), "wb");
+  if (!f_) fail(errno);
   buffer_.attach(f_, kStreamBuffer);
   return f_ != nullptr;
 }
@@ -78,6 +86,7 @@ bool TripFile::open_read(const std::string& path) {
   close();
   path_ = path;
   failed_ = false;
+  error_ = 0;
   records_ = 0;
   const std::string native = platform::native_path(path);
   f_ = platform::file_exists(native) ? std::fopen(native.c_str(), "rb") : nullptr;
@@ -89,7 +98,7 @@ bool TripFile::write(const TRIPRECORD& r) {
   if (!f_) return false;
   std::array<unsigned char, kTripRecordLength> buf;
   pack(r, buf);
-  if (std::fwrite(buf.data(), 1, buf.size(), f_) != buf.size()) failed_ = true;
+  if (std::fwrite(buf.data(), 1, buf.size(), f_) != buf.size()) fail(errno);
   else ++records_;
   return !failed_;
 }
@@ -107,7 +116,7 @@ TripFile::Status TripFile::read(TRIPRECORD& r) {
 
 bool TripFile::close() {
   if (!f_) return !failed_;
-  if (std::fclose(f_) != 0) failed_ = true;
+  if (std::fclose(f_) != 0) fail(errno);
   f_ = nullptr;
   buffer_.release();
   return !failed_;

@@ -72,12 +72,17 @@ class TripFile {
   std::int64_t records() const { return records_; }
   // Closes; false when any write or the close failed.
   bool close();
+  // The error number of the first failed create, write or close, for the
+  // message that names the file; 0 when none.
+  int error() const { return error_; }
 
  private:
   std::FILE* f_ = nullptr;
   platform::StreamBuffer buffer_;
   std::string path_;
   bool failed_ = false;
+  int error_ = 0;
+  void fail(int error);
   std::int64_t records_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "model/report/popemp_output.h"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -109,7 +110,8 @@ void write_popemp_output(MODELCOMMON& mc) {
 
   // The utilities file is complete before the zone table is written.
   if (mc.files.UTILITIES.is_open() && !mc.files.UTILITIES.close())
-    model_error(mc, "Unable to write output utilities file: " + mc.files.UTILITIES.path());
+    model_error(mc, platform::with_cause("Unable to write output utilities file: " + mc.files.UTILITIES.path(),
+                                         mc.files.UTILITIES.error()));
 
   // Without an output name the run writes no zone table, only the summary.
   const bool files = !stem.empty();
@@ -117,15 +119,21 @@ void write_popemp_output(MODELCOMMON& mc) {
   // Both files are staged with the run's other outputs.
   if (files) {
     platform::StagedFile* out = mc.files.staged.open(platform::native_path(dct));
-    if (!out) model_error(mc, "Error opening output pop emp dct file " + dct);
+    if (!out)
+      model_error(mc, platform::with_cause("Error opening output pop emp dct file " + dct,
+                                           mc.files.staged.error_of(platform::native_path(dct))));
     const std::string text = popemp_dictionary_text(popemp_dictionary(yearname));
     const bool written = std::fwrite(text.data(), 1, text.size(), out->get()) == text.size();
-    if (!out->close() || !written) model_error(mc, "Unable to write output pop emp dct file " + dct);
+    if (!written) out->note_error(errno);
+    if (!out->close() || !written)
+      model_error(mc, platform::with_cause("Unable to write output pop emp dct file " + dct, out->error()));
   }
   platform::StagedFile* out = nullptr;
   if (files) {
     out = mc.files.staged.open(platform::native_path(asc));
-    if (!out) model_error(mc, "Error opening output pop emp asc file " + asc);
+    if (!out)
+      model_error(mc, platform::with_cause("Error opening output pop emp asc file " + asc,
+                                           mc.files.staged.error_of(platform::native_path(asc))));
   }
 
   PopEmpSums sums;
@@ -189,7 +197,8 @@ void write_popemp_output(MODELCOMMON& mc) {
     }
     if (out) out->write_line(popemp_record(rec));
   }
-  if (out && !out->close()) model_error(mc, "Unable to write output pop emp asc file " + asc);
+  if (out && !out->close())
+    model_error(mc, platform::with_cause("Unable to write output pop emp asc file " + asc, out->error()));
 
   PopEmpReport rep;
   rep.ncity = c.NCITY;

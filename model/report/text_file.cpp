@@ -1,17 +1,30 @@
 #include "model/report/text_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 namespace tarvo::model {
 
+void TextFile::fail(int error) {
+  failed_ = true;
+  if (error_ == 0) error_ = error != 0 ? error : EIO;
+}
+
 bool TextFile::open(const std::string& path, platform::StagingSet* staging) {
   close();
   failed_ = false;
+  error_ = 0;
   path_ = path;
   set_ = staging;
+  errno = 0;
   stage_ = staging ? staging->open(path) : nullptr;
   file_ = stage_ ? stage_->get() : staging ? nullptr : std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    // The set keeps the file it could not create, with its cause.
+    const platform::StagedFile* tried = staging ? staging->find(path) : nullptr;
+    fail(tried && tried->error() ? tried->error() : errno);
+  }
   return file_ != nullptr;
 }
 
@@ -20,7 +33,7 @@ void TextFile::write(std::string_view text) {
     failed_ = true;
     return;
   }
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail(errno);
 }
 
 void TextFile::line(std::string_view text) {
@@ -29,7 +42,7 @@ void TextFile::line(std::string_view text) {
 }
 
 void TextFile::flush() {
-  if (file_ && std::fflush(file_) != 0) failed_ = true;
+  if (file_ && std::fflush(file_) != 0) fail(errno);
 }
 
 long TextFile::position() { return file_ ? std::ftell(file_) : -1; }
@@ -37,11 +50,11 @@ long TextFile::position() { return file_ ? std::ftell(file_) : -1; }
 void TextFile::overwrite(long at, std::string_view text) {
   if (!file_ || at < 0) return;
   if (std::fseek(file_, at, SEEK_SET) != 0) {
-    failed_ = true;
+    fail(errno);
     return;
   }
   write(text);
-  if (std::fseek(file_, 0, SEEK_END) != 0) failed_ = true;
+  if (std::fseek(file_, 0, SEEK_END) != 0) fail(errno);
 }
 
 void TextFile::replace_when_finished(long at, long length, std::vector<std::string> lines) {
@@ -78,21 +91,28 @@ bool copy_range(const std::string& from, long begin, long end, std::FILE* to) {
 bool TextFile::close() {
   if (!file_) return !failed_;
   if (stage_ && file_ == stage_->get()) {
-    if (!stage_->close()) failed_ = true;
+    if (!stage_->close()) fail(stage_->error());
   } else if (std::fclose(file_) != 0) {
-    failed_ = true;
+    fail(errno);
   }
   file_ = nullptr;
   return !failed_;
 }
 
 bool TextFile::finish(const std::vector<std::string>& head) {
-  if (!close() || !stage_ || stage_->temp_path().empty()) return false;
+  if (!close()) return false;
+  if (!stage_ || stage_->temp_path().empty()) {
+    fail(EIO);
+    return false;
+  }
   const bool replace = replace_.at >= 0;
   if (head.empty() && !replace) return true;
   // Written again whole, the head first, and handed to the set in place of the body.
   auto whole = std::make_unique<platform::StagedFile>();
-  if (!whole->open(path_)) return false;
+  if (!whole->open(path_)) {
+    fail(whole->error());
+    return false;
+  }
   const std::string_view end = crlf ? "\r\n" : "\n";
   bool ok = true;
   const auto lines = [&](const std::vector<std::string>& text) {
@@ -108,7 +128,14 @@ bool TextFile::finish(const std::vector<std::string>& head) {
   } else {
     ok = ok && platform::copy_into(stage_->temp_path(), *whole);
   }
-  if (!ok || !whole->close()) return false;
+  if (!ok) {
+    fail(errno);
+    return false;
+  }
+  if (!whole->close()) {
+    fail(whole->error());
+    return false;
+  }
   set_->adopt(std::move(whole));
   stage_ = nullptr;
   return true;

@@ -50,12 +50,18 @@ class TextFile {
   // last of the set's files. False on any failure.
   bool finish(const std::vector<std::string>& head = {});
   bool failed() const { return failed_; }
+  // The error number of the first failure (open, write, close, the whole
+  // file written again), for the message that names the file; 0 when none.
+  int error() const { return error_; }
   bool crlf = false;
 
  private:
   std::FILE* file_ = nullptr;
   std::string path_;
   bool failed_ = false;
+  int error_ = 0;
+  // A failure: failed, and its cause kept (the first one; EIO when errno holds none).
+  void fail(int error);
   platform::StagingSet* set_ = nullptr;
   platform::StagedFile* stage_ = nullptr;  // owned by set_
   struct Replacement {

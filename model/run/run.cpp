@@ -14,6 +14,7 @@
 #include "model/model_error.h"
 #include "model/run/passes.h"
 #include "model/run/startup.h"
+#include "platform/files.h"
 #include "platform/staged_file.h"
 
 namespace tarvo::model {
@@ -38,11 +39,17 @@ void close_outputs(MODELCOMMON& mc) {
   std::vector<std::string> head = {"INPUT CHECK: what this run left out of its forecast, by kind"};
   head.insert(head.end(), drops.begin(), drops.end());
   head.push_back(std::string(96, '-'));
-  if (!f.UTILITIES.finish()) model_error(mc, "Unable to write output utilities file: " + f.UTILITIES.path());
-  if (!f.DETAIL.finish()) model_error(mc, "Unable to write output utility details file: " + f.DETAIL.path());
-  if (!f.RESULTSREPORT.finish(head)) model_error(mc, "Unable to write output report file: " + f.RESULTSREPORT.path());
+  // Each failure names the file and the system's cause (a full disk, a
+  // folder that cannot be written).
+  if (!f.UTILITIES.finish())
+    model_error(mc, platform::with_cause("Unable to write output utilities file: " + f.UTILITIES.path(), f.UTILITIES.error()));
+  if (!f.DETAIL.finish())
+    model_error(mc, platform::with_cause("Unable to write output utility details file: " + f.DETAIL.path(), f.DETAIL.error()));
+  if (!f.RESULTSREPORT.finish(head))
+    model_error(mc, platform::with_cause("Unable to write output report file: " + f.RESULTSREPORT.path(),
+                                         f.RESULTSREPORT.error()));
   if (const std::vector<std::string> failed = commit_outputs(f.staged, f.RESULTSREPORT.path()); !failed.empty())
-    model_error(mc, "Unable to write output file: " + failed.front());
+    model_error(mc, platform::with_cause("Unable to write output file: " + failed.front(), f.staged.error_of(failed.front())));
 }
 
 }  // namespace

@@ -223,13 +223,13 @@ void open_run_files(MODELCOMMON& mc) {
   remove_killed_run_leftovers({c.OUTPUTDATA, c.OUTPUTPOPEMP, c.SPECIALMKTSSTEM, c.SPECIALMKTSBASEFILE2});
   const std::string report = common::trim(c.OUTPUTREPORT);
   if (report.empty() || !f.RESULTSREPORT.open(platform::native_path(report), &f.staged))
-    model_error(mc, "Unable to open output report file: " + report);
+    model_error(mc, platform::with_cause("Unable to open output report file: " + report, f.RESULTSREPORT.error()));
   const std::string utilities = common::trim(c.OUTPUTUTILITIES);
   if (utilities.empty() || !f.UTILITIES.open(platform::native_path(utilities), &f.staged))
-    model_error(mc, "Unable to open output utilities file: " + utilities);
+    model_error(mc, platform::with_cause("Unable to open output utilities file: " + utilities, f.UTILITIES.error()));
   const std::string detail = common::trim(c.OUTPUTDATA) + "UtilDetail.csv";
   if (!f.DETAIL.open(platform::native_path(detail), &f.staged))
-    model_error(mc, "Unable to open output utility details file: " + detail);
+    model_error(mc, platform::with_cause("Unable to open output utility details file: " + detail, f.DETAIL.error()));
   f.DETAIL.line(kDetailHeader);
 
   // The binary outputs of an earlier run stay in place until this run

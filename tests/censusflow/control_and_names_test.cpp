@@ -108,7 +108,9 @@ TEST(FileErrors, MessagesByCode) {
   };
   const std::vector<Case> cases = {
       {29, "File: /x/a.txt does not exist. Abnormal Stop!", "File: /x/a.txt does not exist. Abnormal Stop!"},
-      {30, "Problem opening file: /x/a.txt. Abnormal Stop!", "Problem opening file: /x/a.txt. Abnormal Stop!"},
+      // The system's cause follows the text of a failed open.
+      {30, "Problem opening file: /x/a.txt. Abnormal Stop!: Permission denied",
+       "Problem opening file: /x/a.txt. Abnormal Stop!: Permission denied"},
       {43, "Error   43: Permission denied: /x/a.txt Abnormal Stop!", "Error   43: Permission denied.Abnormal Stop!"},
       {100001, "Incorrect number of command-line arguments. Abnormal Stop!",
        "Incorrect number of command-line arguments. Abnormal Stop!"},

@@ -63,14 +63,29 @@ void write_project(const fs::path& dir) {
   write_lines(dir / "Scratch/Cenflow.ctl", {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"})}, "");
 }
 
+std::string command(const fs::path& dir) {
+  return "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() + "/' TARVOStationFile='" +
+         (dir / "Inputs/Stations.shp").string() + "' TARVODistrictZone='" +
+         (dir / "Districts/TR_DistrictZone.shp").string() + "' '" TARVO_PROGRAM_DIR "/CENFLOW' '" + dir.string() + "/'";
+}
+
 dt::Outcome run(const fs::path& dir) {
   // The shell's log and the run's own log both reach the planner.
-  return dt::run_in(dir,
-                    "TARVO_UI=console TARVOLogfileDirectory='" + (dir / "Logfiles").string() +
-                        "/' TARVOStationFile='" + (dir / "Inputs/Stations.shp").string() + "' TARVODistrictZone='" +
-                        (dir / "Districts/TR_DistrictZone.shp").string() + "' '" TARVO_PROGRAM_DIR "/CENFLOW' '" +
-                        dir.string() + "/'",
-                    {"Reports/Cenflow.log", "Logfiles/cenflow.log"});
+  return dt::run_in(dir, command(dir), {"Reports/Cenflow.log", "Logfiles/cenflow.log"});
+}
+
+// The run with every file it writes held to `blocks` of 512 bytes, as a full
+// disk holds them (it needs no privileges); its boxes and messages go
+// through a pipe, which the limit does not hold, into the outcome's log.
+dt::Outcome run_on_a_full_disk(const fs::path& dir, std::uintmax_t blocks) {
+  const std::string line = "cd '" + dir.string() + "' && (trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; " +
+                           command(dir) + " </dev/null; echo $? >status.txt) 2>&1 | cat >said.txt";
+  dt::Outcome o;
+  if (std::system(line.c_str()) != 0) return o;
+  o.exit_code = std::stoi("0" + common::trim(dt::read_all(dir / "status.txt")));
+  o.log = dt::read_all(dir / "said.txt");
+  o.anything = o.log;
+  return o;
 }
 
 }  // namespace
@@ -236,4 +251,67 @@ TEST(CenflowDamage, LinesShorterThanTheirFieldsAreRefused) {
     EXPECT_TRUE(dt::contains(o.log, c.said)) << c.file << "\n" << dt::last_lines(o.log, 4);
     if (!::testing::Test::HasFailure()) fs::remove_all(dir);
   }
+}
+
+// A disk that fills up while CENFLOW writes, wherever the writes stop (the
+// clipped census copies, the report, the zone-to-zone table and its
+// dictionary): the run ends naming the file and the cause, never with its
+// end line, and the tables of the last good run stay as they were. A
+// file-size limit stands in for the full disk (it needs no privileges):
+// writes past it fail as they would on a full disk.
+TEST(CenflowDamage, AFullDiskEndsNamingTheFileAndTheCause) {
+  const fs::path dir = fs::temp_directory_path() / ("cenflow_full_disk_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  write_project(dir);
+  // Twenty zones with flows between all of them, so that the zone-to-zone
+  // table is the largest output and a limit falls inside its records.
+  std::vector<shapefile_test::TestShape> squares;
+  std::vector<std::vector<std::string>> keys;
+  std::vector<std::string> zones, districts, p1, p2, p3;
+  auto tract = [](int i) { return "10" + std::to_string(11 + i) + "00"; };
+  for (int i = 0; i < 20; ++i) {
+    const double x = -118.3 + 0.02 * i, y = 34.0 + 0.01 * i;
+    squares.push_back({5, {{{x, y}, {x, y + 0.01}, {x + 0.01, y + 0.01}, {x + 0.01, y}, {x, y}}}});
+    keys.push_back({"06037" + tract(i) + "1"});
+    zones.push_back(zone_line({6037, tract(i), 1, 1.0, {1, 1, 1}, y, x, tract(i) + "1", "  ", 100, 50}));
+    districts.push_back(common::pad(district_line(6037, tract(i) + "1", ""), 95));
+    p1.push_back(part1_line("140", "006037", tract(i), {80, 10, 30, 20, 15, 5}, {4, 0, 2, 1, 1, 0}));
+    p2.push_back(part2_line("140", "006037", tract(i), 90, 4));
+    for (int j = 0; j < 20; ++j)
+      p3.push_back(part3_line(false, 6037, tract(i), 6037, tract(j), table_of({0, 15, 0, 0, 3, 0, 0, 0})));
+  }
+  shapefile_test::write_shp((dir / "Districts/TR_DistrictZone").string(), 5, squares);
+  shapefile_test::write_dbf((dir / "Districts/TR_DistrictZone").string(), {{"ST-CO-TAZ", 'C', 12, 0}}, keys);
+  write_lines(dir / "OutputData/TR_ZoneData.asc", zones);
+  write_lines(dir / "Inputs/TR_District.asc", districts);
+  write_lines(dir / "Inputs/p1.txt", p1);
+  write_lines(dir / "Inputs/p2.txt", p2);
+  write_lines(dir / "Inputs/p3.txt", p3);
+  ASSERT_EQ(run(dir).exit_code, 0) << dt::last_lines(run(dir).anything, 6);
+  const std::vector<std::string> tables = {"OutputData/TR_Base_Zone2ZoneEXST.bin", "OutputData/TR_Base_Zone2ZoneEXST.dcb",
+                                           "OutputData/TR_Base_Zone2ZoneEXST.asc", "OutputData/TR_ZoneSum.asc"};
+  std::vector<std::string> before;
+  for (const std::string& t : tables) before.push_back(dt::read_all(dir / t));
+  std::uintmax_t largest = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) largest = std::max(largest, e.file_size());
+  int failed = 0;
+  bool table_failed = false;
+  // Limits in blocks of 512 bytes, the shell's unit, doubling until the
+  // largest file fits.
+  for (std::uintmax_t blocks = 1; blocks * 512 < largest * 2; blocks *= 2) {
+    SCOPED_TRACE(std::to_string(blocks) + " blocks");
+    const dt::Outcome o = run_on_a_full_disk(dir, blocks);
+    if (o.exit_code == 0) continue;
+    ++failed;
+    EXPECT_TRUE(dt::contains(o.anything, ": file too large")) << dt::last_lines(o.anything, 6);
+    EXPECT_TRUE(dt::contains(o.anything, "Abnormal Stop!")) << dt::last_lines(o.anything, 6);
+    EXPECT_FALSE(dt::contains(dt::read_all(dir / "Logfiles/cenflow.log"), "End  :")) << dt::last_lines(o.log, 4);
+    table_failed = table_failed || dt::contains(o.anything, "Zone2ZoneEXST.bin. Abnormal Stop!: file too large");
+    for (std::size_t i = 0; i < tables.size(); ++i) EXPECT_TRUE(dt::read_all(dir / tables[i]) == before[i]) << tables[i];
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_TRUE(table_failed) << "no limit stopped the writes inside the zone-to-zone table";
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir);
 }

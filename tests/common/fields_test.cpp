@@ -89,6 +89,19 @@ TEST(Fields, ConversionErrorIsReportedLoggedAndReplacedByZero) {
   EXPECT_EQ(common::READFIELDR(g, 3, "1,2.5", "f", readok, sink), 0.0f);
   EXPECT_EQ(readok, 1);
   EXPECT_EQ(g.MESSAGECOUNT, 1);
+
+  // A path longer than the 20 characters is named whole in the log, not cut
+  // inside its folders.
+  const std::string path = "/srv/projects/a long folder/run6_/Scratch/TARVO.ctl";
+  EXPECT_EQ(common::READFIELDR(g, 2, "1,26.1x", path, readok, sink), 0.0f);
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_EQ(common::field_error_text(path, true, "26.1x"),
+            "*** Error Reading " + path + ", Real field26.1x               *** Replacing with 0");
+  std::fflush(g.log.file);
+  std::rewind(g.log.file);
+  std::string logged(4096, '\0');
+  logged.resize(std::fread(logged.data(), 1, logged.size(), g.log.file));
+  EXPECT_NE(logged.find("*** Error Reading " + path + ", Real field26.1x"), std::string::npos) << logged;
   g.log.close();
 }
 

@@ -168,6 +168,19 @@ TEST_F(Readers, ConversionErrorIsReportedReplacedAndRemembered) {
   EXPECT_NE(report[1].find(", Real fieldabc"), std::string::npos);
 }
 
+// A label of 20 characters or fewer keeps its 20 columns; a path longer than
+// that is named whole, in every program's copy.
+TEST_F(Readers, ALongPathIsNamedWhole) {
+  const std::string path = "/srv/projects/run6_/OutputData/TR_Stations.csv";
+  for (const auto* variant : {&csvfields::kPathBuilderReaders, &csvfields::kCensusReaders,
+                              &csvfields::kZoneMatchReaders, &csvfields::kModelReaders}) {
+    EXPECT_EQ(csvfields::conversion_message(*variant, path + "   ", "Real", " 26,110"),
+              "*** Error Reading " + path + ", Real field 26,110             *** Replacing with 0");
+    EXPECT_EQ(csvfields::conversion_message(*variant, "stations.csv", "Real", "x"),
+              "*** Error Reading stations.csv        , Real fieldx                   *** Replacing with 0");
+  }
+}
+
 TEST_F(Readers, SkimMergeLabelIsTrimmedAndErrorEndsTheProgram) {
   // The skim merge shows its label without trailing blanks and stops with code 9.
   const std::string msg = csvfields::conversion_message(csvfields::kSkimMergeReaders,

@@ -137,6 +137,25 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   districts.number_width = 3;
   // Cut at a line end, it holds fewer lines than the district-zone shapefile
   // it was converted from has zones; empty, it holds no district at all.
+  // A zone's line given again changes nothing; given again with another
+  // district it has no one district, and is refused as the model refuses it.
+  districts.expect = {{Kind::twice, Expect::same}};
+  districts.rows = {{"zone_in_two_districts",
+                     [](const std::string& s, const std::filesystem::path&) {
+                       const auto [at, len] = dt::line_span(s, 2);
+                       std::string again = s.substr(at, len);
+                       again.replace(30, 3, "  3");
+                       return s + again + "\r\n";
+                     },
+                     Expect::error, "lines 2 and 4 both give zone " + Z2 + " in districts 2 and 3"},
+                    {"zone_in_two_places",
+                     [](const std::string& s, const std::filesystem::path&) {
+                       const auto [at, len] = dt::line_span(s, 1);
+                       std::string again = s.substr(at, len);
+                       again.replace(33, 20, "           41.500000");
+                       return s.substr(0, at + len + 2) + again + "\r\n" + s.substr(at + len + 2);
+                     },
+                     Expect::error, "lines 1 and 2 both give zone " + Z1 + " with different places or clone zones"}};
 
   dt::Input placeholder{kTable + ".asc"};
   // Only its first 20 bytes are read: the tag of the binary form.

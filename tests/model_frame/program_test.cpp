@@ -58,4 +58,32 @@ TEST(TarvoProgram, UnknownKeysAreWarnedOfInOneLineBeforeTheRunGoesOn) {
             std::string::npos);
 }
 
+// An output folder the run cannot write (here a file where its folder should
+// be, which stops root as well) ends the run naming the output and the
+// system's cause, before the run does any work.
+TEST(TarvoProgram, AnOutputThatCannotBeCreatedNamesItsCause) {
+  struct Case {
+    std::string keys;  // output keys of the control file, {d} the test folder
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"OutputReport={d}/afile/report.prn", "Unable to open output report file: {d}/afile/report.prn: not a directory"},
+      {"OutputReport={d}/report.prn\nOutputUtilities={d}/afile/util.csv",
+       "Unable to open output utilities file: {d}/afile/util.csv: not a directory"},
+      {"OutputReport={d}/report.prn\nOutputUtilities={d}/util.csv\nOutputData={d}/afile/out",
+       "Unable to open output utility details file: {d}/afile/outUtilDetail.csv: not a directory"},
+  };
+  for (const Case& c : cases) {
+    tarvo_test::TempDir dir("tarvo_prog");
+    const auto with_folder = [&](std::string s) {
+      for (std::size_t at; (at = s.find("{d}")) != std::string::npos;) s.replace(at, 3, dir.path());
+      return s;
+    };
+    tarvo_test::write_file(dir / "afile", "a file, not a folder\n");
+    tarvo_test::write_file(dir / "TARVOCtl.ctl", "City1=Y2020 EXISTING\n" + with_folder(c.keys) + "\n");
+    EXPECT_EQ(run_tarvo(dir, "'" + (dir / "TARVOCtl.ctl") + "' run"), 1) << c.keys;
+    EXPECT_NE(last_log_line(dir).find(with_folder(c.said)), std::string::npos) << last_log_line(dir);
+  }
+}
+
 }  // namespace

@@ -90,7 +90,7 @@ TEST(Startup, AReportThatCannotBeCreatedEndsTheRun) {
               read_control_file(r.mc);
               open_run_files(r.mc);
             }),
-            "Unable to open output report file: " + (r.dir / "no/such/folder/r.prn"));
+            "Unable to open output report file: " + (r.dir / "no/such/folder/r.prn") + ": no such file or directory");
 }
 
 // What a killed run left beside its outputs goes when the next run starts;

@@ -2,6 +2,7 @@
 // record as bytes, and each dictionary as the text a reader takes it from.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +75,22 @@ TEST(TripRecord, ReadingStopsAtTheEndAndReportsARecordCutShort) {
   ASSERT_TRUE(in.open_read(tmp / "t.skr"));
   EXPECT_EQ(in.read(r), TripFile::Status::Ok);
   EXPECT_EQ(in.read(r), TripFile::Status::Short);
+}
+
+// Trip records that cannot be written (a full disk: /dev/full refuses every
+// write) keep the cause for the message that names the file.
+TEST(TripRecord, AWriteThatFailsKeepsItsCause) {
+  TripFile f;
+  ASSERT_TRUE(f.create("/dev/full"));
+  TRIPRECORD r;
+  r.head.fill('x');
+  for (int i = 0; i < 2000 && f.write(r); ++i) {
+  }
+  EXPECT_FALSE(f.close());
+  EXPECT_EQ(f.error(), ENOSPC);
+  TempFolder tmp;
+  EXPECT_FALSE(f.create(tmp / "missing-folder/t.skr"));
+  EXPECT_EQ(f.error(), ENOENT);
 }
 
 TEST(FactorRecord, BytesFollowTheFactorsDictionary) {
@@ -186,7 +203,8 @@ TEST(Dictionaries, WrittenUnderTheOutputNamesAndReplaced) {
   // A dictionary that cannot be written ends the run.
   run.mc.control.OUTPUTDATA = run.tmp / "no-such-folder/out";
   EXPECT_EQ(run_end([&] { MAKEDATAOUTDCT(run.mc.files.staged, run.mc.control.OUTPUTDATA, run.mc.say(), Purpose::HBW, "EXST"); }),
-            "Unable to open output data dictionary file: " + run.tmp / "no-such-folder/outHBWEXST.dct");
+            "Unable to open output data dictionary file: " + run.tmp / "no-such-folder/outHBWEXST.dct" +
+                ": no such file or directory");
 }
 
 }  // namespace

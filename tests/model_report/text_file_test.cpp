@@ -3,6 +3,7 @@
 // file, and the next run removes what a killed one left.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "model/report/text_file.h"
@@ -76,4 +77,22 @@ TEST(StagedTextFile, APartGivesWayToItsLinesWhenFinished) {
     for (const std::string& l : lines) want += l + "\n";
     EXPECT_EQ(tarvo_test::read_file(dir / "run.prn"), want + "after\n");
   }
+}
+
+// A write that fails keeps its cause for the message that names the file: a
+// full disk (/dev/full refuses every write), a folder that is a file.
+TEST(StagedTextFile, AFailedWriteOrCreateKeepsItsCause) {
+  TextFile full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  full.line(std::string(1 << 17, 'x'));
+  EXPECT_FALSE(full.close());
+  EXPECT_EQ(full.error(), ENOSPC);
+
+  tarvo_test::TempDir dir("tarvo_text");
+  tarvo_test::write_file(dir / "afile", "a file, not a folder\n");
+  platform::StagingSet set;
+  TextFile under;
+  EXPECT_FALSE(under.open(dir / "afile/run.prn", &set));
+  EXPECT_EQ(under.error(), ENOTDIR);
+  EXPECT_EQ(set.error_of(dir / "afile/run.prn"), ENOTDIR);
 }

@@ -24,7 +24,8 @@ Never a success line with data silently gone. A last check kills a run part
 way and runs again: the killed run leaves the previous complete report, and
 the next run removes what it left. Another kills a run while it writes its
 binary tables and ends one on a table cut short half-way: neither changes
-any previous output.
+any previous output. Outputs it cannot write (a folder that cannot be
+written, a full disk) end a run naming the output and the cause.
 
   tarvo_damage_test.py BUILD_DIR SOURCE_DIR [--jobs N] [--only FILE]
 
@@ -37,6 +38,7 @@ import concurrent.futures
 import hashlib
 import os
 import re
+import resource
 import shutil
 import signal
 import struct
@@ -821,6 +823,60 @@ def staged_run_outputs(args, pristine, root):
     return None
 
 
+def output_failures(args, pristine, root):
+    """Outputs the run cannot write end it naming the output and the system's
+    cause, and change no output of the last good run: an output folder that
+    cannot be written (a file where the folder should be, which stops root
+    as well), and a disk that fills up early, half-way or at the end of the
+    run. A file-size limit stands in for the full disk; the boxes reach the
+    test through a pipe, which the limit does not hold."""
+    cell = Cell(pristine, root, "output_failures")
+    if cell.run(args.tarvo) != 0:
+        return "the intact run failed"
+    before = model_outputs(cell)
+    largest = max(os.path.getsize(os.path.join(cell.dir, n)) for n in before)
+    env = environment(pristine)
+    for k, v in list(env.items()):
+        if isinstance(v, str) and pristine + "/" in v:
+            env[k] = v.replace(pristine + "/", cell.dir + "/")
+    env.update(TARVOLogfileDirectory=os.path.join(cell.dir, "Logfiles") + "/", TARVO_UI="console", TARVO_THREADS="1")
+
+    def limited_run(limit):
+        def limits():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        p = subprocess.run([args.tarvo, cell.ctl, "run"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, timeout=900, preexec_fn=limits if limit else None)
+        return p.returncode, [l for l in p.stderr.decode("latin-1").splitlines() if l.startswith("Error: ")]
+
+    ctl = cell.own(cell.ctl)
+    stem = first_value(control_lines(cell.ctl), "OutputData")
+    with open(os.path.join(cell.dir, "OutputData", "afile"), "wb") as f:
+        f.write(b"a file, not a folder\n")
+    under = os.path.join(cell.dir, "OutputData", "afile", os.path.basename(stem))
+    with open(cell.ctl, "wb") as f:
+        f.write(control_value("OutputData", under)(ctl))
+    code, boxes = limited_run(None)
+    with open(cell.ctl, "wb") as f:
+        f.write(ctl)
+    os.unlink(os.path.join(cell.dir, "OutputData", "afile"))
+    if code == 0 or not boxes or "Unable to open output" not in boxes[-1] or \
+            not boxes[-1].endswith(under + "UtilDetail.csv: not a directory"):
+        return "an output folder that cannot be written ended with %r (exit %d)" % (boxes[-1:], code)
+    for limit in (largest // 2, largest // 16, 1 << 16):
+        code, boxes = limited_run(limit)
+        said = boxes[-1] if boxes else "(no box)"
+        if code == 0 or ": file too large" not in said or not re.search(r"Unable to (open|write) ", said):
+            return "a disk full at %d bytes ended with %r (exit %d)" % (limit, said, code)
+        changed = changed_outputs(before, model_outputs(cell))
+        if changed:
+            return "a disk full at %d bytes changed the previous outputs: %s" % (limit, changed)
+        if temporaries(cell):
+            return "a disk full at %d bytes left temporary files: %s" % (limit, temporaries(cell)[:3])
+    shutil.rmtree(cell.dir, ignore_errors=True)
+    return None
+
+
 def snapshot(folder):
     out = {}
     for d, _, files in os.walk(folder):
@@ -915,6 +971,8 @@ def main():
                 futures[pool.submit(staged_outputs, args, pristine, root, reference)] = ("model outputs", "killed run")
             if not args.only or args.only == "staged run":
                 futures[pool.submit(staged_run_outputs, args, pristine, root)] = ("model outputs", "staged run")
+            if not args.only or args.only == "output failures":
+                futures[pool.submit(output_failures, args, pristine, root)] = ("model outputs", "output failures")
             for f in concurrent.futures.as_completed(futures):
                 c = futures[f]
                 try:

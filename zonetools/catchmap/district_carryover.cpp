@@ -173,15 +173,20 @@ void load_preexisting_districts(common::SHELLGLOBALS& g, sf::SHAPEREADER& reader
   // A zone given twice with different districts, clone zones or names has no
   // one district to carry over (a blank key names no zone). The same values
   // twice carry over as they are.
-  for (std::size_t i = 1; i < n; ++i) {
-    if (d.DISTRECID[i] != d.DISTRECID[i - 1] || common::trim(d.DISTRECID[i]).empty()) continue;
-    const DistrictRow& a = d.rows[static_cast<std::size_t>(d.DISTRECLOC[i - 1] - 1)];
-    const DistrictRow& b = d.rows[static_cast<std::size_t>(d.DISTRECLOC[i] - 1)];
-    if (a.DISTRECDIST == b.DISTRECDIST && a.DISTRECCLONE == b.DISTRECCLONE && a.DISTRECNAME == b.DISTRECNAME) continue;
-    const std::string what = "zone " + common::trim(d.DISTRECID[i]) + " with different districts, clone zones or names";
-    const std::string first = std::to_string(d.DISTRECLOC[i - 1]), second = std::to_string(d.DISTRECLOC[i]);
-    tool_error(g, " " + (d.table_opened ? common::key_twice_message(table, d.DISTRECLOC[i - 1], d.DISTRECLOC[i], what)
-                                        : "File " + base + ".dbf records " + first + " and " + second + " both give " + what));
+  std::vector<common::KeyedRecord> records;
+  records.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const DistrictRow& row = d.rows[static_cast<std::size_t>(d.DISTRECLOC[i] - 1)];
+    records.push_back({d.DISTRECID[i], d.DISTRECLOC[i],
+                       std::to_string(row.DISTRECDIST) + "|" + row.DISTRECCLONE + "|" + row.DISTRECNAME});
+  }
+  if (const auto twice = common::differing_repeat(records)) {
+    const long a = records[twice->first].line, b = records[twice->second].line;
+    const std::string what =
+        "zone " + common::trim(records[twice->first].key) + " with different districts, clone zones or names";
+    tool_error(g, " " + (d.table_opened ? common::key_twice_message(table, a, b, what)
+                                        : "File " + base + ".dbf records " + std::to_string(a) + " and " +
+                                              std::to_string(b) + " both give " + what));
   }
   report << "\nSummary of Pre-Existing District Data\n";
   report << "  ST-CO-TAZ   Rec#  CLONE TAZ   District District Name\n";

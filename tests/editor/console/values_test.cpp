@@ -66,6 +66,50 @@ TEST(EditorValues, NumbersWithThousandsSeparatorsAreReadAsTheirValue) {
     EXPECT_EQ(parmpad::number_text(c.typed), c.read) << c.typed;
 }
 
+// A number its field cannot hold, beyond single precision or with more
+// digits before its decimals than the field's 10 characters, is named and
+// nothing is saved; cut decimals, as rounding, are still taken.
+TEST(EditorValues, NumbersTheirFieldCannotHoldAreNamedNotChanged) {
+  struct Case {
+    bool calib;  // in the calibration settings dialog
+    int control;
+    const char* typed;
+    const char* box;  // "" : saved, as `line`
+    const char* line;
+  };
+  const Case cases[] = {
+      {false, 1117, "1e40", "UNLLNKRATIO = \"1e40\" does not fit its field of 10 characters. Type a value from "
+                            "1.0000 to 2.0000 and save again.", ""},
+      {false, 1094, "12345678901234567890", "TARVOHBWLINK1 = \"12345678901234567890\" does not fit its field", ""},
+      {false, 1094, "12,345,678,901,234", "TARVOHBWLINK1 = \"12345678901234\" does not fit its field", ""},
+      {false, 1129, "-1.0e+39", "AUTOTIMECONSTANT = \"-1.0e+39\" does not fit its field", ""},
+      {false, 1117, "1.2345678E5", "UNLLNKRATIO = \"1.2345678E5\" does not fit its field", ""},
+      {false, 1094, "    12345678", "TARVOHBWLINK1 = \"12345678\" does not fit its field", ""},
+      {true, 1162, "123456789012", "2510CarLeastCalTrips = \"123456789012\" does not fit its field", ""},
+      {false, 1117, "1.23456789012", "", "UNLLNKRATIO=    1.2346"},
+      {false, 1117, "    1.4000000", "", "UNLLNKRATIO=    1.4000"},
+      {false, 1117, "abcdefghijkl", "", "UNLLNKRATIO=    1.4000"},  // no number: the default
+      {false, 1117, "1e38", "", "UNLLNKRATIO=    1.4000"},  // held, out of range: the default
+      {false, 1094, "50000000.00", "", "TARVOHBWLINK1=50000000.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed));
+    Editor t("RunTitle=Fit\n");
+    ASSERT_EQ(t.status, -1);
+    t.show();
+    ui::Dialog* d = c.calib ? t.e.dialog109 : t.e.dialog;
+    ASSERT_NE(d, nullptr);
+    d->set_text(c.control, c.typed);
+    if (*c.box) {
+      EXPECT_FALSE(saved(t));
+      EXPECT_NE(t.boxes().find(std::string("Error: ERROR -- ") + c.box), std::string::npos) << t.boxes();
+      EXPECT_TRUE(read_file(t.dir / "project.ctl") == "RunTitle=Fit\n") << "the file was written";
+    } else {
+      EXPECT_TRUE(has_line(save_lines(t), c.line));
+    }
+  }
+}
+
 TEST(EditorValues, ListCodesInAnotherCaseAreShownAndSavedAsTheirEntry) {
   Editor t("GeographyType=tr\nStateCode(1)=dc\n");
   ASSERT_EQ(t.status, -1);
