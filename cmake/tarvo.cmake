@@ -55,9 +55,21 @@ function(tarvo_test)
   # Test programs stay out of the components folder the menu starts programs from.
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Line tables are enough for a failing test's backtrace; full debug
+  # information of GoogleTest's templates made test sources compile about a
+  # third slower (the libraries and programs keep theirs).
+  target_compile_options(${A_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
   target_compile_definitions(${A_NAME} PRIVATE
     TARVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARVO_PROGRAM_DIR="${CMAKE_BINARY_DIR}/TARVOCOMPONENTS")
+  # GoogleTest's headers parsed once for every test program (tests/CMakeLists.txt);
+  # the Qt ones are compiled with other options and parse their own. Through
+  # the precompiled header GCC 12 no longer sees the standard library's
+  # inlined string copies as system code and warns falsely of their bounds.
+  if(TARGET tarvo_test_pch AND NOT platform_qt IN_LIST A_DEPS)
+    target_precompile_headers(${A_NAME} REUSE_FROM tarvo_test_pch)
+    target_compile_options(${A_NAME} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
+  endif()
   gtest_discover_tests(${A_NAME} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TARVO_UI=console")
 endfunction()

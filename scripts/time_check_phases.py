@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Turns a timestamped log of scripts/check (from scripts/time-check) into
-a phase table: each line is 'SECONDS TEXT'."""
+a phase table: each line is 'SECONDS TEXT'.
+
+  time_check_phases.py LOG COMMIT CORES EXIT NCPU     one run's table
+  time_check_phases.py --side-by-side LOG...          the runs compared"""
 import sys
 
 
@@ -25,6 +28,8 @@ def phases(lines):
             marks.append((name, t))
         elif text.startswith("== sample project, second"):
             marks.append(("sample, second configuration", t))
+        elif text.startswith("== sample project end to end, both"):
+            marks.append(("sample, both configurations side by side", t))
         elif text.startswith("== sample project"):
             marks.append(("sample, default configuration", t))
         elif text.startswith("== figures"):
@@ -34,7 +39,34 @@ def phases(lines):
         yield name, t1 - t0
 
 
+def minutes(s):
+    return f"{s // 60} min {s % 60:02d} s"
+
+
+def side_by_side(logs):
+    """One column per log, the sample runs in one row: the check ran the
+    two configurations one after the other before it ran them together."""
+    columns = []
+    for log in logs:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            column = {}
+            for name, s in phases(f):
+                name = "the two sample configurations" if name.startswith("sample,") else name
+                column[name] = column.get(name, 0) + s
+            columns.append(column)
+    names = []
+    for column in columns:
+        names += [n for n in column if n not in names and n != "set-up"]
+    print("| phase | " + " | ".join(logs) + " |\n|---|" + "---|" * len(logs))
+    for name in names:
+        print(f"| {name} | " + " | ".join(minutes(c[name]) if name in c else "-" for c in columns) + " |")
+    print("| **all** | " + " | ".join(f"**{minutes(sum(c.values()))}**" for c in columns) + " |")
+
+
 def main(argv):
+    if len(argv) > 2 and argv[1] == "--side-by-side":
+        side_by_side(argv[2:])
+        return
     log, commit, cores, rc, ncpu = argv[1:6]
     with open(log, encoding="utf-8", errors="replace") as f:
         rows = list(phases(f))
@@ -42,8 +74,8 @@ def main(argv):
     print(f"commit {commit[:10]}, cores {cores} of {ncpu}, exit {rc}\n")
     print("| phase | time |\n|---|---|")
     for name, s in rows:
-        print(f"| {name} | {s // 60} min {s % 60:02d} s |")
-    print(f"| **all** | **{total // 60} min {total % 60:02d} s** |")
+        print(f"| {name} | {minutes(s)} |")
+    print(f"| **all** | **{minutes(total)}** |")
 
 
 if __name__ == "__main__":
