@@ -891,7 +891,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("source")
-    ap.add_argument("--jobs", type=int, default=max(1, min(6, (os.cpu_count() or 2) - 1)))
+    # The processors this run may use (taskset, a container), not all the machine's.
+    ap.add_argument("--jobs", type=int, default=max(1, min(6, len(os.sched_getaffinity(0)) - 1)))
     ap.add_argument("--only", default="")
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()
