@@ -45,23 +45,38 @@ def park_and_ride(lines):
 
 
 # Variants of the build scenario for sensitivity runs: the project at twice
-# its frequency, or a build scenario equal to the no-build (the project
-# runs on weekends only, and the radial it replaces keeps running).
-VARIANTS = ("none", "double-frequency", "no-project")
+# or half its frequency, or a build scenario equal to the no-build (the
+# project runs on weekends only, and the radial it replaces keeps running).
+VARIANTS = ("none", "double-frequency", "half-frequency", "no-project")
+BETTER_BUSES = {"103": transit.BUS_HEADWAYS_BETTER, "112": transit.BUS_HEADWAYS_BETTER}
+
+
+def scaled(route, factor):
+    """The route's headways times factor (0.5: twice the frequency)."""
+    return [(a, b, h * factor) for a, b, h in route.headways]
+
+
+def write_build_feeds(inp, network, project=None, changed=None):
+    """The build scenario's two feeds: rail and bus (the no-build's routes,
+    changed: headways of some of them by route id) and the project's
+    (project: the Green Line's headways; None as planned).  Returns the
+    counts of write_feed for each."""
+    nobuild = [network.blue, network.gold] + network.buses + [network.nobuild_bus]
+    build = transit.write_feed(inp + "Build/", "SMT", nobuild, dict(BETTER_BUSES, **(changed or {})))
+    heads = None if project is None else {network.green.id: project}
+    return build, transit.write_feed(inp + "Project/", "SMT", [network.green], heads)
 
 
 def write_feeds(inp, network, variant="none"):
     """The four GTFS file sets.  Returns stops and trips per scenario."""
     existing = [network.blue, network.gold] + network.buses
     nobuild = existing + [network.nobuild_bus]
-    better = {"103": transit.BUS_HEADWAYS_BETTER, "112": transit.BUS_HEADWAYS_BETTER}
-    project = {"double-frequency": {network.green.id: [(a, b, h / 2.0) for a, b, h in network.green.headways]},
-               "no-project": {network.green.id: []}}.get(variant)
+    project = {"double-frequency": scaled(network.green, 0.5), "half-frequency": scaled(network.green, 2.0),
+               "no-project": []}.get(variant)
     counts = {}
     counts["Exist"] = transit.write_feed(inp + "Exist/", "SMT", existing)
-    counts["NoBuild"] = transit.write_feed(inp + "NoBuild/", "SMT", nobuild, better)
-    counts["Build"] = transit.write_feed(inp + "Build/", "SMT", nobuild, better)
-    counts["Project"] = transit.write_feed(inp + "Project/", "SMT", [network.green], project)
+    counts["NoBuild"] = transit.write_feed(inp + "NoBuild/", "SMT", nobuild, BETTER_BUSES)
+    counts["Build"], counts["Project"] = write_build_feeds(inp, network, project)
     for folder in ("Exist/", "NoBuild/", "Build/"):
         transit.write_pnr(inp + folder, park_and_ride([network.blue, network.gold]))
     transit.write_pnr(inp + "Project/", park_and_ride([network.green]))
@@ -156,7 +171,7 @@ def main(argv=None):
     ap.add_argument("--config", choices=CONFIGS, default="sample",
                     help="special-csv: comma-separated skims and the special-market set-up")
     ap.add_argument("--variant", choices=VARIANTS, default="none",
-                    help="a build scenario for sensitivity runs: the project at twice its frequency, or none")
+                    help="a build scenario for sensitivity runs: the project at twice or half its frequency, or none")
     ap.add_argument("--check", action="store_true", help="generate into a temporary folder and check every file")
     ap.add_argument("--keep", action="store_true", help="with --check: keep the temporary folder")
     args = ap.parse_args(argv)
