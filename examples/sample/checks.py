@@ -275,15 +275,15 @@ def _check_project(c, project, summary):
         route, amp, suffix = r["ROUTE_ID"].partition("&")
         c.check(amp and suffix == "A" and route in routes, "route counts: %s is not an existing route id&A" % r["ROUTE_ID"])
     # the counts agree with each other as counts of one region do: the rail
-    # stations' boardings with the rail routes' counts, all routes' counts
-    # with the boarding target
+    # stations' boardings with the rail routes' counts; the boarding target is
+    # the routes' counts summed, as a planner sets it
     rail = sum(float(r["RIDERSHIP"]) for r in counts if r["GROUP_NAME"] == "Rail")
     stations = sum(float(row[names.index("DAILYBOARD")]) for row in station_rows if float(row[names.index("NEWSTATION")]) == 0)
     c.check(rail > 0 and abs(stations / rail - 1) <= 0.1,
             "counts: the rail stations count %.0f boardings, the rail routes %.0f" % (stations, rail))
     target = float(dict(line.split("=", 1) for line in _lines(inp + "TARVOYearDef.ctl")[1:])["YRRIDERS"])
     every = sum(float(r["RIDERSHIP"]) for r in counts)
-    c.check(abs(target / every - 1) <= 0.05, "counts: the boarding target is %.0f, the routes count %.0f" % (target, every))
+    c.check(target == every, "counts: the boarding target is %.0f, the routes count %.0f" % (target, every))
 
     district = _lines(inp + "TR_District.ASC")
     if c.check(district is not None, "district table: not CR LF text"):

@@ -190,6 +190,24 @@ def summary(lines):
             "regional_factor": regional_factor(lines), "station_groups": station_groups(lines)}
 
 
+def district_trips(lines, scenario=1):
+    """Linked transit trips of a scenario (1 existing, 2 no-build, 3 build)
+    by production district, all purposes, paths, access modes and car
+    classes, from the report's district-to-district summary: (name, trips)
+    in district order, the districts of the district table only."""
+    for i, line in enumerate(lines[:-1]):
+        if (line.startswith("District to District MODEL Summary for Scenario  %d" % scenario)
+                and lines[i + 1].strip() == "All Purposes All Transit All Access All car HH"):
+            out = []
+            for row in lines[i + 4:i + 110]:
+                name = row[:8].strip()
+                if not name or name in ("Other", "Total"):
+                    break
+                out.append((name, float(row.split()[-1])))
+            return out
+    return []
+
+
 def project_of(report):
     """The project folder of a report in its Reports folder."""
     return os.path.dirname(os.path.dirname(os.path.abspath(report)))
@@ -342,15 +360,11 @@ def main(path):
         if stop in model and legs:
             print("%s build-year park-and-ride boardings %.0f of %.0f" % (stop, model[stop][12], model[stop][14]))
             keep(stop.replace("&", "").lower() + "-pnr", whole(model[stop][12]))
-    for scenario in ("2", "3"):
-        for i, line in enumerate(lines[:-1]):
-            if (line.startswith("District to District MODEL Summary for Scenario  " + scenario)
-                    and lines[i + 1].strip() == "All Purposes All Transit All Access All car HH"):
-                row = next((r for r in lines[i + 2:i + 20] if r.startswith("N Out")), None)
-                if row:
-                    print("transit trips produced in N Outer, scenario %s: %s" % (scenario, row.split()[-1]))
-                    keep("n-outer-" + ("nobuild" if scenario == "2" else "build"), whole(float(row.split()[-1])))
-                break
+    for scenario in (2, 3):
+        produced = district_trips(lines, scenario)
+        if len(produced) > 7:
+            print("transit trips produced in N Outer, scenario %d: %.0f" % (scenario, produced[6][1]))
+            keep("n-outer-" + ("nobuild" if scenario == 2 else "build"), whole(produced[6][1]))
     line_speeds(path, lines)
 
 

@@ -133,8 +133,8 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     inputs.write_fares(inp + "TARVO_fare_structure.ctl")
     inputs.write_special_markets(inp + "TARVO_Imported_Trip_Tables.csv", region, special_zones)
     feed_counts, counted_routes = write_feeds(inp, network, variant)
-    inputs.write_route_counts(inp + "Route_Counts.txt", counted_routes, observed, count_rng)
-    yeardef = inputs.year_definitions(observed)
+    route_counts = inputs.write_route_counts(inp + "Route_Counts.txt", counted_routes, observed, count_rng)
+    yeardef = inputs.year_definitions(inputs.boarding_target(route_counts))
     inputs.write_year_definitions(inp + "TARVOYearDef.ctl", yeardef)
     inputs.write_project_penalty(project + "OutputData/STOP_Project_Penalty.txt", stations)
     params = parameters.write_parameter_file(project + PARAMETER_FILE,

@@ -17,9 +17,9 @@ for _k, _year in enumerate(FORECAST_YEARS, 1):
     YEAR_FIELDS["YRFRCLONE%d" % _k] = ""
 
 
-def year_definitions(observed):
-    """The year-definition values in the menu's key order; observed: the
-    region's observed boardings by route, which give the boarding target."""
+def year_definitions(boarding_target):
+    """The year-definition values in the menu's key order; boarding_target:
+    the planner's regional boarding target (boarding_target below)."""
     v = {}
     for key in ("YRTAZ", "YR00POP", "YR00EMPLOY", "YR00CLONE"):
         v[key] = YEAR_FIELDS[key]
@@ -29,7 +29,7 @@ def year_definitions(observed):
     v["YR00YEAR"] = str(BASE_YEAR)
     for k, year in enumerate(FORECAST_YEARS, 1):
         v["YRFRYEAR%d" % k] = str(year)
-    v.update({"YRZONE": "T", "YRDIST": "F", "YRRIDERS": str(boarding_target(observed)), "YRRIDERS2": "0", "YRSKIPSMOOTH": "F"})
+    v.update({"YRZONE": "T", "YRDIST": "F", "YRRIDERS": str(boarding_target), "YRRIDERS2": "0", "YRSKIPSMOOTH": "F"})
     return v
 
 
@@ -187,19 +187,18 @@ def write_fares(path):
 
 # The region's observed weekday boardings by route and by station come from
 # the hidden truth (truth.py and truth/SIZE.json), which the project does not
-# hold.  Every count the project holds comes from this one set (route
-# counts, station counts, and through them the station-group counts and the
-# boarding target), each with its own counting error, so that the counts
-# agree with each other as real counts do: within a few per cent, never
-# exactly.
+# hold: one set of boardings, with the station effects in them.  Every count
+# the project holds is drawn from it (route counts, station counts, and
+# through them the station-group counts), each with its own counting error,
+# so that the counts agree with each other as real counts do: within a few
+# per cent, never exactly.  The boarding target is the route counts' sum, as
+# a planner sets it, so it carries their errors.
 COUNT_ERROR = 0.04            # relative error of one route or station count
 
 
-def boarding_target(observed):
-    """The planner's regional boarding target: the observed boardings of every
-    route, to three figures as an agency publishes them."""
-    total = sum(observed.values())
-    return int(round(total, 2 - int(math.floor(math.log10(total)))))
+def boarding_target(route_counts):
+    """The planner's regional boarding target: the sum of the route counts."""
+    return sum(route_counts.values())
 
 
 def _counted(value, rng, step):
@@ -217,14 +216,16 @@ def write_route_counts(path, routes, observed, rng):
     """Observed weekday boardings by route, with the route groups of the model's
     calibration.  Route ids are written as the path builder lists them for the
     model's trip lists: the GTFS id, "&" and the feed's suffix (every counted
-    route is in the existing feed, suffix A)."""
+    route is in the existing feed, suffix A).  Returns the counts by route."""
     groups = {"Rail": 1, "Crosstown": 2, "Avenue": 3, "Radial": 4}
+    counts = {}
     with open(path, "w", newline="") as f:
         f.write("ROUTE_ID,GROUP,RIDERSHIP,ROUTE_LONG_NAME,GROUP_NAME\r\n")
         for r in routes:
             kind = "Rail" if r.type == 0 else r.long.split()[0]
-            riders = _counted(observed[r.id], rng, 10)
-            f.write("%s&A,%d,%d,%s,%s\r\n" % (r.id[:23], groups[kind], riders, r.long, kind))
+            counts[r.id] = _counted(observed[r.id], rng, 10)
+            f.write("%s&A,%d,%d,%s,%s\r\n" % (r.id[:23], groups[kind], counts[r.id], r.long, kind))
+    return counts
 
 
 STATION_FIELDS = [Field("LATITUDE", "N", 13, 6), Field("LONGITUDE", "N", 13, 6), Field("STATIONSEQ", "N", 6),

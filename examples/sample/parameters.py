@@ -20,7 +20,11 @@ NUMBER_KEYS = [
     ("TARVONHBHB1", 0.199), ("TARVONHBHB2", 0.193), ("TARVONHBHB3", 0.234),
     ("FGTYPE0FACTOR", 1.0), ("FGOTHERFACTOR", 1.0),
 ]
-TEXT_CODES = [("GROUPCALIBTYPE", "06"), ("CTPPCALIBTYPE", "01"), ("WALKCONTYPE", WALKCONTYPE)]
+# Station groups by static factors (06); the district constants of both the
+# production and the attraction districts calibrated to the census (02): with
+# the attraction side alone the trips by production district keep the
+# uncalibrated model's pattern (W Outer 4 trips where the census gives 60).
+TEXT_CODES = [("GROUPCALIBTYPE", "06"), ("CTPPCALIBTYPE", "02"), ("WALKCONTYPE", WALKCONTYPE)]
 # Person trips per census commuter, by the cars of the household (0, 1, 2+),
 # as the planner enters them.  The model multiplies the home-based other
 # rate by its built-in purpose ratio (2.5 at every distance), so the editor's

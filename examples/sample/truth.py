@@ -11,18 +11,27 @@ not hold:
   shares of the kind US on-board surveys report (examples/README.md names
   the sources);
 - district effects: the transit trips produced in each district times a
-  factor within 1 -/+ DISTRICT_EFFECT (the model's production-district
-  transit trip factors);
-- station effects: each existing station's boardings times a factor within
-  1 -/+ STATION_EFFECT before it is counted (what a station's surroundings
-  do that the model does not see).
+  factor within 1 -/+ DISTRICT_EFFECT.  They act through the model's own
+  district calibration: the production-district factors scale its goals,
+  the census's transit trips, and the truth run calibrates its production
+  districts as well as its attraction districts to them, so that its trips
+  by production district are the census's pattern times the effects, every
+  purpose (truth_control).  The census the project reads does not carry
+  them; only the counts and the survey do;
+- station effects: the trips boarding at each existing station times a
+  factor within 1 -/+ STATION_EFFECT (what a station's surroundings do that
+  the model does not see): the station's boardings, its rail line's and the
+  survey's trips of the rail paths boarding there carry them.
 
-From that run come the existing year's route and station boardings, which
-the generator counts, each with its own counting error, and an on-board
-survey of the existing year: about SURVEY_RATE of its linked transit trips,
-drawn zone pair by zone pair, by path, access mode, cars and purpose, each
-respondent standing for 1 / SURVEY_RATE trips, with its boarding and
-alighting station for the rail paths.
+The truth run has no group calibration and no boarding target; its level
+is the census's own (truth_control), so that it does not depend on the
+targets that the last truth's counts gave the project.  From it come the
+existing year's boardings by route and by station with the station
+effects, which the generator counts, each with its own counting error (the
+boarding target is the route counts' sum), and an on-board survey of the
+existing year: a share (SURVEY_RATES) of its linked transit trips with the
+station effects, drawn zone pair by zone pair, by path, access mode, cars
+and purpose, with its boarding and alighting station for the rail paths.
 
 This runs the model of a completed sample project once more with the hidden
 settings (its report and outputs replace the project's) and writes what it
@@ -60,8 +69,22 @@ HIDDEN_RANGES = {
 DISTRICTS = range(1, 13)
 DISTRICT_EFFECT = 0.30
 STATION_EFFECT = 0.25
-SURVEY_RATE = 0.10
+# The survey's share of the existing year's linked trips.  The small
+# region's is twice the full one's: its thinnest car class to fit alone,
+# park-and-ride of households without a car (about 2 % of some 700
+# respondents at a tenth), then held 16 respondents against the 16.4 that
+# the calibration command's bound on a constant's standard error (0.25)
+# asks, and fell to the whole survey's share by the draw.
+SURVEY_RATES = {"full": 0.10, "small": 0.20}
+
+
+def survey_rate(size):
+    return SURVEY_RATES[size]
 PURPOSES = ("HBW", "HBO", "NHB")
+# The model's built-in shares of the linked transit trips by purpose, with
+# which it infers the purposes' targets from a boarding target.
+WORK_SHARE = 0.527
+PURPOSE_SHARES = {"HBW": WORK_SHARE, "HBO": (1 - WORK_SHARE) * 0.751, "NHB": (1 - WORK_SHARE) * 0.249}
 CONSTANT_KEYS = ("KWLK", "KKNR", "KPNR", "KAUTO", "KWALKMODE")
 
 
@@ -116,6 +139,44 @@ def plain_control(text):
             line = "GroupCalibrationType=01\r"
         out.append(line)
     return "\n".join(out)
+
+
+def truth_control(text, settings, census_work_trips):
+    """The truth run's control lines: the project's, without group
+    calibration and the calibrated constants, with the hidden settings.
+
+    The district effects act through the model's own district calibration:
+    the production-district factors scale its goals, and the truth run
+    calibrates the production side as well as the attraction side (type
+    02), so that its transit trips by production district follow the goals.
+    Its level is the census's own: the work target is the census's work
+    trips by transit at the trip rates (so no factor scales them), and the
+    other purposes' targets follow from it by the model's built-in purpose
+    shares (PURPOSE_SHARES); there is no boarding target.  The project's
+    targets, which come from the last truth's counts, would hold every truth
+    to the last one's total."""
+    out = []
+    for line in plain_control(text).split("\n"):
+        key = line.split("=", 1)[0].strip().upper().replace(" ", "")
+        if key == "CTPPCALIBRATIONTYPE":
+            line = "CTPPCalibrationType=02\r"
+        elif key.startswith("TARGET") and (key.endswith("LINKEDTRIPS") or key == "TARGETRIDERSHIP"):
+            line = line.split("=", 1)[0] + "=\r"
+        out.append(line)
+    lines = override_lines(settings) + ["Target%sLinkedTrips=%.2f" % (purpose, census_work_trips * share / WORK_SHARE)
+                                        for purpose, share in PURPOSE_SHARES.items()]
+    return "\n".join(out).rstrip("\r\n") + "\r\n" + "".join(l + "\r\n" for l in lines)
+
+
+def census_work_trips(lines):
+    """The census's home-based work trips by transit at the trip rates, as a
+    report gives them before the model scales them to a work target (they do
+    not depend on the targets or the constants)."""
+    for line in lines:
+        m = re.match(r"JTWTotTemp +([0-9.]+)", line)
+        if m:
+            return float(m.group(1))
+    sys.exit("the project's report gives no census work trips by transit: run the sample first")
 
 
 # The model's log, found without regard to case as the suite's readers do.
@@ -192,6 +253,7 @@ def zone_places(project):
 
 
 def station_places():
+    """(latitude, longitude, station code) of each existing station."""
     import inputs
     import region
     import transit
@@ -199,11 +261,18 @@ def station_places():
     for s in inputs.stations_of(transit.Network()):
         if not s.new:
             lon, lat = region.to_lonlat(*s.xy)
-            out.append((lat, lon, s.stop_ids[0]))
+            out.append((lat, lon, s.code))
     return out
 
 
-def nearest_stop(place, stations):
+def station_stops():
+    """The survey's stop id of each existing station code."""
+    import inputs
+    import transit
+    return {s.code: s.stop_ids[0] for s in inputs.stations_of(transit.Network()) if not s.new}
+
+
+def nearest_station(place, stations):
     lat, lon = place
     scale = math.cos(math.radians(lat))
     return min(stations, key=lambda s: (s[0] - lat) ** 2 + ((s[1] - lon) * scale) ** 2)[2]
@@ -223,27 +292,93 @@ def poisson(rng, mean):
         k += 1
 
 
-def draw_survey(stem, project, seed):
-    """Survey respondents of the existing year: (p_zone, a_zone, distance,
-    purpose, cars, path, access, respondents, boarding stop, alighting stop)."""
-    rng = random.Random(seed + 2)
+def zone_districts(project):
+    """The district of each zone of the district table."""
+    with open(os.path.join(project, "Inputs", "TR_District.ASC"), encoding="latin-1") as f:
+        return {line[18:30].strip(): int(line[30:33]) for line in f if line.strip()}
+
+
+def existing_trips(stem, project, station_effects):
+    """The existing year's linked transit trips of a run, cell by cell:
+    (p_zone, a_zone, distance, purpose, cars, path, access, trips, boarding
+    station, alighting station), 1-based.  A rail path boards at the rail
+    station nearest its production zone and alights at the one nearest its
+    attraction zone, and its trips are times the effect of the station it
+    boards at (1 for a station without one), so that they are the trips
+    behind boardings that carry the station effects."""
     places, stations = zone_places(project), station_places()
-    rows = []
+    cells = []
     for p, purpose in enumerate(PURPOSES, 1):
         for rec in read_table(stem + purpose + "EXST"):
             pz, az = rec["PZONE"].strip(), rec["AZONE"].strip()
+            ends = None
             for o, own in enumerate("012", 1):
                 for k, path in enumerate(("RO", "RB", "BO"), 1):
                     for a, acc in enumerate(("WLK", "KNR", "PNR"), 1):
                         trips = rec["%s%s%s%s" % (purpose, acc, own, path)]
-                        n = poisson(rng, trips * SURVEY_RATE)
-                        if not n:
+                        if trips <= 0:
                             continue
                         board = alight = ""
                         if k < 3 and pz in places and az in places:
-                            board, alight = nearest_stop(places[pz], stations), nearest_stop(places[az], stations)
-                        rows.append((pz, az, rec["AutoDist"], p, o, k, a, n, board, alight))
+                            if ends is None:
+                                ends = nearest_station(places[pz], stations), nearest_station(places[az], stations)
+                            board, alight = ends
+                            trips *= station_effects.get(board, 1.0)
+                        cells.append((pz, az, rec["AutoDist"], p, o, k, a, trips, board, alight))
+    return cells
+
+
+def trips_by_district(cells, project):
+    """Linked transit trips of trip cells by production district."""
+    districts = zone_districts(project)
+    out = {}
+    for pz, _, _, _, _, _, _, trips, _, _ in cells:
+        d = districts.get(pz)
+        if d is not None:
+            out[d] = out.get(d, 0.0) + trips
+    return out
+
+
+def access_shares(cells):
+    """Access shares of trip cells by cars of the household, labelled as the
+    report's figures are."""
+    labels = {1: "0 car", 2: "1 car", 3: "2+ car", 0: "all"}
+    access = {1: "walk", 2: "kiss-and-ride", 3: "park-and-ride"}
+    out = {}
+    for o, label in labels.items():
+        by = {a: sum(c[7] for c in cells if o in (0, c[4]) and c[6] == a) for a in access}
+        total = sum(by.values())
+        out[label] = {access[a]: v / total for a, v in by.items()} if total else {}
+    return out
+
+
+def draw_survey(cells, seed, rate):
+    """Survey respondents of the existing year: (p_zone, a_zone, distance,
+    purpose, cars, path, access, respondents, boarding stop, alighting stop):
+    a Poisson number at the survey rate of each cell's trips."""
+    rng = random.Random(seed + 2)
+    stops = station_stops()
+    rows = []
+    for pz, az, dist, p, o, k, a, trips, board, alight in cells:
+        n = poisson(rng, trips * rate)
+        if n:
+            rows.append((pz, az, dist, p, o, k, a, n, stops.get(board, ""), stops.get(alight, "")))
     return rows
+
+
+def rail_route_boardings(routes, stations, station_effects):
+    """Existing boardings by route with the station effects: a rail route's
+    boardings times the boarding-weighted mean effect of its stations (its
+    riders board there), a bus route's as modelled."""
+    import transit
+    network = transit.Network()
+    out = dict(routes)
+    for line in (network.blue, network.gold):
+        codes = [s.id for s in line.stops if s.id in stations]
+        modelled = sum(stations[c] for c in codes)
+        if line.id in out and modelled > 0:
+            out[line.id] *= sum(stations[c] * station_effects.get(c, 1.0) for c in codes) / modelled
+    return out
 
 
 def write_survey_rows(path, rows):
@@ -263,12 +398,12 @@ def read_survey_rows(path):
     return rows
 
 
-def survey_pairs(rows):
+def survey_pairs(rows, rate):
     """The survey file's zone pairs: respondents expanded to trips."""
     pairs = {}
     for pz, az, dist, p, o, k, a, n, board, alight in rows:
         pair = pairs.setdefault((pz, az), survey.Pair(pz, az, dist))
-        pair.add(k, o, p, a, n / SURVEY_RATE, (board, alight) if board else None)
+        pair.add(k, o, p, a, n / rate, (board, alight) if board else None)
     return [pairs[key] for key in sorted(pairs)]
 
 
@@ -319,7 +454,7 @@ def car_class_shares(respondents):
 
 
 def write_project_survey(path, size):
-    survey.write_survey(path, survey_pairs(read_survey_rows(truth_path(size)[1])))
+    survey.write_survey(path, survey_pairs(read_survey_rows(truth_path(size)[1]), survey_rate(size)))
 
 
 def main(argv):
@@ -328,25 +463,38 @@ def main(argv):
     build, project = (os.path.abspath(a) for a in argv[:2])
     size = argv[2]
     import figures
+
+    def report_lines():
+        reports = [p for p in os.listdir(os.path.join(project, "Reports")) if p.endswith("Results.prn")]
+        if not reports:
+            sys.exit("%s holds no model report: run the sample first" % project)
+        return reports[0], open(os.path.join(project, "Reports", reports[0]), encoding="latin-1").read().splitlines()
+
     settings = hidden_settings()
+    work_trips = census_work_trips(report_lines()[1])
     with open(os.path.join(project, "Scratch", "TARVOCtl.ctl"), newline="") as f:
-        text = plain_control(f.read())
-    text = text.rstrip("\r\n") + "\r\n" + "".join(l + "\r\n" for l in override_lines(settings))
+        text = truth_control(f.read(), settings, work_trips)
     run_model(build, project, text, "TARVOTruth.ctl")
-    report = [p for p in os.listdir(os.path.join(project, "Reports")) if p.endswith("Results.prn")][0]
-    lines = open(os.path.join(project, "Reports", report), encoding="latin-1").read().splitlines()
-    routes = existing_route_loads(lines)
-    stations = existing_station_boardings(lines)
-    stations = {c: v * settings["stations"].get(c, 1.0) for c, v in stations.items()}
-    stem = os.path.join(project, "OutputData", report[:-len(".prn")])
-    rows = draw_survey(stem, project, settings["seed"])
+    report, lines = report_lines()
+    effects = settings["stations"]
+    modelled_stations = existing_station_boardings(lines)
+    stations = {c: v * effects.get(c, 1.0) for c, v in modelled_stations.items()}
+    routes = rail_route_boardings(existing_route_loads(lines), modelled_stations, effects)
+    cells = existing_trips(os.path.join(project, "OutputData", report[:-len(".prn")]), project, effects)
+    rows = draw_survey(cells, settings["seed"], survey_rate(size))
+    summary = figures.summary(lines)
+    # the existing year's trips as the counts and the survey see them
+    summary["access_shares_existing"] = access_shares(cells)
+    summary["linked_trips"]["existing"] = round(sum(c[7] for c in cells))
     json_path, survey_path = truth_path(size)
     os.makedirs(TRUTH_FOLDER, exist_ok=True)
     write_survey_rows(survey_path, rows)
     truth = {"size": size, "settings": {k: v for k, v in settings.items()},
+             "census_work_trips": round(work_trips, 1),
              "routes": {k: round(v, 1) for k, v in routes.items()},
              "stations": {k: round(v, 1) for k, v in stations.items()},
-             "figures": figures.summary(lines)}
+             "districts": {str(d): round(v, 1) for d, v in sorted(trips_by_district(cells, project).items())},
+             "figures": summary}
     with open(json_path, "w") as f:
         json.dump(truth, f, indent=1, sort_keys=True)
         f.write("\n")

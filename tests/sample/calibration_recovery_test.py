@@ -25,16 +25,14 @@ the small chain's project:
 - the uncalibrated run, from the defaults, lies outside those bounds (else
   the test shows nothing).
 
-The survey is a sample of about a tenth of the existing year's linked
-trips, some 1,800 respondents in the small sample and fewer than 400 in
-its 2+ car households, whose park-and-ride share then has a sampling error
-of 2.4 points: a survey drawn at that rate can be 3 points off the truth,
-and a calibration that fits it well is as far off.  A fixed two-point
-bound would pass or fail by the draw (4 of 20 seeds kept every share
-within it), not by the calibration.  Measured on the small sample (seed
-4127): the survey's 2+ car park-and-ride share 3.0 points below the
-truth's, 2.4 its standard error; the uncalibrated run 39 points off
-(0-car kiss-and-ride).
+The survey is a sample of about a fifth of the small sample's existing
+linked trips (truth.SURVEY_RATES), some 3,700 respondents and fewer than
+800 in its 2+ car households, whose kiss-and-ride share then has a sampling
+error of 1.1 points: a survey drawn at that rate can be 3 points off the
+truth, and a calibration that fits it well is as far off.  A fixed bound
+would pass or fail by the draw, not by the calibration.  Measured on the
+small sample (seed 4127): the survey's 2+ car kiss-and-ride share 2.0
+points below the truth's; the uncalibrated run 48 points off (0-car walk).
 
     calibration_recovery_test.py BUILD_DIR SOURCE_DIR   (TARVO_SAMPLE_CHAIN: the chain's folder)
 """
@@ -82,7 +80,7 @@ def main(argv):
     truth_shares = truth.load("small")["figures"]["access_shares_existing"]
     failures = []
 
-    respondents = survey_respondents(os.path.join(project, "Inputs", calibrate.SURVEY_FILE), truth.SURVEY_RATE)
+    respondents = survey_respondents(os.path.join(project, "Inputs", calibrate.SURVEY_FILE), truth.survey_rate("small"))
 
     def class_total(p, o):
         return sum(respondents.get((p, o, a), 0.0) for a in ACCESS)
