@@ -380,7 +380,7 @@ inline bool exp_fixed(quad x, int& k, u128& y) {
   if (r > kReach || r < -kReach) return false;
   // r = j/64 + s, |s| <= 2^-7: exp(s) = 1 + s + s^2 (1/2! + s/3! + ... + s^12/14!).
   const int j = static_cast<int>((r + (static_cast<i128>(1) << 120)) >> 121);
-  const i128 s = r - (static_cast<i128>(j) << 121);
+  const i128 s = r - static_cast<i128>(j) * (static_cast<i128>(1) << 121);
   i128 p = static_cast<i128>(kInverseFactorial[12]);
   for (int n = 11; n >= 0; --n) p = static_cast<i128>(kInverseFactorial[n]) + mul_signed(s, static_cast<u128>(p));
   const u128 s2 = mul_shift127(s < 0 ? -static_cast<u128>(s) : static_cast<u128>(s),
