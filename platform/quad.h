@@ -334,8 +334,9 @@ inline constexpr u128 kInverseFactorial[13] = {
 constexpr u128 kLn2High = U(0x58b90bfbe8e7bcd5ull, 0xe4f1d9cc01f97b57ull);
 constexpr std::uint64_t kLn2Low = 0xa079a193394c5b17ull;
 // The error bound of the fixed-point value, in units of its last bit
-// (2^-126): the analysis gives 3.4, the tests never saw 2; with the
-// library's margin, the distance a midpoint must keep.
+// (2^-126), taken wide: the analysis of its roundings gives 3.4, and the
+// test against the reference saw 2.92 at most. With the library's margin,
+// the distance a midpoint must keep.
 constexpr std::uint64_t kExpOwnBound = 16;
 
 // floor(a x b / 2^127), for a product below 2^255.
