@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/quad_exp_table.h"
+
 namespace platform {
 
 using quad = __float128;
@@ -264,58 +266,8 @@ inline quad quad_div(quad a, quad b) {
 namespace quad_detail {
 using i128 = __int128;
 constexpr u128 U(std::uint64_t hi, std::uint64_t lo) { return static_cast<u128>(hi) << 64 | lo; }
-// exp(j/64) x 2^126, j = -23..23, rounded to nearest.
-inline constexpr u128 kExpTable[47] = {
-    U(0x2cade017eaf2d4c9ull, 0xf36eb4396894b521ull),  // -23
-    U(0x2d61fee5bd7139c4ull, 0xa814d147e7fc3b16ull),  // -22
-    U(0x2e18f3d746780d53ull, 0xa476ec5cd2f52b5full),  // -21
-    U(0x2ed2ca5be45efc26ull, 0x88beea89c1dee153ull),  // -20
-    U(0x2f8f8e110eec77fbull, 0xd9565f6ab373c6c0ull),  // -19
-    U(0x304f4ac3112e2bd2ull, 0x9a2a939fbe7e94c2ull),  // -18
-    U(0x31120c6dc63ea876ull, 0x70a763660bb5d726ull),  // -17
-    U(0x31d7df3d590415d0ull, 0xd0572f2758da3ceeull),  // -16
-    U(0x32a0cf8f06f3e4faull, 0x41d1f466b074cf73ull),  // -15
-    U(0x336ce9f1e5e7af57ull, 0x2012276b7b5e6bafull),  // -14
-    U(0x343c3b27ad0fa01eull, 0x3a6bdaece8f89d11ull),  // -13
-    U(0x350ed025810ef780ull, 0xb27764148aef9708ull),  // -12
-    U(0x35e4b614c34f694cull, 0x4ad6af2cf3ab0795ull),  // -11
-    U(0x36bdfa53e4984c4full, 0x57f5f5c297b55d5full),  // -10
-    U(0x379aaa773af6c402ull, 0xd5a986a68cb5f349ull),  // -9
-    U(0x387ad449db04430full, 0x0fac49a7cbd752bfull),  // -8
-    U(0x395e85ce7498fb25ull, 0x2088ba188e785b95ull),  // -7
-    U(0x3a45cd4032f80566ull, 0xa8c21287774e274cull),  // -6
-    U(0x3b30b913a0834630ull, 0xf31bc62714ac2cd9ull),  // -5
-    U(0x3c1f57f78e05479cull, 0xbc63fc0c126b1760ull),  // -4
-    U(0x3d11b8d5fd9f7f63ull, 0x8cef5b1f48f1a13bull),  // -3
-    U(0x3e07ead5116baf22ull, 0x960157f2eec4e6baull),  // -2
-    U(0x3f01fd57fddf4924ull, 0xfa217baa9d5ab549ull),  // -1
-    U(0x4000000000000000ull, 0x0000000000000000ull),  // 0
-    U(0x410202ad5778e45eull, 0xae192cfa41139ad1ull),  // 1
-    U(0x42081580449fb263ull, 0x82f420eaea0325eaull),  // 2
-    U(0x431248da0a7a2f0aull, 0x4b3f98f592ca57a8ull),  // 3
-    U(0x4420ad5df4d3b5f5ull, 0x6c68067889726a54ull),  // 4
-    U(0x453353f262735915ull, 0x57a8671b89e71783ull),  // 5
-    U(0x464a4dc1d38335a2ull, 0x4f46336ea03aaf0aull),  // 6
-    U(0x4765ac3bfc39e4f4ull, 0x563d2699036180b0ull),  // 7
-    U(0x48858116dbd733e7ull, 0x3b5a20e1381ae351ull),  // 8
-    U(0x49a9de4fd80590adull, 0x75cc3002268382c9ull),  // 9
-    U(0x4ad2d62cdcb1e540ull, 0x4dd9f031675f64d3ull),  // 10
-    U(0x4c007b3d806bdc02ull, 0xf572258d3ffd55f2ull),  // 11
-    U(0x4d32e05c2d60d4b5ull, 0x3831232df19924d1ull),  // 12
-    U(0x4e6a18af4f04197dull, 0xd1a79cbd0fc1dd54ull),  // 13
-    U(0x4fa637aa84772ea8ull, 0xddef7010301455b6ull),  // 14
-    U(0x50e7510fd7c563b8ull, 0xe9345e3296f4fa04ull),  // 15
-    U(0x522d78f0fa06199dull, 0x9ef0eda6eaaf94d4ull),  // 16
-    U(0x5378c3b08479804eull, 0xd488fb285c49a80eull),  // 17
-    U(0x54c946033eb3ddb2ull, 0x8b660a648da7ed94ull),  // 18
-    U(0x561f14f169ebc09dull, 0x8749e00bc9b797d0ull),  // 19
-    U(0x577a45d8117fd4edull, 0x44c9194c5d5100f1ull),  // 20
-    U(0x58daee6a60c96134ull, 0x9cc31f7248cf0989ull),  // 21
-    U(0x5a4124b2fe50cb3full, 0x6be604148de9d2ccull),  // 22
-    U(0x5bacff156c79d6d2ull, 0x759337772fcc40e0ull),  // 23
-};
-// 1/n! x 2^127, n = 2..14, rounded to nearest.
-inline constexpr u128 kInverseFactorial[13] = {
+// 1/n! x 2^127, n = 2..10, rounded to nearest.
+inline constexpr u128 kInverseFactorial[9] = {
     U(0x4000000000000000ull, 0x0000000000000000ull),  // 1/2!
     U(0x1555555555555555ull, 0x5555555555555555ull),  // 1/3!
     U(0x0555555555555555ull, 0x5555555555555555ull),  // 1/4!
@@ -325,17 +277,13 @@ inline constexpr u128 kInverseFactorial[13] = {
     U(0x0000d00d00d00d00ull, 0xd00d00d00d00d00dull),  // 1/8!
     U(0x0000171de3a556c7ull, 0x338faac1c88e5001ull),  // 1/9!
     U(0x0000024fc9f6ef13ull, 0xeb8e5de02da7d4cdull),  // 1/10!
-    U(0x00000035cc8acfeaull, 0x89c71fce8fc97070ull),  // 1/11!
-    U(0x000000047bb63bfeull, 0x3625ed5136a61eb4ull),  // 1/12!
-    U(0x000000005849184eull, 0xa1b425f28e0cc749ull),  // 1/13!
-    U(0x00000000064e5d2aull, 0x301f27482eb7c517ull),  // 1/14!
 };
 // ln 2 x 2^127 as a high part (rounded down) and 64 bits below it (rounded).
 constexpr u128 kLn2High = U(0x58b90bfbe8e7bcd5ull, 0xe4f1d9cc01f97b57ull);
 constexpr std::uint64_t kLn2Low = 0xa079a193394c5b17ull;
 // The error bound of the fixed-point value, in units of its last bit
 // (2^-126), taken wide: the analysis of its roundings gives 3.4, and the
-// test against the reference saw 2.92 at most. With the library's margin,
+// test against the reference saw 3.01 at most. With the library's margin,
 // the distance a midpoint must keep.
 constexpr std::uint64_t kExpOwnBound = 16;
 
@@ -377,17 +325,17 @@ inline bool exp_fixed(quad x, int& k, u128& y) {
   u128 kl = ak * kLn2High + ((static_cast<u128>(ak) * kLn2Low) >> 64);
   if (k < 0) kl = -kl;
   const auto r = static_cast<i128>(X - kl);
-  constexpr i128 kReach = static_cast<i128>(23) << 121;  // the table's reach: |r| < 0.36
+  constexpr i128 kReach = static_cast<i128>(184) << 118;  // the table's reach: |r| < 0.36
   if (r > kReach || r < -kReach) return false;
-  // r = j/64 + s, |s| <= 2^-7: exp(s) = 1 + s + s^2 (1/2! + s/3! + ... + s^12/14!).
-  const int j = static_cast<int>((r + (static_cast<i128>(1) << 120)) >> 121);
-  const i128 s = r - static_cast<i128>(j) * (static_cast<i128>(1) << 121);
-  i128 p = static_cast<i128>(kInverseFactorial[12]);
-  for (int n = 11; n >= 0; --n) p = static_cast<i128>(kInverseFactorial[n]) + mul_signed(s, static_cast<u128>(p));
+  // r = j/512 + s, |s| <= 2^-10: exp(s) = 1 + s + s^2 (1/2! + s/3! + ... + s^8/10!).
+  const int j = static_cast<int>((r + (static_cast<i128>(1) << 117)) >> 118);
+  const i128 s = r - static_cast<i128>(j) * (static_cast<i128>(1) << 118);
+  i128 p = static_cast<i128>(kInverseFactorial[8]);
+  for (int n = 7; n >= 0; --n) p = static_cast<i128>(kInverseFactorial[n]) + mul_signed(s, static_cast<u128>(p));
   const u128 s2 = mul_shift127(s < 0 ? -static_cast<u128>(s) : static_cast<u128>(s),
                                s < 0 ? -static_cast<u128>(s) : static_cast<u128>(s));
   const u128 es = (static_cast<u128>(1) << 127) + static_cast<u128>(s) + mul_shift127(s2, static_cast<u128>(p));
-  y = mul_shift127(kExpTable[j + 23], es);
+  y = mul_shift127(U(kExpTable[j + 184][0], kExpTable[j + 184][1]), es);
   return true;
 }
 
@@ -395,7 +343,7 @@ inline bool exp_decided(quad x, quad& out) {
   int k;
   u128 y;
   if (!exp_fixed(x, k, y)) return false;
-  // y in [0.70, 1.42] x 2^126: 113 bits from its top, the rest rounds them.
+  // y in [0.69, 1.44] x 2^126: 113 bits from its top, the rest rounds them.
   const bool upper = (y >> 126) != 0;
   const int drop = upper ? 14 : 13;
   const u128 rest = y & ((static_cast<u128>(1) << drop) - 1), half = static_cast<u128>(1) << (drop - 1);

@@ -79,7 +79,7 @@ TEST(QuadExponential, GivesTheLibrarysBits) {
   std::vector<quad> edges = {make(0, -15, 0, 0), make(0, 9, 0, 0), platform::quad_from_bits(0x4007ffffffffffffull, ~0ull),
                              platform::quad_from_bits(0x3ff0ffffffffffffull, ~0ull), quad(0.5) * M_LN2q, quad(-0.5) * M_LN2q};
   for (int h = 1; h < 60; h += 2) edges.push_back(quad(h) * 0.5Q * M_LN2q);
-  for (int j = -23; j <= 23; ++j) edges.push_back((quad(j) + 0.5Q) / 64);
+  for (int j = -184; j <= 184; ++j) edges.push_back((quad(j) + 0.5Q) / 512);
   for (quad c : edges)
     for (quad x : {c, -c})
       for (int d = -3; d <= 3; ++d) {
@@ -119,14 +119,22 @@ TEST(QuadExponential, GivesTheLibrarysBits) {
 // point within a quarter of its bound, the library within 1/1024.
 TEST(QuadExponential, ErrorBoundsHoldAgainstAReference) {
   Big ref, ours, diff, unit;
-  for (int j = -23; j <= 23; ++j) {  // the table and the constants, to half a unit
+  for (int j = -184; j <= 184; ++j) {  // the table and the constants, to half a unit
     mpfr_set_si(ref.get(), j, MPFR_RNDN);
-    mpfr_div_ui(ref.get(), ref.get(), 64, MPFR_RNDN);
+    mpfr_div_ui(ref.get(), ref.get(), 512, MPFR_RNDN);
     mpfr_exp(ref.get(), ref.get(), MPFR_RNDN);
     mpfr_mul_2ui(ref.get(), ref.get(), 126, MPFR_RNDN);
-    ours.set(qd::kExpTable[j + 23], 0);
+    ours.set(qd::U(qd::kExpTable[j + 184][0], qd::kExpTable[j + 184][1]), 0);
     mpfr_sub(diff.get(), ours.get(), ref.get(), MPFR_RNDN);
     EXPECT_LE(std::fabs(mpfr_get_d(diff.get(), MPFR_RNDN)), 0.5) << j;
+  }
+  for (int n = 2; n <= 10; ++n) {
+    mpfr_fac_ui(ref.get(), static_cast<unsigned long>(n), MPFR_RNDN);
+    mpfr_ui_div(ref.get(), 1, ref.get(), MPFR_RNDN);
+    mpfr_mul_2ui(ref.get(), ref.get(), 127, MPFR_RNDN);
+    ours.set(qd::kInverseFactorial[n - 2], 0);
+    mpfr_sub(diff.get(), ours.get(), ref.get(), MPFR_RNDN);
+    EXPECT_LE(std::fabs(mpfr_get_d(diff.get(), MPFR_RNDN)), 0.5) << n;
   }
   mpfr_const_log2(ref.get(), MPFR_RNDN);
   mpfr_mul_2ui(ref.get(), ref.get(), 191, MPFR_RNDN);
