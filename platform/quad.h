@@ -11,11 +11,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/quad_exp_table.h"
+
 namespace platform {
 
 using quad = __float128;
 
-inline quad quad_exp(quad x) { return expq(x); }
 inline quad quad_log(quad x) { return logq(x); }
 inline quad quad_pow(quad x, quad y) { return powq(x, y); }
 inline quad quad_abs(quad x) { return fabsq(x); }
@@ -247,6 +248,116 @@ inline quad quad_div(quad a, quad b) {
   if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
     return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
   return a / b;
+}
+
+// The exponential with the library's bits, most of them without its call.
+//
+// The library's exponential is correctly rounded but for results within a
+// tiny distance of a midpoint between two quads (against a 400-bit
+// reference over 10 million arguments of magnitude 2^-16 to 512, its error
+// never passed 0.50004 units in the last place; tests/platform measures it
+// again). So where the exact value lies farther than that from a midpoint,
+// the library's result is the exact value rounded to nearest. The value is
+// evaluated here in 128-bit fixed point with a bound on its error, and its
+// rounding stands where the interval it leaves holds no midpoint even when
+// widened by a wide margin for the library (1/256 unit, over a hundred
+// times the worst error measured): about 99 % of the model's arguments.
+// The rest, and arguments outside 2^-15 <= |x| < 512, take the library's call.
+namespace quad_detail {
+using i128 = __int128;
+constexpr u128 U(std::uint64_t hi, std::uint64_t lo) { return static_cast<u128>(hi) << 64 | lo; }
+// 1/n! x 2^127, n = 2..10, rounded to nearest.
+inline constexpr u128 kInverseFactorial[9] = {
+    U(0x4000000000000000ull, 0x0000000000000000ull),  // 1/2!
+    U(0x1555555555555555ull, 0x5555555555555555ull),  // 1/3!
+    U(0x0555555555555555ull, 0x5555555555555555ull),  // 1/4!
+    U(0x0111111111111111ull, 0x1111111111111111ull),  // 1/5!
+    U(0x002d82d82d82d82dull, 0x82d82d82d82d82d8ull),  // 1/6!
+    U(0x0006806806806806ull, 0x8068068068068068ull),  // 1/7!
+    U(0x0000d00d00d00d00ull, 0xd00d00d00d00d00dull),  // 1/8!
+    U(0x0000171de3a556c7ull, 0x338faac1c88e5001ull),  // 1/9!
+    U(0x0000024fc9f6ef13ull, 0xeb8e5de02da7d4cdull),  // 1/10!
+};
+// ln 2 x 2^127 as a high part (rounded down) and 64 bits below it (rounded).
+constexpr u128 kLn2High = U(0x58b90bfbe8e7bcd5ull, 0xe4f1d9cc01f97b57ull);
+constexpr std::uint64_t kLn2Low = 0xa079a193394c5b17ull;
+// The error bound of the fixed-point value, in units of its last bit
+// (2^-126), taken wide: the analysis of its roundings gives 3.4, and the
+// test against the reference saw 3.01 at most. With the library's margin,
+// the distance a midpoint must keep.
+constexpr std::uint64_t kExpOwnBound = 16;
+
+// floor(a x b / 2^127), for a product below 2^255.
+inline u128 mul_shift127(u128 a, u128 b) {
+  const auto ah = static_cast<std::uint64_t>(a >> 64), al = static_cast<std::uint64_t>(a);
+  const auto bh = static_cast<std::uint64_t>(b >> 64), bl = static_cast<std::uint64_t>(b);
+  const u128 ll = static_cast<u128>(al) * bl, lh = static_cast<u128>(al) * bh;
+  const u128 hl = static_cast<u128>(ah) * bl, hh = static_cast<u128>(ah) * bh;
+  const u128 mid = (ll >> 64) + static_cast<std::uint64_t>(lh) + static_cast<std::uint64_t>(hl);
+  const u128 high = hh + (lh >> 64) + (hl >> 64) + (mid >> 64);
+  return high << 1 | static_cast<u128>(static_cast<std::uint64_t>(mid)) >> 63;
+}
+// s x p / 2^127 for a signed s, truncated toward zero.
+inline i128 mul_signed(i128 s, u128 p) {
+  const u128 m = mul_shift127(s < 0 ? -static_cast<u128>(s) : static_cast<u128>(s), p);
+  return s < 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
+}
+
+// exp(x) = 2^k x y / 2^126 with y within kExpOwnBound of the exact value;
+// false outside 2^-15 <= |x| < 512 (zeros, subnormals, infinities and NaNs
+// among them).
+inline bool exp_fixed(quad x, int& k, u128& y) {
+  const std::uint64_t hi = quad_high_bits(x);
+  const int e = static_cast<int>((hi >> 48) & 0x7fffu) - 16383;  // |x| in [2^e, 2^(e+1))
+  if (e < -15 || e > 8) return false;
+  const bool neg = (hi >> 63) != 0;
+  const u128 m = significand(hi, low_bits(x));  // |x| = m x 2^(e-112)
+  // k: the nearest multiple of ln 2, near enough from the top 53 bits.
+  const double top = static_cast<double>(static_cast<std::uint64_t>(m >> 60)) *
+                     std::bit_cast<double>(static_cast<std::uint64_t>(e - 52 + 1023) << 52);
+  const double t = (neg ? -top : top) * 1.4426950408889634;
+  k = static_cast<int>(t + (t < 0 ? -0.5 : 0.5));
+  // r = x - k ln 2 in units of 2^-127: x exactly (modulo 2^128, which the
+  // small difference survives), k ln 2 within one unit.
+  u128 X = m << (e + 15);
+  if (neg) X = -X;
+  const auto ak = static_cast<std::uint64_t>(k < 0 ? -k : k);
+  u128 kl = ak * kLn2High + ((static_cast<u128>(ak) * kLn2Low) >> 64);
+  if (k < 0) kl = -kl;
+  const auto r = static_cast<i128>(X - kl);
+  constexpr i128 kReach = static_cast<i128>(184) << 118;  // the table's reach: |r| < 0.36
+  if (r > kReach || r < -kReach) return false;
+  // r = j/512 + s, |s| <= 2^-10: exp(s) = 1 + s + s^2 (1/2! + s/3! + ... + s^8/10!).
+  const int j = static_cast<int>((r + (static_cast<i128>(1) << 117)) >> 118);
+  const i128 s = r - static_cast<i128>(j) * (static_cast<i128>(1) << 118);
+  i128 p = static_cast<i128>(kInverseFactorial[8]);
+  for (int n = 7; n >= 0; --n) p = static_cast<i128>(kInverseFactorial[n]) + mul_signed(s, static_cast<u128>(p));
+  const u128 s2 = mul_shift127(s < 0 ? -static_cast<u128>(s) : static_cast<u128>(s),
+                               s < 0 ? -static_cast<u128>(s) : static_cast<u128>(s));
+  const u128 es = (static_cast<u128>(1) << 127) + static_cast<u128>(s) + mul_shift127(s2, static_cast<u128>(p));
+  y = mul_shift127(U(kExpTable[j + 184][0], kExpTable[j + 184][1]), es);
+  return true;
+}
+
+inline bool exp_decided(quad x, quad& out) {
+  int k;
+  u128 y;
+  if (!exp_fixed(x, k, y)) return false;
+  // y in [0.69, 1.44] x 2^126: 113 bits from its top, the rest rounds them.
+  const bool upper = (y >> 126) != 0;
+  const int drop = upper ? 14 : 13;
+  const u128 rest = y & ((static_cast<u128>(1) << drop) - 1), half = static_cast<u128>(1) << (drop - 1);
+  // The library's margin: 1/256 of a unit in the last place.
+  const u128 keep = kExpOwnBound + (static_cast<u128>(1) << (drop - 8));
+  if ((rest > half ? rest - half : half - rest) <= keep) return false;
+  return compose(0, 16383 + k - (upper ? 0 : 1), y >> drop, rest, half, out);
+}
+}  // namespace quad_detail
+
+inline quad quad_exp(quad x) {
+  quad r;
+  if (quad_detail::exp_decided(x, r)) return r;
+  return expq(x);
 }
 
 }  // namespace platform

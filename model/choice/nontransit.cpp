@@ -68,7 +68,7 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
     else if (in.PDIST >= 1) s.distconstA = DISTRICTCONST(2, P, O, District{in.PDIST}, one);
   }
   const quad nest = q(p.NESTNT);
-  const auto exp1 = [](quad x) { return expq(x); };
+  const auto exp1 = [](quad x) { return platform::quad_exp(x); };
   static thread_local QuadMemo memo_auto, memo_walk, memo_nontransit;
   // Left to right, as the sums are written in the model.
   using platform::quad_add;
@@ -81,7 +81,7 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
                     q(s.distconstA));
   s.EXPWALK = memo_walk(walk_u / nest, exp1);
   s.EXPAUTOWALK = quad_add(s.EXPAUTO, s.EXPWALK);
-  s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return expq(platform::quad_mul(n, logq(x))); });
+  s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return platform::quad_exp(platform::quad_mul(n, platform::quad_log(x))); });
 }
 
 NonTransitWeighted nontransit_weighted(const ModeConstants& K, const NonTransitInput& in, const SegmentChoice& s,

@@ -72,11 +72,11 @@ void direct_indirect_splits(SegmentChoice& seg, float e, TraceLines* trace, std:
       if (seg.DIRECTFLAG(p, a) == 1) {
         // 0 raised to e > 0 is 0, and x to the power 1 is x: no power needed.
         seg.DIRECTUTIL(p, a) = quad_is_zero(u) || e == 1.0f ? u : memo_direct(u, qe, platform::quad_pow);
-        seg.SUMDIRECTUTIL(a) += seg.DIRECTUTIL(p, a);
+        seg.SUMDIRECTUTIL(a) = quad_add(seg.SUMDIRECTUTIL(a), seg.DIRECTUTIL(p, a));
       }
       if (seg.INDIRECTFLAG(p, a) == 1) {
         seg.INDIRECTUTIL(p, a) = u;
-        seg.SUMINDIRECTUTIL(a) += u;
+        seg.SUMINDIRECTUTIL(a) = quad_add(seg.SUMINDIRECTUTIL(a), u);
       }
     }
   for (Access a : kAccess)
