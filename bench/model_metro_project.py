@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A metropolitan model project made from a sample project run up to the model.
 
-    model_metro_project.py SAMPLE_PROJECT OUT_FOLDER --pairs N [--zones Z] [--seed S]
+    model_metro_project.py SAMPLE_PROJECT OUT_FOLDER --pairs N [--zones Z] [--seed S] [--repeat-skims]
 
 The sample's three zone-to-zone tables hold the pairs with census flows
 (14,250 of the full sample's 475 x 475 zones).  The copy's tables hold N of
@@ -11,6 +11,18 @@ attraction-side zone values from a sample record of a's sample zone, and its
 production-side values and district from a record of p's sample zone; the
 census flows are scaled by sample pairs / N so that the region's market and
 the calibration targets stay those of the sample.
+
+A sample zone has about 30 records, so without more the pairs of one
+attraction zone would repeat a few dozen skims hundreds of times over, and
+the mode choice's tables of recent results would catch far more than in a
+real region, whose every pair has skims of its own.  So each pair's times
+(the auto time of the skim and of every year, and the seven time measures
+of every transit path) are its record's times times a factor of its own,
+within 2.5 % of one and the same in every scenario: zeros stay zeros,
+boardings, fares and distances stay the record's, and the paths stay the
+record's paths (the stop and trip numbers name the sample's network).
+--repeat-skims leaves the times as the records have them (the project of
+the earlier figures).
 
 The region is the sample's zones when N fits in their pairs.  A larger N
 needs more zones: the region then holds Z zones (by default the fewest that
@@ -45,9 +57,33 @@ import sys
 
 RECORD = 1756
 FLOATS = 40                      # first byte of the 196 floats
+YEARS = FLOATS + 4 * 196 + 4 * 216   # first byte of the 8 auto distances and times by year
 P_FIELDS = (0, 1, 4, 6, 8, 11, 12, 13, 14)   # production-side zone values
 FLOWS = range(16, 32)            # journey-to-work flows
 MAX_ZONES = 9000                 # zones the model takes in a scenario
+SPREAD = 0.025                   # a pair's times within this share of its record's
+
+
+def time_fields():
+    """Positions of the record's times among its 196 floats and among its 8
+    years: the skim's auto time, measures 1-7 of every transit path (walk or
+    drive, transfer walk, egress walk, first and transfer waits, guideway
+    and bus riding; 8 and 9 are boardings and fare), and each year's auto
+    time."""
+    floats = [33] + [34 + 54 * p + 27 * s + 9 * a + m - 1
+                     for p in range(3) for s in range(2) for a in range(3) for m in range(1, 8)]
+    return floats, [1, 3, 5, 7]
+
+
+FLOAT_TIMES, YEAR_TIMES = time_fields()
+
+
+def time_factor(c):
+    """Pair number c's own factor for its times."""
+    h = (c * 0x9E3779B97F4A7C15 + 0x632BE59BD9B4E019) & (2**64 - 1)
+    h = ((h ^ (h >> 31)) * 0xBF58476D1CE4E5B9) & (2**64 - 1)
+    h ^= h >> 29
+    return 1.0 + SPREAD * (2.0 * (h >> 11) / 2.0**53 - 1.0)
 
 
 # ---- The control file -------------------------------------------------------
@@ -323,6 +359,8 @@ def main():
     ap.add_argument("--pairs", type=int, required=True)
     ap.add_argument("--zones", type=int, help="zones of the region (default: see above)")
     ap.add_argument("--seed", type=int, default=20261217)
+    ap.add_argument("--repeat-skims", action="store_true",
+                    help="every pair keeps its sample record's times (see above)")
     args = ap.parse_args()
     src = os.path.abspath(args.sample).rstrip("/") + "/"
     out = os.path.abspath(args.out).rstrip("/") + "/"
@@ -382,6 +420,7 @@ def main():
     scale = len(keys) / args.pairs
     flows = struct.Struct("<%df" % len(FLOWS))
     flows_at = FLOATS + 4 * FLOWS[0]
+    all_floats, all_years = struct.Struct("<196f"), struct.Struct("<8f")
 
     for table, name in zip(tables, names):
         with open(name, "wb", buffering=1 << 22) as f:
@@ -396,12 +435,21 @@ def main():
                     o = FLOATS + 4 * i
                     rec[o:o + 4] = prof[o:o + 4]
                 flows.pack_into(rec, flows_at, *(v * scale for v in flows.unpack_from(rec, flows_at)))
+                if not args.repeat_skims:
+                    f_c = time_factor(c)
+                    for st, at, fields in ((all_floats, FLOATS, FLOAT_TIMES), (all_years, YEARS, YEAR_TIMES)):
+                        v = list(st.unpack_from(rec, at))
+                        for i in fields:
+                            if v[i] != 0.0 and math.isfinite(v[i]):
+                                v[i] *= f_c
+                        st.pack_into(rec, at, *v)
                 if region.clones:
                     rec[8:20] = p.encode("latin-1")
                     rec[24:36] = a.encode("latin-1")
                 f.write(rec)
-    print("%d pairs (%d production x %d attraction zones), flows x %.5f, in %s" %
-          (args.pairs, len(p_zones), len(a_zones), scale, out))
+    print("%d pairs (%d production x %d attraction zones), flows x %.5f, %s, in %s" %
+          (args.pairs, len(p_zones), len(a_zones), scale,
+           "the records' own times" if args.repeat_skims else "times of each pair's own", out))
 
 
 if __name__ == "__main__":

@@ -8,8 +8,11 @@
 namespace common {
 
 std::string_view rtrim_view(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+  // A plain loop: find_last_not_of tests each character against a set,
+  // several times dearer on the padded identifiers of the model's pair pass.
+  std::size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n == 0 ? std::string_view() : s.substr(0, n);
 }
 
 std::string rtrim(std::string_view s) { return std::string(rtrim_view(s)); }

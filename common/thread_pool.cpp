@@ -65,7 +65,9 @@ void OrderedPool::wait_for(std::size_t i) {
   std::exception_ptr error;
   {
     std::unique_lock<std::mutex> lock(m_);
+    waiting_for_ = i;
     done_cv_.wait(lock, [&] { return done_[i] != 0; });
+    waiting_for_ = kNoItem;
     error = errors_[i];
   }
   if (error) std::rethrow_exception(error);
@@ -74,7 +76,9 @@ void OrderedPool::wait_for(std::size_t i) {
 void OrderedPool::stop() {
   std::unique_lock<std::mutex> lock(m_);
   running_ = false;
+  stopping_ = true;
   done_cv_.wait(lock, [&] { return busy_ == 0; });
+  stopping_ = false;
   compute_ = nullptr;
 }
 
@@ -96,7 +100,10 @@ void OrderedPool::work(int w) {
     --busy_;
     done_[i] = 1;
     errors_[i] = error;
-    done_cv_.notify_all();
+    // Only the item waited for, or the last busy worker of a stop, wakes
+    // the waiting thread: a wake-up for every item cost the thread that
+    // applies the pass's records more than the waiting it saved.
+    if (waiting_for_ == i || (stopping_ && busy_ == 0)) done_cv_.notify_all();
   }
 }
 

@@ -117,6 +117,10 @@ class OrderedPool {
   std::size_t count_ = 0, next_ = 0;
   int busy_ = 0;
   bool running_ = false, quit_ = false;
+  // The item wait_for waits for, and whether stop waits for the workers.
+  static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
+  std::size_t waiting_for_ = kNoItem;
+  bool stopping_ = false;
 };
 
 }  // namespace common

@@ -62,9 +62,22 @@ DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, co
   return f;
 }
 
-quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+std::array<quad, 3> unfactored_access_trips(const SegmentContext& c, const SegmentChoice& sc) {
+  std::array<quad, 3> out{};
+  if (!(sc.UTILACCESSTOTAL > 0)) return out;
+  const quad transit = quad_mul(to_quad(c.PT), sc.PCTTRANSIT);
+  for (Access acc : each(Access::Walk, Access::PNR))
+    out[static_cast<std::size_t>(number(acc) - 1)] = quad_mul(transit, sc.PCTACCESS(acc));
+  return out;
+}
+
+quad unfactored_cell_trips(const SegmentChoice& sc, const std::array<quad, 3>& access_trips, Path path, Access acc) {
   if (!(sc.UTILACCESSTOTAL > 0)) return 0;
-  return quad_mul(quad_mul(quad_mul(to_quad(c.PT), sc.PCTTRANSIT), sc.PCTACCESS(acc)), sc.PCTPATH(path, acc));
+  return quad_mul(access_trips[static_cast<std::size_t>(number(acc) - 1)], sc.PCTPATH(path, acc));
+}
+
+quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc) {
+  return unfactored_cell_trips(sc, unfactored_access_trips(c, sc), path, acc);
 }
 
 quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad factored_trips) {

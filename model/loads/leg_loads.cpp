@@ -9,6 +9,7 @@
 #include "model/loads/leg_loads.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct Leg {
   int leg = 1;
   std::int32_t trip = 0;  // 0: no trip on the leg
   int route = 0;          // route position, 0: none
+  // The station at each end (station_at), looked up once for the leg's
+  // several steps.
+  std::array<std::int32_t, 2> station{};
 };
 
 // The pair's path stations as the legs read them: the live ones of a
@@ -153,7 +157,7 @@ void route_loads(CellLegs& x, const Leg& L, wide X, int& previous_route, int d) 
   const wide half = X / 2;
   const int mode = x.ps.IJMODE(x.ip, x.ia, L.leg);
   for (int end = 1; end <= 2; ++end) {
-    const std::int32_t n = station_at(x, L.leg, end);
+    const std::int32_t n = L.station[static_cast<std::size_t>(end - 1)];
     if (n < 1) continue;
     const int g = group_of(x, n);
     if (g >= 1 && g <= t.sizes.route_groups) {
@@ -406,6 +410,7 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
   for (int leg = 1; leg <= kLegs; ++leg) {
     Leg L;
     L.leg = leg;
+    L.station = {station_at(x, leg, 1), station_at(x, leg, 2)};
     const std::int32_t trip = ps.IJTRIP(ip, ia, leg);
     if (trip >= 1 && trip <= kMaxTrips) {
       L.trip = trip;
@@ -416,7 +421,7 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
     if (L.trip >= 1 && stops) stop_loads(x, L);
     if (counted && a.capped > 0)
       for (int end = 1; end <= 2; ++end) {
-        const int g = group_of(x, station_at(x, leg, end));
+        const int g = group_of(x, L.station[static_cast<std::size_t>(end - 1)]);
         if (g >= 1 && g <= t->sizes.route_groups) add_to(t->cap.group_boards(c.s, group_ix(g)), a.capped / 2);
       }
     const bool within_boards = leg <= x.nboards;
@@ -425,7 +430,7 @@ std::optional<SequenceFault> cell_legs(const LegReads& in, const LegTables* out,
       if (L.route >= 1 && x.tables()) route_loads(x, L, X, previous_route, d);
 
       // Origin and destination stations in the direction of travel.
-      const std::int32_t O = station_at(x, leg, d == 1 ? 1 : 2), D = station_at(x, leg, d == 1 ? 2 : 1);
+      const std::int32_t O = L.station[d == 1 ? 0 : 1], D = L.station[d == 1 ? 1 : 0];
       if (O >= 1 && D >= 1 &&
           project_station_pair(station(x, O).STATIONEXISTING_OR_NEW, station(x, D).STATIONEXISTING_OR_NEW))
         x.PROJECTFLAG = 1;

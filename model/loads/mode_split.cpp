@@ -108,18 +108,26 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
   const quad PT = platform::to_quad(c.PT);
   const quad X = sc.EXPNONTRANSIT, A = sc.EXPAUTO, W = sc.EXPWALK, AW = sc.EXPAUTOWALK, T = sc.EXPTRANSIT;
   const bool transit = sc.UTILACCESSTOTAL != 0;
+  // The amounts reach the district tables in the purpose's last
+  // district-calibration step only (add_split): the steps before it skip
+  // their quotients, all but the auto ratio whose line every step reports.
+  const bool added = c.last_step;
   quad autos = 0, walks = 0, trans = 0, unknown = 0;
   if (transit && X != 0) {
-    const quad N = X / (X + T);
-    if (AW != 0) {
-      autos = N * A / AW * PT;
-      walks = N * W / AW * PT;
+    if (added) {
+      const quad N = X / (X + T);
+      if (AW != 0) {
+        autos = N * A / AW * PT;
+        walks = N * W / AW * PT;
+      }
+      trans = sc.PCTTRANSIT * PT;
     }
-    trans = sc.PCTTRANSIT * PT;
   } else if (!transit && AW != 0) {
     const quad ratio = A / AW;
-    autos = ratio * PT;
-    walks = W / AW * PT;
+    if (added) {
+      autos = ratio * PT;
+      walks = W / AW * PT;
+    }
     if (ratio > 1) {
       s.ratio_line = true;
       s.A = static_cast<double>(A);

@@ -24,13 +24,14 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
   std::array<DirectionFactors, 9> factors;
   std::array<quad, 9> unfactored;
   quad factored = 0, plain = 0;
+  const std::array<quad, 3> access_trips = unfactored_access_trips(c, sc);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
       const float distP = district_factor(gs.DISTGFACTORP, c.PURP, number(path), number(acc), c.OWN, pair.PDIST);
       const float distA = district_factor(gs.DISTGFACTORA, c.PURP, number(path), number(acc), c.OWN, pair.ADIST);
       DirectionFactors& f = factors[cell(path, acc)];
       f = direction_factors(pass.APPLICATIONTYPE, pair, c, sc, path, acc, distP, distA);
-      const quad trips = unfactored[cell(path, acc)] = unfactored_cell_trips(c, sc, path, acc);
+      const quad trips = unfactored[cell(path, acc)] = unfactored_cell_trips(sc, access_trips, path, acc);
       using platform::quad_add;
       using platform::quad_mul;
       using platform::to_quad;

@@ -223,7 +223,13 @@ struct DirectionFactors {
 DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, const SegmentContext& c,
                                    const SegmentChoice& sc, Path path, Access acc, float distP, float distA);
 
-// Linked trips of a cell before any factor (0 without transit).
+// Linked trips of a cell before any factor (0 without transit): the
+// segment's person trips times its transit, access and path shares, in that
+// order. The first two products are the same for every cell of an access:
+// unfactored_access_trips gives them once, by access, for
+// unfactored_cell_trips to finish.
+std::array<quad, 3> unfactored_access_trips(const SegmentContext& c, const SegmentChoice& sc);
+quad unfactored_cell_trips(const SegmentChoice& sc, const std::array<quad, 3>& access_trips, Path path, Access acc);
 quad unfactored_cell_trips(const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc);
 
 // The multiplier that keeps the segment's factored trips (summed over its

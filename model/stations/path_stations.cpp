@@ -118,6 +118,10 @@ void identify(const PairInputs& in, PathStations& ps, const zp::ZONE2ZONERECORD&
       for (int leg = 1; leg <= kLegs; ++leg)
         for (int end = 1; end <= 2; ++end) {
           PathStations::StopId& id = ps.IJSTOP_[PathStations::stop_ix(path, acc, leg, end)];
+          // A binary end without a stop number keeps the blank identifier
+          // the segment was cleared to: nothing to look up (most ends are
+          // of legs a path does not ride).
+          bool named = true;
           if (text_form) {
             // The text table carries identifiers of the TRN and FG sets only.
             const int f = stop_number_index(set, period, acc, leg, end);
@@ -127,7 +131,8 @@ void identify(const PairInputs& in, PathStations& ps, const zp::ZONE2ZONERECORD&
             }
           } else {
             const std::int32_t s = rec.ININTEGER1[static_cast<std::size_t>(stop_number_index(set, period, acc, leg, end))];
-            if (s >= 1 && s <= kMaxStops) {
+            named = s >= 1 && s <= kMaxStops;
+            if (named) {
               // The stop list is the table's own index of stops: a stop without
               // its line means the list lost lines.
               if (!lists.stop_in_list(s))
@@ -148,6 +153,7 @@ void identify(const PairInputs& in, PathStations& ps, const zp::ZONE2ZONERECORD&
               }
             }
           }
+          if (!named) continue;
           const std::string_view sid = common::rtrim_view(std::string_view(id.data(), id.size()));
           if (sid.empty()) continue;
           const std::int32_t station = station_of_stop(in.stations, sid);

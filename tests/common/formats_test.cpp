@@ -125,6 +125,21 @@ TEST(FixedFormat, TextEdits) {
   EXPECT_EQ(common::format_text("ABCDEF", 4), "ABCD");
 }
 
+// Only trailing blanks go: leading blanks, tabs and inner blanks stay, and
+// a blank or empty text gives an empty view.
+TEST(Text, RightTrimDropsTrailingBlanksOnly) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {{"", ""},         {"    ", ""},       {"a", "a"},     {"a    ", "a"},
+               {"  a b  ", "  a b"}, {"a\t ", "a\t"}, {" \t", " \t"}, {"1234567890123456789012345", "1234567890123456789012345"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(common::rtrim_view(c.in), c.out) << "[" << c.in << "]";
+    EXPECT_EQ(common::rtrim(c.in), c.out);
+  }
+  const std::string padded = common::pad("S1", 25);
+  EXPECT_EQ(common::rtrim_view(padded).data(), padded.data());
+}
+
 TEST(FixedFormat, ReadingIgnoresBlanks) {
   EXPECT_EQ(common::read_i("   12"), 12);
   EXPECT_EQ(common::read_i(" 1 2 "), 12);

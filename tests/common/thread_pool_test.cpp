@@ -166,4 +166,35 @@ TEST(OrderedPool, ComputesItemsBesideTheCallingThreadsWork) {
   }
 }
 
+// The waiting thread is woken only for the item it waits for and for the
+// last worker of a stop: many short runs, whose items finish in every order
+// before, while and after it waits, each end with every item done and
+// applied in order (a lost wake-up would hang here).
+TEST(OrderedPool, ShortRunsEndWhateverOrderTheirItemsFinishIn) {
+  common::OrderedPool pool(4);
+  for (int run = 0; run < 500; ++run) {
+    const std::size_t n = 1 + static_cast<std::size_t>(run % 9);
+    std::vector<std::atomic<int>> done(n);
+    std::size_t next = 0;
+    pool.run(
+        n,
+        [&](std::size_t i, int) {
+          if ((i + static_cast<std::size_t>(run)) % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+          done[i] = 1;
+        },
+        [&](std::size_t i) {
+          EXPECT_EQ(done[i].load(), 1);
+          EXPECT_EQ(i, next++);
+        });
+    EXPECT_EQ(next, n);
+    std::atomic<int> computed{0};
+    pool.run_beside(
+        n, [&](std::size_t, int) { ++computed; },
+        [&] {
+          if (run % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(30));
+        });
+    EXPECT_EQ(computed.load(), static_cast<int>(n));
+  }
+}
+
 }  // namespace
