@@ -231,7 +231,8 @@ def _check_project(c, project, summary):
         c.check(len(params) == 679, "parameter file: %d lines, not 679" % len(params))
         keys = [line.split("=", 1)[0] for line in params]
         c.check(len(set(keys)) == len(keys), "parameter file: a key occurs twice")
-        c.check("UNLLNKRATIO=    1.4000" in params, "parameter file: numbers not in the editor's form")
+        c.check(any(re.fullmatch(r"UNLLNKRATIO= +\d\.\d{4}", line) and len(line) == 22 for line in params),
+                "parameter file: numbers not in the editor's form")
 
     _, tract_rows, tract_shapes = check_layer(c, inp + "TR06_d00", shp.POLYGON,
                                    ["STATE", "COUNTY", "TRACT", "LSAD", "LSAD_TRANS", "POP2000", "EMP2000"],

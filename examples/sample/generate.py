@@ -137,9 +137,10 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     yeardef = inputs.year_definitions(inputs.boarding_target(route_counts))
     inputs.write_year_definitions(inp + "TARVOYearDef.ctl", yeardef)
     inputs.write_project_penalty(project + "OutputData/STOP_Project_Penalty.txt", stations)
+    targets, unlinked_ratio = parameters.survey_targets(int(yeardef["YRRIDERS"]), truth.survey_trips(size))
     params = parameters.write_parameter_file(project + PARAMETER_FILE,
                                              "2 (Special Markets)" if special else "1 (Synthetic)",
-                                             int(yeardef["YRRIDERS"]))
+                                             targets, unlinked_ratio)
     controls.write_all(project, params, yeardef, key_zones, special=special, csv_skims=special)
 
     summary = {

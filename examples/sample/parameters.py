@@ -43,17 +43,22 @@ NUMBER_KEYS_2 = [
 ] + [(k, v) for k, v in zip(["TARVO%sGEN%d" % (p, c) for p in ("HBW", "HBO", "NHB") for c in (1, 2, 3)],
                              [r for p in ("HBW", "HBO", "NHB") for r in TRIP_RATES[p]])]
 LINK_KEYS = ["TARVO%sLINK%d" % (p, k) for p in ("HBW", "HBO", "NHB") for k in range(1, 5)]
-# The planner's linked-trip targets; a blank one is not entered.  The
-# home-based work target of all car classes is the region's estimate of its
-# weekday work trips by transit, in step with the boarding target: its
-# boardings at 1.4 boardings a trip, 52.7 % of them work trips (the model's
-# own share when it infers the target), to the hundred; the census (the work
-# trips of its transit commuters at the trip rates) agrees with it.  Without
-# any linked-trip target the model calibrates no district constants and the
-# boarding target alone scales every purpose by one regional factor, so the
-# purposes keep the uncalibrated model's mix.
-def link_targets(boarding_target):
-    return {"TARVOHBWLINK4": round(0.527 * boarding_target / 1.4, -2)}
+# The planner's linked-trip targets; a blank one is not entered.  A planner
+# with an on-board survey sets each purpose's target of all car classes to
+# the survey's weekday trips of that purpose, expanded, to the hundred, and
+# the unlinked-to-linked ratio to the boarding target (the route counts'
+# sum) over the survey's expanded trips: the counts and the survey then give
+# the model one regional level.  Taken from the model's built-in purpose
+# shares and a ratio of 1.4 instead, the targets ask a region whose riders
+# change vehicles more often, or whose purposes mix otherwise, for trips it
+# does not make (a market spread over the whole region rode 1.57 vehicles a
+# trip, 44 % of its trips to work, and its work target came 35 % above the
+# census's work trips).
+def survey_targets(boarding_target, survey_trips):
+    """(link targets, unlinked-to-linked ratio) from the survey's expanded
+    trips by purpose (HBW, HBO, NHB) and the boarding target."""
+    targets = {"TARVO%sLINK4" % p: round(survey_trips[p], -2) for p in ("HBW", "HBO", "NHB")}
+    return targets, round(boarding_target / sum(survey_trips.values()), 2)
 
 
 FLAG_KEYS = ["ProjectTripType", "251FGRule", "251FGPathType", "251StrictFreq", "251IGNORPCONSTANTSPNR",
@@ -80,7 +85,7 @@ def number_text(value):
     return "%10.4f" % value
 
 
-def parameter_lines(op_mode="1 (Synthetic)", boarding_target=96800):
+def parameter_lines(op_mode="1 (Synthetic)", targets=None, unlinked_ratio=1.4):
     """(key, value) pairs in file order; values as they stand in the file."""
     lines = [("RunTitle", RUN_TITLE), ("GeographyType", GEOGRAPHY), ("SystemName", SYSTEM_NAME),
              ("DistrictName", "District"), ("StateCode(1)", "CA"), ("StateCode(2)", ""),
@@ -100,8 +105,8 @@ def parameter_lines(op_mode="1 (Synthetic)", boarding_target=96800):
         lines += [("%s(%d)" % (name, n), v) for name, v in zip(names, values)]
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS]
     lines += TEXT_CODES
-    lines += [(k, number_text(v)) for k, v in NUMBER_KEYS_2]
-    targets = link_targets(boarding_target)
+    lines += [(k, number_text(unlinked_ratio if k == "UNLLNKRATIO" else v)) for k, v in NUMBER_KEYS_2]
+    targets = targets or {}
     lines += [(k, number_text(targets[k]) if k in targets else "") for k in LINK_KEYS]
     lines += [("TARVOOpMode", op_mode), ("ImportTripFilename", "")]
     lines += [(k, "0") for k in FLAG_KEYS]
@@ -111,8 +116,8 @@ def parameter_lines(op_mode="1 (Synthetic)", boarding_target=96800):
     return lines
 
 
-def write_parameter_file(path, op_mode="1 (Synthetic)", boarding_target=96800):
-    lines = parameter_lines(op_mode, boarding_target)
+def write_parameter_file(path, op_mode="1 (Synthetic)", targets=None, unlinked_ratio=1.4):
+    lines = parameter_lines(op_mode, targets, unlinked_ratio)
     if len(lines) != 679:
         raise AssertionError("parameter file has %d lines, not 679" % len(lines))
     with open(path, "w", newline="") as f:

@@ -453,6 +453,15 @@ def car_class_shares(respondents):
     return out
 
 
+def survey_trips(size):
+    """The survey's expanded weekday trips by purpose ("HBW", "HBO", "NHB")."""
+    rate = survey_rate(size)
+    out = dict.fromkeys(PURPOSES, 0.0)
+    for row in read_survey_rows(truth_path(size)[1]):
+        out[PURPOSES[row[3] - 1]] += row[7] / rate
+    return out
+
+
 def write_project_survey(path, size):
     survey.write_survey(path, survey_pairs(read_survey_rows(truth_path(size)[1]), survey_rate(size)))
 
