@@ -5,7 +5,7 @@
         [--build DIR] [--work FOLDER] [--project FOLDER] [--jobs N]
 
 Runs the sample's chain once as planned (examples/run-sample --no-build
---direct; --project names a chain already run instead), then forecasts
+--direct; --project names a chain already run so instead), then forecasts
 the build scenario again on copies of that calibrated project with the
 project's trains every half headway (x2) and every double headway (x0.5),
 and the same three again with one change at a time:
@@ -244,7 +244,7 @@ def main(argv=None):
     ap.add_argument("--size", choices=("small", "full"), default="small")
     ap.add_argument("--build", default=os.environ.get("TARVO_BUILD_DIR") or os.path.join(ROOT, "build"))
     ap.add_argument("--work", help="folder for the runs (kept; default a temporary folder, removed)")
-    ap.add_argument("--project", help="a sample chain already run as planned at this size (not changed)")
+    ap.add_argument("--project", help="a sample chain already run as planned at this size with run-sample --direct (not changed)")
     ap.add_argument("--jobs", type=int, default=3, help="build forecasts at once, six path-builder parts each")
     ap.add_argument("--timeout", type=int, default=1800, help="seconds one program may take")
     args = ap.parse_args(argv)
@@ -260,6 +260,10 @@ def main(argv=None):
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             if r.returncode != 0:
                 fail("the sample chain failed:\n" + r.stdout[-3000:])
+        if not os.path.exists(os.path.join(pristine, "Scratch", "TARVOApplication.ctl")):
+            # a chain run through the menu keeps one control file for all its model runs
+            fail("%s holds no Scratch/TARVOApplication.ctl: --project takes a chain run with "
+                 "examples/run-sample --no-build --direct" % pristine)
         planned = parts(report_of(pristine.rstrip("/") + "/"))
         planned.update(project_waits(pristine.rstrip("/") + "/"))
         runs = {}

@@ -109,9 +109,16 @@ TEST_F(SampleProject, EditorLineFileAndForecastYears) {
   tarvomenu::run_step_button(t->m, tarvomenu::Step::DefineYears);
   const std::string after = read_file(years);
   EXPECT_EQ(after.substr(0, 63), "* note year00=ctpp year whatever it may be e.g., 2000 or 2008\r\n");
-  for (const char* line : {"YRTAZ=TAZ\r\n", "YR00POP=POP00\r\n", "YRFREMPLOY4=EMP48\r\n", "YR00YEAR=2000\r\n",
-                           "YRFRYEAR4=2050\r\n", "YRZONE=T\r\n", "YRDIST=F\r\n", "YRRIDERS=25700\r\n",
-                           "YRSKIPSMOOTH=F\r\n", "YRFRCLONE4=\r\n"})
+  // the boarding target is the sample's route counts' sum: the step keeps it as it was
+  const auto at = before.find("YRRIDERS=");
+  ASSERT_NE(at, std::string::npos);
+  const std::string riders = before.substr(at, before.find('\n', at) + 1 - at);
+  EXPECT_NE(riders, "YRRIDERS=\r\n");
+  for (const std::string& line : {std::string("YRTAZ=TAZ\r\n"), std::string("YR00POP=POP00\r\n"),
+                                  std::string("YRFREMPLOY4=EMP48\r\n"), std::string("YR00YEAR=2000\r\n"),
+                                  std::string("YRFRYEAR4=2050\r\n"), std::string("YRZONE=T\r\n"),
+                                  std::string("YRDIST=F\r\n"), riders, std::string("YRSKIPSMOOTH=F\r\n"),
+                                  std::string("YRFRCLONE4=\r\n")})
     EXPECT_NE(after.find(line), std::string::npos) << line;
   EXPECT_EQ(t->text(1107), "2050");
   write_file(years, before);
