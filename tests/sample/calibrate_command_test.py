@@ -84,10 +84,7 @@ def main(argv):
             failures.append("section 3 does not open with the unsettled constants:\n" + "\n".join(head[:end]))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample_project.report(failures)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,8 @@ import math
 import os
 import sys
 
+import sample_project
+
 
 def logit(s):
     return math.log(s / (1.0 - s))
@@ -142,10 +144,7 @@ def main(argv):
         if c.survey_values(path) != plain or plain != [((1, 1, 1), 70.0), ((2, 3, 3), 30.0)]:
             failures.append("the survey table read %s, then %s" % (plain, c.survey_values(path)))
 
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample_project.report(failures)
 
 
 if __name__ == "__main__":

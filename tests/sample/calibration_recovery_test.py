@@ -41,6 +41,8 @@ import os
 import re
 import sys
 
+import sample_project
+
 CONSTANT_TOLERANCE = 0.40   # utility units, where the survey's error is smaller
 SHARE_TOLERANCE = 0.02      # two points of share, where the survey's error is smaller
 SURVEY_FIT = 0.01           # the calibrated shares against the survey's own
@@ -139,10 +141,7 @@ def main(argv):
                 outside_before += 1
     if not outside_before:
         failures.append("the uncalibrated run is already within the bounds of the truth: the test shows nothing")
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample_project.report(failures)
 
 
 if __name__ == "__main__":

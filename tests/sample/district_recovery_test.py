@@ -42,6 +42,8 @@ import math
 import os
 import sys
 
+import sample_project
+
 
 def departures(calibrated, truth, effects):
     """c(d) / (R t(d) / e(d)) - 1 by district, R the ratio of the totals."""
@@ -101,10 +103,7 @@ def main(argv):
                             % (d, calibrated.get(d, 0.0), 100 * with_effects[d], 100 * b))
     if not outside_without:
         failures.append("every district is within its bound of the truth with its effects: the test shows nothing")
-    for f in failures:
-        print("FAIL " + f)
-    print("%d failures" % len(failures))
-    return 1 if failures else 0
+    return sample_project.report(failures)
 
 
 if __name__ == "__main__":

@@ -23,6 +23,14 @@ import sys
 LINK_FROM = 1 << 20
 
 
+def report(failures):
+    """Prints a test script's failures and their count; its exit status."""
+    for f in failures:
+        print("FAIL " + f)
+    print("%d failures" % len(failures))
+    return 1 if failures else 0
+
+
 def link_copy(pristine, copy):
     """COPY made from PRISTINE as above; COPY must not exist yet."""
     pristine, copy = os.path.abspath(pristine).rstrip("/"), os.path.abspath(copy).rstrip("/")
