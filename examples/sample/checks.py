@@ -83,6 +83,9 @@ def check_ctpp(c, inputs, summary, tracts):
             return
         workers[res] = workers.get(res, 0) + rows[0][0]
         jobs[work] = jobs.get(work, 0) + rows[0][0]
+    district = _lines(inputs + "TR_District.ASC")
+    if district is not None:
+        check_downtown_flows(c, p3, district)
     p1 = _lines(inputs + "CA_ctpp1_t030_t046.dat")
     p2 = _lines(inputs + "CA_ctpp2_t001_t017.dat")
     if not c.check(p1 is not None and p2 is not None, "CTPP Part 1/2 tables: not CR LF text"):
@@ -91,6 +94,36 @@ def check_ctpp(c, inputs, summary, tracts):
         _check_parts_1_2(c, p1, p2, workers, jobs, tracts)
     except ValueError:
         c.check(False, "CTPP Part 1/2 tables: a number field does not read")
+
+
+# Every tract sends commuters downtown, as the gravity pull of its jobs does
+# (the far west beyond the county line about 1 %, which the census's
+# rounding may show as 4 commuters of 560; the far north and south 2-4 %):
+# a tract of this many commuters at least DOWNTOWN_SHARE of them.  A table cut to each tract's strongest
+# workplaces had outer tracts without one downtown commuter, and stations
+# out there without riders downtown.
+DOWNTOWN_MIN_COMMUTERS = 200
+DOWNTOWN_SHARE = 0.005
+
+
+def check_downtown_flows(c, p3, district_lines):
+    """Each tract's share of commuters (workers less those at home) to the
+    downtown district, district 1 of the district table."""
+    district = {line[18:30].strip(): int(line[30:33]) for line in district_lines}
+    commuters, downtown = {}, {}
+    for line in p3:
+        res = "%05d%s" % (int(line[12:18]), line[35:42].strip())
+        work = "%05d%s" % (int(line[50:56]), line[73:80].strip())
+        if res not in district:
+            continue
+        n = int(line[99:108]) - int(line[162:171])
+        commuters[res] = commuters.get(res, 0) + n
+        if district.get(work) == 1:
+            downtown[res] = downtown.get(res, 0) + n
+    short = sorted(res for res, n in commuters.items()
+                   if n >= DOWNTOWN_MIN_COMMUTERS and downtown.get(res, 0) < DOWNTOWN_SHARE * n)
+    c.check(not short, "CTPP Part 3 table: %d tracts send under %.1f %% of their commuters downtown (%s)"
+            % (len(short), 100 * DOWNTOWN_SHARE, ", ".join(short[:5])))
 
 
 def _check_parts_1_2(c, p1, p2, workers, jobs, tracts):
