@@ -65,12 +65,11 @@ inline std::uint64_t quad_high_bits(quad x) {
   const __m128i v = std::bit_cast<__m128i>(x);
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
 }
-// +0 or -0 (x == 0 without the library's comparison).
-inline bool quad_is_zero(quad x) {
-  const __m128i v = std::bit_cast<__m128i>(x);
-  const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
-  return ((quad_high_bits(x) << 1) | lo) == 0;
+inline std::uint64_t quad_low_bits(quad x) {
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
 }
+// +0 or -0 (x == 0 without the library's comparison).
+inline bool quad_is_zero(quad x) { return ((quad_high_bits(x) << 1) | quad_low_bits(x)) == 0; }
 inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
 
 // The quad rounded to a 32-bit real, to nearest, ties to even, as the
@@ -82,7 +81,7 @@ inline float to_float(quad x) {
   if (quad_is_zero(x)) return (hi >> 63) != 0 ? -0.0f : 0.0f;
   // Exponents -126 .. 126: a carry of the rounding stays finite.
   if (e < 16383 - 126 || e > 16383 + 126) return static_cast<float>(x);
-  const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
+  const std::uint64_t lo = quad_low_bits(x);
   const std::uint64_t frac = hi & ((std::uint64_t{1} << 48) - 1);
   const std::uint64_t rest = frac & ((std::uint64_t{1} << 25) - 1), half = std::uint64_t{1} << 24;
   auto bits = static_cast<std::uint32_t>((hi >> 63) << 31 | (e - 16383 + 127) << 23 | frac >> 25);
@@ -99,7 +98,7 @@ inline long double to_extended(quad x) {
   const std::uint64_t e = (hi >> 48) & 0x7fffu;
   if (quad_is_zero(x)) return (hi >> 63) != 0 ? -0.0L : 0.0L;
   if (e == 0 || e == 0x7fffu) return static_cast<long double>(x);
-  const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
+  const std::uint64_t lo = quad_low_bits(x);
   // 1.f with the fraction's top 63 of 112 bits; the 49 below round it.
   std::uint64_t m = std::uint64_t{1} << 63 | (hi & ((std::uint64_t{1} << 48) - 1)) << 15 | lo >> 49;
   const std::uint64_t rest = lo & ((std::uint64_t{1} << 49) - 1), half = std::uint64_t{1} << 48;
@@ -129,9 +128,6 @@ inline long double to_extended(quad x) {
 namespace quad_detail {
 using u128 = unsigned __int128;
 constexpr std::uint64_t kFrac = (std::uint64_t{1} << 48) - 1;
-inline std::uint64_t low_bits(quad x) {
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(x)));
-}
 inline bool normal(std::uint64_t hi) {
   const std::uint64_t e = (hi >> 48) & 0x7fffu;
   return e != 0 && e != 0x7fffu;
@@ -157,7 +153,7 @@ inline bool compose(std::uint64_t sign, std::int64_t e, u128 sig, u128 rest, u12
 inline bool add_normal(quad a, quad b, quad& out) {
   std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
   if (!normal(ha) || !normal(hb)) return false;
-  std::uint64_t la = low_bits(a), lb = low_bits(b);
+  std::uint64_t la = quad_low_bits(a), lb = quad_low_bits(b);
   // a the larger in magnitude.
   if ((ha & ~(std::uint64_t{1} << 63)) < (hb & ~(std::uint64_t{1} << 63)) ||
       ((ha & ~(std::uint64_t{1} << 63)) == (hb & ~(std::uint64_t{1} << 63)) && la < lb)) {
@@ -197,7 +193,7 @@ inline bool add_normal(quad a, quad b, quad& out) {
 inline bool mul_normal(quad a, quad b, quad& out) {
   const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
   if (!normal(ha) || !normal(hb)) return false;
-  const u128 ma = significand(ha, low_bits(a)), mb = significand(hb, low_bits(b));
+  const u128 ma = significand(ha, quad_low_bits(a)), mb = significand(hb, quad_low_bits(b));
   const std::uint64_t ah = static_cast<std::uint64_t>(ma >> 64), al = static_cast<std::uint64_t>(ma);
   const std::uint64_t bh = static_cast<std::uint64_t>(mb >> 64), bl = static_cast<std::uint64_t>(mb);
   // The 226-bit product as H x 2^128 + L.
@@ -233,7 +229,7 @@ inline quad quad_add(quad a, quad b) {
 }
 // a - b is a + (-b) for finite operands; a NaN's sign is left to the library.
 inline quad quad_sub(quad a, quad b) {
-  const quad minus_b = quad_from_bits(quad_high_bits(b) ^ (std::uint64_t{1} << 63), quad_detail::low_bits(b));
+  const quad minus_b = quad_from_bits(quad_high_bits(b) ^ (std::uint64_t{1} << 63), quad_low_bits(b));
   if (quad_is_finite(a) && quad_is_finite(b)) return quad_add(a, minus_b);
   return a - b;
 }
@@ -311,7 +307,7 @@ inline bool exp_fixed(quad x, int& k, u128& y) {
   const int e = static_cast<int>((hi >> 48) & 0x7fffu) - 16383;  // |x| in [2^e, 2^(e+1))
   if (e < -15 || e > 8) return false;
   const bool neg = (hi >> 63) != 0;
-  const u128 m = significand(hi, low_bits(x));  // |x| = m x 2^(e-112)
+  const u128 m = significand(hi, quad_low_bits(x));  // |x| = m x 2^(e-112)
   // k: the nearest multiple of ln 2, near enough from the top 53 bits.
   const double top = static_cast<double>(static_cast<std::uint64_t>(m >> 60)) *
                      std::bit_cast<double>(static_cast<std::uint64_t>(e - 52 + 1023) << 52);

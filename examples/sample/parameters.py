@@ -51,9 +51,7 @@ LINK_KEYS = ["TARVO%sLINK%d" % (p, k) for p in ("HBW", "HBO", "NHB") for k in ra
 # the model one regional level.  Taken from the model's built-in purpose
 # shares and a ratio of 1.4 instead, the targets ask a region whose riders
 # change vehicles more often, or whose purposes mix otherwise, for trips it
-# does not make (a market spread over the whole region rode 1.57 vehicles a
-# trip, 44 % of its trips to work, and its work target came 35 % above the
-# census's work trips).
+# does not make.
 def survey_targets(boarding_target, survey_trips):
     """(link targets, unlinked-to-linked ratio) from the survey's expanded
     trips by purpose (HBW, HBO, NHB) and the boarding target."""
@@ -85,7 +83,7 @@ def number_text(value):
     return "%10.4f" % value
 
 
-def parameter_lines(op_mode="1 (Synthetic)", targets=None, unlinked_ratio=1.4):
+def parameter_lines(op_mode="1 (Synthetic)", targets=None, unlinked_ratio=None):
     """(key, value) pairs in file order; values as they stand in the file."""
     lines = [("RunTitle", RUN_TITLE), ("GeographyType", GEOGRAPHY), ("SystemName", SYSTEM_NAME),
              ("DistrictName", "District"), ("StateCode(1)", "CA"), ("StateCode(2)", ""),
@@ -105,7 +103,8 @@ def parameter_lines(op_mode="1 (Synthetic)", targets=None, unlinked_ratio=1.4):
         lines += [("%s(%d)" % (name, n), v) for name, v in zip(names, values)]
     lines += [(k, number_text(v)) for k, v in NUMBER_KEYS]
     lines += TEXT_CODES
-    lines += [(k, number_text(unlinked_ratio if k == "UNLLNKRATIO" else v)) for k, v in NUMBER_KEYS_2]
+    given = {"UNLLNKRATIO": unlinked_ratio} if unlinked_ratio is not None else {}
+    lines += [(k, number_text(given.get(k, v))) for k, v in NUMBER_KEYS_2]
     targets = targets or {}
     lines += [(k, number_text(targets[k]) if k in targets else "") for k in LINK_KEYS]
     lines += [("TARVOOpMode", op_mode), ("ImportTripFilename", "")]
@@ -116,7 +115,7 @@ def parameter_lines(op_mode="1 (Synthetic)", targets=None, unlinked_ratio=1.4):
     return lines
 
 
-def write_parameter_file(path, op_mode="1 (Synthetic)", targets=None, unlinked_ratio=1.4):
+def write_parameter_file(path, op_mode="1 (Synthetic)", targets=None, unlinked_ratio=None):
     lines = parameter_lines(op_mode, targets, unlinked_ratio)
     if len(lines) != 679:
         raise AssertionError("parameter file has %d lines, not 679" % len(lines))

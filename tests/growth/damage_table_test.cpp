@@ -124,10 +124,7 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   // A zone given again is summed, as the factor table's rules say, and told.
   factors.rows = {{"repeated_zone",
                    [](const std::string& s, const std::filesystem::path&) {
-                     const auto [at, len] = dt::line_span(s, 2);
-                     std::string again = s.substr(at, len);
-                     again.replace(12, 14, "      50.00000");
-                     return s + again + "\r\n";
+                     return dt::with_line_again(s, 2, [](std::string& l) { l.replace(12, 14, "      50.00000"); });
                    },
                    Expect::warn, "give a zone again (first: " + Z2 + " on lines 2 and 4)"}};
 
@@ -142,18 +139,13 @@ TEST(YearscaleDamage, EveryInputEveryKind) {
   districts.expect = {{Kind::twice, Expect::same}};
   districts.rows = {{"zone_in_two_districts",
                      [](const std::string& s, const std::filesystem::path&) {
-                       const auto [at, len] = dt::line_span(s, 2);
-                       std::string again = s.substr(at, len);
-                       again.replace(30, 3, "  3");
-                       return s + again + "\r\n";
+                       return dt::with_line_again(s, 2, [](std::string& l) { l.replace(30, 3, "  3"); });
                      },
                      Expect::error, "lines 2 and 4 both give zone " + Z2 + " in districts 2 and 3"},
                     {"zone_in_two_places",
                      [](const std::string& s, const std::filesystem::path&) {
-                       const auto [at, len] = dt::line_span(s, 1);
-                       std::string again = s.substr(at, len);
-                       again.replace(33, 20, "           41.500000");
-                       return s.substr(0, at + len + 2) + again + "\r\n" + s.substr(at + len + 2);
+                       return dt::with_line_again(
+                           s, 1, [](std::string& l) { l.replace(33, 20, "           41.500000"); }, true);
                      },
                      Expect::error, "lines 1 and 2 both give zone " + Z1 + " with different places or clone zones"}};
 

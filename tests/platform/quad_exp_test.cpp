@@ -47,7 +47,7 @@ class Big {
   }
   void set(quad x) {  // a finite nonzero normal quad
     const std::uint64_t hi = platform::quad_high_bits(x);
-    set(qd::significand(hi, qd::low_bits(x)), static_cast<long>((hi >> 48) & 0x7fffu) - 16383 - 112);
+    set(qd::significand(hi, platform::quad_low_bits(x)), static_cast<long>((hi >> 48) & 0x7fffu) - 16383 - 112);
     if ((hi >> 63) != 0) mpfr_neg(v_, v_, MPFR_RNDN);
   }
 
@@ -83,7 +83,7 @@ TEST(QuadExponential, GivesTheLibrarysBits) {
   for (quad c : edges)
     for (quad x : {c, -c})
       for (int d = -3; d <= 3; ++d) {
-        std::uint64_t hi = platform::quad_high_bits(x), lo = qd::low_bits(x);
+        std::uint64_t hi = platform::quad_high_bits(x), lo = platform::quad_low_bits(x);
         const std::uint64_t nl = lo + static_cast<std::uint64_t>(d);
         if (d < 0 && nl > lo) --hi;
         if (d > 0 && nl < lo) ++hi;

@@ -151,7 +151,7 @@ TEST(QuadArithmetic, NormalOperandsGiveTheLibrarysBits) {
     std::uint64_t bh = rng(), bl = rng();
     if (i % 8 == 1) {  // b nearly a: long cancellations
       bh = platform::quad_high_bits(a);
-      bl = static_cast<std::uint64_t>(_mm_cvtsi128_si64(std::bit_cast<__m128i>(a))) ^ (rng() >> (rng() % 64));
+      bl = platform::quad_low_bits(a) ^ (rng() >> (rng() % 64));
     }
     if (i % 8 == 2) bl &= ~((std::uint64_t{1} << (rng() % 64)) - 1);  // short fractions: exact sums and ties
     pairs.push_back({a, make(rng() & 1, i % 8 == 1 ? ea : eb, bh, bl)});

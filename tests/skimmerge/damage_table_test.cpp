@@ -124,11 +124,9 @@ TEST(LosmergeDamage, EveryInputEveryKind) {
   // kept, as the auto skim's rules say, and the lines are counted.
   auto_skim.rows = {{"repeated_pair",
                      [](const std::string& s, const std::filesystem::path&) {
-                       const auto [at, len] = dt::line_span(s, 1);
-                       std::string again = s.substr(at, len);
-                       const std::size_t comma = again.find(',', again.find(',') + 1);
-                       again.insert(comma + 1, "1");
-                       return s + again + "\r\n";
+                       return dt::with_line_again(s, 1, [](std::string& l) {
+                         l.insert(l.find(',', l.find(',') + 1) + 1, "1");  // after the second comma
+                       });
                      },
                      Expect::warn, "give a zone pair again (first: zones "}};
 

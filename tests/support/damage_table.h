@@ -167,6 +167,17 @@ inline std::pair<std::size_t, std::size_t> line_span(const std::string& s, int l
   return {at, end - at};
 }
 
+// The text with its line `line` given again, changed by `edit`, as a CR LF
+// line: at the end of the text, or right after the line itself.
+inline std::string with_line_again(const std::string& s, int line, const std::function<void(std::string&)>& edit,
+                                   bool right_after = false) {
+  const auto [at, len] = line_span(s, line);
+  std::string again = s.substr(at, len);
+  edit(again);
+  if (!right_after) return s + again + "\r\n";
+  return s.substr(0, at + len + 2) + again + "\r\n" + s.substr(at + len + 2);
+}
+
 inline int dbf_header_length(const std::string& s) {
   return static_cast<unsigned char>(s[8]) | static_cast<unsigned char>(s[9]) << 8;
 }
