@@ -45,6 +45,16 @@ def _largest_remainder(total, weights):
     return out
 
 
+def _drawn(total, weights, rng):
+    """total whole counts drawn one by one in proportion to weights (a
+    multinomial draw): each cell's expectation is its share of the total."""
+    counts = [0] * len(weights)
+    if total > 0 and sum(weights) > 0:
+        for k in rng.choices(range(len(weights)), weights, k=total):
+            counts[k] += 1
+    return counts
+
+
 def vehicle_shares(xy):
     """Shares of workers in households with 0, 1 and 2+ vehicles."""
     core = math.exp(-math.hypot(*xy) / 4.0)
@@ -85,11 +95,16 @@ class Flow:
         self.val = [[0] * 8 for _ in range(4)]     # rows: all, 0, 1, 2+ vehicles
         self.minutes = [0] * 8                     # whole minutes per means column
 
-    def fill(self, commuters, home, vshares, distance, rail_access, bus_access):
-        classes = _largest_remainder(commuters, vshares)
-        homes = _largest_remainder(home, vshares)
+    def fill(self, commuters, home, vshares, distance, rail_access, bus_access, rng):
+        # Each worker's car class and means are drawn by chance from the
+        # shares: the table's cells are counts of people.  Largest remainders
+        # gave every small flow its likeliest cells, so a share under one in
+        # a flow's size came out as none in every flow of a suburb (its 2+-car
+        # transit riders by the hundred).
+        classes = _drawn(commuters, vshares, rng)
+        homes = _drawn(home, vshares, rng)
         for v in range(3):
-            counts = _largest_remainder(classes[v], mode_weights(v, distance, rail_access, bus_access))
+            counts = _drawn(classes[v], mode_weights(v, distance, rail_access, bus_access), rng)
             row = self.val[v + 1]
             for m in range(6):
                 row[m + 1] = counts[m]
@@ -239,7 +254,7 @@ def make_flows(region, rng, floor=FLOW_FLOOR["full"]):
             u = tracts[j]
             f = Flow(t.county_code, t.code, u.county_code, u.code)
             f.fill(n, h, vs, max(0.5, miles(t.centre, u.centre)),
-                   math.sqrt(rail_access[i] * rail_access[j]), 0.5 * (bus_access[i] + bus_access[j]))
+                   math.sqrt(rail_access[i] * rail_access[j]), 0.5 * (bus_access[i] + bus_access[j]), rng)
             flows.append(f)
             attracted[j] += f.val[0][0] - f.val[0][7]
         home_of[i] = home
@@ -247,7 +262,7 @@ def make_flows(region, rng, floor=FLOW_FLOOR["full"]):
         if outside:
             f = Flow(t.county_code, t.code, int(STATE_FIPS) * 1000 + int(OUTSIDE_COUNTY),
                      "0%d00" % (301 + i % 9))
-            f.fill(outside, 0, vs, 22.0, 0.0, 0.5)
+            f.fill(outside, 0, vs, 22.0, 0.0, 0.5, rng)
             flows.append(f)
     for k, row in enumerate(incoming):
         for j in top:
@@ -256,7 +271,7 @@ def make_flows(region, rng, floor=FLOW_FLOOR["full"]):
                 continue
             u = tracts[j]
             f = Flow(int(STATE_FIPS) * 1000 + int(OUTSIDE_COUNTY), "0%d00" % (301 + k), u.county_code, u.code)
-            f.fill(c, 0, [0.04, 0.28, 0.68], max(1.0, miles(OUTSIDE_ORIGIN, u.centre)), 0.0, 0.6)
+            f.fill(c, 0, [0.04, 0.28, 0.68], max(1.0, miles(OUTSIDE_ORIGIN, u.centre)), 0.0, 0.6, rng)
             flows.append(f)
             attracted[j] += f.val[0][0]
     for j, t in enumerate(tracts):
