@@ -210,11 +210,40 @@ inline bool mul_normal(quad a, quad b, quad& out) {
     return compose(sign, e + 1, H << 15 | L >> 113, L & ((one << 113) - 1), one << 112, out);
   return compose(sign, e, H << 16 | L >> 112, L & ((one << 112) - 1), one << 111, out);
 }
+// hi:lo / d for hi < d, with the remainder.
+inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
+  std::uint64_t q;
+  __asm__("divq %[d]" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), [d] "r"(d));
+  return q;
+}
+// a / b for normal a and a normal b of 49 significant bits or fewer (its low
+// 64 bits zero: the quads of 32-bit reals and of small integers), by long
+// division of a's significand by b's with its remainder: two divisions of
+// the processor's instead of the library's general quotient.
+inline bool div_short(quad a, quad b, quad& out) {
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (quad_low_bits(b) != 0 || !normal(ha) || !normal(hb)) return false;
+  const std::uint64_t B = (hb & kFrac) | std::uint64_t{1} << 48;
+  const u128 A = significand(ha, quad_low_bits(a));
+  // A x 2^63 / B, of 127 or 128 bits: the limbs of A x 2^63 are A >> 65
+  // (below 2^48 <= B), A >> 1 and the last bit of A.
+  std::uint64_t rem;
+  const std::uint64_t q1 = divide_128(static_cast<std::uint64_t>(A >> 65), static_cast<std::uint64_t>(A >> 1), B, rem);
+  const std::uint64_t q0 = divide_128(rem, static_cast<std::uint64_t>(A) << 63, B, rem);
+  const u128 Q = static_cast<u128>(q1) << 64 | q0;
+  const int drop = 15 - __builtin_clzll(q1);  // 14 or 15 bits below the 113 kept
+  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
+  const std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) - static_cast<std::int64_t>((hb >> 48) & 0x7fffu) +
+                         16383 + drop - 15;
+  return compose((ha ^ hb) & (std::uint64_t{1} << 63), e, Q >> drop, below << 1 | static_cast<u128>(rem != 0),
+                 static_cast<u128>(1) << drop, out);
+}
 }  // namespace quad_detail
 
 // a + b, a * b and a / b with the library's bits, taking the exact results of a
 // zero operand without its call (sums and products of shares meet many
-// cells that are exactly 0), and normal operands from integer arithmetic.
+// cells that are exactly 0), and normal operands from integer arithmetic
+// (quotients only by a short divisor).
 // Round to nearest, the only mode the model uses.
 inline quad quad_add(quad a, quad b) {
   quad r;
@@ -242,6 +271,8 @@ inline quad quad_mul(quad a, quad b) {
   return a * b;
 }
 inline quad quad_div(quad a, quad b) {
+  quad r;
+  if (quad_detail::div_short(a, b, r)) return r;
   if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
     return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
   return a / b;
@@ -384,12 +415,6 @@ inline quad quad_exp(quad x) {
 // copied step by step. Zeros, subnormals, negative numbers, infinities and
 // NaNs take the library's call.
 namespace quad_detail {
-// hi:lo / d for hi < d, with the remainder.
-inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
-  std::uint64_t q;
-  __asm__("divq %[d]" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), [d] "r"(d));
-  return q;
-}
 // a / (n / 128) for a normal a and 64 <= n < 256, rounded to nearest.
 inline bool divide_by_table_step(quad a, std::uint64_t n, quad& out) {
   const std::uint64_t ha = quad_high_bits(a);
