@@ -474,8 +474,9 @@ inline bool log_reduce(quad x, LogReduced& r) {
   return divide_by_table_step(d, static_cast<std::uint64_t>(r.n), r.z);
 }
 
-// The series' p step by step.
-inline quad log_series_steps(quad z) {
+// The series' p step by step: the rare path, kept out of line (which also
+// lets a profile count its calls).
+[[gnu::noinline]] inline quad log_series_steps(quad z) {
   quad p = quad_mul(kLogSeries[12], z);
   for (int i = 11; i >= 1; --i) p = quad_mul(quad_add(p, kLogSeries[i]), z);
   return quad_add(p, kLogSeries[0]);
@@ -497,13 +498,13 @@ inline constexpr auto kLogSeriesFixed = [] {
   for (std::size_t i = 0; i < f.size(); ++i) f[i] = to_fixed127(kLogSeries[i]);
   return f;
 }();
-// a x b / 2^127 for signed a and b, truncated toward zero.
-inline i128 mul_fixed(i128 a, i128 b) {
-  const bool neg = (a < 0) != (b < 0);
-  const u128 m = mul_shift127(a < 0 ? -static_cast<u128>(a) : static_cast<u128>(a),
-                              b < 0 ? -static_cast<u128>(b) : static_cast<u128>(b));
-  return neg ? -static_cast<i128>(m) : static_cast<i128>(m);
-}
+// Their magnitudes: the signs alternate, l3 > 0.
+inline constexpr auto kLogSeriesMagnitude = [] {
+  std::array<u128, 13> f{};
+  for (std::size_t i = 0; i < f.size(); ++i)
+    f[i] = static_cast<u128>(kLogSeriesFixed[i] < 0 ? -kLogSeriesFixed[i] : kLogSeriesFixed[i]);
+  return f;
+}();
 // The series' p where its last rounding is decided; false otherwise.
 //
 // In units of 2^-127: the fixed-point rest of the series P4 = l4 + l5 z +
@@ -515,21 +516,26 @@ inline i128 mul_fixed(i128 a, i128 b) {
 // z), and its q within half a unit, 2^-113 |p4 z|, of p4 z. So q lies
 // within 2^13.04 |z| + 2 of Q, taken here as 2^14 |z| + 4. p rounds
 // l3 + q, near 1/3, to a multiple of 2^-114 = 2^13 units.
+//
+// Each step's value keeps the sign of its coefficient (|z P| < 2^-8 against
+// |l| > 1/16), so the steps run on magnitudes: the coefficient's less the
+// truncated product for z > 0, plus it for z < 0.
 inline bool log_series_fixed(quad z, i128& S, u128& bound) {
   const std::uint64_t hz = quad_high_bits(z);
-  i128 Z = 0;
+  u128 M = 0;  // |z| in units
   if (!quad_is_zero(z)) {
     const auto be = static_cast<int>((hz >> 48) & 0x7fffu);
     if (be > 16383 - 7) return false;  // |z| >= 2^-6: not a reduced argument
     const u128 sig = significand(hz, quad_low_bits(z));
     const int shift = be - 16368;
-    const u128 m = shift >= 0 ? sig << shift : (shift > -128 ? sig >> -shift : 0);
-    Z = (hz >> 63) != 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
+    M = shift >= 0 ? sig << shift : (shift > -128 ? sig >> -shift : 0);
   }
-  i128 P = kLogSeriesFixed[12];
-  for (int i = 11; i >= 1; --i) P = kLogSeriesFixed[static_cast<std::size_t>(i)] + mul_fixed(P, Z);
-  S = kLogSeriesFixed[0] + mul_fixed(P, Z);  // l3 + q, near 1/3 x 2^127
-  bound = ((Z < 0 ? -static_cast<u128>(Z) : static_cast<u128>(Z)) >> 113) + 4;
+  // -t for z > 0, t for z < 0, without a branch.
+  const u128 flip = (hz >> 63) != 0 ? 0 : ~static_cast<u128>(0);
+  u128 A = kLogSeriesMagnitude[12];
+  for (int i = 11; i >= 0; --i) A = kLogSeriesMagnitude[static_cast<std::size_t>(i)] + ((mul_shift127(M, A) ^ flip) - flip);
+  S = static_cast<i128>(A);  // l3 + q, near 1/3 x 2^127
+  bound = (M >> 113) + 4;
   return true;
 }
 inline bool log_series_decided(quad z, quad& p) {
