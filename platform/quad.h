@@ -72,6 +72,12 @@ inline std::uint64_t quad_low_bits(quad x) {
 // +0 or -0 (x == 0 without the library's comparison).
 inline bool quad_is_zero(quad x) { return ((quad_high_bits(x) << 1) | quad_low_bits(x)) == 0; }
 inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
+// x > 0 without the library's comparison: positive, not zero, not a NaN.
+inline bool quad_positive(quad x) {
+  const std::uint64_t hi = quad_high_bits(x), lo = quad_low_bits(x);
+  if ((hi >> 63) != 0 || (hi | lo) == 0) return false;
+  return (hi >> 48) != 0x7fffu || ((hi & ((std::uint64_t{1} << 48) - 1)) | lo) == 0;
+}
 
 // The quad rounded to a 32-bit real, to nearest, ties to even, as the
 // compiler's conversion rounds it: zeros and values whose result is a

@@ -214,5 +214,17 @@ TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the library's
 }
 
+// x > 0 from the bits: zeros, subnormals, infinities and NaNs of either
+// sign, and random bit patterns, against the library's comparison.
+TEST(QuadArithmetic, PositiveTestMatchesTheLibrarysComparison) {
+  std::vector<quad> v = {quad(0), -quad(0), quad(1), -quad(1), platform::quad_from_bits(0, 1),
+                         platform::quad_from_bits(std::uint64_t{1} << 63, 1), HUGE_VALQ, -HUGE_VALQ, nanq(""),
+                         -nanq(""), platform::quad_from_bits(0x7fff000000000000ull, 1),
+                         platform::quad_from_bits(0x7fff800000000000ull, 0)};
+  std::mt19937_64 rng(50);
+  for (int i = 0; i < 200000; ++i) v.push_back(platform::quad_from_bits(rng(), i % 2 == 0 ? rng() : 0));
+  for (quad x : v) ASSERT_EQ(platform::quad_positive(x), x > 0) << platform::quad_text(x);
+}
+
 }  // namespace
 }  // namespace platform_test
