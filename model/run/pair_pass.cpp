@@ -129,7 +129,13 @@ SubstitutionSettings substitution_settings(const MODELCOMMON& mc) {
 
 // A view of the pair as the later steps of a segment or of the pair read it.
 struct PairView {
+  // A segment's view leaves its record to the segment's job, which copies
+  // the same record at the same moment (segment_record: the segment, -1
+  // none; shared_record: its record once the preparation is done); the
+  // other views hold their own.
   zp::ZONE2ZONERECORD record;
+  std::int32_t segment_record = -1;
+  const zp::ZONE2ZONERECORD* shared_record = nullptr;
   PathListSets path_lists;
   std::int32_t p_record = 0, a_record = 0;
   std::int16_t PDIST = 0, ADIST = 0;
@@ -165,22 +171,28 @@ static_assert(sizeof(zp::ZONE2ZONERECORD) ==
                   sizeof(zp::ZONE2ZONERECORD::ININTEGER1) + sizeof(zp::ZONE2ZONERECORD::YEAR) +
                   sizeof(zp::ZONE2ZONERECORD::ININTEGER2) + sizeof(zp::ZONE2ZONERECORD::STOPID));
 
+const zp::ZONE2ZONERECORD& record_of(const PairMarket& m) { return m.record; }
+const zp::ZONE2ZONERECORD& record_of(const PairView& v) { return v.shared_record ? *v.shared_record : v.record; }
+
+// with_record false: a segment's view, whose record is its job's.
 template <class From, class To>
-void copy_pair_values(const From& from, To& to, bool text_form) {
+void copy_pair_values(const From& from, To& to, bool text_form, bool with_record = true) {
   // A binary table's records carry no stop identifiers: they stay as they
   // are through the whole table, so only a text table's are copied.
-  if (text_form) {
-    to.record = from.record;
+  const zp::ZONE2ZONERECORD& r = record_of(from);
+  if (!with_record) {
+  } else if (text_form) {
+    to.record = r;
   } else {
-    to.record.CITY_CODE = from.record.CITY_CODE;
-    to.record.P_ZONE = from.record.P_ZONE;
-    to.record.P_DISTRICT = from.record.P_DISTRICT;
-    to.record.A_ZONE = from.record.A_ZONE;
-    to.record.A_DISTRICT = from.record.A_DISTRICT;
-    to.record.INFLOAT1 = from.record.INFLOAT1;
-    to.record.ININTEGER1 = from.record.ININTEGER1;
-    to.record.YEAR = from.record.YEAR;
-    to.record.ININTEGER2 = from.record.ININTEGER2;
+    to.record.CITY_CODE = r.CITY_CODE;
+    to.record.P_ZONE = r.P_ZONE;
+    to.record.P_DISTRICT = r.P_DISTRICT;
+    to.record.A_ZONE = r.A_ZONE;
+    to.record.A_DISTRICT = r.A_DISTRICT;
+    to.record.INFLOAT1 = r.INFLOAT1;
+    to.record.ININTEGER1 = r.ININTEGER1;
+    to.record.YEAR = r.YEAR;
+    to.record.ININTEGER2 = r.ININTEGER2;
   }
   to.path_lists = from.path_lists;
   to.p_record = from.p_record;
@@ -211,8 +223,12 @@ void copy_pair_values(const From& from, To& to, bool text_form) {
 // before it every record starts them afresh and keeps them so.
 bool group_factors_vary(const CalibrationState& calib) { return calib.ITER == calib.NITER + 1; }
 
-void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, PairView& v) {
-  copy_pair_values(m, v, m.text_form);
+// segment: the segment whose job holds the record (-1: the view holds it).
+void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, PairView& v,
+               std::int32_t segment = -1) {
+  v.segment_record = segment;
+  v.shared_record = nullptr;
+  copy_pair_values(m, v, m.text_form, segment < 0);
   save_values(ps, v.stations, group_factors);
 }
 
@@ -310,6 +326,8 @@ void prefetch_segment(const SegmentWork& w) {
 LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
   LoadPair p = load_pair_of(v, v.stations, group_factors, debug_pair);
   p.stations = &v.stations;
+  p.P_ZONE = &record_of(v).P_ZONE;
+  p.A_ZONE = &record_of(v).A_ZONE;
   return p;
 }
 
@@ -358,6 +376,15 @@ struct PairBlock {
   static T& next(std::vector<T>& v, std::size_t& n) {
     if (n == v.size()) v.emplace_back();
     return v[n++];
+  }
+  // Once the record is prepared (its segments no longer move): the segment
+  // views' records.
+  void share_records() {
+    for (std::size_t i = 0; i < nviews; ++i) {
+      PairView& v = views[i];
+      v.shared_record =
+          v.segment_record >= 0 ? &segs[static_cast<std::size_t>(v.segment_record)].job.record : nullptr;
+    }
   }
 };
 
@@ -485,7 +512,7 @@ class PairSteps {
       return;
     }
     b_->intrips.emplace_back(it, b_->nsegs - 1);
-    view();
+    view(static_cast<std::int32_t>(b_->nsegs - 1));
     b_->steps.push_back(
         held_segment_step(HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1), ps_, m_.text_form, PURP_, OWN));
   }
@@ -559,11 +586,12 @@ class PairSteps {
     if (b_) b_->steps.push_back(std::move(st));
     else run(run_, k_, PURP_, st, nullptr, nullptr);
   }
-  // The later steps read the market and stations as they are now.
-  void view() {
+  // The later steps read the market and stations as they are now (a
+  // segment's: with the record its job holds).
+  void view(std::int32_t segment = -1) {
     if (!b_) return;
     PairView& v = PairBlock::next(b_->views, b_->nviews);
-    save_view(m_, ps_, run_.group_factors, v);
+    save_view(m_, ps_, run_.group_factors, v, segment);
     v.written = written;
     b_->steps.push_back({HeldStep::View, static_cast<std::int64_t>(b_->nviews - 1)});
   }
@@ -938,7 +966,6 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
     const AppliedRun run = applied_run(mc);
     AppliedSteps applied;
-    std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
     PassOrder order(m.census, mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, mc.choice, mc.all_slot());
     save_view(m, mc.stations, true, order.start);
     for (PairWorker& w : blocks.workers) {
@@ -975,6 +1002,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.steps.push_back(std::move(st));
         b.ended = true;
       }
+      b.share_records();
       b.adds.census_now = nullptr;
     };
 
@@ -1084,15 +1112,15 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
               return;
             }
             PairBlock& b = blocks.records[computing.base + i];
-            SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             // Each segment with the view held just before it.
             PairView* v = nullptr;
             for (const HeldStep& st : b.steps) {
               if (st.kind == HeldStep::View) v = &b.views[static_cast<std::size_t>(st.n)];
               if (st.kind != HeldStep::Segment) continue;
               SegmentWork& sw = b.segs[static_cast<std::size_t>(st.n)];
-              compute_segment(choice, sw.job, s, sw.d);
-              sw.s = s;
+              // (Into the segment's own choice: a copy from the worker's
+              // was 3.3 KB more to write a segment.)
+              compute_segment(choice, sw.job, sw.s, sw.d);
               if (sw.d.failed) continue;
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
               sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);
