@@ -10,6 +10,7 @@
 // steps are applied on this thread in record order, so tables, reports and
 // files are those of a one-thread run.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -353,6 +354,7 @@ struct PairBlock {
   bool read_ended = false;  // the reading ended the pass here: nothing to prepare
 
   // From the preparation.
+  int prepared_on = -1;  // the worker that prepared it (-1: the reader)
   bool ended = false;    // a fatal error ends the pass at this record
   bool dropped = false;  // a zone not in the zone list
   PairAdds adds;
@@ -370,6 +372,7 @@ struct PairBlock {
     intrips.clear();
     adds.clear();
     nviews = nsegs = 0;
+    prepared_on = -1;
     read_ended = ended = dropped = false;
   }
   template <class T>
@@ -723,6 +726,48 @@ struct PassOrder {
   }
 };
 
+// Which records of the block being computed each worker takes: first those
+// it prepared itself in the run before, whose job, views and steps are
+// still in its caches (the views and steps read by another worker were most
+// of the workers' cache misses), then any other worker's left. Every record
+// is taken once; a run's items are as many as its records, so an item never
+// finds none.
+class ComputeOwners {
+ public:
+  explicit ComputeOwners(int workers) : queues_(static_cast<std::size_t>(std::max(1, workers))) {}
+  // On this thread, before the run: the block's records by their preparer.
+  void start(const std::vector<PairBlock>& records, std::size_t base, std::size_t n) {
+    for (Queue& q : queues_) {
+      q.records.clear();
+      q.next.store(0, std::memory_order_relaxed);
+    }
+    const std::size_t W = queues_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const int w = records[base + i].prepared_on;
+      queues_[w >= 0 && static_cast<std::size_t>(w) < W ? static_cast<std::size_t>(w) : i % W].records.push_back(i);
+    }
+  }
+  // On worker w: the next record to compute.
+  std::size_t take(int w) {
+    const std::size_t W = queues_.size();
+    for (std::size_t j = 0; j < W; ++j) {
+      Queue& q = queues_[(static_cast<std::size_t>(w) + j) % W];
+      const std::size_t at = q.next.fetch_add(1, std::memory_order_relaxed);
+      if (at < q.records.size()) return q.records[at];
+    }
+    return kNone;  // (not reached: as many items as records)
+  }
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+ private:
+  // (A line each: the workers' cursors are written all through a run.)
+  struct alignas(64) Queue {
+    std::vector<std::size_t> records;
+    std::atomic<std::size_t> next{0};
+  };
+  std::vector<Queue> queues_;
+};
+
 // The thread that reads the next block and puts the block just read in
 // order while this thread applies the block before it, one job per block.
 // A job and its end are handed over under one lock, and so is each record
@@ -976,9 +1021,11 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       w.sent.clear();
     }
 
-    // Record i of the block prepared with worker w's market and stations.
-    const auto prepare = [&](PairBlock& b, PairWorker& w) {
+    // A record of the block prepared with a worker's market and stations.
+    // (worker -1: on the reader, with worker 0's market.)
+    const auto prepare = [&](PairBlock& b, int worker) {
       if (b.read_ended) return;
+      PairWorker& w = blocks.workers[static_cast<std::size_t>(std::max(worker, 0))];
       PairMarket& wm = w.market;
       wm.record = b.record;
       wm.path_lists.reset();
@@ -988,6 +1035,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       w.stations.STATIONGROUPFACTOR_ = b.factor;
       w.stations.STATIONGROUPFLAG_ = b.flag;
       PairSteps steps(run, k, PURP, &b, wm, w.stations);
+      b.prepared_on = worker;
       b.adds.sent = &w.sent;
       if (prepare_here) b.adds.census_now = &m.census;
       try {
@@ -1051,7 +1099,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.DEFAULTSHARE = rm.DEFAULTSHARE;
         b.DEFAULTSHARETYPE = rm.DEFAULTSHARETYPE;
         if (prepare_here) {
-          prepare(b, blocks.workers[0]);
+          prepare(b, -1);
           order.order(set, b);
           if (b.ended) more = false;
         }
@@ -1079,6 +1127,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // (Declared after all its job refers to: on the way out of a failed
     // pass it is stopped and joined before they go.)
     PassReader reader;
+    ComputeOwners owners(threads);
     // The legs' cells added by the end of the last two runs: the block the
     // reader reads into was applied two runs before, so only its cells must
     // be loaded when a run starts.
@@ -1096,21 +1145,27 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         }
       });
       const std::size_t both = std::min(computing.n, preparing.n);
-      // Item t: a record of the block prepared (true) or computed, and which.
-      const auto item = [&](std::size_t t) -> std::pair<bool, std::size_t> {
-        if (t < 2 * both) return {t % 2 == 1, t / 2};
-        return {preparing.n > computing.n, t - both};
+      // Item t: a record of the block prepared (true) or computed. The
+      // records to prepare are taken in table order, for the reader that
+      // puts them in order; those to compute by their preparer.
+      const auto fresh_item = [&](std::size_t t) -> bool {
+        if (t < 2 * both) return t % 2 == 1;
+        return preparing.n > computing.n;
       };
+      owners.start(blocks.records, computing.base, computing.n);
+      std::atomic<std::size_t> next_prepared{0};
       mc.pool->run_beside(
           computing.n + preparing.n,
           [&](std::size_t t, int w) {
-            const auto [fresh, i] = item(t);
-            if (fresh) {
+            if (fresh_item(t)) {
+              const std::size_t i = next_prepared.fetch_add(1, std::memory_order_relaxed);
               if (!prepare_here)
-                prepare(blocks.records[preparing.base + i], blocks.workers[static_cast<std::size_t>(w)]);
+                prepare(blocks.records[preparing.base + i], w);
               reader.prepared(i);
               return;
             }
+            const std::size_t i = owners.take(w);
+            if (i == ComputeOwners::kNone) return;
             PairBlock& b = blocks.records[computing.base + i];
             // Each segment with the view held just before it.
             PairView* v = nullptr;
