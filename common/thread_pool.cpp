@@ -57,6 +57,8 @@ void OrderedPool::start(std::size_t count, std::function<void(std::size_t, int)>
   errors_.assign(count, nullptr);
   count_ = count;
   next_ = 0;
+  finished_ = 0;
+  first_failed_ = count;
   running_ = true;
   work_cv_.notify_all();
 }
@@ -69,6 +71,22 @@ void OrderedPool::wait_for(std::size_t i) {
     done_cv_.wait(lock, [&] { return done_[i] != 0; });
     waiting_for_ = kNoItem;
     error = errors_[i];
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void OrderedPool::wait_all() {
+  std::unique_lock<std::mutex> lock(m_);
+  waiting_all_ = true;
+  done_cv_.wait(lock, [&] { return finished_ == count_ || first_failed_ < count_; });
+  waiting_all_ = false;
+}
+
+void OrderedPool::throw_first_failed() {
+  std::exception_ptr error;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    if (first_failed_ < errors_.size()) error = errors_[first_failed_];
   }
   if (error) std::rethrow_exception(error);
 }
@@ -100,10 +118,14 @@ void OrderedPool::work(int w) {
     --busy_;
     done_[i] = 1;
     errors_[i] = error;
-    // Only the item waited for, or the last busy worker of a stop, wakes
-    // the waiting thread: a wake-up for every item cost the thread that
-    // applies the pass's records more than the waiting it saved.
-    if (waiting_for_ == i || (stopping_ && busy_ == 0)) done_cv_.notify_all();
+    ++finished_;
+    if (error && i < first_failed_) first_failed_ = i;
+    // Only the item waited for, the last item or a failure of a wait for
+    // all, or the last busy worker of a stop, wakes the waiting thread: a
+    // wake-up for every item cost the thread that applies the pass's records
+    // more than the waiting it saved.
+    if (waiting_for_ == i || (waiting_all_ && (finished_ == count_ || error)) || (stopping_ && busy_ == 0))
+      done_cv_.notify_all();
   }
 }
 

@@ -91,18 +91,27 @@ class OrderedPool {
     start(count, [&compute](std::size_t i, int w) { compute(i, w); });
     try {
       beside();
-      for (std::size_t i = 0; i < count; ++i) wait_for(i);
+      wait_all();
     } catch (...) {
       stop();
       throw;
     }
     stop();
+    throw_first_failed();
   }
 
  private:
   void start(std::size_t count, std::function<void(std::size_t, int)> compute);
   // Waits until item i is computed; throws what its computation threw.
   void wait_for(std::size_t i);
+  // Waits until every item is computed or one has failed, woken once: a
+  // wake-up for each item in turn was most of the pair pass's context
+  // switches.
+  void wait_all();
+  // After stop(): throws what the first failed item threw, if one did. (Items
+  // start in order, so every item before it is done by then, as a wait for
+  // each in turn would have found.)
+  void throw_first_failed();
   // Stops the run: no further item starts; returns once no worker is busy.
   void stop();
   void work(int w);
@@ -114,13 +123,14 @@ class OrderedPool {
   std::function<void(std::size_t, int)> compute_;
   std::vector<char> done_;
   std::vector<std::exception_ptr> errors_;
-  std::size_t count_ = 0, next_ = 0;
+  std::size_t count_ = 0, next_ = 0, finished_ = 0;
+  std::size_t first_failed_ = 0;  // the lowest failed item; count_ none
   int busy_ = 0;
   bool running_ = false, quit_ = false;
   // The item wait_for waits for, and whether stop waits for the workers.
   static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);
   std::size_t waiting_for_ = kNoItem;
-  bool stopping_ = false;
+  bool waiting_all_ = false, stopping_ = false;
 };
 
 }  // namespace common

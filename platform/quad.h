@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #include <quadmath.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -12,12 +13,12 @@
 #include <utility>
 
 #include "platform/quad_exp_table.h"
+#include "platform/quad_log_table.h"
 
 namespace platform {
 
 using quad = __float128;
 
-inline quad quad_log(quad x) { return logq(x); }
 inline quad quad_pow(quad x, quad y) { return powq(x, y); }
 inline quad quad_abs(quad x) { return fabsq(x); }
 
@@ -71,6 +72,12 @@ inline std::uint64_t quad_low_bits(quad x) {
 // +0 or -0 (x == 0 without the library's comparison).
 inline bool quad_is_zero(quad x) { return ((quad_high_bits(x) << 1) | quad_low_bits(x)) == 0; }
 inline bool quad_is_finite(quad x) { return ((quad_high_bits(x) >> 48) & 0x7fffu) != 0x7fffu; }
+// x > 0 without the library's comparison: positive, not zero, not a NaN.
+inline bool quad_positive(quad x) {
+  const std::uint64_t hi = quad_high_bits(x), lo = quad_low_bits(x);
+  if ((hi >> 63) != 0 || (hi | lo) == 0) return false;
+  return (hi >> 48) != 0x7fffu || ((hi & ((std::uint64_t{1} << 48) - 1)) | lo) == 0;
+}
 
 // The quad rounded to a 32-bit real, to nearest, ties to even, as the
 // compiler's conversion rounds it: zeros and values whose result is a
@@ -209,11 +216,40 @@ inline bool mul_normal(quad a, quad b, quad& out) {
     return compose(sign, e + 1, H << 15 | L >> 113, L & ((one << 113) - 1), one << 112, out);
   return compose(sign, e, H << 16 | L >> 112, L & ((one << 112) - 1), one << 111, out);
 }
+// hi:lo / d for hi < d, with the remainder.
+inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
+  std::uint64_t q;
+  __asm__("divq %[d]" : "=a"(q), "=d"(rem) : "a"(lo), "d"(hi), [d] "r"(d));
+  return q;
+}
+// a / b for normal a and a normal b of 49 significant bits or fewer (its low
+// 64 bits zero: the quads of 32-bit reals and of small integers), by long
+// division of a's significand by b's with its remainder: two divisions of
+// the processor's instead of the library's general quotient.
+inline bool div_short(quad a, quad b, quad& out) {
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (quad_low_bits(b) != 0 || !normal(ha) || !normal(hb)) return false;
+  const std::uint64_t B = (hb & kFrac) | std::uint64_t{1} << 48;
+  const u128 A = significand(ha, quad_low_bits(a));
+  // A x 2^63 / B, of 127 or 128 bits: the limbs of A x 2^63 are A >> 65
+  // (below 2^48 <= B), A >> 1 and the last bit of A.
+  std::uint64_t rem;
+  const std::uint64_t q1 = divide_128(static_cast<std::uint64_t>(A >> 65), static_cast<std::uint64_t>(A >> 1), B, rem);
+  const std::uint64_t q0 = divide_128(rem, static_cast<std::uint64_t>(A) << 63, B, rem);
+  const u128 Q = static_cast<u128>(q1) << 64 | q0;
+  const int drop = 15 - __builtin_clzll(q1);  // 14 or 15 bits below the 113 kept
+  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
+  const std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) - static_cast<std::int64_t>((hb >> 48) & 0x7fffu) +
+                         16383 + drop - 15;
+  return compose((ha ^ hb) & (std::uint64_t{1} << 63), e, Q >> drop, below << 1 | static_cast<u128>(rem != 0),
+                 static_cast<u128>(1) << drop, out);
+}
 }  // namespace quad_detail
 
 // a + b, a * b and a / b with the library's bits, taking the exact results of a
 // zero operand without its call (sums and products of shares meet many
-// cells that are exactly 0), and normal operands from integer arithmetic.
+// cells that are exactly 0), and normal operands from integer arithmetic
+// (quotients only by a short divisor).
 // Round to nearest, the only mode the model uses.
 inline quad quad_add(quad a, quad b) {
   quad r;
@@ -241,6 +277,8 @@ inline quad quad_mul(quad a, quad b) {
   return a * b;
 }
 inline quad quad_div(quad a, quad b) {
+  quad r;
+  if (quad_detail::div_short(a, b, r)) return r;
   if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
     return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
   return a / b;
@@ -354,6 +392,209 @@ inline quad quad_exp(quad x) {
   quad r;
   if (quad_detail::exp_decided(x, r)) return r;
   return expq(x);
+}
+
+
+// The logarithm with the library's bits, for positive normal numbers
+// without its call.
+//
+// The library's logarithm is not correctly rounded (against a 400-bit
+// reference, 2.5 % of its results are the other neighbour of the exact
+// value), so no error bound on ln x decides its bits; its own arithmetic
+// does. It writes x = u 2^e with u in [0.703125, 1.40625), takes the
+// nearest point t = n/128 of its table and z = (u - t) / t (z = x - 1 when x
+// is within 1/128 of 1), evaluates its series
+//   p = (...((l15 z + l14) z + l13) z ... + l3), s = p z w, w = z^2,
+// and adds s - w/2, e ln 2 in two parts, z, ln t - (t - 1) and t - 1, each
+// step rounded to a quad. The same steps in the same order from IEEE
+// operations, whose rounding leaves one right result, give the same bits:
+// the sums and products here are the integer ones above, and the quotient
+// by n/128 a long division by n with its remainder.
+//
+// Only p, twelve steps of the series, is not copied step by step where it
+// need not be. Its last step rounds l3 + q, q = (the library's rest of the
+// series) x z, to a quad; q is known here, from a 128-bit fixed-point series,
+// to within a bound that covers the library's own roundings of its first
+// eleven steps and of q, and where l3 + q lies farther than that from a
+// midpoint between two quads, that rounding is p. Otherwise (about one
+// argument in a hundred, more the farther u lies from t) the series is
+// copied step by step. Zeros, subnormals, negative numbers, infinities and
+// NaNs take the library's call.
+namespace quad_detail {
+// a / (n / 128) for a normal a and 64 <= n < 256, rounded to nearest.
+inline bool divide_by_table_step(quad a, std::uint64_t n, quad& out) {
+  const std::uint64_t ha = quad_high_bits(a);
+  if (!normal(ha)) return false;
+  // The significand shifted to the top: a quotient of 120 to 122 bits, 113
+  // kept, the rest and the remainder's sticky bit round them.
+  const u128 D = significand(ha, quad_low_bits(a)) << 15;
+  const auto dh = static_cast<std::uint64_t>(D >> 64);
+  std::uint64_t rem;
+  const std::uint64_t qh = dh / n;
+  const std::uint64_t ql = divide_128(dh % n, static_cast<std::uint64_t>(D), n, rem);
+  const u128 Q = static_cast<u128>(qh) << 64 | ql;
+  const int drop = 15 - __builtin_clzll(qh);  // the quotient's top bit is 127 - clz
+  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
+  return compose(ha & (std::uint64_t{1} << 63), static_cast<std::int64_t>((ha >> 48) & 0x7fffu) + drop - 8, Q >> drop,
+                 below << 1 | static_cast<u128>(rem != 0), static_cast<u128>(1) << drop, out);
+}
+
+// x reduced as the library reduces it: z, the exponent e, the table's entry
+// j and its point t = n/128; false for what the library alone takes.
+struct LogReduced {
+  quad z;
+  int e, j, n;
+};
+inline bool log_reduce(quad x, LogReduced& r) {
+  const std::uint64_t hi = quad_high_bits(x);
+  const std::uint64_t be = hi >> 48;  // with the sign, so negative numbers are out of range
+  if (be == 0 || be >= 0x7fff) return false;
+  const std::uint64_t lo = quad_low_bits(x);
+  r.e = static_cast<int>(be) - 0x3ffe;
+  const auto m = static_cast<int>(((hi >> 32) & 0xffffu) | 0x10000u);
+  std::uint64_t uhi = (hi & kFrac) | std::uint64_t{0x3ffe} << 48;  // u in [0.5, 1)
+  if (m < 0x16800) {  // u below 0.703125: doubled, t = 1 + k/128
+    const int k = (m - 0xff00) >> 9;
+    r.n = 128 + k;
+    r.j = k + 38;
+    uhi += std::uint64_t{1} << 48;
+    r.e -= 1;
+  } else {  // t = 1/2 + k/128
+    const int k = (m - 0xfe00) >> 10;
+    r.n = 64 + k;
+    r.j = k - 26;
+  }
+  // 0.9921875 <= x <= 1.0078125, compared by the bits of positive numbers.
+  if (hi >= 0x3ffefc0000000000ull && (hi < 0x3fff020000000000ull || (hi == 0x3fff020000000000ull && lo == 0))) {
+    r.z = quad_sub(x, quad(1));
+    r.j = 38;
+    r.n = 128;
+    r.e = 0;
+    return true;
+  }
+  const quad d = quad_sub(quad_from_bits(uhi, lo), to_quad(r.n * 0.0078125));
+  if (quad_is_zero(d)) {
+    r.z = d;
+    return true;
+  }
+  return divide_by_table_step(d, static_cast<std::uint64_t>(r.n), r.z);
+}
+
+// The series' p step by step: the rare path, kept out of line (which also
+// lets a profile count its calls).
+[[gnu::noinline]] inline quad log_series_steps(quad z) {
+  quad p = quad_mul(kLogSeries[12], z);
+  for (int i = 11; i >= 1; --i) p = quad_mul(quad_add(p, kLogSeries[i]), z);
+  return quad_add(p, kLogSeries[0]);
+}
+
+// A quad of magnitude below 1 and 2^-15 or more as a signed 128-bit
+// fixed-point value in units of 2^-127, exactly; smaller ones truncated.
+constexpr i128 to_fixed127(quad v) {
+  const auto b = std::bit_cast<std::array<std::uint64_t, 2>>(v);  // low, high
+  const auto be = static_cast<int>((b[1] >> 48) & 0x7fffu);
+  if (be == 0) return 0;
+  const u128 sig = static_cast<u128>((b[1] & kFrac) | std::uint64_t{1} << 48) << 64 | b[0];
+  const int shift = be - 16383 - 112 + 127;
+  const u128 m = shift >= 0 ? sig << shift : (shift > -128 ? sig >> -shift : 0);
+  return (b[1] >> 63) != 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
+}
+inline constexpr auto kLogSeriesFixed = [] {
+  std::array<i128, 13> f{};
+  for (std::size_t i = 0; i < f.size(); ++i) f[i] = to_fixed127(kLogSeries[i]);
+  return f;
+}();
+// Their magnitudes: the signs alternate, l3 > 0.
+inline constexpr auto kLogSeriesMagnitude = [] {
+  std::array<u128, 13> f{};
+  for (std::size_t i = 0; i < f.size(); ++i)
+    f[i] = static_cast<u128>(kLogSeriesFixed[i] < 0 ? -kLogSeriesFixed[i] : kLogSeriesFixed[i]);
+  return f;
+}();
+// The series' p where its last rounding is decided; false otherwise.
+//
+// In units of 2^-127: the fixed-point rest of the series P4 = l4 + l5 z +
+// ... + l15 z^11 is within 2.1 of the exact one (a truncation of under 1 a
+// step, shrunk by |z| <= 2^-7 in the next; z itself exact for |z| >= 2^-15,
+// else within 1), and Q = P4 z within 1.3 of P4(z) z. The library's rest p4
+// lies within 2^-115 + 2^-121 of P4(z) (its own last rounding, half a unit
+// of |p4| < 2^-1 with -0.26 < p4 < -0.24, plus the earlier ones shrunk by
+// z), and its q within half a unit, 2^-113 |p4 z|, of p4 z. So q lies
+// within 2^13.04 |z| + 2 of Q, taken here as 2^14 |z| + 4. p rounds
+// l3 + q, near 1/3, to a multiple of 2^-114 = 2^13 units.
+//
+// Each step's value keeps the sign of its coefficient (|z P| < 2^-8 against
+// |l| > 1/16), so the steps run on magnitudes: the coefficient's less the
+// truncated product for z > 0, plus it for z < 0.
+inline bool log_series_fixed(quad z, i128& S, u128& bound) {
+  const std::uint64_t hz = quad_high_bits(z);
+  u128 M = 0;  // |z| in units
+  if (!quad_is_zero(z)) {
+    const auto be = static_cast<int>((hz >> 48) & 0x7fffu);
+    if (be > 16383 - 7) return false;  // |z| >= 2^-6: not a reduced argument
+    const u128 sig = significand(hz, quad_low_bits(z));
+    const int shift = be - 16368;
+    M = shift >= 0 ? sig << shift : (shift > -128 ? sig >> -shift : 0);
+  }
+  // -t for z > 0, t for z < 0, without a branch.
+  const u128 flip = (hz >> 63) != 0 ? 0 : ~static_cast<u128>(0);
+  u128 A = kLogSeriesMagnitude[12];
+  for (int i = 11; i >= 0; --i) A = kLogSeriesMagnitude[static_cast<std::size_t>(i)] + ((mul_shift127(M, A) ^ flip) - flip);
+  S = static_cast<i128>(A);  // l3 + q, near 1/3 x 2^127
+  bound = (M >> 113) + 4;
+  return true;
+}
+inline bool log_series_decided(quad z, quad& p) {
+  i128 S;
+  u128 bound;
+  if (!log_series_fixed(z, S, bound)) return false;
+  const u128 rest = static_cast<u128>(S) & 0x1fffu, half = 0x1000u;
+  if ((rest > half ? rest - half : half - rest) <= bound) return false;
+  const u128 sig = (static_cast<u128>(S) >> 13) + (rest > half ? 1u : 0u);
+  // S in [2^125, 2^126): p in [1/4, 1/2), 113 bits from 2^-114.
+  if ((sig >> 112) != 1) return false;
+  p = quad_from_bits(std::uint64_t{16381} << 48 | (static_cast<std::uint64_t>(sig >> 64) & kFrac),
+                     static_cast<std::uint64_t>(sig));
+  return true;
+}
+
+// e ln 2's low part, rounded as the library's product rounds it (the
+// compiler's arithmetic on constants is IEEE's), for the exponents of
+// arguments from 2^-64 to 2^64.
+inline constexpr auto kLogExponentLow = [] {
+  std::array<quad, 129> a{};
+  for (int e = -64; e <= 64; ++e) a[static_cast<std::size_t>(e + 64)] = static_cast<quad>(e) * kLogLn2Low;
+  return a;
+}();
+
+// The library's sum from its series' p. Adding +0 leaves a nonzero sum as
+// it is, so the steps that add a zero (e = 0, t = 1) are skipped for one.
+inline quad log_finish(const LogReduced& r, quad p) {
+  const quad w = quad_mul(r.z, r.z);
+  quad y = quad_mul(quad_mul(p, r.z), w);
+  // w/2: exact, w being normal (or zero) far above the smallest exponent.
+  const std::uint64_t hw = quad_high_bits(w);
+  y = quad_sub(y, quad_is_zero(w) ? w : quad_from_bits(hw - (std::uint64_t{1} << 48), quad_low_bits(w)));
+  const bool zero_sum = quad_is_zero(y);
+  if (r.e != 0 || zero_sum)
+    y = quad_add(y, r.e >= -64 && r.e <= 64 ? kLogExponentLow[static_cast<std::size_t>(r.e + 64)]
+                                            : quad_mul(to_quad(static_cast<double>(r.e)), kLogLn2Low));
+  y = quad_add(y, r.z);
+  if (r.j != 38 || quad_is_zero(y)) {
+    y = quad_add(y, kLogTable[r.j]);
+    y = quad_add(y, to_quad((r.n - 128) * 0.0078125));
+  }
+  // e ln 2's high part: e times 22713 / 2^15, exact in a double.
+  return r.e != 0 || quad_is_zero(y) ? quad_add(y, to_quad(r.e * 0.693145751953125)) : y;
+}
+}  // namespace quad_detail
+
+inline quad quad_log(quad x) {
+  quad_detail::LogReduced r;
+  if (!quad_detail::log_reduce(x, r)) return logq(x);
+  quad p;
+  if (!quad_detail::log_series_decided(r.z, p)) p = quad_detail::log_series_steps(r.z);
+  return quad_detail::log_finish(r, p);
 }
 
 }  // namespace platform

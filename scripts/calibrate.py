@@ -21,9 +21,9 @@ no fitted constant moves by more than --settled (default 0.005):
   respondents in its cell, or a standard error 1 / sqrt(n s (1 - s)) of its
   constant above --bound, default 0.25 utility units, for n respondents of
   the class of whom a share s took the access mode) is not fitted alone: it
-  is held at the respondent-weighted mean of the same constant fitted in the
-  class's other purposes (pooled with its car class), or at 0, the model's
-  default, when none is fitted.
+  is fitted to the access share of its car class over every purpose (pooled
+  with its car class), failing that to the whole survey's, and held at 0,
+  the model's default, when not even the whole survey determines it.
 
 Once settled, the constants go into the project's override file,
 Inputs/TARVOOverride.ctl (its other lines kept), which the menu appends to

@@ -106,6 +106,9 @@ void open_run_files(CenflowRun& run) {
 
 void close_run_files(CenflowRun& run) {
   const ProjectFiles& f = run.s.files;
+  // The flow trace first, while the report and the log can still take the
+  // message of a trace that was not completely written.
+  if (run.units.is_open(kFlowTrace)) FILEOP(run, f.scratch_flow, kFlowTrace, kClose);
   FILEOP(run, f.report, kReport, kClose, {kLog, kStderr});
   FILEOP(run, f.log, kLog, kClose, {kStderr});
   for (int unit : {kPrint, kZoneSumDictionary, kZoneSumTable})
@@ -116,7 +119,6 @@ void close_run_files(CenflowRun& run) {
       FILEOP(run, f.dictionary[k], dictionary_unit, kClose, {kStderr});
     run.units.close(30 + 2 * k);
   }
-  run.units.close(kFlowTrace);
 }
 
 }  // namespace censusflow

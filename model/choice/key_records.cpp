@@ -21,7 +21,7 @@ std::array<float, 8> key_skim_measures(const AltMeasures& a, const AltTerms& t) 
 
 float key_utility_minutes(quad UTIL, float IVTT, float NESTT, float Q) {
   if (UTIL == 0) return 0.0f;
-  return static_cast<float>(logq(UTIL) / (q(IVTT) / q(NESTT) / q(Q)));
+  return static_cast<float>(platform::quad_log(UTIL) / (q(IVTT) / q(NESTT) / q(Q)));
 }
 
 void write_key_records(DistrictKeyRecords& k, const KeyRecordInput& in, Path path, Access acc,

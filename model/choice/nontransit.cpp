@@ -75,11 +75,11 @@ void nontransit_utilities(const NonTransitParams& p, const ModeConstants& K,
   using platform::quad_mul;
   const quad auto_u = quad_add(
       quad_add(quad_add(quad_mul(q(in.AUTOTIME), q(p.IVTT)), q(s.AUTODENCONST)), q(K.KAUTO(P, O))), q(s.PARKINGUTIL));
-  s.EXPAUTO = memo_auto(auto_u / nest, exp1);
+  s.EXPAUTO = memo_auto(platform::quad_div(auto_u, nest), exp1);
   quad walk_u = quad_add(quad_mul(q(s.WALKTIME), quad_mul(q(p.IVTT), q(p.ACCESSWEIGHT))), q(s.WALKDENCONST));
   walk_u = quad_add(quad_add(quad_add(quad_add(walk_u, q(K.KWALKMODE(P, O))), q(s.WALKLONGCONST)), q(s.distconstP)),
                     q(s.distconstA));
-  s.EXPWALK = memo_walk(walk_u / nest, exp1);
+  s.EXPWALK = memo_walk(platform::quad_div(walk_u, nest), exp1);
   s.EXPAUTOWALK = quad_add(s.EXPAUTO, s.EXPWALK);
   s.EXPNONTRANSIT = memo_nontransit(s.EXPAUTOWALK, nest, [](quad x, quad n) { return platform::quad_exp(platform::quad_mul(n, platform::quad_log(x))); });
 }

@@ -16,6 +16,7 @@ using platform::quad_add;
 using platform::quad_div;
 using platform::quad_is_zero;
 using platform::quad_mul;
+using platform::quad_positive;
 using platform::quad_sub;
 using platform::to_float;
 using platform::to_quad;
@@ -200,7 +201,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   Bounds adj{}, applied{};
   bounds(in.group_type, adj, applied);
   const float cap = PCTCAP(in.own);
-  if (seg.UTILACCESSTOTAL > 0)
+  if (quad_positive(seg.UTILACCESSTOTAL))
     for (Access a : kAccess) {
       // The transit share times the access share, the same for each path.
       const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
@@ -239,7 +240,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     quad S = quad_sub(quad(1), seg.PCTTRANSIT);
     for (Path p : kPaths)
       for (Access a : kAccess) S = quad_add(S, to_quad(seg.PCTTRAN3(p, a)));
-    if (S > 0)
+    if (quad_positive(S))
       for (Path p : kPaths)
         for (Access a : kAccess) seg.PCTTRAN3(p, a) = to_float(quad_div(to_quad(seg.PCTTRAN3(p, a)), S));
     quad T2 = 0, T3 = 0;
@@ -253,11 +254,11 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     // Every access mode takes its share of the adjusted cells, so the access
     // shares still sum to 1 when a mode's cells are too small for 32 bits.
     for (Access a : kAccess) {
-      if (seg.SUMPCTACC3(a) > 0)
+      if (quad_positive(seg.SUMPCTACC3(a)))
         for (Path p : kPaths) seg.PCTPATH(p, a) = quad_div(to_quad(seg.PCTTRAN3(p, a)), seg.SUMPCTACC3(a));
-      if (T3 > 0) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
+      if (quad_positive(T3)) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
     }
-    if (T2 > 0 && T3 < 1)
+    if (quad_positive(T2) && T3 < 1)
       seg.UTILACCESSTOTAL = quad_mul(quad_mul(seg.UTILACCESSTOTAL, T3), quad_sub(quad(1), T2)) /
                             quad_mul(T2, quad_sub(quad(1), T3));
     // The transit share keeps its value: the same non-transit and transit
@@ -267,7 +268,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   // 9. Non-transit check; 10. final cell shares.
   const bool auto_error = !quad_is_zero(seg.EXPAUTOWALK) && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
   seg.PCTTRAN4.fill(0.0f);
-  if (seg.UTILACCESSTOTAL > 0)
+  if (quad_positive(seg.UTILACCESSTOTAL))
     for (Access a : kAccess) {
       const quad ta = quad_mul(seg.PCTTRANSIT, seg.PCTACCESS(a));
       for (Path p : kPaths) seg.PCTTRAN4(p, a) = to_float(quad_mul(ta, seg.PCTPATH(p, a)));

@@ -237,8 +237,9 @@ void transit_path_value(const UtilityInputs& in, const PnrDensityCells& cells, c
   add(Q(t.wait_term));
   add(Q(t.xfer_wait_term));
   U = quad_add(quad_add(U, quad_mul(Q(p.IVTT), T)), Q(t.distcalib));
-  U = U / Q(p.NESTT);
-  U = U / Q(p.divisor[si][ai]);
+  // Both divisors are 32-bit reals: the short quotient, see quad_div.
+  U = platform::quad_div(U, Q(p.NESTT));
+  U = platform::quad_div(U, Q(p.divisor[si][ai]));
   static thread_local QuadMemo memo_util;
   seg.UTIL(path, acc) = memo_util(U, [](quad x) { return platform::quad_exp(x); });
 

@@ -10,6 +10,7 @@
 // steps are applied on this thread in record order, so tables, reports and
 // files are those of a one-thread run.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -129,7 +130,13 @@ SubstitutionSettings substitution_settings(const MODELCOMMON& mc) {
 
 // A view of the pair as the later steps of a segment or of the pair read it.
 struct PairView {
+  // A segment's view leaves its record to the segment's job, which copies
+  // the same record at the same moment (segment_record: the segment, -1
+  // none; shared_record: its record once the preparation is done); the
+  // other views hold their own.
   zp::ZONE2ZONERECORD record;
+  std::int32_t segment_record = -1;
+  const zp::ZONE2ZONERECORD* shared_record = nullptr;
   PathListSets path_lists;
   std::int32_t p_record = 0, a_record = 0;
   std::int16_t PDIST = 0, ADIST = 0;
@@ -165,22 +172,28 @@ static_assert(sizeof(zp::ZONE2ZONERECORD) ==
                   sizeof(zp::ZONE2ZONERECORD::ININTEGER1) + sizeof(zp::ZONE2ZONERECORD::YEAR) +
                   sizeof(zp::ZONE2ZONERECORD::ININTEGER2) + sizeof(zp::ZONE2ZONERECORD::STOPID));
 
+const zp::ZONE2ZONERECORD& record_of(const PairMarket& m) { return m.record; }
+const zp::ZONE2ZONERECORD& record_of(const PairView& v) { return v.shared_record ? *v.shared_record : v.record; }
+
+// with_record false: a segment's view, whose record is its job's.
 template <class From, class To>
-void copy_pair_values(const From& from, To& to, bool text_form) {
+void copy_pair_values(const From& from, To& to, bool text_form, bool with_record = true) {
   // A binary table's records carry no stop identifiers: they stay as they
   // are through the whole table, so only a text table's are copied.
-  if (text_form) {
-    to.record = from.record;
+  const zp::ZONE2ZONERECORD& r = record_of(from);
+  if (!with_record) {
+  } else if (text_form) {
+    to.record = r;
   } else {
-    to.record.CITY_CODE = from.record.CITY_CODE;
-    to.record.P_ZONE = from.record.P_ZONE;
-    to.record.P_DISTRICT = from.record.P_DISTRICT;
-    to.record.A_ZONE = from.record.A_ZONE;
-    to.record.A_DISTRICT = from.record.A_DISTRICT;
-    to.record.INFLOAT1 = from.record.INFLOAT1;
-    to.record.ININTEGER1 = from.record.ININTEGER1;
-    to.record.YEAR = from.record.YEAR;
-    to.record.ININTEGER2 = from.record.ININTEGER2;
+    to.record.CITY_CODE = r.CITY_CODE;
+    to.record.P_ZONE = r.P_ZONE;
+    to.record.P_DISTRICT = r.P_DISTRICT;
+    to.record.A_ZONE = r.A_ZONE;
+    to.record.A_DISTRICT = r.A_DISTRICT;
+    to.record.INFLOAT1 = r.INFLOAT1;
+    to.record.ININTEGER1 = r.ININTEGER1;
+    to.record.YEAR = r.YEAR;
+    to.record.ININTEGER2 = r.ININTEGER2;
   }
   to.path_lists = from.path_lists;
   to.p_record = from.p_record;
@@ -211,8 +224,12 @@ void copy_pair_values(const From& from, To& to, bool text_form) {
 // before it every record starts them afresh and keeps them so.
 bool group_factors_vary(const CalibrationState& calib) { return calib.ITER == calib.NITER + 1; }
 
-void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, PairView& v) {
-  copy_pair_values(m, v, m.text_form);
+// segment: the segment whose job holds the record (-1: the view holds it).
+void save_view(const PairMarket& m, const PathStations& ps, bool group_factors, PairView& v,
+               std::int32_t segment = -1) {
+  v.segment_record = segment;
+  v.shared_record = nullptr;
+  copy_pair_values(m, v, m.text_form, segment < 0);
   save_values(ps, v.stations, group_factors);
 }
 
@@ -310,6 +327,8 @@ void prefetch_segment(const SegmentWork& w) {
 LoadPair load_pair(PairView& v, bool group_factors, bool debug_pair) {
   LoadPair p = load_pair_of(v, v.stations, group_factors, debug_pair);
   p.stations = &v.stations;
+  p.P_ZONE = &record_of(v).P_ZONE;
+  p.A_ZONE = &record_of(v).A_ZONE;
   return p;
 }
 
@@ -335,6 +354,7 @@ struct PairBlock {
   bool read_ended = false;  // the reading ended the pass here: nothing to prepare
 
   // From the preparation.
+  int prepared_on = -1;  // the worker that prepared it (-1: the reader)
   bool ended = false;    // a fatal error ends the pass at this record
   bool dropped = false;  // a zone not in the zone list
   PairAdds adds;
@@ -352,12 +372,22 @@ struct PairBlock {
     intrips.clear();
     adds.clear();
     nviews = nsegs = 0;
+    prepared_on = -1;
     read_ended = ended = dropped = false;
   }
   template <class T>
   static T& next(std::vector<T>& v, std::size_t& n) {
     if (n == v.size()) v.emplace_back();
     return v[n++];
+  }
+  // Once the record is prepared (its segments no longer move): the segment
+  // views' records.
+  void share_records() {
+    for (std::size_t i = 0; i < nviews; ++i) {
+      PairView& v = views[i];
+      v.shared_record =
+          v.segment_record >= 0 ? &segs[static_cast<std::size_t>(v.segment_record)].job.record : nullptr;
+    }
   }
 };
 
@@ -485,7 +515,7 @@ class PairSteps {
       return;
     }
     b_->intrips.emplace_back(it, b_->nsegs - 1);
-    view();
+    view(static_cast<std::int32_t>(b_->nsegs - 1));
     b_->steps.push_back(
         held_segment_step(HeldStep::Segment, static_cast<std::int64_t>(b_->nsegs - 1), ps_, m_.text_form, PURP_, OWN));
   }
@@ -559,11 +589,12 @@ class PairSteps {
     if (b_) b_->steps.push_back(std::move(st));
     else run(run_, k_, PURP_, st, nullptr, nullptr);
   }
-  // The later steps read the market and stations as they are now.
-  void view() {
+  // The later steps read the market and stations as they are now (a
+  // segment's: with the record its job holds).
+  void view(std::int32_t segment = -1) {
     if (!b_) return;
     PairView& v = PairBlock::next(b_->views, b_->nviews);
-    save_view(m_, ps_, run_.group_factors, v);
+    save_view(m_, ps_, run_.group_factors, v, segment);
     v.written = written;
     b_->steps.push_back({HeldStep::View, static_cast<std::int64_t>(b_->nviews - 1)});
   }
@@ -693,6 +724,48 @@ struct PassOrder {
     if (b.nviews > 0) last = &b.views[b.nviews - 1];
     if (b.read_ended || b.ended) ended = true;
   }
+};
+
+// Which records of the block being computed each worker takes: first those
+// it prepared itself in the run before, whose job, views and steps are
+// still in its caches (the views and steps read by another worker were most
+// of the workers' cache misses), then any other worker's left. Every record
+// is taken once; a run's items are as many as its records, so an item never
+// finds none.
+class ComputeOwners {
+ public:
+  explicit ComputeOwners(int workers) : queues_(static_cast<std::size_t>(std::max(1, workers))) {}
+  // On this thread, before the run: the block's records by their preparer.
+  void start(const std::vector<PairBlock>& records, std::size_t base, std::size_t n) {
+    for (Queue& q : queues_) {
+      q.records.clear();
+      q.next.store(0, std::memory_order_relaxed);
+    }
+    const std::size_t W = queues_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const int w = records[base + i].prepared_on;
+      queues_[w >= 0 && static_cast<std::size_t>(w) < W ? static_cast<std::size_t>(w) : i % W].records.push_back(i);
+    }
+  }
+  // On worker w: the next record to compute.
+  std::size_t take(int w) {
+    const std::size_t W = queues_.size();
+    for (std::size_t j = 0; j < W; ++j) {
+      Queue& q = queues_[(static_cast<std::size_t>(w) + j) % W];
+      const std::size_t at = q.next.fetch_add(1, std::memory_order_relaxed);
+      if (at < q.records.size()) return q.records[at];
+    }
+    return kNone;  // (not reached: as many items as records)
+  }
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+ private:
+  // (A line each: the workers' cursors are written all through a run.)
+  struct alignas(64) Queue {
+    std::vector<std::size_t> records;
+    std::atomic<std::size_t> next{0};
+  };
+  std::vector<Queue> queues_;
 };
 
 // The thread that reads the next block and puts the block just read in
@@ -938,7 +1011,6 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
     const AppliedRun run = applied_run(mc);
     AppliedSteps applied;
-    std::vector<SegmentChoice> worker(static_cast<std::size_t>(threads));
     PassOrder order(m.census, mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, mc.choice, mc.all_slot());
     save_view(m, mc.stations, true, order.start);
     for (PairWorker& w : blocks.workers) {
@@ -949,9 +1021,11 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       w.sent.clear();
     }
 
-    // Record i of the block prepared with worker w's market and stations.
-    const auto prepare = [&](PairBlock& b, PairWorker& w) {
+    // A record of the block prepared with a worker's market and stations.
+    // (worker -1: on the reader, with worker 0's market.)
+    const auto prepare = [&](PairBlock& b, int worker) {
       if (b.read_ended) return;
+      PairWorker& w = blocks.workers[static_cast<std::size_t>(std::max(worker, 0))];
       PairMarket& wm = w.market;
       wm.record = b.record;
       wm.path_lists.reset();
@@ -961,6 +1035,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
       w.stations.STATIONGROUPFACTOR_ = b.factor;
       w.stations.STATIONGROUPFLAG_ = b.flag;
       PairSteps steps(run, k, PURP, &b, wm, w.stations);
+      b.prepared_on = worker;
       b.adds.sent = &w.sent;
       if (prepare_here) b.adds.census_now = &m.census;
       try {
@@ -975,6 +1050,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.steps.push_back(std::move(st));
         b.ended = true;
       }
+      b.share_records();
       b.adds.census_now = nullptr;
     };
 
@@ -1023,7 +1099,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         b.DEFAULTSHARE = rm.DEFAULTSHARE;
         b.DEFAULTSHARETYPE = rm.DEFAULTSHARETYPE;
         if (prepare_here) {
-          prepare(b, blocks.workers[0]);
+          prepare(b, -1);
           order.order(set, b);
           if (b.ended) more = false;
         }
@@ -1051,6 +1127,7 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // (Declared after all its job refers to: on the way out of a failed
     // pass it is stopped and joined before they go.)
     PassReader reader;
+    ComputeOwners owners(threads);
     // The legs' cells added by the end of the last two runs: the block the
     // reader reads into was applied two runs before, so only its cells must
     // be loaded when a run starts.
@@ -1068,31 +1145,37 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
         }
       });
       const std::size_t both = std::min(computing.n, preparing.n);
-      // Item t: a record of the block prepared (true) or computed, and which.
-      const auto item = [&](std::size_t t) -> std::pair<bool, std::size_t> {
-        if (t < 2 * both) return {t % 2 == 1, t / 2};
-        return {preparing.n > computing.n, t - both};
+      // Item t: a record of the block prepared (true) or computed. The
+      // records to prepare are taken in table order, for the reader that
+      // puts them in order; those to compute by their preparer.
+      const auto fresh_item = [&](std::size_t t) -> bool {
+        if (t < 2 * both) return t % 2 == 1;
+        return preparing.n > computing.n;
       };
+      owners.start(blocks.records, computing.base, computing.n);
+      std::atomic<std::size_t> next_prepared{0};
       mc.pool->run_beside(
           computing.n + preparing.n,
           [&](std::size_t t, int w) {
-            const auto [fresh, i] = item(t);
-            if (fresh) {
+            if (fresh_item(t)) {
+              const std::size_t i = next_prepared.fetch_add(1, std::memory_order_relaxed);
               if (!prepare_here)
-                prepare(blocks.records[preparing.base + i], blocks.workers[static_cast<std::size_t>(w)]);
+                prepare(blocks.records[preparing.base + i], w);
               reader.prepared(i);
               return;
             }
+            const std::size_t i = owners.take(w);
+            if (i == ComputeOwners::kNone) return;
             PairBlock& b = blocks.records[computing.base + i];
-            SegmentChoice& s = worker[static_cast<std::size_t>(w)];
             // Each segment with the view held just before it.
             PairView* v = nullptr;
             for (const HeldStep& st : b.steps) {
               if (st.kind == HeldStep::View) v = &b.views[static_cast<std::size_t>(st.n)];
               if (st.kind != HeldStep::Segment) continue;
               SegmentWork& sw = b.segs[static_cast<std::size_t>(st.n)];
-              compute_segment(choice, sw.job, s, sw.d);
-              sw.s = s;
+              // (Into the segment's own choice: a copy from the worker's
+              // was 3.3 KB more to write a segment.)
+              compute_segment(choice, sw.job, sw.s, sw.d);
               if (sw.d.failed) continue;
               const LoadPair pair = load_pair(*v, group_factors, sw.job.debug);
               sw.a.c = segment_context(pass, pair, sw.job.k, sw.job.PURP, sw.job.OWN, sw.job.period);

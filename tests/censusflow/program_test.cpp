@@ -197,6 +197,10 @@ TEST(Program, BadInputAndLimitsEndWithTheirMessage) {
          const std::string t = menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"});
          std::ofstream(d / "Scratch/Cenflow.ctl", std::ios::binary) << t.substr(0, t.find("&Parms") + 4);
        }, "Cenflow.ctl: line 8 has no line end and lies outside the groups read: the file is cut short. Abnormal Stop!"},
+      // A full disk under the flow trace: the run must not end as if it were written.
+      {"tracefull", [](const fs::path& d) {
+         fs::create_symlink("/dev/full", d / "Scratch/CenflowTemp.dat");
+       }, "CenflowTemp.dat. Abnormal Stop!"},
       {"clipmissing", [](const fs::path& d) {
          write_lines(d / "Scratch/Cenflow.ctl",
                      {menu_control_file("TR", {"p1.txt"}, {"p2.txt"}, {"p3.txt"}, "  JumpStartFlag=T\n")}, "");

@@ -166,6 +166,29 @@ TEST(OrderedPool, ComputesItemsBesideTheCallingThreadsWork) {
   }
 }
 
+// Of several failed items, the first in item order is thrown, even when a
+// later one fails first and wakes the waiting thread.
+TEST(OrderedPool, RunBesideThrowsTheFirstFailedItem) {
+  common::OrderedPool pool(4);
+  for (int round = 0; round < 20; ++round) {
+    try {
+      pool.run_beside(
+          40,
+          [&](std::size_t i, int) {
+            if (i == 5) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              throw std::runtime_error("item 5 failed");
+            }
+            if (i == 20 || i == 30) throw std::runtime_error("a later item failed");
+          },
+          [] {});
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "item 5 failed") << round;
+    }
+  }
+}
+
 // The waiting thread is woken only for the item it waits for and for the
 // last worker of a stop: many short runs, whose items finish in every order
 // before, while and after it waits, each end with every item done and

@@ -2,6 +2,7 @@
 // bit for bit, over every kind of value they meet.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -169,6 +170,60 @@ TEST(QuadArithmetic, NormalOperandsGiveTheLibrarysBits) {
     ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << platform::quad_text(a) << " - " << platform::quad_text(b);
     ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << platform::quad_text(a) << " * " << platform::quad_text(b);
   }
+}
+
+// Quotients by a divisor of 49 significant bits or fewer take the long
+// division: 32-bit reals and small integers as divisors of random quads
+// over every exponent, of 32-bit reals (exact quotients among them), and
+// results at and beyond the edges of the normal range, against the
+// library's bits; a divisor with more bits is left to the library.
+TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
+  std::mt19937_64 rng(49);
+  const auto random_float = [&rng] {
+    float f;
+    const auto b = static_cast<std::uint32_t>(rng());
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  };
+  std::vector<std::pair<quad, quad>> pairs;
+  for (int i = 0; i < 600000; ++i) {
+    const quad a = i % 3 == 0 ? platform::to_quad(random_float())
+                              : platform::quad_from_bits((rng() & (std::uint64_t{1} << 63)) | (1 + rng() % 0x7ffe) << 48 |
+                                                             (rng() & 0xffffffffffffull),
+                                                         rng());
+    const quad b = i % 4 == 0 ? platform::to_quad(static_cast<float>(1 + rng() % 1000)) : platform::to_quad(random_float());
+    pairs.push_back({a, b});
+  }
+  // Exact quotients, and the divisor's significand all ones.
+  for (int n = 1; n <= 300; ++n)
+    for (int d : {1, 2, 3, 7, 10, 255})
+      pairs.push_back({platform::to_quad(static_cast<float>(n * d)), platform::to_quad(static_cast<float>(d))});
+  const quad ones = platform::to_quad(std::bit_cast<float>(0x3fffffffu));
+  const quad big = platform::quad_from_bits(0x7ffeffffffffffffull, ~0ull), small = platform::quad_from_bits(0x0001000000000000ull, 0);
+  for (quad a : {big, -big, small, -small, quad(1), platform::quad_from_bits(0x3fffffffffffffffull, ~0ull)})
+    for (quad b : {ones, quad(0.5f), quad(3.0f), quad(1e-30f), quad(1e30f), -quad(7.0f), quad(std::numeric_limits<float>::max())})
+      pairs.push_back({a, b});
+  std::size_t short_path = 0;
+  for (const auto& [a, b] : pairs) {
+    ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << platform::quad_text(a) << " / " << platform::quad_text(b);
+    quad r;
+    if (platform::quad_detail::div_short(a, b, r)) ++short_path;
+  }
+  EXPECT_GT(short_path, pairs.size() * 9 / 10);
+  quad r;
+  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the library's
+}
+
+// x > 0 from the bits: zeros, subnormals, infinities and NaNs of either
+// sign, and random bit patterns, against the library's comparison.
+TEST(QuadArithmetic, PositiveTestMatchesTheLibrarysComparison) {
+  std::vector<quad> v = {quad(0), -quad(0), quad(1), -quad(1), platform::quad_from_bits(0, 1),
+                         platform::quad_from_bits(std::uint64_t{1} << 63, 1), HUGE_VALQ, -HUGE_VALQ, nanq(""),
+                         -nanq(""), platform::quad_from_bits(0x7fff000000000000ull, 1),
+                         platform::quad_from_bits(0x7fff800000000000ull, 0)};
+  std::mt19937_64 rng(50);
+  for (int i = 0; i < 200000; ++i) v.push_back(platform::quad_from_bits(rng(), i % 2 == 0 ? rng() : 0));
+  for (quad x : v) ASSERT_EQ(platform::quad_positive(x), x > 0) << platform::quad_text(x);
 }
 
 }  // namespace
