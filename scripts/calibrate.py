@@ -189,6 +189,9 @@ def is_constant(line):
     return re.match(r"(%s)\(" % "|".join(CONSTANT_KEYS), key_of(line)) is not None
 
 
+TRIP_RATE = re.compile(r"(HBW|HBO|NHB)GEN-[012]CAR$")
+
+
 def calibration_control(text, project, run, survey):
     """The menu's model control file as a calibration run of the existing
     year: its first scenario block only, every purpose calibrated on the
@@ -199,8 +202,14 @@ def calibration_control(text, project, run, survey):
     tail = next((i for i, line in enumerate(lines) if line.startswith("!HBO:HBW overall")), None)
     if start is None or tail is None or tail < start:
         raise Failure("the model control file has no second scenario block or no closing settings")
+    # The trip rates by purpose and cars hold for every scenario wherever
+    # they stand, and the menu writes them in the later scenarios' blocks:
+    # without them the calibration runs would fit the constants to another
+    # market than the one every later run models.
+    rates = [line for line, key in zip(lines[start:tail], keys[start:tail]) if TRIP_RATE.match(key)]
+    kept = lines[:start] + rates + lines[tail:]
     out = []
-    for line, key in zip(lines[:start] + lines[tail:], keys[:start] + keys[tail:]):
+    for line, key in zip(kept, [key_of(line) for line in kept]):
         if is_constant(line) or key.startswith("CALIBRATIONNOTE"):
             continue
         if key == "APPLICATIONTYPE":

@@ -126,6 +126,21 @@ def main(argv):
         if abs(stored[key] - want) > 1e-6:
             failures.append("stored %s: %s, not %s" % (key, stored[key], want))
 
+    # A calibration run models the market of every later run: the trip rates
+    # the menu writes in the later scenarios' blocks (they hold for every
+    # scenario) stay, the rest of those blocks goes.
+    menu = "\r\n".join(["ApplicationType=0", "City1=Y2020 EXISTING", "KAUTO(1,1)=0.5", "City2=Y2028 NO-BUILD",
+                          "InputZoneFile=/p/nobuild.asc", "HBWGen-0Car=1.6400    ", "HBO:HBW-0Car=1.0980",
+                          "City3=Y2028 BUILD", "NHBGen-2Car=3.0000", "!HBO:HBW overall default ratio is 0.675",
+                          "UNL-to-LNKRatio=1.43"]) + "\r\n"
+    run = c.calibration_control(menu, "/p/", 1, "/p/Inputs/OnBoardSurvey.txt").split("\r\n")
+    for want in ("HBWGen-0Car=1.6400    ", "NHBGen-2Car=3.0000", "ApplicationType=4", "UNL-to-LNKRatio=1.43"):
+        if want not in run:
+            failures.append("the calibration run's control file lacks %r: %r" % (want, run))
+    for gone in ("City2=Y2028 NO-BUILD", "InputZoneFile=/p/nobuild.asc", "HBO:HBW-0Car=1.0980", "KAUTO(1,1)=0.5"):
+        if gone in run:
+            failures.append("the calibration run's control file keeps %r" % gone)
+
     # The survey table as an editor may leave it (a byte-order mark, CR LF,
     # no line end after the last line) reads as written.
     sys.path.insert(0, os.path.join(source, "examples", "sample"))
