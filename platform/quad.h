@@ -584,8 +584,9 @@ inline quad log_finish(const LogReduced& r, quad p) {
     y = quad_add(y, kLogTable[r.j]);
     y = quad_add(y, to_quad((r.n - 128) * 0.0078125));
   }
-  // e ln 2's high part: e times 22713 / 2^15, exact in a double.
-  return r.e != 0 || quad_is_zero(y) ? quad_add(y, to_quad(r.e * 0.693145751953125)) : y;
+  // e ln 2's high part: exact in a double, as is its product by e.
+  constexpr double ln2_high = static_cast<double>(kLogLn2High);
+  return r.e != 0 || quad_is_zero(y) ? quad_add(y, to_quad(r.e * ln2_high)) : y;
 }
 }  // namespace quad_detail
 

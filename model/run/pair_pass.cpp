@@ -181,10 +181,9 @@ void copy_pair_values(const From& from, To& to, bool text_form, bool with_record
   // A binary table's records carry no stop identifiers: they stay as they
   // are through the whole table, so only a text table's are copied.
   const zp::ZONE2ZONERECORD& r = record_of(from);
-  if (!with_record) {
-  } else if (text_form) {
+  if (with_record && text_form) {
     to.record = r;
-  } else {
+  } else if (with_record) {
     to.record.CITY_CODE = r.CITY_CODE;
     to.record.P_ZONE = r.P_ZONE;
     to.record.P_DISTRICT = r.P_DISTRICT;
