@@ -161,6 +161,18 @@ def main():
                                                          (" 3-N Inn", 400, 1000)])) == (1, 1)
     assert results(checks.census_jobs_by_district, jobs([(" 1-Downt", 147684, 130207), (" 2-E Inn", 632064, 649900),
                                                          (" 3-N Inn", 400, 1000)])) == (1, 0)
+    # Existing boardings against the boarding target: within 3 %, or, where
+    # the linked-trip targets are a survey's expanded trips, within its
+    # total's sampling error (2.58 / sqrt(3965) = 4.1 % for the small sample).
+    def calibration_summary(boards):
+        return ["Initial Calibration Statistics - PURPOSE Home-Based Work", " Transit boarding target    33070.00",
+                "Station Group Boardings After Adjustment", "Scenario  1: Y2020 EXISTING",
+                "Modeled unlinked transit trips:        %.2f" % boards]
+    for boards, respondents, want in ((32007.06, None, (1, 1)), (32007.06, 3965, (1, 0)), (31500.0, 3965, (1, 1)),
+                                      (32400.0, 40000, (1, 0)), (31900.0, 40000, (1, 1))):
+        got = results(check_report.calibrated_existing, calibration_summary(boards), False, respondents)
+        assert got == want, (boards, respondents, got)
+
     # Households without a car parking and riding: against the on-board
     # survey's share within its sampling error where there is a survey (the
     # existing year fails, the forecast years are noted), so that a survey
