@@ -26,8 +26,9 @@ checks them on the existing year as the application runs it:
   with its car class), failing that to the whole survey's, and held at 0,
   the model's default, when not even the whole survey determines it;
 - the check (Scratch/CalibrationCheck<N>.prn) runs the existing year alone
-  on the menu's own settings, whose district and station-group factors the
-  calibration runs leave out and which move the access shares; where a
+  on the menu's own settings: its calibration to the linked-trip targets and
+  the census by district and its station-group calibration, which the
+  calibration runs leave out, move the access shares; where a
   fitted share then lies more than a fifth of its standard error from the
   survey's, the next calibration runs aim at the survey's log share ratio
   less that check's move, and settle and are checked again (--checks at
@@ -250,10 +251,10 @@ def calibration_control(text, project, run, survey):
 
 def check_control(text, project, check):
     """The menu's model control file as the application runs the existing
-    year, alone: its first scenario block, the menu's own application type
-    and station-group calibration (whose district and station-group factors
-    move the access shares a calibration run gives), its report in Scratch
-    and no output tables."""
+    year, alone: its first scenario block, the menu's own application type,
+    targets and station-group calibration (whose district constants and
+    factors move the access shares a calibration run gives), its report in
+    Scratch and no output tables."""
     out = []
     for line in existing_block(text):
         key = key_of(line)
@@ -604,10 +605,11 @@ def calibrate(args):
                 "%s model %5.1f %% survey %5.1f %%" % (ACCESS[a], pct(obs["model"], a), pct(obs["survey"], a))
                 for a in ACCESS))
         if moved < allowed[mover]:
-            # Settled on the calibration runs, which leave out the district
-            # and station-group factors of the application: the existing
-            # year as the application runs it, on the same constants, says
-            # how far those move each share.
+            # Settled on the calibration runs, which leave out the
+            # application's calibration to its targets by district and its
+            # station-group calibration: the existing year as the
+            # application runs it, on the same constants, says how far
+            # those move each share.
             checks += 1
             run_model(build, project, check_control(menu_text, project, checks) +
                       "".join(line + "\r\n" for line in constant_lines(constants)))
