@@ -109,7 +109,8 @@ def main(argv):
     def lines_of(report):
         return open(report, encoding="latin-1").read().splitlines()
 
-    checks = sorted(glob.glob(os.path.join(project, "Scratch", "CalibrationCheck*.prn")),
+    checks = sorted((p for p in glob.glob(os.path.join(project, "Scratch", "CalibrationCheck*.prn"))
+                     if re.search(r"CalibrationCheck\d+\.prn$", p)),
                     key=lambda p: int(re.search(r"(\d+)\.prn$", p).group(1)))
     calibrated = figures.access_shares(cr.sections(lines_of(checks[-1])).get(11, []), 0) if checks else {}
     if not checks:
