@@ -70,6 +70,7 @@ import argparse
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -249,23 +250,27 @@ def calibration_control(text, project, run, survey):
     return text + "InputSurveyFile=%s\r\nCalibrationCity=True\r\n" % survey
 
 
+# The check's other outputs, in a folder of their own, removed once its
+# report is read: the application's tables are not the check's to replace,
+# and a relative name would land in the working folder, which other runs
+# share.
+CHECK_FOLDER = "Scratch/CalibrationCheck/"
+CHECK_OUTPUTS = {"OUTPUTUTILITIES": "Utilities.prn", "OUTPUTPOPEMP": "PopEmp", "OUTPUTDATA": "Results"}
+
+
 def check_control(text, project, check):
     """The menu's model control file as the application runs the existing
     year, alone: its first scenario block, the menu's own application type,
     targets and station-group calibration (whose district constants and
     factors move the access shares a calibration run gives), its report in
-    Scratch and no output tables."""
+    Scratch and its other outputs in CHECK_FOLDER."""
     out = []
     for line in existing_block(text):
         key = key_of(line)
         if key == "OUTPUTREPORT":
             line = "OutputReport=%sScratch/CalibrationCheck%d.prn\r" % (project, check)
-        elif key == "OUTPUTUTILITIES":
-            line = "OutputUtilities=%sScratch/CalibrationCheckUtilities.prn\r" % project
-        elif key == "OUTPUTPOPEMP":
-            line = "OutputPopEmp=%sScratch/CalibrationCheckPopEmp\r" % project
-        elif key == "OUTPUTDATA":
-            line = "OutputData=\r"
+        elif key in CHECK_OUTPUTS:
+            line = "%s=%s%s%s\r" % (line.split("=", 1)[0].strip(), project, CHECK_FOLDER, CHECK_OUTPUTS[key])
         out.append(line)
     return "\n".join(out).rstrip("\r\n") + "\r\n"
 
@@ -611,9 +616,12 @@ def calibrate(args):
             # application runs it, on the same constants, says how far
             # those move each share.
             checks += 1
+            shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
+            os.makedirs(project + CHECK_FOLDER)
             run_model(build, project, check_control(menu_text, project, checks) +
                       "".join(line + "\r\n" for line in constant_lines(constants)))
             application = section11_trips(project + "Scratch/CalibrationCheck%d.prn" % checks)
+            shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
             gaps, check_off = check_gaps(application, last, targets)
             worst = max(check_off, key=check_off.get) if check_off else None
             run_log.append("check %d (the existing year as the application runs it, Scratch/CalibrationCheck%d.prn): %s"

@@ -145,13 +145,15 @@ def main(argv):
 
     # The check runs the existing year as the application does: the menu's
     # application type and station-group settings, its trip rates, its
-    # report in Scratch and no output tables.
+    # report in Scratch and its tables in a folder of their own (never the
+    # application's, nor the working folder).
     menu_check = menu.replace("ApplicationType=0", "ApplicationType=0\r\nGroupCalibrationType=06\r\n"
                               "StationCalibration=true\r\nOutputData=/p/OutputData/Results\r\n"
                               "OutputReport=/p/Reports/Results.prn")
     check = c.check_control(menu_check, "/p/", 2).split("\r\n")
-    for want in ("ApplicationType=0", "GroupCalibrationType=06", "StationCalibration=true", "OutputData=",
-                 "OutputReport=/p/Scratch/CalibrationCheck2.prn", "HBWGen-0Car=1.6400    ", "NHBGen-2Car=3.0000"):
+    for want in ("ApplicationType=0", "GroupCalibrationType=06", "StationCalibration=true",
+                 "OutputData=/p/Scratch/CalibrationCheck/Results", "OutputReport=/p/Scratch/CalibrationCheck2.prn",
+                 "HBWGen-0Car=1.6400    ", "NHBGen-2Car=3.0000"):
         if want not in check:
             failures.append("the check's control file lacks %r: %r" % (want, check))
     for gone in ("City2=Y2028 NO-BUILD", "KAUTO(1,1)=0.5", "OutputData=/p/OutputData/Results"):
