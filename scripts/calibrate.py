@@ -288,8 +288,8 @@ def model_log(project):
     return os.path.join(folder, "TARVO.log")
 
 
-def run_model(build, project, ctl_text):
-    ctl = os.path.join(project, "Scratch", "TARVOCalibration.ctl")
+def run_model(build, project, ctl_text, name="TARVOCalibration.ctl"):
+    ctl = os.path.join(project, "Scratch", name)
     with open(ctl, "w", newline="") as f:
         f.write(ctl_text)
     log = model_log(project)
@@ -619,7 +619,7 @@ def calibrate(args):
             shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
             os.makedirs(project + CHECK_FOLDER)
             run_model(build, project, check_control(menu_text, project, checks) +
-                      "".join(line + "\r\n" for line in constant_lines(constants)))
+                      "".join(line + "\r\n" for line in constant_lines(constants)), "TARVOCalibrationCheck.ctl")
             application = section11_trips(project + "Scratch/CalibrationCheck%d.prn" % checks)
             shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
             gaps, check_off = check_gaps(application, last, targets)
