@@ -10,7 +10,8 @@ with an on-board survey in the survey table's layout (Inputs/OnBoardSurvey.txt
 unless --survey names another). The command makes calibration runs of the
 existing year (application type 4: every purpose; no targets, no
 station-group calibration), each on the constants the last one left, until
-no fitted constant moves by more than --settled (default 0.005):
+no fitted constant moves by more than --settled (default 0.005), and then
+checks them on the existing year as the application runs it:
 
 - the kiss-and-ride and park-and-ride constants of each purpose and car
   class take a secant step on the log ratio of their access share to walk's,
@@ -23,7 +24,15 @@ no fitted constant moves by more than --settled (default 0.005):
   the class of whom a share s took the access mode) is not fitted alone: it
   is fitted to the access share of its car class over every purpose (pooled
   with its car class), failing that to the whole survey's, and held at 0,
-  the model's default, when not even the whole survey determines it.
+  the model's default, when not even the whole survey determines it;
+- the check (Scratch/CalibrationCheck<N>.prn) runs the existing year alone
+  on the menu's own settings: its calibration to the linked-trip targets and
+  the census by district and its station-group calibration, which the
+  calibration runs leave out, move the access shares; where a
+  fitted share then lies more than a fifth of its standard error from the
+  survey's, the next calibration runs aim at the survey's log share ratio
+  less that check's move, and settle and are checked again (--checks at
+  most, default 4).
 
 Once settled, the constants go into the project's override file,
 Inputs/TARVOOverride.ctl (its other lines kept), which the menu appends to
@@ -41,7 +50,9 @@ Options:
   --survey FILE     the on-board survey table (default Inputs/OnBoardSurvey.txt)
   --expansion T     trips each respondent stands for (default: the smallest
                     trip value of the survey table, one respondent)
-  --runs N          calibration runs at most (default 10)
+  --runs N          calibration runs at most (default 20)
+  --checks N        checks of the existing year as the application runs it,
+                    at most (default 4)
   --settled X       largest move of a settled chain (default 0.005)
   --bound X         largest standard error of a fitted constant (default 0.25)
   --accept          enter the constants even when the chain has not settled
@@ -59,6 +70,7 @@ import argparse
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -91,6 +103,10 @@ SAMPLING_Z = 2.58
 # of its standard errors (or --settled, the larger): the survey cannot tell
 # finer moves apart, and the report's whole trips jitter at about that.
 SETTLED_ERRORS = 0.05
+# The existing year as the application runs it is taken to fit the survey
+# when each fitted share's log ratio to walk lies within this many of its
+# standard errors of the survey's.
+CHECK_ERRORS = 0.2
 # The largest secant step in one run, utility units.
 MAX_STEP = 1.5
 # Two observations nearer than this in their constant give no slope.
@@ -189,20 +205,35 @@ def is_constant(line):
     return re.match(r"(%s)\(" % "|".join(CONSTANT_KEYS), key_of(line)) is not None
 
 
-def calibration_control(text, project, run, survey):
-    """The menu's model control file as a calibration run of the existing
-    year: its first scenario block only, every purpose calibrated on the
-    survey, no group calibration and no constants of an earlier calibration."""
+TRIP_RATE = re.compile(r"(HBW|HBO|NHB)GEN-[012]CAR$")
+
+
+def existing_block(text):
+    """The menu's model control file with its first scenario block only (the
+    existing year) and without the constants of an earlier calibration: its
+    lines."""
     lines = text.split("\n")
     keys = [key_of(line) for line in lines]
     start = next((i for i, k in enumerate(keys) if k == "CITY2"), None)
     tail = next((i for i, line in enumerate(lines) if line.startswith("!HBO:HBW overall")), None)
     if start is None or tail is None or tail < start:
         raise Failure("the model control file has no second scenario block or no closing settings")
+    # The trip rates by purpose and cars hold for every scenario wherever
+    # they stand, and the menu writes them in the later scenarios' blocks:
+    # without them the calibration runs would fit the constants to another
+    # market than the one every later run models.
+    rates = [line for line, key in zip(lines[start:tail], keys[start:tail]) if TRIP_RATE.match(key)]
+    return [line for line in lines[:start] + rates + lines[tail:]
+            if not is_constant(line) and not key_of(line).startswith("CALIBRATIONNOTE")]
+
+
+def calibration_control(text, project, run, survey):
+    """The menu's model control file as a calibration run of the existing
+    year: its first scenario block only, every purpose calibrated on the
+    survey, no group calibration and no constants of an earlier calibration."""
     out = []
-    for line, key in zip(lines[:start] + lines[tail:], keys[:start] + keys[tail:]):
-        if is_constant(line) or key.startswith("CALIBRATIONNOTE"):
-            continue
+    for line in existing_block(text):
+        key = key_of(line)
         if key == "APPLICATIONTYPE":
             line = "ApplicationType=4\r"
         elif key == "GROUPCALIBRATIONTYPE":
@@ -219,6 +250,31 @@ def calibration_control(text, project, run, survey):
     return text + "InputSurveyFile=%s\r\nCalibrationCity=True\r\n" % survey
 
 
+# The check's other outputs, in a folder of their own, removed once its
+# report is read: the application's tables are not the check's to replace,
+# and a relative name would land in the working folder, which other runs
+# share.
+CHECK_FOLDER = "Scratch/CalibrationCheck/"
+CHECK_OUTPUTS = {"OUTPUTUTILITIES": "Utilities.prn", "OUTPUTPOPEMP": "PopEmp", "OUTPUTDATA": "Results"}
+
+
+def check_control(text, project, check):
+    """The menu's model control file as the application runs the existing
+    year, alone: its first scenario block, the menu's own application type,
+    targets and station-group calibration (whose district constants and
+    factors move the access shares a calibration run gives), its report in
+    Scratch and its other outputs in CHECK_FOLDER."""
+    out = []
+    for line in existing_block(text):
+        key = key_of(line)
+        if key == "OUTPUTREPORT":
+            line = "OutputReport=%sScratch/CalibrationCheck%d.prn\r" % (project, check)
+        elif key in CHECK_OUTPUTS:
+            line = "%s=%s%s%s\r" % (line.split("=", 1)[0].strip(), project, CHECK_FOLDER, CHECK_OUTPUTS[key])
+        out.append(line)
+    return "\n".join(out).rstrip("\r\n") + "\r\n"
+
+
 def constant_lines(constants):
     return ["%s(%d,%d)=%.4f" % (name, p, o, constants[(name, p, o)])
             for name in CONSTANT_KEYS for p in (1, 2, 3) for o in (1, 2, 3)]
@@ -232,8 +288,8 @@ def model_log(project):
     return os.path.join(folder, "TARVO.log")
 
 
-def run_model(build, project, ctl_text):
-    ctl = os.path.join(project, "Scratch", "TARVOCalibration.ctl")
+def run_model(build, project, ctl_text, name="TARVOCalibration.ctl"):
+    ctl = os.path.join(project, "Scratch", name)
     with open(ctl, "w", newline="") as f:
         f.write(ctl_text)
     log = model_log(project)
@@ -417,10 +473,18 @@ def fit_targets(survey, expansion, bound):
     return out, respondents
 
 
-def next_constants(stored, current, history, targets, slopes):
+def shifted(target, shift):
+    return None if target is None else target - shift
+
+
+def next_constants(stored, current, history, targets, slopes, shifts=None):
     """The constants of the next run: the model's stored step for the auto,
     walk and walk-mode constants and a secant step for every access constant
-    with a target (slopes keeps each one's last slope); the others at 0."""
+    with a target (slopes keeps each one's last slope); the others at 0.
+    shifts: by (purpose, cars, access), how far the application's log share
+    ratio lies above a calibration run's on the same constants; the step
+    aims the calibration run that much below the survey."""
+    shifts = shifts or {}
     new = dict(stored)
     for (p, o, a), (trips, _, _) in targets.items():
         name = FITTED_ACCESS[a]
@@ -429,7 +493,8 @@ def next_constants(stored, current, history, targets, slopes):
             continue
         seen = history[(p, o)]
         x, slopes[(name, p, o)] = secant_step([(obs[name], log_ratio(obs["model"], a), obs["run"]) for obs in seen],
-                                              log_ratio(trips, a), current[(name, p, o)],
+                                              shifted(log_ratio(trips, a), shifts.get((p, o, a), 0.0)),
+                                              current[(name, p, o)],
                                               rounding(seen[-1]["model"], a), slopes.get((name, p, o)))
         if x is not None:
             new[(name, p, o)] = x
@@ -458,16 +523,24 @@ def pct(trips, a):
     return 100.0 * trips.get(a, 0.0) / total if total > 0 else 0.0
 
 
-def summary_lines(head, constants, last, targets, respondents, expansion, bound, run_log):
+def summary_lines(head, constants, last, targets, respondents, expansion, bound, run_log, application=None):
+    """The summary; its model shares are the existing year's as the
+    application runs it (application, by purpose and cars) where a check
+    gave them, else the last calibration run's."""
+    application = application or {}
     out = head + ["",
                   "Survey respondents: the survey's trips over %.4g trips a respondent; a constant is fitted where its"
                   % expansion,
                   "standard error 1/sqrt(n s (1-s)) is at most %.2f utility units." % bound, "",
-                  "The survey's share is the one the constant is fitted to (its class's own, or the pool's).", "",
+                  "The survey's share is the one the constant is fitted to (its class's own, or the pool's); the model's",
+                  "is the existing year's as %s." % ("the application runs it (the last check)" if application else
+                                                     "the last calibration run gives it"), "",
                   "Purpose Cars    Constant      Value  Respondents  Access         Survey   Model  Fitted"]
     for p, purpose in PURPOSES.items():
         for o, cars in CARS.items():
             cell = last.get((p, o), {"model": {}, "survey": {}})
+            if (p, o) in application:
+                cell = dict(cell, model=application[(p, o)])
             for a, name in FITTED_ACCESS.items():
                 trips, how, _ = targets.get((p, o, a), (None, "no survey", None))
                 out.append("%-7s %-7s %-10s %8.4f %12.0f  %-13s %6.1f %% %5.1f %%  %s" % (
@@ -502,7 +575,8 @@ def calibrate(args):
     constants = {(n, p, o): 0.0 for n in CONSTANT_KEYS for p in PURPOSES for o in CARS}
     history = {(p, o): [] for p in PURPOSES for o in CARS}
     run_log, targets, last, moved, run = [], {}, {}, float("inf"), 0
-    respondents, slopes = {}, {}
+    respondents, slopes, shifts = {}, {}, {}
+    checks, application, check_off, worst = 0, {}, {}, None
     for run in range(1, args.runs + 1):
         text = calibration_control(menu_text, project, run, survey)
         run_model(build, project, text + "".join(line + "\r\n" for line in constant_lines(constants)))
@@ -520,7 +594,8 @@ def calibrate(args):
         survey_trips = {cell: obs["survey"] for cell, obs in last.items()}
         if run == 1:
             targets, respondents = fit_targets(survey_trips, expansion, args.bound)
-        new = next_constants(stored_constants(lines), constants, history, targets, slopes)
+        stored, kept_slopes = stored_constants(lines), dict(slopes)
+        new = next_constants(stored, constants, history, targets, slopes, shifts)
         if run == 1:
             allowed = {k: args.settled for k in constants}
             for (p, o, a), (_, _, e) in targets.items():
@@ -534,25 +609,65 @@ def calibrate(args):
             run_log.append("  %-3s %-6s " % (PURPOSES[p], CARS[o]) + "  ".join(
                 "%s model %5.1f %% survey %5.1f %%" % (ACCESS[a], pct(obs["model"], a), pct(obs["survey"], a))
                 for a in ACCESS))
-        constants = new
         if moved < allowed[mover]:
-            break
-    settled = moved < allowed[mover]
+            # Settled on the calibration runs, which leave out the
+            # application's calibration to its targets by district and its
+            # station-group calibration: the existing year as the
+            # application runs it, on the same constants, says how far
+            # those move each share.
+            checks += 1
+            shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
+            os.makedirs(project + CHECK_FOLDER)
+            run_model(build, project, check_control(menu_text, project, checks) +
+                      "".join(line + "\r\n" for line in constant_lines(constants)), "TARVOCalibrationCheck.ctl")
+            application = section11_trips(project + "Scratch/CalibrationCheck%d.prn" % checks)
+            shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
+            gaps, check_off = check_gaps(application, last, targets)
+            worst = max(check_off, key=check_off.get) if check_off else None
+            run_log.append("check %d (the existing year as the application runs it, Scratch/CalibrationCheck%d.prn): %s"
+                           % (checks, checks, "every fitted share within %.2f standard errors of the survey's"
+                              % CHECK_ERRORS if not worst or check_off[worst] <= 1.0 else
+                              "%s(%d,%d) off the survey by %.2f standard errors; the next runs aim %+.3f off it" % (
+                                  (FITTED_ACCESS[worst[2]],) + worst[:2] + (CHECK_ERRORS * check_off[worst],
+                                                                            -gaps[worst]))))
+            for (p, o), trips in sorted(application.items()):
+                if p in PURPOSES:
+                    run_log.append("  %-3s %-6s " % (PURPOSES[p], CARS[o]) + "  ".join(
+                        "%s application %5.1f %%" % (ACCESS[a], pct(trips, a)) for a in ACCESS))
+            if not worst or check_off[worst] <= 1.0 or checks >= args.checks:
+                constants = new
+                break
+            shifts, slopes = gaps, kept_slopes
+            new = next_constants(stored, constants, history, targets, slopes, shifts)
+            mover = max(constants, key=lambda k: abs(new[k] - constants[k]) / allowed[k])
+            moved = abs(new[mover] - constants[mover])
+        constants = new
+    settled = moved < allowed[mover] and (not worst or check_off[worst] <= 1.0)
     held_text = ["%s(%d,%d): %s" % (FITTED_ACCESS[a], p, o, how) for (p, o, a), (_, how, _) in sorted(targets.items())
                  if how != "fitted"]
+    checked = not worst or check_off[worst] <= 1.0
     if settled:
-        head = ["Calibration settled after %d runs (largest move %.4f, below %.4f)." % (run, moved, allowed[mover])]
+        head = ["Calibration settled after %d runs (largest move %.4f, below %.4f) and %d check(s) of the existing year"
+                % (run, moved, allowed[mover], checks),
+                "as the application runs it (every fitted share within %.2f standard errors of the survey's)."
+                % CHECK_ERRORS]
         note = ""
     else:
-        head = ["CALIBRATION NOT SETTLED after %d runs: the last run moved %s(%d,%d) by %.4f (more than %.4f)."
-                % ((run,) + mover + (moved, allowed[mover])),
-                "The constants were entered as accepted by the planner (--accept)." if args.accept else
-                "The override file was left as it was; rerun with --accept to enter these constants."]
-        note = "not settled after %d runs (%s(%d,%d) moved %.4f), accepted by the planner" % ((run,) + mover + (moved,))
+        if checks and not checked and moved < allowed[mover]:
+            why = ("the existing year as the application runs it leaves %s(%d,%d) %.2f standard errors off the survey"
+                   % ((FITTED_ACCESS[worst[2]],) + worst[:2] + (CHECK_ERRORS * check_off[worst],)))
+            head = ["CALIBRATION NOT SETTLED after %d runs and %d checks: %s." % (run, checks, why)]
+            note = "not settled after %d checks (%s), accepted by the planner" % (checks, why)
+        else:
+            head = ["CALIBRATION NOT SETTLED after %d runs: the last run moved %s(%d,%d) by %.4f (more than %.4f)."
+                    % ((run,) + mover + (moved, allowed[mover]))]
+            note = "not settled after %d runs (%s(%d,%d) moved %.4f), accepted by the planner" % ((run,) + mover + (moved,))
+        head.append("The constants were entered as accepted by the planner (--accept)." if args.accept else
+                    "The override file was left as it was; rerun with --accept to enter these constants.")
     if held_text:
         head += ["%d constant(s) their own survey cell cannot determine were not fitted alone:" % len(held_text)] + [
             "  " + t for t in held_text]
-    summary = summary_lines(head, constants, last, targets, respondents, expansion, args.bound, run_log)
+    summary = summary_lines(head, constants, last, targets, respondents, expansion, args.bound, run_log, application)
     with open(project + "Reports/" + SUMMARY_FILE, "w") as f:
         f.write("\n".join(summary) + "\n")
     if settled or args.accept:
@@ -566,26 +681,58 @@ def calibrate(args):
 APPLICATION_HEAD = "After the application run's station-group calibration"
 
 
-def application_shares(report):
-    """The existing year's access shares by car class of the application
-    report's section 11 (all purposes, all transit): cars -> {access: share}."""
+REPORT_PURPOSES = {"Home-Based Work": 1, "Home-Based Other": 2, "Non-Home Based": 3, "All Purposes": 4}
+
+
+def section11_trips(report):
+    """The existing year's transit trips by access of each purpose and car
+    class in the report's section 11 (purpose 4: all purposes):
+    (purpose, cars) -> {access: trips}."""
     lines = open(report, encoding="latin-1").read().splitlines()
     at = next((i for i, line in enumerate(lines) if re.match(r"SECTION +11:", line)), None)
     if at is None:
         raise Failure("the report %s has no section 11" % report)
-    trips, inside = {}, False
-    for line in lines[at:]:
+    trips, purpose = {}, None
+    for line in lines[at + 1:]:
+        if re.match(r"SECTION +\d+:", line):
+            break
         if line.startswith("Purpose "):
-            if inside:
-                break
-            inside = "All Purposes" in line
+            purpose = REPORT_PURPOSES.get(line[8:].strip())
             continue
         m = re.match(r" (0 car H|1 car H|2\+ car ) All Transit +(Walk|KNR|PNR) Access *\| *(\S+)", line)
-        if inside and m:
-            trips.setdefault(CITY_CARS[m.group(1)], {})[CITY_ACCESS[m.group(2)]] = float(m.group(3))
-    if len(trips) != 3:
+        if purpose and m:
+            trips.setdefault((purpose, CITY_CARS[m.group(1)]), {}).setdefault(CITY_ACCESS[m.group(2)], float(m.group(3)))
+    if sum(1 for p, _ in trips if p == 4) != 3:
         raise Failure("the report %s has no existing-year access trips by car class in section 11" % report)
     return trips
+
+
+def application_shares(report):
+    """The existing year's access trips by car class of the application
+    report's section 11 (all purposes, all transit): cars -> {access: trips}."""
+    return {o: t for (p, o), t in section11_trips(report).items() if p == 4}
+
+
+def check_gaps(application, calibration, targets):
+    """The existing year as the application runs it against a calibration
+    run on the same constants (their trips by (purpose, cars), the
+    calibration run's under "model"), for every constant with a target: by
+    (purpose, cars, access), the application's log share ratio less the
+    calibration run's, and how far the application's lies from the target
+    in CHECK_ERRORS of its standard error (above 1: off).  A share the
+    application does not give at all is off without a gap."""
+    gaps, off = {}, {}
+    for (p, o, a), (trips, _, e) in targets.items():
+        if trips is None:
+            continue
+        model = application.get((p, o), {})
+        y0, y4, target = log_ratio(model, a), log_ratio(calibration[(p, o)]["model"], a), log_ratio(trips, a)
+        if y0 is None or y4 is None:
+            off[(p, o, a)] = float("inf")
+            continue
+        gaps[(p, o, a)] = y0 - y4
+        off[(p, o, a)] = abs(y0 - target) / max(CHECK_ERRORS * e, rounding(model, a))
+    return gaps, off
 
 
 def after_application(args):
@@ -639,7 +786,8 @@ def main(argv):
     parser.add_argument("--build", default=os.environ.get("TARVO_BUILD_DIR") or os.path.join(here, "..", "build"))
     parser.add_argument("--survey")
     parser.add_argument("--expansion", type=float)
-    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--checks", type=int, default=4)
     parser.add_argument("--settled", type=float, default=0.005)
     parser.add_argument("--bound", type=float, default=0.25)
     parser.add_argument("--accept", action="store_true")

@@ -15,10 +15,12 @@ import math
 from region import STATE_FIPS, OUTSIDE_COUNTY, employment_density, miles
 
 SUMMARY_LEVEL_TRACT = "140"
-# Workplace tracts of each tract's commuters, by size: the small sample's
-# tests run the model many times over, so its 247 tracts keep the model's
-# zone pairs near 3,000.
-DESTINATIONS_PER_ORIGIN = {"full": 30, "small": 12}
+# Smallest flow a tract sends to a workplace tract, by size: flows expected
+# below it are kept at it by chance (in proportion to their size) or left
+# out, so that the table and the model's zone pairs stay a workable size
+# while every workplace keeps its expected share.  The small sample's tests
+# run the model many times over: its floor keeps its zone pairs near 3,000.
+FLOW_FLOOR = {"full": 40, "small": 250}
 WORKED_AT_HOME = 0.05
 # Share of each county's commuters who work outside the region, and the
 # number who come in from outside (at the magnitude of the real county flows).
@@ -41,6 +43,16 @@ def _largest_remainder(total, weights):
     for k in order[: total - sum(out)]:
         out[k] += 1
     return out
+
+
+def _drawn(total, weights, rng):
+    """total whole counts drawn one by one in proportion to weights (a
+    multinomial draw): each cell's expectation is its share of the total."""
+    counts = [0] * len(weights)
+    if total > 0 and sum(weights) > 0:
+        for k in rng.choices(range(len(weights)), weights, k=total):
+            counts[k] += 1
+    return counts
 
 
 def vehicle_shares(xy):
@@ -83,11 +95,16 @@ class Flow:
         self.val = [[0] * 8 for _ in range(4)]     # rows: all, 0, 1, 2+ vehicles
         self.minutes = [0] * 8                     # whole minutes per means column
 
-    def fill(self, commuters, home, vshares, distance, rail_access, bus_access):
-        classes = _largest_remainder(commuters, vshares)
-        homes = _largest_remainder(home, vshares)
+    def fill(self, commuters, home, vshares, distance, rail_access, bus_access, rng):
+        # Each worker's car class and means are drawn by chance from the
+        # shares: the table's cells are counts of people.  Largest remainders
+        # gave every small flow its likeliest cells, so a share under one in
+        # a flow's size came out as none in every flow of a suburb (its 2+-car
+        # transit riders by the hundred).
+        classes = _drawn(commuters, vshares, rng)
+        homes = _drawn(home, vshares, rng)
         for v in range(3):
-            counts = _largest_remainder(classes[v], mode_weights(v, distance, rail_access, bus_access))
+            counts = _drawn(classes[v], mode_weights(v, distance, rail_access, bus_access), rng)
             row = self.val[v + 1]
             for m in range(6):
                 row[m + 1] = counts[m]
@@ -117,40 +134,72 @@ class Flow:
         return head + val + " " * 531 + mtt + " " * 432 + att
 
 
-BALANCING_ROUNDS = 30
+BALANCING_ROUNDS = 40
 
 
-def _destinations(i, rank, ease, count):
-    """The workplaces of tract i's commuters: the count tracts of the
-    strongest rank x ease, its own tract among them.  ease: the tracts'
-    nearness to tract i (distance, county, chance)."""
-    order = sorted(((r * e, j) for j, (r, e) in enumerate(zip(rank, ease))), reverse=True)
-    chosen = [j for _, j in order[:count]]
-    if i not in chosen:
-        chosen[-1] = i
-    return chosen
+def census_rounding(n):
+    """A count as the census tables publish it: none stays none, 1 to 7 is
+    shown as 4 and the rest is rounded to the nearest multiple of 5."""
+    if n <= 0:
+        return 0
+    if n <= 7:
+        return 4
+    return 5 * int((n + 2) // 5)
 
 
-def _rank_by_tract(tracts, pull):
-    """Each tract's pull merged over the pieces of its tract number, to rank
-    the workplaces by: a tract split around a station (downtown is cut into
-    many small pieces) ranks as the whole tract it was, so its pieces are
-    not passed over for being small."""
-    merged = {}
-    for t, p in zip(tracts, pull):
-        key = (t.county, t.code[:4])
-        merged[key] = merged.get(key, 0.0) + p
-    return [merged[(t.county, t.code[:4])] for t in tracts]
+# Smallest flow the floor keeps of a district's small flows; less is kept
+# at it by chance.
+SMALLEST_FLOW = 4
 
 
-def make_flows(region, rng, destinations=30):
-    """Draws the flows and sets every tract's jobs.  Returns the flow lines.
+def _floored(expected, district, floor, own, rng):
+    """Whole workers of each of a tract's flows, in the census's rounding.
+    Flows expected at the floor or above, and the one to its own tract, are
+    kept as they are; the rest of each workplace district is carried by as
+    many flows as it holds floors (at least one), drawn in proportion to
+    their size, so that every district gets the commuters its pull gives
+    it, downtown from the farthest tract too.  A district's rest below the
+    smallest flow is kept at that by chance.
+    district: each workplace's district; own: the tract's own index."""
+    out = [e if e >= floor or k == own else 0.0 for k, e in enumerate(expected)]
+    rests = {}
+    for k, e in enumerate(expected):
+        if out[k] == 0.0 and e > 0.0:
+            rests.setdefault(district[k], []).append(k)
+    for d in sorted(rests):
+        members = rests[d]
+        rest = sum(expected[k] for k in members)
+        if rest < SMALLEST_FLOW:
+            if rng.random() * SMALLEST_FLOW >= rest:
+                continue
+            rest = float(SMALLEST_FLOW)
+        picks = max(1, int(round(rest / floor)))
+        each = rest / picks
+        # a systematic draw: a flow of size s is picked s / step times, give or take one
+        step = sum(expected[k] for k in members) / picks
+        at = rng.random() * step
+        cumulative = 0.0
+        for k in members:
+            cumulative += expected[k]
+            while picks and at < cumulative:
+                out[k] += each
+                at += step
+                picks -= 1
+    return [census_rounding(int(round(x))) for x in out]
 
-    The flows are balanced to the jobs: each tract's pull is scaled until the
-    commuters it attracts follow the employment density, as the planning
+
+def make_flows(region, rng, floor=FLOW_FLOOR["full"]):
+    """Draws the flows and sets every tract's jobs and workers (those the
+    flows carry).  Returns the flow lines.
+
+    Each tract's commuters go to every workplace tract by a gravity pull, the
+    tract's pull times a decay with distance (less across a county line, with
+    some chance): real journey-to-work tables carry flows from every tract to
+    most districts.  The pulls are balanced to the jobs: each is scaled until
+    the commuters it attracts follow the employment density, as the planning
     agency's employment does, so that the census workers at the workplace and
     the agency's jobs agree district by district, not only in total.
-    destinations: the workplace tracts of each tract (DESTINATIONS_PER_ORIGIN)."""
+    floor: the smallest flow (FLOW_FLOOR)."""
     tracts = region.tracts
     potential = [t.amount(employment_density) for t in tracts]
     rail_stops = region.rail_station_points
@@ -158,9 +207,9 @@ def make_flows(region, rng, destinations=30):
     bus_access = [0.6 + 0.8 * math.exp(-math.hypot(*t.centre) / 8.0) for t in tracts]
     homes, insides, outsides, eases = [], [], [], []
     for t in tracts:
-        home = int(round(t.workers * WORKED_AT_HOME))
+        home = census_rounding(int(round(t.workers * WORKED_AT_HOME)))
         commuters = t.workers - home
-        outside = int(round(commuters * OUT_OF_REGION[t.county]))
+        outside = census_rounding(int(round(commuters * OUT_OF_REGION[t.county])))
         homes.append(home)
         outsides.append(outside)
         insides.append(commuters - outside)
@@ -173,53 +222,47 @@ def make_flows(region, rng, destinations=30):
     incoming = [[0] * len(tracts) for _ in per_origin]
     for k, n in enumerate(per_origin):
         for j, c in zip(top, _largest_remainder(n, [weights[j] for j in top])):
-            incoming[k][j] = c
+            incoming[k][j] = census_rounding(c)
     # the jobs each tract holds by the employment density, less those the
     # neighbouring county fills
     jobs = sum(insides) + IN_COMMUTERS
     total_potential = sum(potential)
     goal = [max(1.0, jobs * p / total_potential - sum(row[j] for row in incoming)) for j, p in enumerate(potential)]
-    # Balanced in two stages.  First the choice of workplaces follows the
-    # pull, so that a tract of many jobs gets into the lists of enough
-    # tracts; then the choice is held and only the shares are balanced, as
-    # a choice that keeps moving with the pull does not settle (a tract that
-    # falls out of every list gets nothing, then too much), and whole
-    # districts ended a quarter off the agency's jobs as the seed fell.
     pull = list(potential)
-    for round_ in range(2 * BALANCING_ROUNDS):
-        if round_ <= BALANCING_ROUNDS:
-            rank = _rank_by_tract(tracts, pull)
-            chosen_of = [_destinations(i, rank, eases[i], destinations) for i in range(len(tracts))]
+    for _ in range(BALANCING_ROUNDS):
         got = [0.0] * len(tracts)
-        for i, chosen in enumerate(chosen_of):
-            w = [pull[j] * eases[i][j] for j in chosen]
-            s = sum(w)
-            for j, wj in zip(chosen, w):
-                got[j] += insides[i] * wj / s
-        pull = [p * min(2.0, max(0.5, g / a if a > 0 else 2.0)) ** 0.5 for p, g, a in zip(pull, goal, got)]
+        for i, ease in enumerate(eases):
+            w = [p * e for p, e in zip(pull, ease)]
+            share = insides[i] / sum(w)
+            for j, wj in enumerate(w):
+                got[j] += wj * share
+        pull = [p * (g / a if a > 0 else 2.0) for p, g, a in zip(pull, goal, got)]
+    districts = [t.district[0] for t in tracts]
     flows = []
     attracted = [0] * len(tracts)
     home_of = {}
     for i, t in enumerate(tracts):
         home, inside, outside = homes[i], insides[i], outsides[i]
-        chosen = chosen_of[i]
-        counts = _largest_remainder(inside, [pull[j] * eases[i][j] for j in chosen])
+        w = [p * e for p, e in zip(pull, eases[i])]
+        s = sum(w)
+        counts = _floored([inside * wj / s for wj in w], districts, floor, i, rng)
         vs = vehicle_shares(t.centre)
-        for j, n in zip(chosen, counts):
+        for j, n in enumerate(counts):
             h = home if j == i else 0
             if n == 0 and h == 0:
                 continue
             u = tracts[j]
             f = Flow(t.county_code, t.code, u.county_code, u.code)
             f.fill(n, h, vs, max(0.5, miles(t.centre, u.centre)),
-                   math.sqrt(rail_access[i] * rail_access[j]), 0.5 * (bus_access[i] + bus_access[j]))
+                   math.sqrt(rail_access[i] * rail_access[j]), 0.5 * (bus_access[i] + bus_access[j]), rng)
             flows.append(f)
             attracted[j] += f.val[0][0] - f.val[0][7]
         home_of[i] = home
+        t.workers = home + outside + sum(counts)
         if outside:
             f = Flow(t.county_code, t.code, int(STATE_FIPS) * 1000 + int(OUTSIDE_COUNTY),
                      "0%d00" % (301 + i % 9))
-            f.fill(outside, 0, vs, 22.0, 0.0, 0.5)
+            f.fill(outside, 0, vs, 22.0, 0.0, 0.5, rng)
             flows.append(f)
     for k, row in enumerate(incoming):
         for j in top:
@@ -228,7 +271,7 @@ def make_flows(region, rng, destinations=30):
                 continue
             u = tracts[j]
             f = Flow(int(STATE_FIPS) * 1000 + int(OUTSIDE_COUNTY), "0%d00" % (301 + k), u.county_code, u.code)
-            f.fill(c, 0, [0.04, 0.28, 0.68], max(1.0, miles(OUTSIDE_ORIGIN, u.centre)), 0.0, 0.6)
+            f.fill(c, 0, [0.04, 0.28, 0.68], max(1.0, miles(OUTSIDE_ORIGIN, u.centre)), 0.0, 0.6, rng)
             flows.append(f)
             attracted[j] += f.val[0][0]
     for j, t in enumerate(tracts):

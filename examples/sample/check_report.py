@@ -487,9 +487,13 @@ def first_after(lines, marker, pattern, start=0):
     return None
 
 
-def calibrated_existing(plan, lines, legs):
+def calibrated_existing(plan, lines, legs, respondents=None):
     """The existing year after calibration against the boarding target, the
-    station-group counts and the route-group counts."""
+    station-group counts and the route-group counts.  respondents: those of
+    the survey whose expanded trips are the linked-trip targets, where known
+    (the sample's); the boardings then follow that survey's total, whose
+    sampling error, 1 / sqrt(respondents), widens the band where it is
+    larger than the three per cent."""
     target = first_after(lines, "Initial Calibration Statistics", r" Transit boarding target +([\d.]+)")
     at = next((i for i, l in enumerate(lines) if l.startswith("Station Group Boardings After Adjustment")), None)
     boards = first_after(lines, "Station Group Boardings After Adjustment", r"Modeled unlinked transit trips: +([\d.]+)")
@@ -497,8 +501,12 @@ def calibrated_existing(plan, lines, legs):
         plan.within("calibrated existing boardings against the target", None, 0, 0, "no calibration summary")
         return
     goal = float(target.group(1))
-    plan.within("calibrated existing boardings against the target", float(boards.group(1)) / goal, 0.97, 1.03,
-                "a calibrated base year reproduces the region's boardings within 3 %")
+    import truth as hidden
+    band = max(0.03, hidden.SAMPLING_Z / math.sqrt(respondents)) if respondents else 0.03
+    plan.within("calibrated existing boardings against the target", float(boards.group(1)) / goal, 1 - band, 1 + band,
+                "a calibrated base year reproduces the region's boardings within 3 %" + (
+                    "" if band == 0.03 else ", or the sampling error of the linked-trip targets' survey of %d "
+                    "respondents" % respondents))
     if not legs:
         return
     # Station groups: the first table after the heading, scenario 1.
@@ -685,6 +693,20 @@ def project_within_build(plan, sec):
                 "trips on the project are build-year trips")
 
 
+def truth_survey_path(truth_path):
+    """The survey drawn with the sample's truth, beside it."""
+    import json
+    known = json.load(open(truth_path))
+    return os.path.join(os.path.dirname(os.path.abspath(truth_path)), "survey-%s.csv" % known.get("size"))
+
+
+def truth_survey_respondents(truth_path):
+    """Respondents of the survey drawn with the truth (None without it)."""
+    import truth as hidden
+    path = truth_survey_path(truth_path)
+    return sum(row[7] for row in hidden.read_survey_rows(path)) if os.path.exists(path) else None
+
+
 def against_truth(plan, sec, truth_path):
     """The calibrated existing year's access shares by cars of the household
     against the hidden truth's, where the sample's truth is known: within
@@ -698,7 +720,7 @@ def against_truth(plan, sec, truth_path):
     known = json.load(open(truth_path))
     want_shares = known["figures"]["access_shares_existing"]
     # the survey drawn with the truth, beside it; without it the bound is three points
-    survey_path = os.path.join(os.path.dirname(os.path.abspath(truth_path)), "survey-%s.csv" % known.get("size"))
+    survey_path = truth_survey_path(truth_path)
     rows = hidden.read_survey_rows(survey_path) if os.path.exists(survey_path) else []
     survey = hidden.car_class_shares(hidden.respondents_by_class(rows))
     cars_of = {"all": 0, "0 car": 1, "1 car": 2, "2+ car": 3}
@@ -722,9 +744,11 @@ def planner_checks(path, legs=True, truth=None):
     lines = open(path, encoding="latin-1").read().splitlines()
     sec = sections(lines)
     plan = Planner()
+    respondents = None
     if truth:
         against_truth(plan, sec, truth)
-    calibrated_existing(plan, lines, legs)
+        respondents = truth_survey_respondents(truth)
+    calibrated_existing(plan, lines, legs, respondents)
     person_trip_ratios(plan, lines)
     zero_car_park_and_ride(plan, sec.get(11, []),
                            survey_zero_car_park_and_ride(os.path.dirname(os.path.dirname(os.path.abspath(path)))))

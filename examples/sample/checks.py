@@ -83,6 +83,10 @@ def check_ctpp(c, inputs, summary, tracts):
             return
         workers[res] = workers.get(res, 0) + rows[0][0]
         jobs[work] = jobs.get(work, 0) + rows[0][0]
+    district = _lines(inputs + "TR_District.ASC")
+    if district is not None:
+        check_downtown_flows(c, p3, district)
+        check_transit_by_cars(c, p3, district)
     p1 = _lines(inputs + "CA_ctpp1_t030_t046.dat")
     p2 = _lines(inputs + "CA_ctpp2_t001_t017.dat")
     if not c.check(p1 is not None and p2 is not None, "CTPP Part 1/2 tables: not CR LF text"):
@@ -91,6 +95,70 @@ def check_ctpp(c, inputs, summary, tracts):
         _check_parts_1_2(c, p1, p2, workers, jobs, tracts)
     except ValueError:
         c.check(False, "CTPP Part 1/2 tables: a number field does not read")
+
+
+# Every tract sends commuters downtown, as the gravity pull of its jobs does
+# (the far west beyond the county line about 1 %, which the census's
+# rounding may show as 4 commuters of 560; the far north and south 2-4 %):
+# a tract of this many commuters at least DOWNTOWN_SHARE of them.  A table cut to each tract's strongest
+# workplaces had outer tracts without one downtown commuter, and stations
+# out there without riders downtown.
+DOWNTOWN_MIN_COMMUTERS = 200
+DOWNTOWN_SHARE = 0.005
+
+
+def check_downtown_flows(c, p3, district_lines):
+    """Each tract's share of commuters (workers less those at home) to the
+    downtown district, district 1 of the district table."""
+    district = {line[18:30].strip(): int(line[30:33]) for line in district_lines}
+    commuters, downtown = {}, {}
+    for line in p3:
+        res = "%05d%s" % (int(line[12:18]), line[35:42].strip())
+        work = "%05d%s" % (int(line[50:56]), line[73:80].strip())
+        if res not in district:
+            continue
+        n = int(line[99:108]) - int(line[162:171])
+        commuters[res] = commuters.get(res, 0) + n
+        if district.get(work) == 1:
+            downtown[res] = downtown.get(res, 0) + n
+    short = sorted(res for res, n in commuters.items()
+                   if n >= DOWNTOWN_MIN_COMMUTERS and downtown.get(res, 0) < DOWNTOWN_SHARE * n)
+    c.check(not short, "CTPP Part 3 table: %d tracts send under %.1f %% of their commuters downtown (%s)"
+            % (len(short), 100 * DOWNTOWN_SHARE, ", ".join(short[:5])))
+
+
+# Every district's commuters of each car class ride transit about as the
+# region's do: a district and car class of this many commuters publishes at
+# least this part of the region's transit share of the class.  Splitting
+# each flow by largest remainders published no 2+-car transit commuter in
+# a whole suburb, and the model's district calibration took that for a
+# market without them.
+TRANSIT_MIN_COMMUTERS = 2000
+TRANSIT_SHARE_PART = 1.0 / 3.0
+
+
+def check_transit_by_cars(c, p3, district_lines):
+    """Transit (bus and rail) commuters of each residence district by cars
+    available (rows 0, 1 and 2+ of the flow lines) against the region's."""
+    district = {line[18:30].strip(): int(line[30:33]) for line in district_lines}
+    commuters, transit = {}, {}
+    for line in p3:
+        d = district.get("%05d%s" % (int(line[12:18]), line[35:42].strip()))
+        if d is None:
+            continue
+        for v in range(1, 4):
+            cell = [int(line[99 + 9 * (8 * v + m): 108 + 9 * (8 * v + m)]) for m in range(8)]
+            commuters[d, v] = commuters.get((d, v), 0) + cell[0] - cell[7]
+            transit[d, v] = transit.get((d, v), 0) + cell[4] + cell[5]
+    short = []
+    for v in range(1, 4):
+        cells = [k for k in commuters if k[1] == v]
+        region = sum(transit[k] for k in cells) / max(1, sum(commuters[k] for k in cells))
+        short += ["district %d, %s cars: %.2f %% (region %.2f %%)"
+                  % (d, ("0", "1", "2+")[v - 1], 100.0 * transit[d, v] / commuters[d, v], 100.0 * region)
+                  for d, _ in sorted(cells) if commuters[d, v] >= TRANSIT_MIN_COMMUTERS
+                  and transit[d, v] < TRANSIT_SHARE_PART * region * commuters[d, v]]
+    c.check(not short, "CTPP Part 3 table: transit commuters far below the region's share in %s" % "; ".join(short))
 
 
 def _check_parts_1_2(c, p1, p2, workers, jobs, tracts):

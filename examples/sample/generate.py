@@ -109,7 +109,7 @@ def generate(folder, seed, size="full", config="sample", variant="none"):
     network = transit.Network()
     region = Region(rng, nx, ny, anx, any_, [s.xy for s in network.rail_stations()])
     region.rail_station_points = [s.xy for s in network.blue.stops + network.gold.stops]
-    flows = census.make_flows(region, rng, census.DESTINATIONS_PER_ORIGIN[size])
+    flows = census.make_flows(region, rng, census.FLOW_FLOOR[size])
     region.fill_agency_data()
     census.write_tables(inp, region, flows, CTPP_NAMES)
 

@@ -7,7 +7,10 @@ small sample's chain, stopped before it can settle:
   shares of every purpose and car class, and leaves the override file as
   it was;
 - with --accept it enters the constants, and the application run on the
-  override file says at the head of its section 3 that they did not settle.
+  override file says at the head of its section 3 that they did not settle;
+- runs that settle but whose check of the existing year as the application
+  runs it finds a share off the survey, with no check left, do not settle
+  either.
 
     calibrate_command_test.py BUILD_DIR SOURCE_DIR   (TARVO_SAMPLE_CHAIN: the chain's folder)
 """
@@ -58,6 +61,22 @@ def main(argv):
         note = re.search(r"^CalibrationNote=(not settled after 1 runs .*accepted by the planner)$", text, re.M)
         if not note or "KKNR(1,1)=" not in text:
             failures.append("the accepted override holds no note or no constants:\n" + text)
+
+        # Runs that settle (at a coarse --settled) whose one check finds the
+        # application's existing year off the survey: not settled, said with
+        # the share and the checks, the override file as it was, the check's
+        # report kept and its tables not left behind.
+        kept = open(override, "rb").read()
+        run = command("--runs", "30", "--settled", "1.0", "--checks", "1")
+        summary = open(project + "Reports/" + c.SUMMARY_FILE).read().splitlines()
+        if run.returncode != 1 or not summary or not re.match(
+                r"CALIBRATION NOT SETTLED after \d+ runs and 1 checks: the existing year as the application runs it "
+                r"leaves K(KNR|PNR)\(\d,\d\) [\d.]+ standard errors off the survey", summary[0]):
+            failures.append("a failed check: exit %d, the summary opens %r" % (run.returncode, summary[:1]))
+        if open(override, "rb").read() != kept:
+            failures.append("a calibration whose check failed changed the override file")
+        if not os.path.exists(project + "Scratch/CalibrationCheck1.prn") or os.path.exists(project + c.CHECK_FOLDER):
+            failures.append("the check left no report, or left its tables in %s" % c.CHECK_FOLDER)
 
         # The application run as the menu starts it: its control file, then the override.
         with open(project + "Scratch/TARVOCtl.ctl", newline="", encoding="latin-1") as f:

@@ -12,7 +12,9 @@
   determines it, each said with why; a cell its own respondents determine is
   fitted alone;
 - the constants a run stores: its auto and walk-mode constants as their own
-  steps moved them, not dragged by the walk constant each pass moved.
+  steps moved them, not dragged by the walk constant each pass moved;
+- the check of the existing year as the application runs it: its control
+  file, its gap to the calibration run and the step that aims past it.
 
     calibrate_rules_test.py SOURCE_DIR
 """
@@ -125,6 +127,62 @@ def main(argv):
     for key, want in ((("KKNR", 2, 3), -1.1), (("KAUTO", 2, 3), 0.9), (("KWALKMODE", 1, 1), 0.7), (("KWLK", 3, 3), 0.0)):
         if abs(stored[key] - want) > 1e-6:
             failures.append("stored %s: %s, not %s" % (key, stored[key], want))
+
+    # A calibration run models the market of every later run: the trip rates
+    # the menu writes in the later scenarios' blocks (they hold for every
+    # scenario) stay, the rest of those blocks goes.
+    menu = "\r\n".join(["ApplicationType=0", "City1=Y2020 EXISTING", "KAUTO(1,1)=0.5", "City2=Y2028 NO-BUILD",
+                          "InputZoneFile=/p/nobuild.asc", "HBWGen-0Car=1.6400    ", "HBO:HBW-0Car=1.0980",
+                          "City3=Y2028 BUILD", "NHBGen-2Car=3.0000", "!HBO:HBW overall default ratio is 0.675",
+                          "UNL-to-LNKRatio=1.43"]) + "\r\n"
+    run = c.calibration_control(menu, "/p/", 1, "/p/Inputs/OnBoardSurvey.txt").split("\r\n")
+    for want in ("HBWGen-0Car=1.6400    ", "NHBGen-2Car=3.0000", "ApplicationType=4", "UNL-to-LNKRatio=1.43"):
+        if want not in run:
+            failures.append("the calibration run's control file lacks %r: %r" % (want, run))
+    for gone in ("City2=Y2028 NO-BUILD", "InputZoneFile=/p/nobuild.asc", "HBO:HBW-0Car=1.0980", "KAUTO(1,1)=0.5"):
+        if gone in run:
+            failures.append("the calibration run's control file keeps %r" % gone)
+
+    # The check runs the existing year as the application does: the menu's
+    # application type and station-group settings, its trip rates, its
+    # report in Scratch and its tables in a folder of their own (never the
+    # application's, nor the working folder).
+    menu_check = menu.replace("ApplicationType=0", "ApplicationType=0\r\nGroupCalibrationType=06\r\n"
+                              "StationCalibration=true\r\nOutputData=/p/OutputData/Results\r\n"
+                              "OutputReport=/p/Reports/Results.prn")
+    check = c.check_control(menu_check, "/p/", 2).split("\r\n")
+    for want in ("ApplicationType=0", "GroupCalibrationType=06", "StationCalibration=true",
+                 "OutputData=/p/Scratch/CalibrationCheck/Results", "OutputReport=/p/Scratch/CalibrationCheck2.prn",
+                 "HBWGen-0Car=1.6400    ", "NHBGen-2Car=3.0000"):
+        if want not in check:
+            failures.append("the check's control file lacks %r: %r" % (want, check))
+    for gone in ("City2=Y2028 NO-BUILD", "KAUTO(1,1)=0.5", "OutputData=/p/OutputData/Results"):
+        if gone in check:
+            failures.append("the check's control file keeps %r" % gone)
+
+    # A calibration run settled on the survey's log share ratio (-1.5) while
+    # the application, whose district and station-group factors the run
+    # leaves out, gives 0.3 more on the same constant: the check finds the
+    # gap, calls the share off, and the next step aims the calibration runs
+    # 0.3 below the survey, where the application meets it.
+    def trips(y):
+        return {1: 1000.0, 2: 1000.0 * math.exp(y), 3: 100.0}
+    y4 = lambda x: x - 1.0  # noqa: E731
+    targets = {(1, 1, 2): (trips(-1.5), "fitted", 0.05)}
+    history = {(1, 1): [{"KKNR": x, "KPNR": 0.0, "model": trips(y4(x)), "run": run}
+                        for run, x in ((1, 0.0), (2, -0.5))]}
+    gaps, off = c.check_gaps({(1, 1): trips(y4(-0.5) + 0.3)}, {(1, 1): history[(1, 1)][-1]}, targets)
+    if abs(gaps[(1, 1, 2)] - 0.3) > 1e-9 or not off[(1, 1, 2)] > 1.0:
+        failures.append("the check's gap %s and distance %s, not 0.3 and off" % (gaps, off))
+    current = {(n, p, o): 0.0 for n in c.CONSTANT_KEYS for p in (1, 2, 3) for o in (1, 2, 3)}
+    current[("KKNR", 1, 1)] = -0.5
+    aimed = c.next_constants(dict(current), current, history, targets, {}, gaps)[("KKNR", 1, 1)]
+    if abs(aimed - (-0.8)) > 1e-6:
+        failures.append("after the check the step went to %s, not -0.8" % aimed)
+    if c.check_gaps({(1, 1): trips(-1.5 + 0.005)}, {(1, 1): history[(1, 1)][-1]}, targets)[1][(1, 1, 2)] > 1.0:
+        failures.append("an application share within a fifth of a standard error was called off")
+    if c.check_gaps({(1, 1): {1: 1000.0, 2: 0.0}}, {(1, 1): history[(1, 1)][-1]}, targets)[1][(1, 1, 2)] <= 1.0:
+        failures.append("an access mode the application does not give was not called off")
 
     # The survey table as an editor may leave it (a byte-order mark, CR LF,
     # no line end after the last line) reads as written.

@@ -8,15 +8,15 @@ and its chain calibrates the mode constants on the survey
 (examples/sample/calibrate.py) before the application run. This test reads
 the small chain's project:
 
-- the existing year's access shares by cars of the household of the last
-  calibration run lie within SURVEY_FIT of the survey's own (what the
+- the existing year's access shares by cars of the household, as the
+  calibration's last check gives them (the existing year as the application
+  runs it, on the calibrated constants), lie within SURVEY_FIT of the survey's own (what the
   calibration sees; where the calibration pooled a thin cell of the car
   class with the class, as its summary says, within truth.SAMPLING_Z
   standard errors of the survey's class share, as that cell is fitted to
   the class's share and not to its own), and within SHARE_TOLERANCE of the hidden truth's,
   widened to truth.SAMPLING_Z standard errors of the survey's share where
-  its sampling error is larger (both runs without station-group
-  calibration, so that what the counts move does not enter);
+  its sampling error is larger;
 - every calibrated kiss-and-ride and park-and-ride constant lies within
   CONSTANT_TOLERANCE of its hidden value, widened the same way to
   truth.SAMPLING_Z standard errors of a logit constant fitted to the
@@ -109,9 +109,12 @@ def main(argv):
     def lines_of(report):
         return open(report, encoding="latin-1").read().splitlines()
 
-    runs = sorted(glob.glob(os.path.join(project, "Scratch", "CalibrationRun*.prn")),
-                  key=lambda p: int(re.search(r"(\d+)\.prn$", p).group(1)))
-    calibrated = calibrate.model_shares(lines_of(runs[-1])) if runs else {}
+    checks = sorted((p for p in glob.glob(os.path.join(project, "Scratch", "CalibrationCheck*.prn"))
+                     if re.search(r"CalibrationCheck\d+\.prn$", p)),
+                    key=lambda p: int(re.search(r"(\d+)\.prn$", p).group(1)))
+    calibrated = figures.access_shares(cr.sections(lines_of(checks[-1])).get(11, []), 0) if checks else {}
+    if not checks:
+        failures.append("the calibration made no check of the existing year as the application runs it")
     uncalibrated = figures.access_shares(
         cr.sections(lines_of(os.path.join(project, "Scratch", "Uncalibrated-Results.prn"))).get(11, []), 0)
     # car classes with a cell the calibration pooled (its summary's head)

@@ -3,8 +3,9 @@
 project made here: each check passes a sound figure and fails the fault it
 is there for (stations off their counts, a walkable station without
 walkers, person trips of the editor's default rates, census jobs piled
-downtown, households without a car parking and riding, access shares off
-the sample's hidden truth)."""
+downtown, a district's 2+-car commuters published without transit riders,
+households without a car parking and riding, access shares off the
+sample's hidden truth)."""
 import contextlib
 import io
 import json
@@ -160,6 +161,18 @@ def main():
                                                          (" 3-N Inn", 400, 1000)])) == (1, 1)
     assert results(checks.census_jobs_by_district, jobs([(" 1-Downt", 147684, 130207), (" 2-E Inn", 632064, 649900),
                                                          (" 3-N Inn", 400, 1000)])) == (1, 0)
+    # Existing boardings against the boarding target: within 3 %, or, where
+    # the linked-trip targets are a survey's expanded trips, within its
+    # total's sampling error (2.58 / sqrt(3965) = 4.1 % for the small sample).
+    def calibration_summary(boards):
+        return ["Initial Calibration Statistics - PURPOSE Home-Based Work", " Transit boarding target    33070.00",
+                "Station Group Boardings After Adjustment", "Scenario  1: Y2020 EXISTING",
+                "Modeled unlinked transit trips:        %.2f" % boards]
+    for boards, respondents, want in ((32007.06, None, (1, 1)), (32007.06, 3965, (1, 0)), (31500.0, 3965, (1, 1)),
+                                      (32400.0, 40000, (1, 0)), (31900.0, 40000, (1, 1))):
+        got = results(check_report.calibrated_existing, calibration_summary(boards), False, respondents)
+        assert got == want, (boards, respondents, got)
+
     # Households without a car parking and riding: against the on-board
     # survey's share within its sampling error where there is a survey (the
     # existing year fails, the forecast years are noted), so that a survey
@@ -186,6 +199,30 @@ def main():
         assert abs(share - 0.3) < 1e-9 and abs(n - 100 / 30.0) < 1e-9, (share, n)
     finally:
         shutil.rmtree(project, ignore_errors=True)
+
+    # Transit commuters by district and cars, on flow lines the generator's
+    # own writer makes: a district of 3,000 2+-car commuters without one on
+    # transit fails (largest remainders published none in whole suburbs);
+    # one of 1,000 is not held to it, and riders at the region's share pass.
+    import census
+
+    def flow_lines(rows):
+        """rows: (tract, 2+-car commuters, of them by bus) -> Part 3 lines."""
+        out = []
+        for tract, commuters, bus in rows:
+            f = census.Flow(6067, tract, 6067, "000101")
+            f.val[3][:5] = [commuters, commuters - bus, 0, 0, bus]
+            f.val[0] = list(f.val[3])
+            out.append(f.line())
+        return out
+
+    districts = ["%-18s%-12s%3d" % ("", "06067" + tract, d) for tract, d in
+                 (("000101", 1), ("000201", 2), ("000301", 3))]
+    for rows, want in (([("000101", 3000, 40), ("000201", 3000, 0), ("000301", 1000, 0)], 1),
+                       ([("000101", 3000, 40), ("000201", 3000, 25), ("000301", 1000, 0)], 0)):
+        c = checks.Checker()
+        checks.check_transit_by_cars(c, flow_lines(rows), districts)
+        assert len(c.problems) == want and all("district 2, 2+ cars" in p for p in c.problems), c.problems
 
     # Access shares against the truth: 4 points off in every car class fails
     # the kiss-and-ride and walk shares of each when the survey beside the

@@ -290,10 +290,15 @@ INPUTS = {
                    listing("Unable to open input peak GTFS stops file", "of the trip group stops is not in the GTFS",
                            "Error reading GTFS stops file",
                            oor_text=error("of the trip group stops is not in the GTFS stops file"))),
+    # The middle stop of the list is on a path of the table (the commuters of
+    # every tract reach most districts), so the stop numbered 0 leaves the
+    # table a stop without its line; the trip list's row shows the gaps'
+    # warning.
     "stop list": ("stop list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
                   plain("Input stop id list file not found", error("of the zone-to-zone table is not in the stop list"),
-                        "Error reading stop id list file", warn(GAPS),
+                        "Error reading stop id list file",
+                        error("of the zone-to-zone table is not in the stop list"),
                         empty=error("of the zone-to-zone table is not in the stop list"), short=NA)),
     "trip list": ("trip list", False, lambda d: edit_record(d, False, 1, b"        x1"),
                   lambda d: edit_record(d, False, 1, b"         0"),
