@@ -782,16 +782,25 @@ def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(prog="calibrate.py", description=__doc__.split("\n\n")[0],
                                      epilog="See docs/guide.md, \"Calibrating the mode constants\".")
-    parser.add_argument("project")
-    parser.add_argument("--build", default=os.environ.get("TARVO_BUILD_DIR") or os.path.join(here, "..", "build"))
-    parser.add_argument("--survey")
-    parser.add_argument("--expansion", type=float)
-    parser.add_argument("--runs", type=int, default=20)
-    parser.add_argument("--checks", type=int, default=4)
-    parser.add_argument("--settled", type=float, default=0.005)
-    parser.add_argument("--bound", type=float, default=0.25)
-    parser.add_argument("--accept", action="store_true")
-    parser.add_argument("--after-application", action="store_true")
+    parser.add_argument("project", help="the project folder the menu has set up and run the model in")
+    parser.add_argument("--build", metavar="DIR",
+                        default=os.environ.get("TARVO_BUILD_DIR") or os.path.join(here, "..", "build"),
+                        help="the build folder holding TARVOCOMPONENTS (default: build/ beside scripts/, "
+                             "or TARVO_BUILD_DIR)")
+    parser.add_argument("--survey", metavar="FILE", help="the on-board survey table (default Inputs/%s)" % SURVEY_FILE)
+    parser.add_argument("--expansion", metavar="T", type=float,
+                        help="trips each respondent stands for (default: the survey's smallest trip value)")
+    parser.add_argument("--runs", metavar="N", type=int, default=20, help="calibration runs at most (default 20)")
+    parser.add_argument("--checks", metavar="N", type=int, default=4,
+                        help="checks of the existing year as the application runs it, at most (default 4)")
+    parser.add_argument("--settled", metavar="X", type=float, default=0.005,
+                        help="largest move of a settled chain (default 0.005)")
+    parser.add_argument("--bound", metavar="X", type=float, default=0.25,
+                        help="largest standard error of a fitted constant (default 0.25)")
+    parser.add_argument("--accept", action="store_true", help="enter the constants even when the chain has not settled")
+    parser.add_argument("--after-application", action="store_true",
+                        help="after the application run: add its existing-year access shares by car class beside "
+                             "the survey's to the summary")
     args = parser.parse_args(argv)
     try:
         return after_application(args) if args.after_application else calibrate(args)
