@@ -609,6 +609,9 @@ def calibrate(args):
             run_log.append("  %-3s %-6s " % (PURPOSES[p], CARS[o]) + "  ".join(
                 "%s model %5.1f %% survey %5.1f %%" % (ACCESS[a], pct(obs["model"], a), pct(obs["survey"], a))
                 for a in ACCESS))
+        if moved < allowed[mover] and args.checks < 1:
+            constants = new
+            break
         if moved < allowed[mover]:
             # Settled on the calibration runs, which leave out the
             # application's calibration to its targets by district and its
@@ -627,7 +630,8 @@ def calibrate(args):
             run_log.append("check %d (the existing year as the application runs it, Scratch/CalibrationCheck%d.prn): %s"
                            % (checks, checks, "every fitted share within %.2f standard errors of the survey's"
                               % CHECK_ERRORS if not worst or check_off[worst] <= 1.0 else
-                              "%s(%d,%d) off the survey by %.2f standard errors; the next runs aim %+.3f off it" % (
+                              "%s(%d,%d) off the survey by %.2f standard errors; the next runs aim its log share "
+                              "ratio %+.3f from the survey's" % (
                                   (FITTED_ACCESS[worst[2]],) + worst[:2] + (CHECK_ERRORS * check_off[worst],
                                                                             -gaps[worst]))))
             for (p, o), trips in sorted(application.items()):
@@ -642,11 +646,15 @@ def calibrate(args):
             mover = max(constants, key=lambda k: abs(new[k] - constants[k]) / allowed[k])
             moved = abs(new[mover] - constants[mover])
         constants = new
-    settled = moved < allowed[mover] and (not worst or check_off[worst] <= 1.0)
     held_text = ["%s(%d,%d): %s" % (FITTED_ACCESS[a], p, o, how) for (p, o, a), (_, how, _) in sorted(targets.items())
                  if how != "fitted"]
     checked = not worst or check_off[worst] <= 1.0
-    if settled:
+    settled = moved < allowed[mover] and checked
+    if settled and not checks:
+        head = ["Calibration settled after %d runs (largest move %.4f, below %.4f), not checked (--checks 0)."
+                % (run, moved, allowed[mover])]
+        note = ""
+    elif settled:
         head = ["Calibration settled after %d runs (largest move %.4f, below %.4f) and %d check(s) of the existing year"
                 % (run, moved, allowed[mover], checks),
                 "as the application runs it (every fitted share within %.2f standard errors of the survey's)."
