@@ -32,7 +32,7 @@ checks them on the existing year as the application runs it:
   fitted share then lies more than a fifth of its standard error from the
   survey's, the next calibration runs aim at the survey's log share ratio
   less that check's move, and settle and are checked again (--checks at
-  most, default 4).
+  most, default 4; 0 leaves the check out).
 
 Once settled, the constants go into the project's override file,
 Inputs/TARVOOverride.ctl (its other lines kept), which the menu appends to
@@ -52,7 +52,7 @@ Options:
                     trip value of the survey table, one respondent)
   --runs N          calibration runs at most (default 20)
   --checks N        checks of the existing year as the application runs it,
-                    at most (default 4)
+                    at most (default 4; 0: none)
   --settled X       largest move of a settled chain (default 0.005)
   --bound X         largest standard error of a fitted constant (default 0.25)
   --accept          enter the constants even when the chain has not settled
