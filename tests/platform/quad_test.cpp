@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -106,6 +107,14 @@ TEST(QuadConversion, FloatRoundingMatchesTheLibraryConversion) {
   }
 }
 
+// The library's sum or product of two NaNs passes one of them on, the one
+// the compiler's order of a commutative operation's operands puts first, so
+// there any NaN is its result.
+bool same_result(quad r, quad library, quad a, quad b) {
+  if (std::isnan(static_cast<double>(a)) && std::isnan(static_cast<double>(b))) return std::isnan(static_cast<double>(r));
+  return same_bits(r, library);
+}
+
 // Every pair of a table of special and ordinary values, and random pairs
 // with a zero on either side: the zero shortcuts give the library's bits.
 TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
@@ -122,12 +131,12 @@ TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
   for (std::size_t i = 0; i < v.size(); ++i)
     for (std::size_t j = 0; j < (i < specials ? v.size() : specials); ++j) {
       const quad a = v[i], b = v[j];
-      ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << i << " + " << j;
-      ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << j << " + " << i;
+      ASSERT_TRUE(same_result(platform::quad_add(a, b), a + b, a, b)) << i << " + " << j;
+      ASSERT_TRUE(same_result(platform::quad_add(b, a), b + a, a, b)) << j << " + " << i;
       ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << i << " - " << j;
       ASSERT_TRUE(same_bits(platform::quad_sub(b, a), b - a)) << j << " - " << i;
-      ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << i << " * " << j;
-      ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << j << " * " << i;
+      ASSERT_TRUE(same_result(platform::quad_mul(a, b), a * b, a, b)) << i << " * " << j;
+      ASSERT_TRUE(same_result(platform::quad_mul(b, a), b * a, a, b)) << j << " * " << i;
       ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << i << " / " << j;
       ASSERT_TRUE(same_bits(platform::quad_div(b, a), b / a)) << j << " / " << i;
     }
