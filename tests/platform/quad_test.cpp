@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -179,6 +180,111 @@ TEST(QuadArithmetic, NormalOperandsGiveTheLibrarysBits) {
     ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << platform::quad_text(a) << " - " << platform::quad_text(b);
     ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << platform::quad_text(a) << " * " << platform::quad_text(b);
   }
+}
+
+// The shortcuts of the integer sums and products, each against the
+// library's bits over the operands the model gives them and the edges of
+// each: b shifted by every distance up to 130 (the exact ones up to 12 and
+// the sticky ones beyond), carries and cancellations to zero, significands
+// of 24 and 49 bits (whose products are exact), powers of two and one,
+// ties of sums and products, and results at the ends of the normal range.
+TEST(QuadArithmetic, ShortcutsGiveTheLibrarysBits) {
+  std::mt19937_64 rng(51);
+  const auto make = [](std::uint64_t sign, std::uint64_t e, std::uint64_t frac_hi, std::uint64_t lo) {
+    return platform::quad_from_bits(sign << 63 | (e & 0x7fffu) << 48 | (frac_hi & 0xffffffffffffull), lo);
+  };
+  const auto random_float = [&rng] {  // the model's magnitudes, 2^-30 .. 2^30
+    return std::ldexp(static_cast<float>(rng() % (1u << 24)) / 16777216.0f + 0.5f, static_cast<int>(rng() % 61) - 30) *
+           (rng() % 2 != 0 ? -1.0f : 1.0f);
+  };
+  const auto full = [&](std::uint64_t e) { return make(rng() & 1, e, rng(), rng()); };
+  // An odd significand of `bits` bits at exponent e: two of 57 bits make a
+  // product of 113 or 114 bits whose last bit is 1, a tie when it is 114.
+  const auto odd = [&](std::uint64_t e, int bits) {
+    const platform::quad_detail::u128 m =
+        (static_cast<platform::quad_detail::u128>(1) << (bits - 1)) |
+        ((static_cast<platform::quad_detail::u128>(rng()) << 64 | rng()) & ((static_cast<platform::quad_detail::u128>(1) << (bits - 1)) - 1)) | 1u;
+    const platform::quad_detail::u128 sig = m << (113 - bits);
+    return make(rng() & 1, e, static_cast<std::uint64_t>(sig >> 64), static_cast<std::uint64_t>(sig));
+  };
+  struct Kind {
+    const char* name;
+    std::function<std::pair<quad, quad>()> make;
+  };
+  const std::uint64_t one = 16383, top = 0x7ffe;
+  const std::vector<Kind> kinds = {
+      {"32-bit reals", [&] { return std::pair{platform::to_quad(random_float()), platform::to_quad(random_float())}; }},
+      {"64-bit products of 32-bit reals and 32-bit reals",
+       [&] {
+         return std::pair{platform::to_quad(static_cast<double>(random_float()) * random_float()), platform::to_quad(random_float())};
+       }},
+      {"utilities' exponentials and their sums",
+       [&] { return std::pair{full(one - 70 + rng() % 80), full(one - 70 + rng() % 80)}; }},
+      {"shares and one less them",
+       [&] { return std::pair{rng() % 4 == 0 ? quad(1) : full(one - 1 - rng() % 20), full(one - 1 - rng() % 20)}; }},
+      {"every exponent difference up to 130",
+       [&] {
+         const std::uint64_t e = one - 40 + rng() % 80;
+         return std::pair{full(e), full(e - rng() % 131)};
+       }},
+      {"24- and 49-bit significands at every exponent difference",
+       [&] {
+         const std::uint64_t e = 200 + rng() % (top - 400);
+         const auto cut = [&](quad v, int bits) {
+           return platform::quad_from_bits(platform::quad_high_bits(v) & ~((std::uint64_t{1} << (48 - bits + 1)) - 1), 0);
+         };
+         return std::pair{cut(full(e), rng() % 2 != 0 ? 24 : 49), cut(full(e - rng() % 131), rng() % 2 != 0 ? 24 : 49)};
+       }},
+      {"cancellations: b within a few bits of -a",
+       [&] {
+         const quad a = full(one - 60 + rng() % 120);
+         const std::uint64_t flip = rng() % 3 == 0 ? 0 : rng() >> (rng() % 64);
+         const quad b = platform::quad_from_bits(platform::quad_high_bits(a) ^ platform::quad_detail::kSign ^ (rng() % 4 == 0 ? 1u : 0u),
+                                                 platform::quad_low_bits(a) ^ flip);
+         return std::pair{a, rng() % 8 == 0 ? platform::quad_from_bits(platform::quad_high_bits(b) - (std::uint64_t{1} << 48), platform::quad_low_bits(b)) : b};
+       }},
+      {"carries: all-ones significands",
+       [&] {
+         const std::uint64_t e = one - 30 + rng() % 60;
+         const quad a = make(rng() & 1, e, ~0ull, ~0ull >> (rng() % 8));
+         return std::pair{a, make(platform::quad_high_bits(a) >> 63, e - rng() % 120, ~0ull, ~0ull << (rng() % 64))};
+       }},
+      {"ties of sums: b half a unit of a, and odd multiples of it",
+       [&] {
+         const std::uint64_t e = one - 30 + rng() % 60;
+         const quad a = full(e);
+         const bool three_halves = rng() % 2 != 0;  // half a unit (d = 113) or three halves (d = 112)
+         const quad b = make(rng() & 1, e - 113 + (three_halves ? 1 : 0), three_halves ? std::uint64_t{1} << 47 : 0, 0);
+         return std::pair{a, b};
+       }},
+      {"ties of products: two odd 57-bit significands",
+       [&] { return std::pair{odd(one - 20 + rng() % 40, 57), odd(one - 20 + rng() % 40, 57)}; }},
+      {"powers of two and one, and their neighbours of a zero high fraction, over the whole range",
+       [&] {
+         const std::uint64_t low = rng() % 4 != 0 ? 0 : rng() % 2 != 0 ? 1 : rng();
+         const quad p = make(rng() & 1, rng() % 3 == 0 ? one : 1 + rng() % top, 0, low);
+         return rng() % 2 != 0 ? std::pair{p, full(1 + rng() % top)} : std::pair{full(1 + rng() % top), p};
+       }},
+      {"results at the ends of the normal range",
+       [&] {
+         const bool high = rng() % 2 != 0;
+         const std::uint64_t ea = high ? top - rng() % 3 : 1 + rng() % 3;
+         // Products near 2^16383 or 2^-16382, sums near the largest and smallest numbers.
+         const std::uint64_t eb = rng() % 2 != 0 ? (high ? one + rng() % 3 : one - rng() % 3) : (high ? top - rng() % 130 : 1 + rng() % 3);
+         const bool ones = rng() % 2 != 0;
+         return std::pair{make(rng() & 1, ea, ones ? ~0ull : rng(), ones ? ~0ull : rng()),
+                          rng() % 4 == 0 ? odd(eb, 24) : make(rng() & 1, eb, rng(), rng() % 2 != 0 ? 0 : rng())};
+       }},
+  };
+  for (const Kind& kind : kinds)
+    for (int i = 0; i < 300000; ++i) {
+      const auto [a, b] = kind.make();
+      ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << kind.name << ": " << platform::quad_text(a) << " + " << platform::quad_text(b);
+      ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << kind.name << ": " << platform::quad_text(a) << " - " << platform::quad_text(b);
+      ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << kind.name << ": " << platform::quad_text(a) << " * " << platform::quad_text(b);
+      ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << kind.name << ": " << platform::quad_text(b) << " + " << platform::quad_text(a);
+      ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << kind.name << ": " << platform::quad_text(b) << " * " << platform::quad_text(a);
+    }
 }
 
 // Quotients by a divisor of 49 significant bits or fewer take the long
