@@ -319,7 +319,11 @@ inline bool div_short(quad a, quad b, quad& out) {
 // zero operand without its call (sums and products of shares meet many
 // cells that are exactly 0), and normal operands from integer arithmetic
 // (quotients only by a short divisor).
-// Round to nearest, the only mode the model uses.
+// Round to nearest, the only mode the model uses. The sums and products are
+// inline at every call site, forced, as the compiler would keep them out of
+// line: nothing is saved around a call, and the steps of a chain pass their
+// values in registers (the compiler folds each step's packing into the next
+// one's unpacking).
 [[gnu::always_inline]] inline quad quad_add(quad a, quad b) {
   const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
   if (quad_detail::normal(ha) && quad_detail::normal(hb)) {
