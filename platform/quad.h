@@ -179,6 +179,15 @@ inline u128 shift_left_short(u128 v, unsigned s) {
   __asm__("shldq %%cl, %[lo], %[hi]\n\tshlq %%cl, %[lo]" : [hi] "+r"(hi), [lo] "+r"(lo) : "c"(s) : "cc");
   return static_cast<u128>(hi) << 64 | lo;
 }
+// A quotient q1:q0 with `drop` (1 .. 62) bits below the 113 kept, rounded
+// to nearest, ties to even, by those bits and whether a remainder is left
+// (past the half, or a tie to even up): the quad of a sign and a biased
+// exponent of 1 .. 0x7ffe.
+inline quad round_quotient(std::uint64_t sign, std::uint64_t e, std::uint64_t q1, std::uint64_t q0, unsigned drop, bool rem) {
+  const std::uint64_t lo = q0 >> drop | q1 << (64 - drop), below = q0 & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t up = (below + ((std::uint64_t{1} << (drop - 1)) - 1) + (static_cast<std::uint64_t>(rem) | (lo & 1u))) >> drop;
+  return pack(sign, e, (static_cast<u128>(q1 >> drop) << 64 | lo) + up);
+}
 inline int clz128(u128 v) {
   const auto h = static_cast<std::uint64_t>(v >> 64);
   return h != 0 ? __builtin_clzll(h) : 64 + __builtin_clzll(static_cast<std::uint64_t>(v));
@@ -295,7 +304,7 @@ inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_
 // 64 bits zero: the quads of 32-bit reals and of small integers), by long
 // division of a's significand by b's with its remainder: two divisions of
 // the processor's instead of the library's general quotient.
-inline bool div_short(quad a, quad b, quad& out) {
+[[gnu::always_inline]] inline bool div_short(quad a, quad b, quad& out) {
   const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
   if (quad_low_bits(b) != 0 || !normal(ha) || !normal(hb)) return false;
   const std::uint64_t B = (hb & kFrac) | std::uint64_t{1} << 48;
@@ -305,22 +314,61 @@ inline bool div_short(quad a, quad b, quad& out) {
   std::uint64_t rem;
   const std::uint64_t q1 = divide_128(static_cast<std::uint64_t>(A >> 65), static_cast<std::uint64_t>(A >> 1), B, rem);
   const std::uint64_t q0 = divide_128(rem, static_cast<std::uint64_t>(A) << 63, B, rem);
-  const u128 Q = static_cast<u128>(q1) << 64 | q0;
-  const int drop = 15 - __builtin_clzll(q1);  // 14 or 15 bits below the 113 kept
-  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
-  const std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) - static_cast<std::int64_t>((hb >> 48) & 0x7fffu) +
-                         16383 + drop - 15;
-  return compose((ha ^ hb) & (std::uint64_t{1} << 63), e, Q >> drop, below << 1 | static_cast<u128>(rem != 0),
-                 static_cast<u128>(1) << drop, out);
+  const auto drop = static_cast<unsigned>(15 - __builtin_clzll(q1));  // 14 or 15 bits below the 113 kept
+  const std::uint64_t e = ((ha >> 48) & 0x7fffu) + 16383 + drop - 15 - ((hb >> 48) & 0x7fffu);
+  if (e - 1 >= 0x7ffe) return false;  // below 1 (it wrapped) or past 0x7ffe
+  out = round_quotient((ha ^ hb) & kSign, e, q1, q0, drop, rem != 0);
+  return true;
+}
+// One 64-bit digit of the long division of n2:n1:n0 by the normalized
+// v1:v0 (v1's top bit set, n2:n1 below v1:v0), with the remainder: the
+// processor's division by v1 overestimates the digit by at most two, and
+// the remainder's sign against the whole divisor corrects it (Knuth's
+// algorithm D).
+inline std::uint64_t divide_digit(std::uint64_t n2, std::uint64_t n1, std::uint64_t n0, std::uint64_t v1, std::uint64_t v0,
+                                  u128& rem) {
+  std::uint64_t r;
+  std::uint64_t q = divide_128(n2, n1, v1, r);
+  u128 p = static_cast<u128>(q) * v0;
+  // r:n0 less q x v0 is the remainder; while it is negative, one less.
+  bool carry = false;
+  for (int i = 0; i < 2 && !carry && p > (static_cast<u128>(r) << 64 | n0); ++i) {
+    --q;
+    p -= v0;
+    carry = __builtin_add_overflow(r, v1, &r);  // past 2^128: positive
+  }
+  rem = (static_cast<u128>(r) << 64 | n0) - p;  // below the divisor, so right modulo 2^128
+  return q;
+}
+// a / b for normal a and b whose quotient is normal, by long division of
+// a's significand by b's in two digits with the remainder: the library's
+// own method, without its call.
+[[gnu::always_inline]] inline bool div_long(std::uint64_t ha, std::uint64_t la, std::uint64_t hb, std::uint64_t lb, quad& out) {
+  // floor(A 2^115 / B) of 115 or 116 bits, the divisor normalized to 128
+  // bits: A 2^130 / (B 2^15); A 2^130's words are A << 2, 0 and 0.
+  const u128 B = significand(hb, lb) << 15, N = significand(ha, la) << 2;
+  const auto v1 = static_cast<std::uint64_t>(B >> 64), v0 = static_cast<std::uint64_t>(B);
+  u128 rem;
+  const std::uint64_t q1 = divide_digit(static_cast<std::uint64_t>(N >> 64), static_cast<std::uint64_t>(N), 0, v1, v0, rem);
+  // The second digit needs the remainder's high word below v1: it always is
+  // but within 2^-64 of the divisor, which the library takes.
+  if (static_cast<std::uint64_t>(rem >> 64) >= v1) return false;
+  const std::uint64_t q0 = divide_digit(static_cast<std::uint64_t>(rem >> 64), static_cast<std::uint64_t>(rem), 0, v1, v0, rem);
+  // 113 bits kept of 115 or 116, rounded by the rest and the remainder.
+  const auto drop = static_cast<unsigned>(2 + (q1 >> 51));
+  const std::uint64_t e = ((ha >> 48) & 0x7fffu) + 16383 - 3 + drop - ((hb >> 48) & 0x7fffu);
+  if (e - 1 >= 0x7ffe) return false;  // below 1 (it wrapped) or past 0x7ffe
+  out = round_quotient((ha ^ hb) & kSign, e, q1, q0, drop, rem != 0);
+  return true;
 }
 }  // namespace quad_detail
 
 // a + b, a * b and a / b with the library's bits, taking the exact results of a
 // zero operand without its call (sums and products of shares meet many
 // cells that are exactly 0), and normal operands from integer arithmetic
-// (quotients only by a short divisor).
-// Round to nearest, the only mode the model uses. The sums and products are
-// inline at every call site, forced, as the compiler would keep them out of
+// (quotients by a short divisor, and the others by long division).
+// Round to nearest, the only mode the model uses. The sums, products and
+// quotients are inline at every call site, forced, as the compiler would keep them out of
 // line: nothing is saved around a call, and the steps of a chain pass their
 // values in registers (the compiler folds each step's packing into the next
 // one's unpacking).
@@ -357,9 +405,13 @@ inline bool div_short(quad a, quad b, quad& out) {
     return quad_from_bits((ha ^ hb) & quad_detail::kSign, 0);
   return a * b;
 }
-inline quad quad_div(quad a, quad b) {
+[[gnu::always_inline]] inline quad quad_div(quad a, quad b) {
   quad r;
   if (quad_detail::div_short(a, b, r)) return r;
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (quad_detail::normal(ha) && quad_detail::normal(hb) &&
+      quad_detail::div_long(ha, quad_low_bits(a), hb, quad_low_bits(b), r))
+    return r;
   if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
     return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
   return a / b;
@@ -513,11 +565,11 @@ inline bool divide_by_table_step(quad a, std::uint64_t n, quad& out) {
   std::uint64_t rem;
   const std::uint64_t qh = dh / n;
   const std::uint64_t ql = divide_128(dh % n, static_cast<std::uint64_t>(D), n, rem);
-  const u128 Q = static_cast<u128>(qh) << 64 | ql;
-  const int drop = 15 - __builtin_clzll(qh);  // the quotient's top bit is 127 - clz
-  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
-  return compose(ha & (std::uint64_t{1} << 63), static_cast<std::int64_t>((ha >> 48) & 0x7fffu) + drop - 8, Q >> drop,
-                 below << 1 | static_cast<u128>(rem != 0), static_cast<u128>(1) << drop, out);
+  const auto drop = static_cast<unsigned>(15 - __builtin_clzll(qh));  // the quotient's top bit is 127 - clz
+  const std::uint64_t e = ((ha >> 48) & 0x7fffu) + drop - 8;
+  if (e - 1 >= 0x7ffe) return false;
+  out = round_quotient(ha & kSign, e, qh, ql, drop, rem != 0);
+  return true;
 }
 
 // x reduced as the library reduces it: z, the exponent e, the table's entry

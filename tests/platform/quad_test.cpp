@@ -291,7 +291,7 @@ TEST(QuadArithmetic, ShortcutsGiveTheLibrarysBits) {
 // division: 32-bit reals and small integers as divisors of random quads
 // over every exponent, of 32-bit reals (exact quotients among them), and
 // results at and beyond the edges of the normal range, against the
-// library's bits; a divisor with more bits is left to the library.
+// library's bits; a divisor with more bits is left to the long division.
 TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   std::mt19937_64 rng(49);
   const auto random_float = [&rng] {
@@ -326,7 +326,62 @@ TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   }
   EXPECT_GT(short_path, pairs.size() * 9 / 10);
   quad r;
-  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the library's
+  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the long division's
+}
+
+// Quotients by a divisor of more bits take the long division in two digits:
+// against the library's bits over the model's shares, every exponent (the
+// ends of the normal range among them), quotients within a unit of a quad
+// (where the remainder alone tells the rounding), equal and opposite
+// operands, and significands of all ones and of a single low bit.
+TEST(QuadArithmetic, LongDivisionGivesTheLibrarysBits) {
+  std::mt19937_64 rng(52);
+  const auto make = [](std::uint64_t sign, std::uint64_t e, std::uint64_t frac_hi, std::uint64_t lo) {
+    return platform::quad_from_bits(sign << 63 | (e & 0x7fffu) << 48 | (frac_hi & 0xffffffffffffull), lo);
+  };
+  const std::uint64_t one = 16383, top = 0x7ffe;
+  const auto full = [&](std::uint64_t e) { return make(rng() & 1, e, rng(), rng() | 1u); };
+  struct Kind {
+    const char* name;
+    std::function<std::pair<quad, quad>()> make;
+  };
+  const std::vector<Kind> kinds = {
+      {"shares: composites over their sums", [&] { return std::pair{full(one - 60 + rng() % 62), full(one - 40 + rng() % 42)}; }},
+      {"every exponent", [&] { return std::pair{full(1 + rng() % top), full(1 + rng() % top)}; }},
+      {"near the ends of the normal range",
+       [&] {
+         const bool high = rng() % 2 != 0;
+         return std::pair{full(high ? top - rng() % 4 : 1 + rng() % 4), full(one - 3 + rng() % 6)};
+       }},
+      {"within a unit of a quad: q b rounded, over b",
+       [&] {
+         const quad b = full(one - 20 + rng() % 40), q = full(one - 20 + rng() % 40);
+         const quad a = b * q;
+         return std::pair{rng() % 2 != 0 ? a : platform::quad_from_bits(platform::quad_high_bits(a), platform::quad_low_bits(a) + 1), b};
+       }},
+      {"equal and opposite",
+       [&] {
+         const quad b = full(one - 40 + rng() % 80);
+         return std::pair{rng() % 2 != 0 ? b : -b, b};
+       }},
+      {"all ones and a single low bit",
+       [&] {
+         const quad x = make(rng() & 1, one - 5 + rng() % 10, rng() % 2 != 0 ? ~0ull : 0, rng() % 2 != 0 ? ~0ull : 1);
+         return rng() % 2 != 0 ? std::pair{x, full(one - 5 + rng() % 10)} : std::pair{full(one - 5 + rng() % 10), x};
+       }},
+  };
+  std::size_t long_path = 0, cases = 0;
+  for (const Kind& kind : kinds)
+    for (int i = 0; i < 300000; ++i) {
+      const auto [a, b] = kind.make();
+      ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << kind.name << ": " << platform::quad_text(a) << " / " << platform::quad_text(b);
+      quad r;
+      ++cases;
+      if (platform::quad_detail::div_long(platform::quad_high_bits(a), platform::quad_low_bits(a), platform::quad_high_bits(b),
+                                          platform::quad_low_bits(b), r))
+        ++long_path;
+    }
+  EXPECT_GT(long_path, cases * 3 / 4);  // the rest leave the normal range
 }
 
 // x > 0 from the bits: zeros, subnormals, infinities and NaNs of either
