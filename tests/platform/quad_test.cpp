@@ -287,11 +287,11 @@ TEST(QuadArithmetic, ShortcutsGiveTheLibrarysBits) {
     }
 }
 
-// Quotients by a divisor of 49 significant bits or fewer take the long
-// division: 32-bit reals and small integers as divisors of random quads
+// Quotients by a divisor of 49 significant bits or fewer take the
+// processor's division with its remainder: 32-bit reals and small integers as divisors of random quads
 // over every exponent, of 32-bit reals (exact quotients among them), and
 // results at and beyond the edges of the normal range, against the
-// library's bits; a divisor with more bits is left to the long division.
+// library's bits; a divisor with more bits is left to the division in two digits.
 TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   std::mt19937_64 rng(49);
   const auto random_float = [&rng] {
@@ -326,7 +326,7 @@ TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   }
   EXPECT_GT(short_path, pairs.size() * 9 / 10);
   quad r;
-  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the long division's
+  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the two digits'
 }
 
 // Quotients by a divisor of more bits take the long division in two digits:
