@@ -135,10 +135,9 @@ inline long double to_extended(quad x) {
 namespace quad_detail {
 using u128 = unsigned __int128;
 constexpr std::uint64_t kFrac = (std::uint64_t{1} << 48) - 1;
-inline bool normal(std::uint64_t hi) {
-  const std::uint64_t e = (hi >> 48) & 0x7fffu;
-  return e != 0 && e != 0x7fffu;
-}
+constexpr std::uint64_t kSign = std::uint64_t{1} << 63;
+// A biased exponent of 1 .. 0x7ffe, in one comparison.
+inline bool normal(std::uint64_t hi) { return ((hi >> 48) & 0x7fffu) - 1 < 0x7ffe; }
 // The 113-bit significand with its leading 1.
 inline u128 significand(std::uint64_t hi, std::uint64_t lo) {
   return static_cast<u128>((hi & kFrac) | std::uint64_t{1} << 48) << 64 | lo;
@@ -157,64 +156,143 @@ inline bool compose(std::uint64_t sign, std::int64_t e, u128 sig, u128 rest, u12
                        static_cast<std::uint64_t>(sig));
   return true;
 }
-inline bool add_normal(quad a, quad b, quad& out) {
-  std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
-  if (!normal(ha) || !normal(hb)) return false;
-  std::uint64_t la = quad_low_bits(a), lb = quad_low_bits(b);
-  // a the larger in magnitude.
-  if ((ha & ~(std::uint64_t{1} << 63)) < (hb & ~(std::uint64_t{1} << 63)) ||
-      ((ha & ~(std::uint64_t{1} << 63)) == (hb & ~(std::uint64_t{1} << 63)) && la < lb)) {
+// The quad of a sign, a biased exponent of 1 .. 0x7ffe and a significand of
+// 2^112 .. 2^113: the leading 1 is added into the exponent field, so a
+// significand that rounding carried to 2^113 moves the exponent up by one
+// (past the largest exponent, to infinity, the rounded overflow).
+inline quad pack(std::uint64_t sign, std::uint64_t e, u128 sig) {
+  return quad_from_bits(sign | (((e - 1) << 48) + static_cast<std::uint64_t>(sig >> 64)), static_cast<std::uint64_t>(sig));
+}
+// s / 2^K rounded to nearest, ties to even, for s below 2^127 and K below
+// 64: half a unit less a little, and the little when the kept last bit is
+// odd, carries into it exactly when the dropped bits pass the half or are a
+// tie to even up.
+template <int K>
+inline u128 round_off(u128 s) {
+  const auto lo = static_cast<std::uint64_t>(s);
+  return (s + ((std::uint64_t{1} << (K - 1)) - 1 + ((lo >> K) & 1u))) >> K;
+}
+// v << s for s below 64, in two instructions (the compiler's 128-bit shift
+// also tests for shifts of 64 and more).
+inline u128 shift_left_short(u128 v, unsigned s) {
+  auto hi = static_cast<std::uint64_t>(v >> 64), lo = static_cast<std::uint64_t>(v);
+  __asm__("shldq %%cl, %[lo], %[hi]\n\tshlq %%cl, %[lo]" : [hi] "+r"(hi), [lo] "+r"(lo) : "c"(s) : "cc");
+  return static_cast<u128>(hi) << 64 | lo;
+}
+// A quotient q1:q0 with `drop` (1 .. 62) bits below the 113 kept, rounded
+// to nearest, ties to even, by those bits and whether a remainder is left
+// (past the half, or a tie to even up): the quad of a sign and a biased
+// exponent of 1 .. 0x7ffe.
+inline quad round_quotient(std::uint64_t sign, std::uint64_t e, std::uint64_t q1, std::uint64_t q0, unsigned drop, bool rem) {
+  const std::uint64_t lo = q0 >> drop | q1 << (64 - drop), below = q0 & ((std::uint64_t{1} << drop) - 1);
+  const std::uint64_t up = (below + ((std::uint64_t{1} << (drop - 1)) - 1) + (static_cast<std::uint64_t>(rem) | (lo & 1u))) >> drop;
+  return pack(sign, e, (static_cast<u128>(q1 >> drop) << 64 | lo) + up);
+}
+inline int clz128(u128 v) {
+  const auto h = static_cast<std::uint64_t>(v >> 64);
+  return h != 0 ? __builtin_clzll(h) : 64 + __builtin_clzll(static_cast<std::uint64_t>(v));
+}
+
+// The sum of the normal numbers of bits ha:la and hb:lb; false for a result
+// that would be subnormal or overflow (the library's).
+//
+// The significands carry twelve bits below them: b shifted into place by up
+// to twelve (nearly every sum of the model) loses nothing, so the sum is
+// exact before its one rounding; shifted farther, the bits b loses are
+// gathered into the lowest (sticky) bit, and a difference then moves at most
+// one bit up, so the round bit stays above it.
+[[gnu::always_inline]] inline bool add_bits(std::uint64_t ha, std::uint64_t la, std::uint64_t hb, std::uint64_t lb, quad& out) {
+  // a the larger in magnitude: the bits of magnitudes order as their values.
+  if ((static_cast<u128>(ha & ~kSign) << 64 | la) < (static_cast<u128>(hb & ~kSign) << 64 | lb)) {
     std::swap(ha, hb);
     std::swap(la, lb);
   }
-  const std::int64_t ea = static_cast<std::int64_t>((ha >> 48) & 0x7fffu);
-  const std::int64_t d = ea - static_cast<std::int64_t>((hb >> 48) & 0x7fffu);
-  // Twelve bits below the significand: the round bit, then the others
-  // gathered into the lowest (sticky) bit when b is shifted into place.
+  std::uint64_t e = (ha >> 48) & 0x7fffu;
+  const std::uint64_t d = e - ((hb >> 48) & 0x7fffu);
   const u128 A = significand(ha, la) << 12;
-  u128 B = significand(hb, lb) << 12;
-  if (d >= 126) {
+  u128 B = significand(hb, lb);
+  if (d <= 12) {
+    B = shift_left_short(B, static_cast<unsigned>(12 - d));
+  } else if (d < 126) {
+    B <<= 12;
+    B = (B >> d) | static_cast<u128>((B & ((static_cast<u128>(1) << d) - 1)) != 0);
+  } else {
     B = 1;
-  } else if (d > 0) {
-    const bool lost = (B & ((static_cast<u128>(1) << d) - 1)) != 0;
-    B = (B >> d) | static_cast<u128>(lost);
   }
-  const bool subtract = ((ha ^ hb) >> 63) != 0;
-  u128 S = subtract ? A - B : A + B;
-  if (S == 0) {
-    out = quad_from_bits(0, 0);  // x - x is +0 when rounding to nearest
+  u128 S;
+  if (((ha ^ hb) & kSign) == 0) {
+    S = A + B;  // 2^124 .. 2^126
+    if ((S >> 125) != 0) {  // a carry: one bit more, rounded off with the rest
+      if (++e > 0x7ffe) return false;
+      out = pack(ha & kSign, e, round_off<13>(S));
+      return true;
+    }
+  } else {
+    S = A - B;  // below 2^125
+    if (S == 0) {
+      out = quad_from_bits(0, 0);  // x - x is +0 when rounding to nearest
+      return true;
+    }
+    // A cancellation moves the leading bit up to bit 124, exactly.
+    const auto shift = static_cast<std::uint64_t>(clz128(S) - 3);
+    if (shift != 0) {
+      if (e <= shift) return false;
+      S <<= shift;
+      e -= shift;
+    }
+  }
+  out = pack(ha & kSign, e, round_off<12>(S));
+  return true;
+}
+
+// The product of the normal numbers of bits ha:la and hb:lb; false for a
+// result that would be subnormal or overflow (the library's).
+[[gnu::always_inline]] inline bool mul_bits(std::uint64_t ha, std::uint64_t la, std::uint64_t hb, std::uint64_t lb, quad& out) {
+  const std::uint64_t sign = (ha ^ hb) & kSign;
+  // The biased exponent of a product of significands below 2.
+  const std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) + static_cast<std::int64_t>((hb >> 48) & 0x7fffu) - 16383;
+  // A power of two (one, a half) scales the other's significand exactly.
+  if (((hb & kFrac) | lb) == 0 || ((ha & kFrac) | la) == 0) {
+    if (e < 1 || e > 0x7ffe) return false;
+    const bool b_scales = ((hb & kFrac) | lb) == 0;
+    out = quad_from_bits(sign | static_cast<std::uint64_t>(e) << 48 | ((b_scales ? ha : hb) & kFrac), b_scales ? la : lb);
     return true;
   }
-  std::int64_t e = ea;
-  const int top = 127 - (static_cast<std::uint64_t>(S >> 64) != 0 ? __builtin_clzll(static_cast<std::uint64_t>(S >> 64))
-                                                                  : 64 + __builtin_clzll(static_cast<std::uint64_t>(S)));
-  if (top > 124) {  // a carry: one bit more
-    S = (S >> 1) | (S & 1u);
-    ++e;
-  } else if (top < 124) {  // cancellation: exact, b lost no bits or only the sticky one
-    S <<= 124 - top;
-    e -= 124 - top;
+  const std::uint64_t ah = (ha & kFrac) | std::uint64_t{1} << 48, bh = (hb & kFrac) | std::uint64_t{1} << 48;
+  if ((la | lb) == 0) {
+    // Significands of 49 bits or fewer (32-bit reals, short constants): a
+    // product of 97 or 98 bits, exact.
+    const u128 p = static_cast<u128>(ah) * bh;
+    const auto top = static_cast<std::uint64_t>(p >> 97);
+    const auto ep = static_cast<std::uint64_t>(e) + top;
+    if (e < 1 || ep > 0x7ffe) return false;
+    out = pack(sign, ep, p << (16 - top));
+    return true;
   }
-  return compose(ha & (std::uint64_t{1} << 63), e, S >> 12, S & 0xfffu, 0x800u, out);
-}
-inline bool mul_normal(quad a, quad b, quad& out) {
-  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
-  if (!normal(ha) || !normal(hb)) return false;
-  const u128 ma = significand(ha, quad_low_bits(a)), mb = significand(hb, quad_low_bits(b));
-  const std::uint64_t ah = static_cast<std::uint64_t>(ma >> 64), al = static_cast<std::uint64_t>(ma);
-  const std::uint64_t bh = static_cast<std::uint64_t>(mb >> 64), bl = static_cast<std::uint64_t>(mb);
   // The 226-bit product as H x 2^128 + L.
-  const u128 ll = static_cast<u128>(al) * bl, hh = static_cast<u128>(ah) * bh;
-  const u128 mid = static_cast<u128>(ah) * bl + static_cast<u128>(al) * bh;  // below 2^114
+  const u128 ll = static_cast<u128>(la) * lb, hh = static_cast<u128>(ah) * bh;
+  const u128 mid = static_cast<u128>(ah) * lb + static_cast<u128>(la) * bh;  // below 2^114
   const u128 t = (ll >> 64) + static_cast<std::uint64_t>(mid);
   const u128 L = t << 64 | static_cast<std::uint64_t>(ll);
   const u128 H = hh + (mid >> 64) + (t >> 64);
-  std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) + static_cast<std::int64_t>((hb >> 48) & 0x7fffu) - 16383;
-  const std::uint64_t sign = (ha ^ hb) & (std::uint64_t{1} << 63);
-  const u128 one = 1;
-  if ((H >> 97) != 0)  // product in [2, 4)
-    return compose(sign, e + 1, H << 15 | L >> 113, L & ((one << 113) - 1), one << 112, out);
-  return compose(sign, e, H << 16 | L >> 112, L & ((one << 112) - 1), one << 111, out);
+  const auto top = static_cast<std::uint64_t>(H >> 97);
+  const std::uint64_t ep = static_cast<std::uint64_t>(e) + top;
+  if (e < 1 || ep > 0x7ffe) return false;
+  // The significand is H's top 113 bits of 226 (of 225 below 2), rounded by
+  // the bits below: up when they pass the half, or reach it with the
+  // significand odd; the half and what lies above it are in L's high word.
+  const auto Lh = static_cast<std::uint64_t>(L >> 64);
+  const std::uint64_t sticky = static_cast<std::uint64_t>(L) != 0;
+  u128 sig;
+  if (top != 0) {
+    sig = H << 15 | Lh >> 49;
+    sig += ((Lh & ((std::uint64_t{1} << 49) - 1)) + ((std::uint64_t{1} << 48) - 1) + (sticky | (static_cast<std::uint64_t>(sig) & 1u))) >> 49;
+  } else {
+    sig = H << 16 | Lh >> 48;
+    sig += ((Lh & ((std::uint64_t{1} << 48) - 1)) + ((std::uint64_t{1} << 47) - 1) + (sticky | (static_cast<std::uint64_t>(sig) & 1u))) >> 48;
+  }
+  out = pack(sign, ep, sig);
+  return true;
 }
 // hi:lo / d for hi < d, with the remainder.
 inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_t d, std::uint64_t& rem) {
@@ -226,7 +304,7 @@ inline std::uint64_t divide_128(std::uint64_t hi, std::uint64_t lo, std::uint64_
 // 64 bits zero: the quads of 32-bit reals and of small integers), by long
 // division of a's significand by b's with its remainder: two divisions of
 // the processor's instead of the library's general quotient.
-inline bool div_short(quad a, quad b, quad& out) {
+[[gnu::always_inline]] inline bool div_short(quad a, quad b, quad& out) {
   const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
   if (quad_low_bits(b) != 0 || !normal(ha) || !normal(hb)) return false;
   const std::uint64_t B = (hb & kFrac) | std::uint64_t{1} << 48;
@@ -236,49 +314,104 @@ inline bool div_short(quad a, quad b, quad& out) {
   std::uint64_t rem;
   const std::uint64_t q1 = divide_128(static_cast<std::uint64_t>(A >> 65), static_cast<std::uint64_t>(A >> 1), B, rem);
   const std::uint64_t q0 = divide_128(rem, static_cast<std::uint64_t>(A) << 63, B, rem);
-  const u128 Q = static_cast<u128>(q1) << 64 | q0;
-  const int drop = 15 - __builtin_clzll(q1);  // 14 or 15 bits below the 113 kept
-  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
-  const std::int64_t e = static_cast<std::int64_t>((ha >> 48) & 0x7fffu) - static_cast<std::int64_t>((hb >> 48) & 0x7fffu) +
-                         16383 + drop - 15;
-  return compose((ha ^ hb) & (std::uint64_t{1} << 63), e, Q >> drop, below << 1 | static_cast<u128>(rem != 0),
-                 static_cast<u128>(1) << drop, out);
+  const auto drop = static_cast<unsigned>(15 - __builtin_clzll(q1));  // 14 or 15 bits below the 113 kept
+  const std::uint64_t e = ((ha >> 48) & 0x7fffu) + 16383 + drop - 15 - ((hb >> 48) & 0x7fffu);
+  if (e - 1 >= 0x7ffe) return false;  // below 1 (it wrapped) or past 0x7ffe
+  out = round_quotient((ha ^ hb) & kSign, e, q1, q0, drop, rem != 0);
+  return true;
+}
+// One 64-bit digit of the long division of n2:n1:n0 by the normalized
+// v1:v0 (v1's top bit set, n2:n1 below v1:v0), with the remainder: the
+// processor's division by v1 overestimates the digit by at most two, and
+// the remainder's sign against the whole divisor corrects it (Knuth's
+// algorithm D).
+inline std::uint64_t divide_digit(std::uint64_t n2, std::uint64_t n1, std::uint64_t n0, std::uint64_t v1, std::uint64_t v0,
+                                  u128& rem) {
+  std::uint64_t r;
+  std::uint64_t q = divide_128(n2, n1, v1, r);
+  u128 p = static_cast<u128>(q) * v0;
+  // r:n0 less q x v0 is the remainder; while it is negative, one less.
+  bool carry = false;
+  for (int i = 0; i < 2 && !carry && p > (static_cast<u128>(r) << 64 | n0); ++i) {
+    --q;
+    p -= v0;
+    carry = __builtin_add_overflow(r, v1, &r);  // past 2^128: positive
+  }
+  rem = (static_cast<u128>(r) << 64 | n0) - p;  // below the divisor, so right modulo 2^128
+  return q;
+}
+// a / b for normal a and b whose quotient is normal, by long division of
+// a's significand by b's in two digits with the remainder: the library's
+// own method, without its call.
+[[gnu::always_inline]] inline bool div_long(std::uint64_t ha, std::uint64_t la, std::uint64_t hb, std::uint64_t lb, quad& out) {
+  // floor(A 2^115 / B) of 115 or 116 bits, the divisor normalized to 128
+  // bits: A 2^130 / (B 2^15); A 2^130's words are A << 2, 0 and 0.
+  const u128 B = significand(hb, lb) << 15, N = significand(ha, la) << 2;
+  const auto v1 = static_cast<std::uint64_t>(B >> 64), v0 = static_cast<std::uint64_t>(B);
+  u128 rem;
+  const std::uint64_t q1 = divide_digit(static_cast<std::uint64_t>(N >> 64), static_cast<std::uint64_t>(N), 0, v1, v0, rem);
+  // The second digit needs the remainder's high word below v1: it always is
+  // but within 2^-64 of the divisor, which the library takes.
+  if (static_cast<std::uint64_t>(rem >> 64) >= v1) return false;
+  const std::uint64_t q0 = divide_digit(static_cast<std::uint64_t>(rem >> 64), static_cast<std::uint64_t>(rem), 0, v1, v0, rem);
+  // 113 bits kept of 115 or 116, rounded by the rest and the remainder.
+  const auto drop = static_cast<unsigned>(2 + (q1 >> 51));
+  const std::uint64_t e = ((ha >> 48) & 0x7fffu) + 16383 - 3 + drop - ((hb >> 48) & 0x7fffu);
+  if (e - 1 >= 0x7ffe) return false;  // below 1 (it wrapped) or past 0x7ffe
+  out = round_quotient((ha ^ hb) & kSign, e, q1, q0, drop, rem != 0);
+  return true;
 }
 }  // namespace quad_detail
 
 // a + b, a * b and a / b with the library's bits, taking the exact results of a
 // zero operand without its call (sums and products of shares meet many
 // cells that are exactly 0), and normal operands from integer arithmetic
-// (quotients only by a short divisor).
-// Round to nearest, the only mode the model uses.
-inline quad quad_add(quad a, quad b) {
-  quad r;
-  if (quad_detail::add_normal(a, b, r)) return r;
+// (quotients by a short divisor, and the others by long division).
+// Round to nearest, the only mode the model uses. The sums, products and
+// quotients are inline at every call site, forced, as the compiler would keep them out of
+// line: nothing is saved around a call, and the steps of a chain pass their
+// values in registers (the compiler folds each step's packing into the next
+// one's unpacking).
+[[gnu::always_inline]] inline quad quad_add(quad a, quad b) {
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (quad_detail::normal(ha) && quad_detail::normal(hb)) {
+    quad r;
+    if (quad_detail::add_bits(ha, quad_low_bits(a), hb, quad_low_bits(b), r)) return r;
+    return a + b;
+  }
   const bool za = quad_is_zero(a), zb = quad_is_zero(b);
   if (zb && (za || quad_is_finite(a))) {
     // -0 only from -0 + -0.
-    if (za) return quad_from_bits(quad_high_bits(a) & quad_high_bits(b) & (std::uint64_t{1} << 63), 0);
+    if (za) return quad_from_bits(ha & hb & quad_detail::kSign, 0);
     return a;
   }
   if (za && quad_is_finite(b)) return b;
   return a + b;
 }
 // a - b is a + (-b) for finite operands; a NaN's sign is left to the library.
-inline quad quad_sub(quad a, quad b) {
-  const quad minus_b = quad_from_bits(quad_high_bits(b) ^ (std::uint64_t{1} << 63), quad_low_bits(b));
+[[gnu::always_inline]] inline quad quad_sub(quad a, quad b) {
+  const quad minus_b = quad_from_bits(quad_high_bits(b) ^ quad_detail::kSign, quad_low_bits(b));
   if (quad_is_finite(a) && quad_is_finite(b)) return quad_add(a, minus_b);
   return a - b;
 }
-inline quad quad_mul(quad a, quad b) {
-  quad r;
-  if (quad_detail::mul_normal(a, b, r)) return r;
+[[gnu::always_inline]] inline quad quad_mul(quad a, quad b) {
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (quad_detail::normal(ha) && quad_detail::normal(hb)) {
+    quad r;
+    if (quad_detail::mul_bits(ha, quad_low_bits(a), hb, quad_low_bits(b), r)) return r;
+    return a * b;
+  }
   if ((quad_is_zero(a) && quad_is_finite(b)) || (quad_is_zero(b) && quad_is_finite(a)))
-    return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
+    return quad_from_bits((ha ^ hb) & quad_detail::kSign, 0);
   return a * b;
 }
-inline quad quad_div(quad a, quad b) {
+[[gnu::always_inline]] inline quad quad_div(quad a, quad b) {
   quad r;
   if (quad_detail::div_short(a, b, r)) return r;
+  const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
+  if (quad_detail::normal(ha) && quad_detail::normal(hb) &&
+      quad_detail::div_long(ha, quad_low_bits(a), hb, quad_low_bits(b), r))
+    return r;
   if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
     return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
   return a / b;
@@ -432,11 +565,11 @@ inline bool divide_by_table_step(quad a, std::uint64_t n, quad& out) {
   std::uint64_t rem;
   const std::uint64_t qh = dh / n;
   const std::uint64_t ql = divide_128(dh % n, static_cast<std::uint64_t>(D), n, rem);
-  const u128 Q = static_cast<u128>(qh) << 64 | ql;
-  const int drop = 15 - __builtin_clzll(qh);  // the quotient's top bit is 127 - clz
-  const u128 below = Q & ((static_cast<u128>(1) << drop) - 1);
-  return compose(ha & (std::uint64_t{1} << 63), static_cast<std::int64_t>((ha >> 48) & 0x7fffu) + drop - 8, Q >> drop,
-                 below << 1 | static_cast<u128>(rem != 0), static_cast<u128>(1) << drop, out);
+  const auto drop = static_cast<unsigned>(15 - __builtin_clzll(qh));  // the quotient's top bit is 127 - clz
+  const std::uint64_t e = ((ha >> 48) & 0x7fffu) + drop - 8;
+  if (e - 1 >= 0x7ffe) return false;
+  out = round_quotient(ha & kSign, e, qh, ql, drop, rem != 0);
+  return true;
 }
 
 // x reduced as the library reduces it: z, the exponent e, the table's entry

@@ -169,7 +169,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   seg.UTILACCESSTOTAL =
       quad_add(quad_add(seg.UTILACCESS(Access::Walk), seg.UTILACCESS(Access::KNR)), seg.UTILACCESS(Access::PNR));
   if (!quad_is_zero(seg.UTILACCESSTOTAL))
-    for (Access a : kAccess) seg.PCTACCESS(a) = seg.UTILACCESS(a) / seg.UTILACCESSTOTAL;
+    for (Access a : kAccess) seg.PCTACCESS(a) = quad_div(seg.UTILACCESS(a), seg.UTILACCESSTOTAL);
 
   // 6. Transit share, with the incremental cap of the future scenarios.
   const quad c = to_quad(in.NESTT);
@@ -183,7 +183,7 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
   } else {
     seg.EXPTRANSIT = memo_transit(seg.UTILACCESSTOTAL, c,
                                   [](quad t, quad n) { return platform::quad_exp(quad_mul(n, platform::quad_log(t))); });
-    seg.PCTTRANSIT = quad_sub(quad(1), ent / quad_add(ent, seg.EXPTRANSIT));
+    seg.PCTTRANSIT = quad_sub(quad(1), quad_div(ent, quad_add(ent, seg.EXPTRANSIT)));
     if (in.incremental && (in.scenario == 2 || in.scenario == 3) && in.MAXINCRGROWTH > 0.0f) {
       seg.INCRCAP = std::min(static_cast<double>(in.DEFAULTSHARE) * static_cast<double>(in.MAXINCRGROWTH), 0.9);
       if (seg.PCTTRANSIT > seg.INCRCAP) {
@@ -230,8 +230,8 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
         seg.PCTTRAN3(p, a) = p3;
         // The odds ratio needs both shares strictly inside (0, 1).
         if (p2 > 0.0f && p2 < 1.0f && p3 < 1.0f)
-          seg.ADJK(p, a) = to_float(quad_mul(quad_sub(quad(1), to_quad(p2)), to_quad(p3)) /
-                                    quad_mul(to_quad(p2), quad_sub(quad(1), to_quad(p3))));
+          seg.ADJK(p, a) = to_float(quad_div(quad_mul(quad_sub(quad(1), to_quad(p2)), to_quad(p3)),
+                                             quad_mul(to_quad(p2), quad_sub(quad(1), to_quad(p3)))));
       }
     }
 
@@ -256,17 +256,17 @@ bool transit_nest(SegmentChoice& seg, const NestInputs& in, TraceLines* trace) {
     for (Access a : kAccess) {
       if (quad_positive(seg.SUMPCTACC3(a)))
         for (Path p : kPaths) seg.PCTPATH(p, a) = quad_div(to_quad(seg.PCTTRAN3(p, a)), seg.SUMPCTACC3(a));
-      if (quad_positive(T3)) seg.PCTACCESS(a) = seg.SUMPCTACC3(a) / T3;
+      if (quad_positive(T3)) seg.PCTACCESS(a) = quad_div(seg.SUMPCTACC3(a), T3);
     }
     if (quad_positive(T2) && T3 < 1)
-      seg.UTILACCESSTOTAL = quad_mul(quad_mul(seg.UTILACCESSTOTAL, T3), quad_sub(quad(1), T2)) /
-                            quad_mul(T2, quad_sub(quad(1), T3));
+      seg.UTILACCESSTOTAL = quad_div(quad_mul(quad_mul(seg.UTILACCESSTOTAL, T3), quad_sub(quad(1), T2)),
+                                     quad_mul(T2, quad_sub(quad(1), T3)));
     // The transit share keeps its value: the same non-transit and transit
     // exponentials as above give the same share.
   }
 
   // 9. Non-transit check; 10. final cell shares.
-  const bool auto_error = !quad_is_zero(seg.EXPAUTOWALK) && seg.EXPAUTO / seg.EXPAUTOWALK > 1;
+  const bool auto_error = !quad_is_zero(seg.EXPAUTOWALK) && quad_div(seg.EXPAUTO, seg.EXPAUTOWALK) > 1;
   seg.PCTTRAN4.fill(0.0f);
   if (quad_positive(seg.UTILACCESSTOTAL))
     for (Access a : kAccess) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <utility>
@@ -106,6 +108,14 @@ TEST(QuadConversion, FloatRoundingMatchesTheLibraryConversion) {
   }
 }
 
+// The library's sum or product of two NaNs passes one of them on, the one
+// the compiler's order of a commutative operation's operands puts first, so
+// there any NaN is its result.
+bool same_result(quad r, quad library, quad a, quad b) {
+  if (std::isnan(static_cast<double>(a)) && std::isnan(static_cast<double>(b))) return std::isnan(static_cast<double>(r));
+  return same_bits(r, library);
+}
+
 // Every pair of a table of special and ordinary values, and random pairs
 // with a zero on either side: the zero shortcuts give the library's bits.
 TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
@@ -122,12 +132,12 @@ TEST(QuadArithmetic, ZeroOperandsGiveTheLibrarysBits) {
   for (std::size_t i = 0; i < v.size(); ++i)
     for (std::size_t j = 0; j < (i < specials ? v.size() : specials); ++j) {
       const quad a = v[i], b = v[j];
-      ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << i << " + " << j;
-      ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << j << " + " << i;
+      ASSERT_TRUE(same_result(platform::quad_add(a, b), a + b, a, b)) << i << " + " << j;
+      ASSERT_TRUE(same_result(platform::quad_add(b, a), b + a, a, b)) << j << " + " << i;
       ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << i << " - " << j;
       ASSERT_TRUE(same_bits(platform::quad_sub(b, a), b - a)) << j << " - " << i;
-      ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << i << " * " << j;
-      ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << j << " * " << i;
+      ASSERT_TRUE(same_result(platform::quad_mul(a, b), a * b, a, b)) << i << " * " << j;
+      ASSERT_TRUE(same_result(platform::quad_mul(b, a), b * a, a, b)) << j << " * " << i;
       ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << i << " / " << j;
       ASSERT_TRUE(same_bits(platform::quad_div(b, a), b / a)) << j << " / " << i;
     }
@@ -172,11 +182,116 @@ TEST(QuadArithmetic, NormalOperandsGiveTheLibrarysBits) {
   }
 }
 
-// Quotients by a divisor of 49 significant bits or fewer take the long
-// division: 32-bit reals and small integers as divisors of random quads
+// The shortcuts of the integer sums and products, each against the
+// library's bits over the operands the model gives them and the edges of
+// each: b shifted by every distance up to 130 (the exact ones up to 12 and
+// the sticky ones beyond), carries and cancellations to zero, significands
+// of 24 and 49 bits (whose products are exact), powers of two and one,
+// ties of sums and products, and results at the ends of the normal range.
+TEST(QuadArithmetic, ShortcutsGiveTheLibrarysBits) {
+  std::mt19937_64 rng(51);
+  const auto make = [](std::uint64_t sign, std::uint64_t e, std::uint64_t frac_hi, std::uint64_t lo) {
+    return platform::quad_from_bits(sign << 63 | (e & 0x7fffu) << 48 | (frac_hi & 0xffffffffffffull), lo);
+  };
+  const auto random_float = [&rng] {  // the model's magnitudes, 2^-30 .. 2^30
+    return std::ldexp(static_cast<float>(rng() % (1u << 24)) / 16777216.0f + 0.5f, static_cast<int>(rng() % 61) - 30) *
+           (rng() % 2 != 0 ? -1.0f : 1.0f);
+  };
+  const auto full = [&](std::uint64_t e) { return make(rng() & 1, e, rng(), rng()); };
+  // An odd significand of `bits` bits at exponent e: two of 57 bits make a
+  // product of 113 or 114 bits whose last bit is 1, a tie when it is 114.
+  const auto odd = [&](std::uint64_t e, int bits) {
+    const platform::quad_detail::u128 m =
+        (static_cast<platform::quad_detail::u128>(1) << (bits - 1)) |
+        ((static_cast<platform::quad_detail::u128>(rng()) << 64 | rng()) & ((static_cast<platform::quad_detail::u128>(1) << (bits - 1)) - 1)) | 1u;
+    const platform::quad_detail::u128 sig = m << (113 - bits);
+    return make(rng() & 1, e, static_cast<std::uint64_t>(sig >> 64), static_cast<std::uint64_t>(sig));
+  };
+  struct Kind {
+    const char* name;
+    std::function<std::pair<quad, quad>()> make;
+  };
+  const std::uint64_t one = 16383, top = 0x7ffe;
+  const std::vector<Kind> kinds = {
+      {"32-bit reals", [&] { return std::pair{platform::to_quad(random_float()), platform::to_quad(random_float())}; }},
+      {"64-bit products of 32-bit reals and 32-bit reals",
+       [&] {
+         return std::pair{platform::to_quad(static_cast<double>(random_float()) * random_float()), platform::to_quad(random_float())};
+       }},
+      {"utilities' exponentials and their sums",
+       [&] { return std::pair{full(one - 70 + rng() % 80), full(one - 70 + rng() % 80)}; }},
+      {"shares and one less them",
+       [&] { return std::pair{rng() % 4 == 0 ? quad(1) : full(one - 1 - rng() % 20), full(one - 1 - rng() % 20)}; }},
+      {"every exponent difference up to 130",
+       [&] {
+         const std::uint64_t e = one - 40 + rng() % 80;
+         return std::pair{full(e), full(e - rng() % 131)};
+       }},
+      {"24- and 49-bit significands at every exponent difference",
+       [&] {
+         const std::uint64_t e = 200 + rng() % (top - 400);
+         const auto cut = [&](quad v, int bits) {
+           return platform::quad_from_bits(platform::quad_high_bits(v) & ~((std::uint64_t{1} << (48 - bits + 1)) - 1), 0);
+         };
+         return std::pair{cut(full(e), rng() % 2 != 0 ? 24 : 49), cut(full(e - rng() % 131), rng() % 2 != 0 ? 24 : 49)};
+       }},
+      {"cancellations: b within a few bits of -a",
+       [&] {
+         const quad a = full(one - 60 + rng() % 120);
+         const std::uint64_t flip = rng() % 3 == 0 ? 0 : rng() >> (rng() % 64);
+         const quad b = platform::quad_from_bits(platform::quad_high_bits(a) ^ platform::quad_detail::kSign ^ (rng() % 4 == 0 ? 1u : 0u),
+                                                 platform::quad_low_bits(a) ^ flip);
+         return std::pair{a, rng() % 8 == 0 ? platform::quad_from_bits(platform::quad_high_bits(b) - (std::uint64_t{1} << 48), platform::quad_low_bits(b)) : b};
+       }},
+      {"carries: all-ones significands",
+       [&] {
+         const std::uint64_t e = one - 30 + rng() % 60;
+         const quad a = make(rng() & 1, e, ~0ull, ~0ull >> (rng() % 8));
+         return std::pair{a, make(platform::quad_high_bits(a) >> 63, e - rng() % 120, ~0ull, ~0ull << (rng() % 64))};
+       }},
+      {"ties of sums: b half a unit of a, and odd multiples of it",
+       [&] {
+         const std::uint64_t e = one - 30 + rng() % 60;
+         const quad a = full(e);
+         const bool three_halves = rng() % 2 != 0;  // half a unit (d = 113) or three halves (d = 112)
+         const quad b = make(rng() & 1, e - 113 + (three_halves ? 1 : 0), three_halves ? std::uint64_t{1} << 47 : 0, 0);
+         return std::pair{a, b};
+       }},
+      {"ties of products: two odd 57-bit significands",
+       [&] { return std::pair{odd(one - 20 + rng() % 40, 57), odd(one - 20 + rng() % 40, 57)}; }},
+      {"powers of two and one, and their neighbours of a zero high fraction, over the whole range",
+       [&] {
+         const std::uint64_t low = rng() % 4 != 0 ? 0 : rng() % 2 != 0 ? 1 : rng();
+         const quad p = make(rng() & 1, rng() % 3 == 0 ? one : 1 + rng() % top, 0, low);
+         return rng() % 2 != 0 ? std::pair{p, full(1 + rng() % top)} : std::pair{full(1 + rng() % top), p};
+       }},
+      {"results at the ends of the normal range",
+       [&] {
+         const bool high = rng() % 2 != 0;
+         const std::uint64_t ea = high ? top - rng() % 3 : 1 + rng() % 3;
+         // Products near 2^16383 or 2^-16382, sums near the largest and smallest numbers.
+         const std::uint64_t eb = rng() % 2 != 0 ? (high ? one + rng() % 3 : one - rng() % 3) : (high ? top - rng() % 130 : 1 + rng() % 3);
+         const bool ones = rng() % 2 != 0;
+         return std::pair{make(rng() & 1, ea, ones ? ~0ull : rng(), ones ? ~0ull : rng()),
+                          rng() % 4 == 0 ? odd(eb, 24) : make(rng() & 1, eb, rng(), rng() % 2 != 0 ? 0 : rng())};
+       }},
+  };
+  for (const Kind& kind : kinds)
+    for (int i = 0; i < 300000; ++i) {
+      const auto [a, b] = kind.make();
+      ASSERT_TRUE(same_bits(platform::quad_add(a, b), a + b)) << kind.name << ": " << platform::quad_text(a) << " + " << platform::quad_text(b);
+      ASSERT_TRUE(same_bits(platform::quad_sub(a, b), a - b)) << kind.name << ": " << platform::quad_text(a) << " - " << platform::quad_text(b);
+      ASSERT_TRUE(same_bits(platform::quad_mul(a, b), a * b)) << kind.name << ": " << platform::quad_text(a) << " * " << platform::quad_text(b);
+      ASSERT_TRUE(same_bits(platform::quad_add(b, a), b + a)) << kind.name << ": " << platform::quad_text(b) << " + " << platform::quad_text(a);
+      ASSERT_TRUE(same_bits(platform::quad_mul(b, a), b * a)) << kind.name << ": " << platform::quad_text(b) << " * " << platform::quad_text(a);
+    }
+}
+
+// Quotients by a divisor of 49 significant bits or fewer take the
+// processor's division with its remainder: 32-bit reals and small integers as divisors of random quads
 // over every exponent, of 32-bit reals (exact quotients among them), and
 // results at and beyond the edges of the normal range, against the
-// library's bits; a divisor with more bits is left to the library.
+// library's bits; a divisor with more bits is left to the division in two digits.
 TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   std::mt19937_64 rng(49);
   const auto random_float = [&rng] {
@@ -211,7 +326,62 @@ TEST(QuadArithmetic, ShortDivisorsGiveTheLibrarysBits) {
   }
   EXPECT_GT(short_path, pairs.size() * 9 / 10);
   quad r;
-  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the library's
+  EXPECT_FALSE(platform::quad_detail::div_short(quad(1), quad(0.1), r));  // 53 bits: the two digits'
+}
+
+// Quotients by a divisor of more bits take the long division in two digits:
+// against the library's bits over the model's shares, every exponent (the
+// ends of the normal range among them), quotients within a unit of a quad
+// (where the remainder alone tells the rounding), equal and opposite
+// operands, and significands of all ones and of a single low bit.
+TEST(QuadArithmetic, LongDivisionGivesTheLibrarysBits) {
+  std::mt19937_64 rng(52);
+  const auto make = [](std::uint64_t sign, std::uint64_t e, std::uint64_t frac_hi, std::uint64_t lo) {
+    return platform::quad_from_bits(sign << 63 | (e & 0x7fffu) << 48 | (frac_hi & 0xffffffffffffull), lo);
+  };
+  const std::uint64_t one = 16383, top = 0x7ffe;
+  const auto full = [&](std::uint64_t e) { return make(rng() & 1, e, rng(), rng() | 1u); };
+  struct Kind {
+    const char* name;
+    std::function<std::pair<quad, quad>()> make;
+  };
+  const std::vector<Kind> kinds = {
+      {"shares: composites over their sums", [&] { return std::pair{full(one - 60 + rng() % 62), full(one - 40 + rng() % 42)}; }},
+      {"every exponent", [&] { return std::pair{full(1 + rng() % top), full(1 + rng() % top)}; }},
+      {"near the ends of the normal range",
+       [&] {
+         const bool high = rng() % 2 != 0;
+         return std::pair{full(high ? top - rng() % 4 : 1 + rng() % 4), full(one - 3 + rng() % 6)};
+       }},
+      {"within a unit of a quad: q b rounded, over b",
+       [&] {
+         const quad b = full(one - 20 + rng() % 40), q = full(one - 20 + rng() % 40);
+         const quad a = b * q;
+         return std::pair{rng() % 2 != 0 ? a : platform::quad_from_bits(platform::quad_high_bits(a), platform::quad_low_bits(a) + 1), b};
+       }},
+      {"equal and opposite",
+       [&] {
+         const quad b = full(one - 40 + rng() % 80);
+         return std::pair{rng() % 2 != 0 ? b : -b, b};
+       }},
+      {"all ones and a single low bit",
+       [&] {
+         const quad x = make(rng() & 1, one - 5 + rng() % 10, rng() % 2 != 0 ? ~0ull : 0, rng() % 2 != 0 ? ~0ull : 1);
+         return rng() % 2 != 0 ? std::pair{x, full(one - 5 + rng() % 10)} : std::pair{full(one - 5 + rng() % 10), x};
+       }},
+  };
+  std::size_t long_path = 0, cases = 0;
+  for (const Kind& kind : kinds)
+    for (int i = 0; i < 300000; ++i) {
+      const auto [a, b] = kind.make();
+      ASSERT_TRUE(same_bits(platform::quad_div(a, b), a / b)) << kind.name << ": " << platform::quad_text(a) << " / " << platform::quad_text(b);
+      quad r;
+      ++cases;
+      if (platform::quad_detail::div_long(platform::quad_high_bits(a), platform::quad_low_bits(a), platform::quad_high_bits(b),
+                                          platform::quad_low_bits(b), r))
+        ++long_path;
+    }
+  EXPECT_GT(long_path, cases * 3 / 4);  // the rest leave the normal range
 }
 
 // x > 0 from the bits: zeros, subnormals, infinities and NaNs of either
