@@ -64,7 +64,7 @@ DirectionFactors direction_factors(int APPLICATIONTYPE, const LoadPair& pair, co
 
 std::array<quad, 3> unfactored_access_trips(const SegmentContext& c, const SegmentChoice& sc) {
   std::array<quad, 3> out{};
-  if (!(sc.UTILACCESSTOTAL > 0)) return out;
+  if (!platform::quad_positive(sc.UTILACCESSTOTAL)) return out;
   const quad transit = quad_mul(to_quad(c.PT), sc.PCTTRANSIT);
   for (Access acc : each(Access::Walk, Access::PNR))
     out[static_cast<std::size_t>(number(acc) - 1)] = quad_mul(transit, sc.PCTACCESS(acc));
@@ -72,7 +72,7 @@ std::array<quad, 3> unfactored_access_trips(const SegmentContext& c, const Segme
 }
 
 quad unfactored_cell_trips(const SegmentChoice& sc, const std::array<quad, 3>& access_trips, Path path, Access acc) {
-  if (!(sc.UTILACCESSTOTAL > 0)) return 0;
+  if (!platform::quad_positive(sc.UTILACCESSTOTAL)) return 0;
   return quad_mul(access_trips[static_cast<std::size_t>(number(acc) - 1)], sc.PCTPATH(path, acc));
 }
 
@@ -94,7 +94,7 @@ quad factored_trip_limit(const SegmentContext& c, const SegmentChoice& sc, quad 
 CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const SegmentChoice& sc, Path path, Access acc,
                          const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored) {
   CellAmounts a;
-  if (!(sc.UTILACCESSTOTAL > 0)) return a;
+  if (!platform::quad_positive(sc.UTILACCESSTOTAL)) return a;
   a.transit = true;
   auto& R = a.R;
   auto& N = a.N;

@@ -115,18 +115,20 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
   quad autos = 0, walks = 0, trans = 0, unknown = 0;
   if (transit && X != 0) {
     if (added) {
-      const quad N = X / (X + T);
+      // The library's operations in the same order, without its calls.
+      using platform::quad_add, platform::quad_div, platform::quad_mul;
+      const quad N = quad_div(X, quad_add(X, T));
       if (AW != 0) {
-        autos = N * A / AW * PT;
-        walks = N * W / AW * PT;
+        autos = quad_mul(quad_div(quad_mul(N, A), AW), PT);
+        walks = quad_mul(quad_div(quad_mul(N, W), AW), PT);
       }
-      trans = sc.PCTTRANSIT * PT;
+      trans = quad_mul(sc.PCTTRANSIT, PT);
     }
   } else if (!transit && AW != 0) {
-    const quad ratio = A / AW;
+    const quad ratio = platform::quad_div(A, AW);
     if (added) {
-      autos = ratio * PT;
-      walks = W / AW * PT;
+      autos = platform::quad_mul(ratio, PT);
+      walks = platform::quad_mul(platform::quad_div(W, AW), PT);
     }
     if (ratio > 1) {
       s.ratio_line = true;
