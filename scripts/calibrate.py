@@ -501,6 +501,12 @@ def next_constants(stored, current, history, targets, slopes, shifts=None):
     return new
 
 
+def largest_move(constants, new, allowed):
+    """The constant that moves farthest for its settling bound, and by how much."""
+    mover = max(constants, key=lambda k: abs(new[k] - constants[k]) / allowed[k])
+    return mover, abs(new[mover] - constants[mover])
+
+
 def write_override(path, constants, note):
     kept = []
     if os.path.exists(path):
@@ -576,7 +582,7 @@ def calibrate(args):
     history = {(p, o): [] for p in PURPOSES for o in CARS}
     run_log, targets, last, moved, run = [], {}, {}, float("inf"), 0
     respondents, slopes, shifts = {}, {}, {}
-    checks, application, check_off, worst = 0, {}, {}, None
+    checks, application, check_off, worst, checked = 0, {}, {}, None, True
     for run in range(1, args.runs + 1):
         text = calibration_control(menu_text, project, run, survey)
         run_model(build, project, text + "".join(line + "\r\n" for line in constant_lines(constants)))
@@ -601,8 +607,7 @@ def calibrate(args):
             for (p, o, a), (_, _, e) in targets.items():
                 if e is not None:
                     allowed[(FITTED_ACCESS[a], p, o)] = max(args.settled, SETTLED_ERRORS * e)
-        mover = max(constants, key=lambda k: abs(new[k] - constants[k]) / allowed[k])
-        moved = abs(new[mover] - constants[mover])
+        mover, moved = largest_move(constants, new, allowed)
         run_log.append("run %d: largest move %.4f (%s(%d,%d), settled below %.4f)" % ((run, moved) + mover +
                                                                                    (allowed[mover],)))
         for (p, o), obs in sorted(last.items()):
@@ -627,9 +632,10 @@ def calibrate(args):
             shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
             gaps, check_off = check_gaps(application, last, targets)
             worst = max(check_off, key=check_off.get) if check_off else None
+            checked = not worst or check_off[worst] <= 1.0
             run_log.append("check %d (the existing year as the application runs it, Scratch/CalibrationCheck%d.prn): %s"
                            % (checks, checks, "every fitted share within %.2f standard errors of the survey's"
-                              % CHECK_ERRORS if not worst or check_off[worst] <= 1.0 else
+                              % CHECK_ERRORS if checked else
                               "%s(%d,%d) off the survey by %.2f standard errors; the next runs aim its log share "
                               "ratio %+.3f from the survey's" % (
                                   (FITTED_ACCESS[worst[2]],) + worst[:2] + (CHECK_ERRORS * check_off[worst],
@@ -638,17 +644,15 @@ def calibrate(args):
                 if p in PURPOSES:
                     run_log.append("  %-3s %-6s " % (PURPOSES[p], CARS[o]) + "  ".join(
                         "%s application %5.1f %%" % (ACCESS[a], pct(trips, a)) for a in ACCESS))
-            if not worst or check_off[worst] <= 1.0 or checks >= args.checks:
+            if checked or checks >= args.checks:
                 constants = new
                 break
             shifts, slopes = gaps, kept_slopes
             new = next_constants(stored, constants, history, targets, slopes, shifts)
-            mover = max(constants, key=lambda k: abs(new[k] - constants[k]) / allowed[k])
-            moved = abs(new[mover] - constants[mover])
+            mover, moved = largest_move(constants, new, allowed)
         constants = new
     held_text = ["%s(%d,%d): %s" % (FITTED_ACCESS[a], p, o, how) for (p, o, a), (_, how, _) in sorted(targets.items())
                  if how != "fitted"]
-    checked = not worst or check_off[worst] <= 1.0
     settled = moved < allowed[mover] and checked
     if settled and not checks:
         head = ["Calibration settled after %d runs (largest move %.4f, below %.4f), not checked (--checks 0)."

@@ -112,11 +112,11 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
   // district-calibration step only (add_split): the steps before it skip
   // their quotients, all but the auto ratio whose line every step reports.
   const bool added = c.last_step;
+  // The library's operations in the same order, without its calls.
+  using platform::quad_add, platform::quad_div, platform::quad_mul;
   quad autos = 0, walks = 0, trans = 0, unknown = 0;
   if (transit && X != 0) {
     if (added) {
-      // The library's operations in the same order, without its calls.
-      using platform::quad_add, platform::quad_div, platform::quad_mul;
       const quad N = quad_div(X, quad_add(X, T));
       if (AW != 0) {
         autos = quad_mul(quad_div(quad_mul(N, A), AW), PT);
@@ -125,10 +125,10 @@ SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const Seg
       trans = quad_mul(sc.PCTTRANSIT, PT);
     }
   } else if (!transit && AW != 0) {
-    const quad ratio = platform::quad_div(A, AW);
+    const quad ratio = quad_div(A, AW);
     if (added) {
-      autos = platform::quad_mul(ratio, PT);
-      walks = platform::quad_mul(platform::quad_div(W, AW), PT);
+      autos = quad_mul(ratio, PT);
+      walks = quad_mul(quad_div(W, AW), PT);
     }
     if (ratio > 1) {
       s.ratio_line = true;
