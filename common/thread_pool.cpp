@@ -51,15 +51,20 @@ OrderedPool::~OrderedPool() {
 }
 
 void OrderedPool::start(std::size_t count, std::function<void(std::size_t, int)> compute) {
-  std::lock_guard<std::mutex> lock(m_);
-  compute_ = std::move(compute);
-  done_.assign(count, 0);
-  errors_.assign(count, nullptr);
-  count_ = count;
-  next_ = 0;
-  finished_ = 0;
-  first_failed_ = count;
-  running_ = true;
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    compute_ = std::move(compute);
+    done_.assign(count, 0);
+    errors_.assign(count, nullptr);
+    count_ = count;
+    next_ = 0;
+    finished_ = 0;
+    first_failed_ = count;
+    running_ = true;
+  }
+  // Woken once the lock is free: woken with it held, every worker went
+  // back to sleep on the lock, and the calling thread (which applies the
+  // pass's records between runs) woke each of them a second time.
   work_cv_.notify_all();
 }
 

@@ -301,24 +301,29 @@ struct SegmentWork {
   SegmentAmounts a;
 };
 
+// Asks for the bytes from `from` to the end of `to` ahead of their use.
+// Reads nothing.
+template <class From, class To>
+void prefetch_range(const From& from, const To& to) {
+  const char* b = reinterpret_cast<const char*>(&from);
+  const char* e = reinterpret_cast<const char*>(&to) + sizeof to;
+  // (The empty asm keeps the loop: a loop that only prefetches is otherwise
+  // dropped as doing nothing.)
+  for (const char* p = b; p < e; p += 64) {
+    __builtin_prefetch(p);
+    asm volatile("" : : "r"(p));
+  }
+}
+
 // A segment is computed on a worker and applied here later: asks for the
 // parts its application reads ahead of its turn, so that this thread does
-// not wait on each of them coming from the worker's cache. Reads nothing.
+// not wait on each of them coming from the worker's cache.
 void prefetch_segment(const SegmentWork& w) {
-  const auto range = [](const auto& from, const auto& to) {
-    const char* b = reinterpret_cast<const char*>(&from);
-    const char* e = reinterpret_cast<const char*>(&to) + sizeof to;
-    // (The empty asm keeps the loop: a loop that only prefetches is
-    // otherwise dropped as doing nothing.)
-    for (const char* p = b; p < e; p += 64) {
-      __builtin_prefetch(p);
-      asm volatile("" : : "r"(p));
-    }
-  };
-  range(w.job.k, w.job.k);
-  range(w.job.nt, w.job.pnr);
-  range(w.s.TERMS, w.s.TERMS);
-  range(w.d.density, w.d.nontransit);
+  prefetch_range(w.job.k, w.job.k);
+  prefetch_range(w.job.nt, w.job.pnr);
+  prefetch_range(w.s.TERMS, w.s.TERMS);
+  prefetch_range(w.d.density, w.d.nontransit);
+  prefetch_range(w.a, w.a);
 }
 
 // The pair as a segment's loadings read it: the view held for the segment
@@ -534,7 +539,12 @@ class PairSteps {
         // set by its loads, so the last pair's marks must not carry over.
         r.stations.PROJECTFLAG_.fill(0);
         break;
-      case HeldStep::View: a->view_pending = &b->views[static_cast<std::size_t>(st.n)]; break;
+      case HeldStep::View:
+        a->view_pending = &b->views[static_cast<std::size_t>(st.n)];
+        // Put back into the market at the next step that reads it there,
+        // after the segments between.
+        prefetch_range(*a->view_pending, *a->view_pending);
+        break;
       case HeldStep::Segment: {
         SegmentWork& w = b->segs[static_cast<std::size_t>(st.n)];
         if (static_cast<std::size_t>(st.n) + 1 < b->nsegs) prefetch_segment(b->segs[static_cast<std::size_t>(st.n) + 1]);
