@@ -368,10 +368,10 @@ inline std::uint64_t divide_digit(std::uint64_t n2, std::uint64_t n1, std::uint6
 // cells that are exactly 0), and normal operands from integer arithmetic
 // (quotients by a short divisor, and the others by long division).
 // Round to nearest, the only mode the model uses. The sums, products and
-// quotients are inline at every call site, forced, as the compiler would keep them out of
-// line: nothing is saved around a call, and the steps of a chain pass their
-// values in registers (the compiler folds each step's packing into the next
-// one's unpacking).
+// quotients are forced inline at every call site, where the compiler would
+// keep them out of line: nothing is saved around a call, and the steps of
+// a chain pass their values in registers (the compiler folds each step's
+// packing into the next one's unpacking).
 [[gnu::always_inline]] inline quad quad_add(quad a, quad b) {
   const std::uint64_t ha = quad_high_bits(a), hb = quad_high_bits(b);
   if (quad_detail::normal(ha) && quad_detail::normal(hb)) {
@@ -412,8 +412,7 @@ inline std::uint64_t divide_digit(std::uint64_t n2, std::uint64_t n1, std::uint6
   if (quad_detail::normal(ha) && quad_detail::normal(hb) &&
       quad_detail::div_long(ha, quad_low_bits(a), hb, quad_low_bits(b), r))
     return r;
-  if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b))
-    return quad_from_bits((quad_high_bits(a) ^ quad_high_bits(b)) & (std::uint64_t{1} << 63), 0);
+  if (quad_is_zero(a) && !quad_is_zero(b) && quad_is_finite(b)) return quad_from_bits((ha ^ hb) & quad_detail::kSign, 0);
   return a / b;
 }
 

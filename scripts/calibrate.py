@@ -280,6 +280,11 @@ def constant_lines(constants):
             for name in CONSTANT_KEYS for p in (1, 2, 3) for o in (1, 2, 3)]
 
 
+def with_constants(ctl_text, constants):
+    """A control file's text with the constants of a run after it."""
+    return ctl_text + "".join(line + "\r\n" for line in constant_lines(constants))
+
+
 def model_log(project):
     folder = os.path.join(project, "Logfiles")
     for name in os.listdir(folder):
@@ -585,7 +590,7 @@ def calibrate(args):
     checks, application, check_off, worst, checked = 0, {}, {}, None, True
     for run in range(1, args.runs + 1):
         text = calibration_control(menu_text, project, run, survey)
-        run_model(build, project, text + "".join(line + "\r\n" for line in constant_lines(constants)))
+        run_model(build, project, with_constants(text, constants))
         lines = open(project + "Scratch/CalibrationRun%d.prn" % run, encoding="latin-1").read().splitlines()
         seen = passes(lines)
         if not seen:
@@ -626,8 +631,8 @@ def calibrate(args):
             checks += 1
             shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
             os.makedirs(project + CHECK_FOLDER)
-            run_model(build, project, check_control(menu_text, project, checks) +
-                      "".join(line + "\r\n" for line in constant_lines(constants)), "TARVOCalibrationCheck.ctl")
+            run_model(build, project, with_constants(check_control(menu_text, project, checks), constants),
+                      "TARVOCalibrationCheck.ctl")
             application = section11_trips(project + "Scratch/CalibrationCheck%d.prn" % checks)
             shutil.rmtree(project + CHECK_FOLDER, ignore_errors=True)
             gaps, check_off = check_gaps(application, last, targets)

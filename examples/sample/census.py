@@ -168,7 +168,7 @@ def _floored(expected, district, floor, own, rng):
             rests.setdefault(district[k], []).append(k)
     for d in sorted(rests):
         members = rests[d]
-        rest = sum(expected[k] for k in members)
+        rest = mass = sum(expected[k] for k in members)
         if rest < SMALLEST_FLOW:
             if rng.random() * SMALLEST_FLOW >= rest:
                 continue
@@ -176,7 +176,7 @@ def _floored(expected, district, floor, own, rng):
         picks = max(1, int(round(rest / floor)))
         each = rest / picks
         # a systematic draw: a flow of size s is picked s / step times, give or take one
-        step = sum(expected[k] for k in members) / picks
+        step = mass / picks
         at = rng.random() * step
         cumulative = 0.0
         for k in members:

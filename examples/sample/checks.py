@@ -100,21 +100,35 @@ def check_ctpp(c, inputs, summary, tracts):
 # Every tract sends commuters downtown, as the gravity pull of its jobs does
 # (the far west beyond the county line about 1 %, which the census's
 # rounding may show as 4 commuters of 560; the far north and south 2-4 %):
-# a tract of this many commuters at least DOWNTOWN_SHARE of them.  A table cut to each tract's strongest
-# workplaces had outer tracts without one downtown commuter, and stations
-# out there without riders downtown.
+# a tract of this many commuters at least DOWNTOWN_SHARE of them.  A table
+# cut to each tract's strongest workplaces had outer tracts without one
+# downtown commuter, and stations out there without riders downtown.
 DOWNTOWN_MIN_COMMUTERS = 200
 DOWNTOWN_SHARE = 0.005
+
+
+def _districts(district_lines):
+    """The district table's tracts: tract -> district."""
+    return {line[18:30].strip(): int(line[30:33]) for line in district_lines}
+
+
+def _residence(line):
+    """A flow line's residence tract as the district table keys it."""
+    return "%05d%s" % (int(line[12:18]), line[35:42].strip())
+
+
+def _workplace(line):
+    """A flow line's workplace tract as the district table keys it."""
+    return "%05d%s" % (int(line[50:56]), line[73:80].strip())
 
 
 def check_downtown_flows(c, p3, district_lines):
     """Each tract's share of commuters (workers less those at home) to the
     downtown district, district 1 of the district table."""
-    district = {line[18:30].strip(): int(line[30:33]) for line in district_lines}
+    district = _districts(district_lines)
     commuters, downtown = {}, {}
     for line in p3:
-        res = "%05d%s" % (int(line[12:18]), line[35:42].strip())
-        work = "%05d%s" % (int(line[50:56]), line[73:80].strip())
+        res, work = _residence(line), _workplace(line)
         if res not in district:
             continue
         n = int(line[99:108]) - int(line[162:171])
@@ -140,10 +154,10 @@ TRANSIT_SHARE_PART = 1.0 / 3.0
 def check_transit_by_cars(c, p3, district_lines):
     """Transit (bus and rail) commuters of each residence district by cars
     available (rows 0, 1 and 2+ of the flow lines) against the region's."""
-    district = {line[18:30].strip(): int(line[30:33]) for line in district_lines}
+    district = _districts(district_lines)
     commuters, transit = {}, {}
     for line in p3:
-        d = district.get("%05d%s" % (int(line[12:18]), line[35:42].strip()))
+        d = district.get(_residence(line))
         if d is None:
             continue
         for v in range(1, 4):
