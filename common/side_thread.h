@@ -52,6 +52,9 @@ class SideThread {
     if (pending_.size() >= batch_) hand_over();
   }
 
+  // Hands over what is added so far without waiting for a full batch.
+  void flush() { hand_over(); }
+
   // Waits until every item added is done; throws what an item threw.
   void drain() { drain_to(added()); }
   // Items added so far (the caller's count, for drain_to).

@@ -151,18 +151,37 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
   return a;
 }
 
-void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext& c, SegmentChoice& sc, Path path,
-                    Access acc, const CellAmounts& a) {
+void set_cell_trips(SegmentChoice& sc, const CellAmounts& a) {
   sc.RTRIPS = a.R;
   sc.RTRIPSNOADJUST = a.N;
+}
+
+void note_cell_trips(LoadTables& t, const SegmentContext& c, Path path, Access acc, const CellAmounts& a) {
+  if (!a.transit) return;
+  t.cell = a.f;
+  // The pair's summary: path 4 sums the three paths, path 5 the two
+  // fixed-guideway ones.
+  const wide D = a.D;
+  const bool fg = path == Path::FGO || path == Path::FGB;
+  for (Access x : {acc, Access::All})
+    for (Own o : {c.o, Own::All}) {
+      add_to(t.DATAOUT(x, o, path), D);
+      add_to(t.DATAOUT(x, o, Path::AllTransit), D);
+      if (fg) add_to(t.DATAOUT(x, o, Path::AllFG), D);
+    }
+}
+
+bool cell_ends_run(const SegmentContext& c, const CellAmounts& a) {
+  return a.transit && c.last_step && a.D > 0 && a.no_boards;
+}
+
+void add_cell_tables(LoadTables& t, const SegmentContext& c, Path path, Access acc, const CellAmounts& a) {
   if (!a.transit) return;
   if (a.pnr_adjust) {
     add_to(t.AVERAGEPNRADJ(1, c.s, path, c.P, c.A), a.pnr_adj);
     add_to(t.AVERAGEPNRADJ(2, c.s, path, c.P, c.A), c.PT);
   }
-  t.cell = a.f;
   const wide D = a.D, R3 = a.R3, change = a.change;
-
   if (c.last_step && c.districts) {
     expect_same_shape(t.MODELTRANSIT1, t.MODELTRANSIT2, t.MODELTRANSIT3, t.MODELTRANSIT1KYZ, t.MODELTRANSIT2KYZ,
                       t.MODELTRANSIT3KYZ);
@@ -176,21 +195,7 @@ void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext&
       add_to(t.MODELTRANSIT3KYZ.at(i), D);
     }
   }
-
-  // The pair's summary: path 4 sums the three paths, path 5 the two
-  // fixed-guideway ones.
-  const bool fg = path == Path::FGO || path == Path::FGB;
-  for (Access x : {acc, Access::All})
-    for (Own o : {c.o, Own::All}) {
-      add_to(t.DATAOUT(x, o, path), D);
-      add_to(t.DATAOUT(x, o, Path::AllTransit), D);
-      if (fg) add_to(t.DATAOUT(x, o, Path::AllFG), D);
-    }
-
   if (c.last_step && D > 0) {
-    if (a.no_boards)
-      say.end_with_boxes(
-          {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)}, true);
     add_to(t.TOTALBOARDS(c.s), a.boards);
     add_to(t.TOTALLINKEDTRIPS(c.s), D);
     if (t.sized()) add_to(t.LINKEDTRIPS(c.s, c.p, c.o), D);
@@ -199,6 +204,18 @@ void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext&
     add_to(t.cap.trips(c.s, c.p, c.o), a.capped);
     add_to(t.cap.boards(c.s), a.capped * (static_cast<wide>(a.RBOARDS) * UNLFACTOR));
   }
+}
+
+void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext& c, SegmentChoice& sc, Path path,
+                    Access acc, const CellAmounts& a) {
+  // The two parts touch tables of their own: only the end of the run for
+  // trips without boardings must come after the pair's summary.
+  set_cell_trips(sc, a);
+  note_cell_trips(t, c, path, acc, a);
+  if (cell_ends_run(c, a))
+    say.end_with_boxes(
+        {"Missing nboard when real trips estimated: " + zone_key(*c.P_ZONE) + " to " + zone_key(*c.A_ZONE)}, true);
+  add_cell_tables(t, c, path, acc, a);
 }
 
 void district_trip_tables(LoadTables& t, const SegmentContext& c, const CellAmounts& a, Path path, Access acc) {

@@ -552,18 +552,24 @@ void leg_checks(const LegReads& in, SegmentAmounts& a) {
     }
 }
 
-// Cells are handed over 64 at a time: far fewer wake-ups of the legs thread
-// than one by one, and a short tail to wait for when a block is drained.
+// Cells are handed over 4,096 at a time, and by the pass once a block is
+// applied (a block's cells are a few thousand): the thread wakes about once
+// a block. Handed over 64 at a time, waking it was two fifths of the
+// applying thread's system calls.
 LegLoadsThread::LegLoadsThread(const LegReads& in, const LegTables& out)
     : in_(in),
       out_(out),
       thread_(
           [this](const LegCell& x) {
+            if (x.segment) {
+              segment_tables(out_.loads, *x.segment);
+              return;
+            }
             std::int8_t flag = x.flag;
             cell_legs(in_, &out_, nullptr, LegStations(*x.c->stations), *x.c, *x.a, x.path, x.acc, flag,
                       LegPart::Tables);
           },
-          64) {}
+          4096) {}
 
 LegLoadsScope::LegLoadsScope(const LegReads& in, const LegTables& out, LegLoadsThread*& slot) : slot_(slot) {
   try {

@@ -2,7 +2,10 @@
 //
 // Only the legs' table additions move there (routes, trip-group stops and
 // their exceptions, station-to-station, modes of arrival, station groups and
-// project trips: tables nothing else touches while a table is read). What
+// project trips: tables nothing else touches while a table is read), with
+// the segments' own tables that nothing reads while a table is read (the
+// district mode split, the cells' district and scenario tables and the
+// district trip tables). What
 // orders against the other steps stays with the caller in record order: the
 // project-flag marking the pair's outputs read, the mis-matched group lines
 // of the log, the group-for-group trips and the fatal errors.
@@ -55,20 +58,31 @@ void leg_checks(const LegReads& in, SegmentAmounts& a);
 // A loaded transit cell handed to the legs thread: its segment and amounts
 // (held in the pass's block, with the view of path stations the legs read)
 // and the project flag as the cell's loads start from it.
+// Or a segment whose own tables are added there (segment set).
 struct LegCell {
   const SegmentContext* c = nullptr;
   const CellAmounts* a = nullptr;
   Path path{1};
   Access acc{1};
   std::int8_t flag = 0;
+  const SegmentAmounts* segment = nullptr;
 };
 
 class LegLoadsThread {
  public:
   LegLoadsThread(const LegReads& in, const LegTables& out);
   void add(const LegCell& cell) { thread_.add(cell); }
+  // The segment's tables that nothing reads while a table is read
+  // (segment_tables), in order with the cells.
+  void add(const SegmentAmounts& segment) {
+    LegCell x;
+    x.segment = &segment;
+    thread_.add(x);
+  }
   // Every cell added is loaded; throws what a cell's loads threw.
   void drain() { thread_.drain(); }
+  // Hands over the cells added so far.
+  void flush() { thread_.flush(); }
   // Cells added so far, and the first `count` of them loaded.
   std::size_t added() const { return thread_.added(); }
   void drain_to(std::size_t count) { thread_.drain_to(count); }
@@ -91,6 +105,10 @@ class LegLoadsScope {
   LegLoadsScope& operator=(const LegLoadsScope&) = delete;
   void drain() {
     if (thread_) thread_->drain();
+  }
+  // Hands over the cells added so far.
+  void flush() {
+    if (thread_) thread_->flush();
   }
   // Cells added so far; waits until the first `count` of them are loaded.
   std::size_t added() const { return thread_ ? thread_->added() : 0; }

@@ -166,11 +166,19 @@ std::array<std::size_t, 4> district_cells(const DistrictTable& t, const SegmentC
   return {i, all_p, t.step(i, 2, number(c.o), number(Own::All)), t.step(all_p, 2, number(c.o), number(Own::All))};
 }
 
-void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const SplitAmounts& s) {
-  if (!c.districts) return;
-  if (s.ratio_line && report.is_open())
+void note_split(TextFile& report, const SegmentContext& c, const SplitAmounts& s) {
+  if (c.districts && s.ratio_line && report.is_open())
     report.line(" auto ms error ratio/ transit util=0:" + common::format_f(s.A, 20, 6) + common::format_f(s.AW, 20, 6) +
                 common::format_f(s.ratio, 20, 6));
+}
+
+void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const SplitAmounts& s) {
+  note_split(report, c, s);
+  add_split_tables(t, c, s);
+}
+
+void add_split_tables(LoadTables& t, const SegmentContext& c, const SplitAmounts& s) {
+  if (!c.districts) return;
   const wide wa = s.autos, ww = s.walks, wt = s.transit, wu = s.unknown, wpt = s.persons;
   if (!c.last_step && !(c.key_pair && s.logsums)) return;
   // Every district table has one shape: the segment's four cells are at the

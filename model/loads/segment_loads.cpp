@@ -49,18 +49,48 @@ void segment_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentCh
                                               pair.AUTODIST, unfactored[cell(path, acc)]);
 }
 
+void segment_tables(LoadTables& t, const SegmentAmounts& a) {
+  const SegmentContext& c = a.c;
+  add_split_tables(t, c, a.split);
+  for (Path path : each(Path::FGO, Path::BUS))
+    for (Access acc : each(Access::Walk, Access::PNR)) {
+      const CellAmounts& x = a.cells[cell(path, acc)];
+      add_cell_tables(t, c, path, acc, x);
+      if (x.transit && x.loaded) district_trip_tables(t, c, x, path, acc);
+    }
+}
+
 void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts& a) {
   const SegmentContext& c = a.c;
   LoadTables& t = run.tables.loads;
-  add_split(t, run.report, c, a.split);
+  // With a legs thread (and the view of path stations it reads), the
+  // segment's tables that nothing reads during the pass are added there,
+  // in order with the segments before, and only what the pair's later
+  // steps read is added here. A segment whose trips end the run is loaded
+  // here whole, once the thread has done every earlier segment.
+  bool beside = run.legs && c.stations;
+  if (beside)
+    for (const CellAmounts& x : a.cells)
+      if (cell_ends_run(c, x)) beside = false;
+  if (beside) run.legs->add(a);
+  else if (run.legs) run.legs->drain();
+  if (beside) note_split(run.report, c, a.split);
+  else add_split(t, run.report, c, a.split);
   trace_split(run.report, run.trace, c, sc);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {
       const CellAmounts& x = a.cells[cell(path, acc)];
-      add_cell_trips(t, run.say, c, sc, path, acc, x);
+      if (beside) {
+        // Only a cell's trace reads its trips in the segment's choice,
+        // which keeps the last cell's.
+        if (c.debug || &x == &a.cells.back()) set_cell_trips(sc, x);
+        note_cell_trips(t, c, path, acc, x);
+      } else {
+        add_cell_trips(t, run.say, c, sc, path, acc, x);
+      }
       trace_cell(run.report, run.trace, t.cell, c, sc, path, acc);
       if (!x.transit || !x.loaded) continue;
-      district_trip_tables(t, c, x, path, acc);
+      if (!beside) district_trip_tables(t, c, x, path, acc);
       leg_loads(run, c, x, path, acc);
     }
   person_trips_out(run, c, a.persons_factor);

@@ -129,23 +129,27 @@ struct CellLegChecks {
 
 // What one transit cell adds, worked out from the segment's choice before
 // any table is touched; the tables then take the amounts in their order.
-struct CellAmounts {
-  bool transit = false;  // the segment has transit: the cell's trips are worked out
-  bool loaded = false;   // trips to load on the district tables and legs
-  std::array<quad, 3> R{}, N{};  // RTRIPS and RTRIPSNOADJUST of the cell
+// The head holds what the pass's applying thread reads of a cell when the
+// legs thread takes its tables: one cache line, first read where a worker
+// wrote it.
+struct alignas(64) CellAmounts {
+  bool transit = false;    // the segment has transit: the cell's trips are worked out
+  bool loaded = false;     // trips to load on the district tables and legs
+  bool no_boards = false;  // factored trips without boardings (ends the run)
+  CellLegChecks legs;
   CellFactors f;
+  wide D = 0;  // factored trips
+  std::array<quad, 3> R{}, N{};  // RTRIPS and RTRIPSNOADJUST of the cell
   bool pnr_adjust = false;  // the PNR adjustment is averaged over this cell
   wide pnr_adj = 0;         // person trips x the PNR adjustment
-  wide D = 0, R3 = 0, change = 0;  // factored, unfactored and their difference
-  wide capped = 0;                 // what the segment's cap took from the factored trips
-  float RBOARDS = 0.0f;            // boardings of the cell's path
-  wide boards = 0;                 // D x the boardings
-  bool no_boards = false;          // factored trips without boardings (ends the run)
-  wide DM = 0;                     // D x the auto miles the trips stand for (districts known)
+  wide R3 = 0, change = 0;  // unfactored, and the factored less the unfactored
+  wide capped = 0;          // what the segment's cap took from the factored trips
+  float RBOARDS = 0.0f;     // boardings of the cell's path
+  wide boards = 0;          // D x the boardings
+  wide DM = 0;              // D x the auto miles the trips stand for (districts known)
   std::array<wide, 2> Rd{};        // each direction
   std::array<wide, 2> adjusted{};  // each direction less its unadjusted trips (build, final pass)
   bool positive = false;           // R[2] > 0
-  CellLegChecks legs;
 };
 
 // The district mode split of a segment, as amounts.
@@ -203,8 +207,11 @@ void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts&
 // copies and key-zone logsums.
 SplitAmounts split_amounts(const LoadPass& pass, const LoadPair& pair, const SegmentContext& c,
                            const SegmentChoice& sc);
-// (report: the auto share error line.)
+// (report: the auto share error line.) The two halves of it: the line, in
+// the report's order, and the tables.
 void add_split(LoadTables& t, TextFile& report, const SegmentContext& c, const SplitAmounts& a);
+void note_split(TextFile& report, const SegmentContext& c, const SplitAmounts& a);
+void add_split_tables(LoadTables& t, const SegmentContext& c, const SplitAmounts& a);
 
 // Positions in a district table (or any of its shape) of the segment's four
 // cells at its districts: (purpose, ownership), (all purposes, ownership),
@@ -248,9 +255,24 @@ CellAmounts cell_amounts(int APPLICATIONTYPE, const SegmentContext& c, const Seg
                          const DirectionFactors& f, quad limit, float AUTODIST, quad unfactored);
 void add_cell_trips(LoadTables& t, const RunMessages& say, const SegmentContext& c, SegmentChoice& sc, Path path,
                     Access acc, const CellAmounts& a);
+// The parts of add_cell_trips: the cell's trips in the segment's RTRIPS,
+// what the pair's later steps read (the cell's factors in t.cell and the
+// pair summary), the run's end for trips without boardings (cell_ends_run)
+// and the district and scenario tables, which nothing reads while a table
+// is read.
+void set_cell_trips(SegmentChoice& sc, const CellAmounts& a);
+void note_cell_trips(LoadTables& t, const SegmentContext& c, Path path, Access acc, const CellAmounts& a);
+bool cell_ends_run(const SegmentContext& c, const CellAmounts& a);
+void add_cell_tables(LoadTables& t, const SegmentContext& c, Path path, Access acc, const CellAmounts& a);
 
 // District trip tables, key-zone copies, person-miles and home-based attractions.
 void district_trip_tables(LoadTables& t, const SegmentContext& c, const CellAmounts& a, Path path, Access acc);
+
+// The additions of a segment to the tables nothing reads while a table is
+// read (its district mode split, its cells' district and scenario tables
+// and district trip tables), in load_segment's order: the legs thread's
+// part of the segment when there is one.
+void segment_tables(LoadTables& t, const SegmentAmounts& a);
 
 // Leg loads of the cell: routes, trip-group stops, stations and project
 // trips, station groups (on run.legs when there is one and c holds a view).

@@ -267,9 +267,12 @@ void fill_unwritten(PairView& v, const PairView& last) {
 // A view holds no project flags: the loads of a segment mark the paths that
 // use a project station pair after its view was taken, and the pair's
 // outputs read the flags as the segments left them in mc.stations.
-void restore_view(const PairView& v, PairMarket& m, PathStations& ps, bool group_factors) {
+// segment_stations false: the segment's path stations are left as they
+// are, for the steps that read only the pair's values.
+void restore_view(const PairView& v, PairMarket& m, PathStations& ps, bool group_factors,
+                  bool segment_stations = true) {
   copy_pair_values(v, m, m.text_form);
-  restore_values(v.stations, ps, group_factors);
+  restore_values(v.stations, ps, group_factors, segment_stations);
 }
 
 // A segment's project flags as its path stations set them (binary tables
@@ -323,7 +326,13 @@ void prefetch_segment(const SegmentWork& w) {
   prefetch_range(w.job.nt, w.job.pnr);
   prefetch_range(w.s.TERMS, w.s.TERMS);
   prefetch_range(w.d.density, w.d.nontransit);
-  prefetch_range(w.a, w.a);
+  // Of the amounts, what this thread reads while the legs thread adds the
+  // segment's tables: the context and split, each cell's head, the last
+  // cell's trips and the persons' factor.
+  prefetch_range(w.a.c, w.a.split);
+  for (const CellAmounts& x : w.a.cells) prefetch_range(x, x.D);
+  prefetch_range(w.a.cells.back().R, w.a.cells.back().N);
+  prefetch_range(w.a.persons_factor, w.a.persons_factor);
 }
 
 // The pair as a segment's loadings read it: the view held for the segment
@@ -401,14 +410,21 @@ struct PairBlock {
 // applied, copied into mc.choice once a block is applied (so that the table
 // ends as a one-thread run leaves it), with whether a segment not computed
 // followed it.
+//
+// The pair's closing steps read the pair's values of a view, not the
+// segment's path stations (each segment's loads read those from its own
+// view, and nothing else in the pass reads them in mc.stations): those are
+// left as they are, and the pass puts back the last record's view whole
+// once the table is read. (They are 1.8 KB a pair, each first read here
+// where a worker wrote it.)
 struct AppliedSteps {
   const PairView* view_pending = nullptr;
   const SegmentChoice* last_choice = nullptr;
   bool not_computed_after = false;
 
-  void restore_pending(PairMarket& m, PathStations& ps, bool group_factors) {
+  void restore_pending(PairMarket& m, PathStations& ps, bool group_factors, bool segment_stations = true) {
     if (!view_pending) return;
-    restore_view(*view_pending, m, ps, group_factors);
+    restore_view(*view_pending, m, ps, group_factors, segment_stations);
     view_pending = nullptr;
   }
   void choice_into(SegmentChoice& out) const {
@@ -526,7 +542,7 @@ class PairSteps {
 
   // One held step in its turn.
   static void run(const AppliedRun& r, int k, int PURP, HeldStep& st, PairBlock* b, AppliedSteps* a) {
-    if (a && reads_market(st.kind)) a->restore_pending(r.market, r.stations, r.group_factors);
+    if (a && reads_market(st.kind)) a->restore_pending(r.market, r.stations, r.group_factors, !closes_pair(st.kind));
     switch (st.kind) {
       case HeldStep::Message: r.say.message(st.text[0]); break;
       case HeldStep::Trace: trace_line(r.choice.report, r.choice.trace, st.text[0]); break;
@@ -577,6 +593,11 @@ class PairSteps {
   }
 
  private:
+  // The pair's closing steps: they read the pair's values, not the
+  // segment's path stations.
+  static bool closes_pair(HeldStep::Kind kind) {
+    return kind == HeldStep::FinishPair || kind == HeldStep::FinishUnmodelled || kind == HeldStep::CompleteSpecial;
+  }
   // Whether a held step reads the pair's market or stations in mc: a
   // segment reads its view itself.
   static bool reads_market(HeldStep::Kind kind) {
@@ -1199,6 +1220,8 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
                 prefetch_segment(blocks.records[applying.base + i + 1].segs[0]);
               for (HeldStep& st : b.steps) PairSteps::run(run, k, PURP, st, &b, &applied);
             }
+            // The block's leg cells to the legs thread at once.
+            legs.flush();
           });
       applied.choice_into(mc.choice);
       applied.last_choice = nullptr;

@@ -486,8 +486,8 @@ namespace {
 // The values a pair's later steps read, copied out and back by the
 // threaded pass: both sides name them alike.
 template <class From, class To>
-void copy_values(const From& from, To& to, bool group_factors) {
-  copy_segment_stations(from, to);
+void copy_values(const From& from, To& to, bool group_factors, bool segment_stations = true) {
+  if (segment_stations) copy_segment_stations(from, to);
   if (group_factors) {
     to.STATIONGROUPFACTOR_ = from.STATIONGROUPFACTOR_;
     to.STATIONGROUPFLAG_ = from.STATIONGROUPFLAG_;
@@ -502,8 +502,8 @@ void save_values(const PathStations& from, PathStationsValues& to, bool group_fa
   copy_values(from, to, group_factors);
 }
 
-void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors) {
-  copy_values(from, to, group_factors);
+void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors, bool segment_stations) {
+  copy_values(from, to, group_factors, segment_stations);
 }
 
 }  // namespace tarvo::model

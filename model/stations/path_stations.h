@@ -253,9 +253,12 @@ void copy_segment_stations(const From& from, To& to) {
   to.G4GKEY = from.G4GKEY;
 }
 // group_factors false: the station-group factors and flags are left out,
-// for a pass in which they keep their values of the start of every record.
+// for a pass in which they keep their values of the start of every record;
+// segment_stations false: the segment's path stations are (for steps that
+// read only the pair's values).
 void save_values(const PathStations& from, PathStationsValues& to, bool group_factors = true);
-void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors = true);
+void restore_values(const PathStationsValues& from, PathStations& to, bool group_factors = true,
+                    bool segment_stations = true);
 
 // Lists an unmatched stop once: under the first scenario that met it
 // (`seen`: the list's look-up, kept in its unmatched_seen).

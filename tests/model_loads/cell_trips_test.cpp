@@ -2,6 +2,8 @@
 // tables, the pair summary, person-miles and home-based attractions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/model_loads/loads_fixture.h"
 
 namespace model_loads_test {
@@ -59,6 +61,52 @@ TEST(CellTrips, TotalsSumFromTheirCells) {
   EXPECT_NEAR(all, 0.3 * (100 + 40 + 7.5 + 55), 1e-3);
   EXPECT_NEAR(t.TOTALLINKEDTRIPS(S), all, 1e-3);
   EXPECT_NEAR(t.TOTALBOARDS(S), all, 1e-3);  // every path boards once
+}
+
+// Loaded as the threaded pass loads them (the tables beside, on the legs
+// thread), segments leave every table as loaded in place, bit for bit, and
+// trips without boardings end the program with the same message.
+TEST(CellTrips, TablesAddedBesideAreThoseAddedInPlace) {
+  struct Seg {
+    int p, a, purpose, own, period;
+    float pt;
+  };
+  const Seg segs[] = {{1, 2, 1, 1, 1, 100}, {1, 2, 2, 3, 2, 40}, {2, 3, 1, 2, 1, 7.5f}, {3, 1, 3, 1, 2, 55.3f}};
+  for (bool no_boards : {false, true}) {
+    LoadRun here, beside;
+    for (LoadRun* r : {&here, &beside})
+      if (no_boards) r->mc.choice.RBOARDS(Path::BUS, Access::KNR) = 0.0f;
+    std::string end_here, end_beside;
+    for (const Seg& g : segs) {
+      for (LoadRun* r : {&here, &beside}) {
+        r->pair(g.p, g.a);
+        r->mc.market.PT = g.pt;
+      }
+      end_here = here.load(1, g.purpose, g.own, g.period);
+      end_beside = beside.load_beside(1, g.purpose, g.own, g.period);
+      ASSERT_EQ(end_beside, end_here);
+      if (!end_here.empty()) break;
+    }
+    if (no_boards) EXPECT_EQ(end_here, "Missing nboard when real trips estimated: 060010000101 to 060010000102");
+    const LoadTables &a = beside.mc.loads, &b = here.mc.loads;
+    const auto same = [](const auto& x, const auto& y) {
+      return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(*x.data())) == 0;
+    };
+    EXPECT_TRUE(same(a.MODELAUTO, b.MODELAUTO));
+    EXPECT_TRUE(same(a.MODELTRANSIT, b.MODELTRANSIT));
+    EXPECT_TRUE(same(a.MODELTOTAL, b.MODELTOTAL));
+    EXPECT_TRUE(same(a.MODELTRANSIT3, b.MODELTRANSIT3));
+    EXPECT_TRUE(same(a.MODELTRIPDATA, b.MODELTRIPDATA));
+    EXPECT_TRUE(same(a.MODELCOLSUM, b.MODELCOLSUM));
+    EXPECT_TRUE(same(a.PMTTRIPDATA, b.PMTTRIPDATA));
+    EXPECT_TRUE(same(a.TAZHBATTRACTIONS, b.TAZHBATTRACTIONS));
+    EXPECT_TRUE(same(a.DATAOUT, b.DATAOUT));
+    EXPECT_EQ(a.TOTALLINKEDTRIPS(S), b.TOTALLINKEDTRIPS(S));
+    EXPECT_EQ(a.TOTALBOARDS(S), b.TOTALBOARDS(S));
+    EXPECT_EQ(a.PERSONTRIPSOUT(Own::All), b.PERSONTRIPSOUT(Own::All));
+    EXPECT_EQ(beside.mc.choice.RTRIPS, here.mc.choice.RTRIPS);
+    if (!no_boards) EXPECT_GT(b.TOTALLINKEDTRIPS(S), 0.0);
+  }
 }
 
 TEST(CellTrips, PairSummaryKeepsBusOutOfTheFixedGuidewayTotal) {

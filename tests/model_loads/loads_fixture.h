@@ -12,6 +12,7 @@
 #include "model/inputs/work_arrays.h"
 #include "model/inputs/zone_table_lists.h"
 #include "model/loads/segment_loads.h"
+#include "model/stations/path_stations.h"
 #include "model/model_common.h"
 #include "model/model_error.h"
 
@@ -175,6 +176,31 @@ struct LoadRun {
     try {
       load_segment(load_steps(mc), load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes), mc.choice, k, PURP, OWN,
                    period);
+    } catch (const ModelRunEnded& e) {
+      return e.message;
+    }
+    return "";
+  }
+
+  // The same segment loaded as the threaded pass loads it: its amounts
+  // worked out first with a view of the path stations, then its tables
+  // added beside on the legs thread, which is drained before returning.
+  std::string load_beside(int k = 1, int PURP = 1, int OWN = 1, int period = 1) {
+    mc.calib.k = k;
+    mc.choice.key_scenario = k;
+    const LoadPass pass = load_pass(mc.control, mc.calib, mc.choice, mc.loads.sizes);
+    PathStationsValues view;
+    save_values(mc.stations, view);
+    LoadPair pair = load_pair(mc.control, mc.market, mc.stations);
+    pair.stations = &view;
+    SegmentAmounts a;
+    a.c = segment_context(pass, pair, k, PURP, OWN, period);
+    segment_amounts(pass, pair, mc.choice, a);
+    leg_checks(leg_reads(mc), a);
+    LegLoadsScope legs(leg_reads(mc), {mc.loads, mc.inputs.work}, mc.legs);
+    try {
+      load_segment(load_steps(mc), mc.choice, a);
+      legs.drain();
     } catch (const ModelRunEnded& e) {
       return e.message;
     }
