@@ -2,9 +2,8 @@
 // tables, the pair summary, person-miles and home-based attractions.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "tests/model_loads/loads_fixture.h"
+#include "tests/same_bytes.h"
 
 namespace model_loads_test {
 namespace {
@@ -89,18 +88,15 @@ TEST(CellTrips, TablesAddedBesideAreThoseAddedInPlace) {
     }
     if (no_boards) EXPECT_EQ(end_here, "Missing nboard when real trips estimated: 060010000101 to 060010000102");
     const LoadTables &a = beside.mc.loads, &b = here.mc.loads;
-    const auto same = [](const auto& x, const auto& y) {
-      return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(*x.data())) == 0;
-    };
-    EXPECT_TRUE(same(a.MODELAUTO, b.MODELAUTO));
-    EXPECT_TRUE(same(a.MODELTRANSIT, b.MODELTRANSIT));
-    EXPECT_TRUE(same(a.MODELTOTAL, b.MODELTOTAL));
-    EXPECT_TRUE(same(a.MODELTRANSIT3, b.MODELTRANSIT3));
-    EXPECT_TRUE(same(a.MODELTRIPDATA, b.MODELTRIPDATA));
-    EXPECT_TRUE(same(a.MODELCOLSUM, b.MODELCOLSUM));
-    EXPECT_TRUE(same(a.PMTTRIPDATA, b.PMTTRIPDATA));
-    EXPECT_TRUE(same(a.TAZHBATTRACTIONS, b.TAZHBATTRACTIONS));
-    EXPECT_TRUE(same(a.DATAOUT, b.DATAOUT));
+    EXPECT_TRUE(same_bytes(a.MODELAUTO, b.MODELAUTO));
+    EXPECT_TRUE(same_bytes(a.MODELTRANSIT, b.MODELTRANSIT));
+    EXPECT_TRUE(same_bytes(a.MODELTOTAL, b.MODELTOTAL));
+    EXPECT_TRUE(same_bytes(a.MODELTRANSIT3, b.MODELTRANSIT3));
+    EXPECT_TRUE(same_bytes(a.MODELTRIPDATA, b.MODELTRIPDATA));
+    EXPECT_TRUE(same_bytes(a.MODELCOLSUM, b.MODELCOLSUM));
+    EXPECT_TRUE(same_bytes(a.PMTTRIPDATA, b.PMTTRIPDATA));
+    EXPECT_TRUE(same_bytes(a.TAZHBATTRACTIONS, b.TAZHBATTRACTIONS));
+    EXPECT_TRUE(same_bytes(a.DATAOUT, b.DATAOUT));
     EXPECT_EQ(a.TOTALLINKEDTRIPS(S), b.TOTALLINKEDTRIPS(S));
     EXPECT_EQ(a.TOTALBOARDS(S), b.TOTALBOARDS(S));
     EXPECT_EQ(a.PERSONTRIPSOUT(Own::All), b.PERSONTRIPSOUT(Own::All));

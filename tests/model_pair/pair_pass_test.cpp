@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 #include "model/inputs/startup_steps.h"
 #include "model/stations/path_stations.h"
 #include "tests/model_pair/pair_fixture.h"
+#include "tests/same_bytes.h"
 
 namespace model_pair_test {
 namespace {
@@ -273,11 +273,6 @@ std::vector<zp::ZONE2ZONERECORD> thread_records(bool fault, int repeats = 40) {
     }
   if (fault) v[102].INFLOAT1[static_cast<std::size_t>(zp::fi::skim(2, 0, 0, 8))] = 0.0f;
   return v;
-}
-
-template <class T>
-bool same_bytes(const T& a, const T& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(*a.data())) == 0;
 }
 
 // The mode choice of the segments on worker threads: the report with the
