@@ -5,10 +5,10 @@
 // project trips: tables nothing else touches while a table is read), with
 // the segments' own tables that nothing reads while a table is read (the
 // district mode split, the cells' district and scenario tables and the
-// district trip tables). What
-// orders against the other steps stays with the caller in record order: the
-// project-flag marking the pair's outputs read, the mis-matched group lines
-// of the log, the group-for-group trips and the fatal errors.
+// district trip tables). What orders against the other steps stays with the
+// caller in record order: the project-flag marking the pair's outputs read,
+// the mis-matched group lines of the log, the group-for-group trips and the
+// fatal errors.
 #pragma once
 
 #include <cstddef>

@@ -72,10 +72,13 @@ void load_segment(const LoadSteps& run, SegmentChoice& sc, const SegmentAmounts&
   if (beside)
     for (const CellAmounts& x : a.cells)
       if (cell_ends_run(c, x)) beside = false;
-  if (beside) run.legs->add(a);
-  else if (run.legs) run.legs->drain();
-  if (beside) note_split(run.report, c, a.split);
-  else add_split(t, run.report, c, a.split);
+  if (beside) {
+    run.legs->add(a);
+    note_split(run.report, c, a.split);
+  } else {
+    if (run.legs) run.legs->drain();
+    add_split(t, run.report, c, a.split);
+  }
   trace_split(run.report, run.trace, c, sc);
   for (Path path : each(Path::FGO, Path::BUS))
     for (Access acc : each(Access::Walk, Access::PNR)) {

@@ -86,7 +86,9 @@ TEST(CellTrips, TablesAddedBesideAreThoseAddedInPlace) {
       ASSERT_EQ(end_beside, end_here);
       if (!end_here.empty()) break;
     }
-    if (no_boards) EXPECT_EQ(end_here, "Missing nboard when real trips estimated: 060010000101 to 060010000102");
+    if (no_boards) {
+      EXPECT_EQ(end_here, "Missing nboard when real trips estimated: 060010000101 to 060010000102");
+    }
     const LoadTables &a = beside.mc.loads, &b = here.mc.loads;
     EXPECT_TRUE(same_bytes(a.MODELAUTO, b.MODELAUTO));
     EXPECT_TRUE(same_bytes(a.MODELTRANSIT, b.MODELTRANSIT));
@@ -101,7 +103,9 @@ TEST(CellTrips, TablesAddedBesideAreThoseAddedInPlace) {
     EXPECT_EQ(a.TOTALBOARDS(S), b.TOTALBOARDS(S));
     EXPECT_EQ(a.PERSONTRIPSOUT(Own::All), b.PERSONTRIPSOUT(Own::All));
     EXPECT_EQ(beside.mc.choice.RTRIPS, here.mc.choice.RTRIPS);
-    if (!no_boards) EXPECT_GT(b.TOTALLINKEDTRIPS(S), 0.0);
+    if (!no_boards) {
+      EXPECT_GT(b.TOTALLINKEDTRIPS(S), 0.0);
+    }
   }
 }
 
