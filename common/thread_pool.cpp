@@ -1,6 +1,7 @@
 #include "common/thread_pool.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/env.h"
@@ -61,11 +62,15 @@ void OrderedPool::start(std::size_t count, std::function<void(std::size_t, int)>
     finished_ = 0;
     first_failed_ = count;
     running_ = true;
+    runs_started_.fetch_add(1, std::memory_order_release);
   }
-  // Woken once the lock is free: woken with it held, every worker went
-  // back to sleep on the lock, and the calling thread (which applies the
-  // pass's records between runs) woke each of them a second time.
-  work_cv_.notify_all();
+  // One worker is woken here, once the lock is free, and each worker woken
+  // wakes the next while items are left (see work). Waking every worker
+  // from here took a third of the processor time of the calling thread,
+  // which applies the pair pass's records beside the run: each wake-up of a
+  // sleeping processor is a system call that waits for the other processor
+  // to be signalled.
+  work_cv_.notify_one();
 }
 
 void OrderedPool::wait_for(std::size_t i) {
@@ -108,11 +113,39 @@ void OrderedPool::stop() {
 void OrderedPool::work(int w) {
   std::unique_lock<std::mutex> lock(m_);
   for (;;) {
-    work_cv_.wait(lock, [&] { return quit_ || (running_ && next_ < count_); });
+    if (!(quit_ || (running_ && next_ < count_))) {
+      // A worker out of items first watches for the next run for half a
+      // millisecond, without the lock and giving its processor to any other
+      // thread that waits for one: the calling thread starts runs one after
+      // the other, and a worker woken from sleep starts a tenth of a
+      // millisecond or more after it is woken. (The pair pass: 7 % less
+      // time, 7 % more processor time.)
+      const std::uint64_t seen = runs_started_.load(std::memory_order_relaxed);
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + kWatchForRun;
+      for (int n = 1; runs_started_.load(std::memory_order_acquire) == seen; ++n) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if (n % 64 == 0) {
+          if (std::chrono::steady_clock::now() >= until) break;
+          std::this_thread::yield();
+        }
+      }
+      lock.lock();
+    }
+    if (!(quit_ || (running_ && next_ < count_))) {
+      ++sleeping_;
+      work_cv_.wait(lock, [&] { return quit_ || (running_ && next_ < count_); });
+      --sleeping_;
+    }
     if (quit_) return;
     const std::size_t i = next_++;
     ++busy_;
+    // Items left for a sleeping worker: this one wakes the next.
+    const bool wake = next_ < count_ && sleeping_ > 0;
     lock.unlock();
+    if (wake) work_cv_.notify_one();
     std::exception_ptr error;
     try {
       compute_(i, w);

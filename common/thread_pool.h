@@ -10,6 +10,9 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -126,6 +129,9 @@ class OrderedPool {
   std::size_t count_ = 0, next_ = 0, finished_ = 0;
   std::size_t first_failed_ = 0;  // the lowest failed item; count_ none
   int busy_ = 0;
+  int sleeping_ = 0;  // workers waiting for items (under the lock)
+  std::atomic<std::uint64_t> runs_started_{0};  // runs started so far
+  static constexpr std::chrono::microseconds kWatchForRun{500};
   bool running_ = false, quit_ = false;
   // The item wait_for waits for, and whether stop waits for the workers.
   static constexpr std::size_t kNoItem = static_cast<std::size_t>(-1);

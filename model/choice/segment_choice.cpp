@@ -445,6 +445,14 @@ void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentC
   if (d.auto_check && run.report.is_open()) run.report.line(nest_auto_check_line(s));
 }
 
+bool segment_notes_order_with_report(const ChoiceResults& ch, const SegmentJob& job, const SegmentDetail& d) {
+  if (job.debug || d.failed != 0 || d.auto_check) return true;
+  if (ch.transit.backtrack_cases >= 100) return false;
+  for (int path = 1; path <= kRunPaths; ++path)
+    if (d.density[alt_index(path, 3)].pnr.circ.backtrack) return true;
+  return false;
+}
+
 bool choose_segment(const ChoiceSteps& run, const PairInputs& in, PairMarket& m, const PathStations& ps, int k,
                     int PURP, int OWN, int period, bool debug) {
   ChoiceResults& ch = run.choice;

@@ -114,6 +114,13 @@ void compute_segment(const ChoiceSettings& set, const SegmentJob& job, SegmentCh
 // failed alternative ends the run with its message here, after the
 // alternatives before it, as the one-thread order has it.
 void apply_segment(const ChoiceSteps& run, const SegmentJob& job, const SegmentChoice& s, SegmentDetail& d);
+// Whether apply_segment of the segment writes to the results report or the
+// debug trace, or ends the run: the debug pair, a failed alternative, the
+// nest's auto check and the run's first hundred backtrack cases. The other
+// segments' notes write only the choice's own tables, key-zone records and
+// detail lines, which nothing else writes and nothing reads while a table is
+// read, so they may be made on another thread, in record order.
+bool segment_notes_order_with_report(const ChoiceResults& ch, const SegmentJob& job, const SegmentDetail& d);
 
 // Once at start-up (the first purpose step calls it): the settings of the
 // mode choice from the control file, the run-level tables sized.

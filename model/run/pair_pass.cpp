@@ -19,12 +19,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "common/side_thread.h"
 #include "common/thread_pool.h"
 #include "common/text.h"
 #include "model/inputs/zone_table_lists.h"
@@ -463,7 +465,23 @@ struct AppliedRun {
   const SpecialMarketInputs& special;
   RunMessages say;
   bool group_factors;  // station-group factors vary by pair
+  // The segments' notes of their choice on a thread of their own, in record
+  // order (null: made here).
+  common::SideThread<SegmentWork*>* notes = nullptr;
 };
+
+// A segment's notes of its choice (the choice statistics, the PNR density
+// notes and saved measures, the key-zone records and detail lines): on the
+// notes thread while one runs, except those whose lines order with the
+// report's or that end the run, made here once the notes before are done.
+void note_choice(const AppliedRun& r, SegmentWork& w) {
+  if (r.notes && !segment_notes_order_with_report(r.choice.choice, w.job, w.d)) {
+    r.notes->add(&w);
+    return;
+  }
+  if (r.notes) r.notes->drain();
+  apply_segment(r.choice, w.job, w.s, w.d);
+}
 // The run's, with its legs thread while one runs.
 AppliedRun applied_run(MODELCOMMON& mc) {
   return {choice_steps(mc),
@@ -543,6 +561,8 @@ class PairSteps {
   // One held step in its turn.
   static void run(const AppliedRun& r, int k, int PURP, HeldStep& st, PairBlock* b, AppliedSteps* a) {
     if (a && reads_market(st.kind)) a->restore_pending(r.market, r.stations, r.group_factors, !closes_pair(st.kind));
+    // A step that ends the run does so once the notes before it are made.
+    if (r.notes && ends_run(st.kind)) r.notes->drain();
     switch (st.kind) {
       case HeldStep::Message: r.say.message(st.text[0]); break;
       case HeldStep::Trace: trace_line(r.choice.report, r.choice.trace, st.text[0]); break;
@@ -567,7 +587,7 @@ class PairSteps {
         set_project_flags(st, r.stations, PURP, w.job.OWN);
         // The record's own choice and amounts: nothing after the segment
         // reads them from the run's choice results.
-        apply_segment(r.choice, w.job, w.s, w.d);
+        note_choice(r, w);
         load_segment(r.loads, w.s, w.a);
         note_segment_outputs(r.outputs.outputs, w.job.OWN, w.s);
         a->last_choice = &w.s;
@@ -597,6 +617,10 @@ class PairSteps {
   // segment's path stations.
   static bool closes_pair(HeldStep::Kind kind) {
     return kind == HeldStep::FinishPair || kind == HeldStep::FinishUnmodelled || kind == HeldStep::CompleteSpecial;
+  }
+  static bool ends_run(HeldStep::Kind kind) {
+    return kind == HeldStep::Fatal || kind == HeldStep::FatalNoBox || kind == HeldStep::FatalBoxes ||
+           kind == HeldStep::Rethrow;
   }
   // Whether a held step reads the pair's market or stations in mc: a
   // segment reads its view itself.
@@ -1039,7 +1063,16 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // The legs' loads of the applied cells on a thread of their own, done
     // with a block before its records are read again.
     LegLoadsScope legs(leg_in, {mc.loads, mc.inputs.work}, mc.legs);
-    const AppliedRun run = applied_run(mc);
+    AppliedRun run = applied_run(mc);
+    // The segments' notes of their choice on a thread of their own, done
+    // with a block before its records are read again (none to be had: made
+    // here).
+    std::optional<common::SideThread<SegmentWork*>> notes;
+    try {
+      notes.emplace([&run](SegmentWork* w) { apply_segment(run.choice, w->job, w->s, w->d); }, 4096);
+      run.notes = &*notes;
+    } catch (const std::system_error&) {
+    }
     AppliedSteps applied;
     PassOrder order(m.census, mc.inputs.survey.STATNOTFOUNDSTAT, mc.stations, mc.choice, mc.all_slot());
     save_view(m, mc.stations, true, order.start);
@@ -1161,9 +1194,10 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
     // The legs' cells added by the end of the last two runs: the block the
     // reader reads into was applied two runs before, so only its cells must
     // be loaded when a run starts.
-    std::array<std::size_t, 2> legs_added{};
+    std::array<std::size_t, 2> legs_added{}, notes_added{};
     for (;;) {
       legs.drain_to(legs_added[0]);
+      if (notes) notes->drain_to(notes_added[0]);
       if (applying.n == 0 && computing.n == 0 && preparing.n == 0) break;
       reading = {(preparing.base + kBlockRecords) % (kBlocks * kBlockRecords), 0};
       reader.start(preparing.n, [&] {
@@ -1220,18 +1254,23 @@ void read_zone_pair_table(MODELCOMMON& mc, Scenario ks, Purpose p, int STEP) {
                 prefetch_segment(blocks.records[applying.base + i + 1].segs[0]);
               for (HeldStep& st : b.steps) PairSteps::run(run, k, PURP, st, &b, &applied);
             }
-            // The block's leg cells to the legs thread at once.
+            // The block's leg cells and notes to their threads at once.
             legs.flush();
+            if (notes) notes->flush();
           });
       applied.choice_into(mc.choice);
       applied.last_choice = nullptr;
       applied.restore_pending(m, mc.stations, group_factors);
       legs_added = {legs_added[1], legs.added()};
+      if (notes) notes_added = {notes_added[1], notes->added()};
       reader.finish();
       applying = computing;
       computing = preparing;
       preparing = reading;
     }
+    // Every note and leg of the table made, and what failed in them thrown.
+    if (notes) notes->drain();
+    legs.drain();
     // The pass goes on from the market as the last record left it (the
     // reading's record, of which a view leaves out a binary table's stops).
     if (table_ended) {

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -217,6 +219,32 @@ TEST(OrderedPool, ShortRunsEndWhateverOrderTheirItemsFinishIn) {
           if (run % 2 == 0) std::this_thread::sleep_for(std::chrono::microseconds(30));
         });
     EXPECT_EQ(computed.load(), static_cast<int>(n));
+  }
+}
+
+// Every worker joins a run, whether it slept since the run before or was
+// still watching for it: the caller wakes one and each wakes the next while
+// items are left. Each item waits until all of them have started, which only
+// every worker at once can do (a worker left asleep fails the wait).
+TEST(OrderedPool, EveryWorkerJoinsARunAfterSleepingOrWatching) {
+  constexpr int kThreads = 4;
+  common::OrderedPool pool(kThreads);
+  for (int pause_ms : {0, 30, 0, 30, 0}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    std::mutex m;
+    std::condition_variable cv;
+    int started = 0;
+    std::atomic<bool> together{true};
+    pool.run_beside(
+        kThreads,
+        [&](std::size_t, int) {
+          std::unique_lock<std::mutex> lock(m);
+          ++started;
+          cv.notify_all();
+          if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return started == kThreads; })) together = false;
+        },
+        [] {});
+    EXPECT_TRUE(together.load()) << "after a pause of " << pause_ms << " ms";
   }
 }
 

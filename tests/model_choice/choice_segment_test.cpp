@@ -12,6 +12,7 @@
 #include "model/choice/segment_choice.h"
 #include "model/control/control_file.h"
 #include "tests/model_pair/pair_fixture.h"
+#include "tests/same_bytes.h"
 
 namespace {
 
@@ -445,6 +446,104 @@ TEST(SegmentChoice, KeyZoneRecordsOnlyBetweenNamedKeyZones) {
   int lines = 0;
   for (std::string l; std::getline(in, l);) ++lines;
   EXPECT_EQ(lines, 4 * 3 * 9);
+}
+
+// The key-zone records, the utility-detail lines and the choice's
+// statistics that the threaded pass makes on a thread of their own, over a
+// table of several blocks: those of one thread, byte for byte.
+TEST(SegmentChoice, NotesOnTheirOwnThreadAreThoseOfOneThread) {
+  struct Result {
+    std::string detail;
+    DistrictKeyRecords keys;
+    Table<double, int, Purpose, Own, int, District> nontransit;
+    Table<double, int, Purpose, Path, Access, Own, District> transit;
+    Table<float, int, int> density;
+  };
+  const auto run_with = [](int threads) {
+    ChoiceRun cr;
+    MODELCOMMON& mc = cr.run.mc;
+    mc.threads = threads;
+    mc.inputs.zones.DISTRICTKEYNAME[1] = zone_search_key(1, "06001400100");
+    mc.inputs.zones.DISTRICTKEYNAME[3] = zone_search_key(1, "06001400300");
+    mc.calib.ITER = 2;  // the application pass
+    mc.files.DETAIL.open(cr.run.dir / "detail.csv");
+    std::vector<zp::ZONE2ZONERECORD> recs;
+    for (int i = 0; i < 70; ++i)
+      for (zp::ZONE2ZONERECORD r : cr.recs) {
+        // Each copy its own times, so that the sums depend on their order.
+        r.INFLOAT1[zp::fi::SKIM_AUTO_TIME] += 0.37f * static_cast<float>(i % 11);
+        for (int o = 1; o <= 3; ++o) model_pair_test::set_flows(r, o, 2.0f * o + 0.1f * (i % 7), 50.0f);
+        recs.push_back(r);
+      }
+    cr.run.write_binary(recs);
+    EXPECT_EQ(cr.run.read(Purpose::HBW), "");
+    mc.files.DETAIL.close();
+    Result r;
+    std::ifstream in(cr.run.dir / "detail.csv", std::ios::binary);
+    r.detail.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    r.keys = mc.choice.keys;
+    r.nontransit = mc.choice.CONSTANTSTATSNONTRAN;
+    r.transit = mc.choice.transit.CONSTANTSTATSTRANSIT;
+    r.density = mc.choice.transit.RDENSITYSTATS;
+    return r;
+  };
+  const Result one = run_with(1);
+  ASSERT_EQ(std::count(one.detail.begin(), one.detail.end(), '\n'), 70 * 4 * 3 * 9);
+  for (int threads : {2, 4}) {
+    const Result many = run_with(threads);
+    EXPECT_EQ(many.detail, one.detail) << threads;
+    EXPECT_TRUE(same_bytes(many.keys.DISTRICTKEYSKIM, one.keys.DISTRICTKEYSKIM)) << threads;
+    EXPECT_TRUE(same_bytes(many.keys.DISTRICTKEYSUBMODEUTIL, one.keys.DISTRICTKEYSUBMODEUTIL)) << threads;
+    EXPECT_TRUE(same_bytes(many.keys.DISTRICTKEYTRIP, one.keys.DISTRICTKEYTRIP)) << threads;
+    EXPECT_TRUE(same_bytes(many.nontransit, one.nontransit)) << threads;
+    EXPECT_TRUE(same_bytes(many.transit, one.transit)) << threads;
+    EXPECT_TRUE(same_bytes(many.density, one.density)) << threads;
+  }
+}
+
+// The segments whose notes may be made on another thread are exactly those
+// whose notes write no line of the report or trace and end no run.
+TEST(SegmentChoice, NotesMadeElsewhereWriteNoLineAndEndNoRun) {
+  ChoiceRun cr;
+  MODELCOMMON& mc = cr.run.mc;
+  mc.threads = 1;
+  cr.run.write_binary(cr.recs);
+  ASSERT_EQ(cr.run.read(Purpose::HBW), "");
+  struct Case {
+    const char* name;
+    bool debug = false, auto_check = false;
+    int failed = 0, backtrack_path = 0, cases_printed = 0;
+  };
+  const std::vector<Case> cases = {
+      {"plain"},
+      {"debug pair", true},
+      {"nest's auto check", false, true},
+      {"failed alternative", false, false, 4},
+      {"backtrack case, path 2", false, false, 0, 2},
+      {"backtrack case after the hundredth", false, false, 0, 3, 100},
+  };
+  for (const Case& c : cases) {
+    SegmentJob job;
+    job.debug = c.debug;
+    job.PT = 1.0f;
+    SegmentChoice s;
+    SegmentDetail d;
+    d.auto_check = c.auto_check;
+    d.failed = c.failed;
+    d.error = "failed";
+    if (c.backtrack_path) d.density[static_cast<std::size_t>(3 * (c.backtrack_path - 1) + 2)].pnr.circ.backtrack = true;
+    mc.choice.transit.backtrack_cases = c.cases_printed;
+    const bool elsewhere = !segment_notes_order_with_report(mc.choice, job, d);
+    const std::size_t lines = cr.run.report().size(), traced = mc.market.trace.size();
+    bool ended = false;
+    try {
+      apply_segment(choice_steps(mc), job, s, d);
+    } catch (const ModelRunEnded&) {
+      ended = true;
+    }
+    const bool wrote = cr.run.report().size() != lines || mc.market.trace.size() != traced;
+    EXPECT_EQ(elsewhere, !wrote && !ended) << c.name;
+  }
 }
 
 }  // namespace
