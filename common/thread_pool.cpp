@@ -112,8 +112,10 @@ void OrderedPool::stop() {
 
 void OrderedPool::work(int w) {
   std::unique_lock<std::mutex> lock(m_);
+  // (Under the lock.)
+  const auto item_or_quit = [this] { return quit_ || (running_ && next_ < count_); };
   for (;;) {
-    if (!(quit_ || (running_ && next_ < count_))) {
+    if (!item_or_quit()) {
       // A worker out of items first watches for the next run for half a
       // millisecond, without the lock and giving its processor to any other
       // thread that waits for one: the calling thread starts runs one after
@@ -134,9 +136,9 @@ void OrderedPool::work(int w) {
       }
       lock.lock();
     }
-    if (!(quit_ || (running_ && next_ < count_))) {
+    if (!item_or_quit()) {
       ++sleeping_;
-      work_cv_.wait(lock, [&] { return quit_ || (running_ && next_ < count_); });
+      work_cv_.wait(lock, item_or_quit);
       --sleeping_;
     }
     if (quit_) return;
